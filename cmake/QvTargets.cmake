@@ -1,0 +1,43 @@
+# Helpers shared by every folder.
+
+# qv_shared_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A shared library that exports only what is marked QV_EXPORT. Its objects are
+# also a target of their own, NAMEObjects, which white-box tests link to reach
+# the classes the library does not export. A test links either NAME or
+# NAMEObjects, never both (that would make two copies of every global).
+function(qv_shared_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name}Objects OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name}Objects PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# qv_add_test(NAME LABEL label SOURCES ... LIBS ... [TIMEOUT seconds])
+# One GoogleTest executable, its cases registered one by one with ctest and
+# labelled so that `ctest -L label` runs one library's tests.
+function(qv_add_test name)
+  if(NOT QV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qv_benchmark(NAME SOURCES ... LIBS ...): a benchmark program in bin/.
+function(qv_benchmark name)
+  if(NOT QV_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,81 @@
+#include "Environment.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace qv::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+fs::path HomeFolder() {
+  if (auto home = GetEnv("HOME")) return *home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return "/";
+}
+
+fs::path ConfigFolder() {
+  if (auto dir = GetEnv("XDG_CONFIG_HOME")) return *dir;
+  return HomeFolder() / ".config";
+}
+
+fs::path AppDataFolder() {
+  if (auto dir = GetEnv("APPDATA")) return *dir;
+  return ConfigFolder();
+}
+
+fs::path RuntimeFolder() {
+  if (auto dir = GetEnv("XDG_RUNTIME_DIR")) return *dir;
+  return "/tmp";
+}
+
+fs::path WindowsFolder() {
+  if (auto dir = GetEnv("WINDIR")) return *dir;
+  return "/etc";
+}
+
+fs::path ProgramFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec);
+  return exe.parent_path();
+}
+
+fs::path FromStoredPath(const std::string& stored) {
+  std::string text = stored;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
+    std::string rest = text.substr(2);
+    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+    return rest.empty() ? HomeFolder() : HomeFolder() / rest;
+  }
+  return text;
+}
+
+static bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+fs::path FindWithoutCase(const fs::path& folder, const std::string& name) {
+  fs::path exact = folder / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (EqualNoCase(it->path().filename().string(), name)) return folder / it->path().filename();
+  }
+  return exact;
+}
+
+}  // namespace qv::platform

@@ -1,15 +1,17 @@
 # Helpers shared by every folder.
 
-# qv_shared_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# qv_shared_library(NAME SOURCES ... [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library that exports only what is marked QV_EXPORT. Its objects are
 # also a target of their own, NAMEObjects, which white-box tests link to reach
 # the classes the library does not export. A test links either NAME or
 # NAMEObjects, never both (that would make two copies of every global).
 function(qv_shared_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name}Objects OBJECT ${ARG_SOURCES})
+  target_include_directories(${name}Objects PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${name}Objects PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()

@@ -72,7 +72,8 @@ fs::path FindWithoutCase(const fs::path& folder, const std::string& name) {
   fs::path exact = folder / name;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     if (EqualNoCase(it->path().filename().string(), name)) return folder / it->path().filename();
   }
   return exact;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A named mutex shared by every process of the user, with the semantics of a
+// system mutex: owned by a thread, taken again by its owner, and "abandoned"
+// when its owner ends (thread or process) without releasing it, in which case
+// the next waiter gets it.
+//
+// Across processes it is an flock on a lock file in the runtime folder (the
+// kernel drops the lock when the holder dies); the owner writes its process
+// id into the file and clears it on release, so a waiter that finds an id
+// there knows the mutex was abandoned. Inside a process one NamedLock per
+// name keeps the owning thread and its re-entry count. A second file, held
+// with a shared lock by every process that has the mutex open, tells whether
+// the mutex exists at all.
+class NamedLock : public std::enable_shared_from_this<NamedLock> {
+ public:
+  enum class WaitResult { kAcquired, kAbandoned, kTimeout, kFailed };
+  static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+  // The process's lock of that name, made (create) or only opened when some
+  // process has it open already (!create). Null on failure. An empty name
+  // makes a lock of its own that no other process can reach.
+  static std::shared_ptr<NamedLock> Open(const std::string& name, bool create);
+
+  // The file name a mutex name maps to: no separators, no "..".
+  static std::string FileNameFor(const std::string& name);
+
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  WaitResult Wait(uint32_t milliseconds);
+  bool Release();  // false when the calling thread does not own it
+
+  // Called when a thread that owns locks ends.
+  void AbandonBy(std::thread::id thread);
+
+ private:
+  NamedLock(std::string name, int lockFd, int refFd);
+  bool TakeFile(std::chrono::steady_clock::time_point deadline, bool infinite, WaitResult& result);
+  void DropFile();
+
+  const std::string name_;
+  const int lockFd_;  // -1 for an unnamed lock
+  const int refFd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread::id owner_;
+  uint32_t count_ = 0;
+  bool acquiring_ = false;  // a thread of this process is waiting for the file lock
+  bool abandoned_ = false;  // an owning thread of this process ended without releasing
+};

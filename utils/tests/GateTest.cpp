@@ -1,0 +1,59 @@
+// QvGate: re-entry by its owner, exclusion of other threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "QvGate.h"
+
+namespace {
+
+TEST(Gate, NestedEntryAndHandOver) {
+  QvGate gate;
+  EXPECT_EQ(gate.GetOwner(), 0u);
+  EXPECT_EQ(gate.GetLockCount(), 0u);
+  gate.Enter();
+  gate.Enter();
+  EXPECT_EQ(gate.GetLockCount(), 2u);
+  uint32_t me = gate.GetOwner();
+  EXPECT_NE(me, 0u);
+
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    gate.Enter();
+    entered = true;
+    EXPECT_NE(gate.GetOwner(), me);
+    gate.Leave();
+  });
+  gate.Leave();
+  EXPECT_EQ(gate.GetLockCount(), 1u);
+  EXPECT_EQ(gate.GetOwner(), me);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(entered.load());  // still held once
+  gate.Leave();
+  other.join();
+  EXPECT_TRUE(entered.load());
+  EXPECT_EQ(gate.GetOwner(), 0u);
+  EXPECT_EQ(gate.GetLockCount(), 0u);
+}
+
+TEST(Gate, SerialisesCounters) {
+  QvGate gate;
+  int counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < 10000; ++i) {
+      gate.Enter();
+      gate.Enter();
+      ++counter;
+      gate.Leave();
+      gate.Leave();
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 20000);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// nvi-emulator: runs one emulated network video interface by hand.
+//   nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]
+//                [--firmware MAJOR.MINOR] [--vendor V] [--channels N]
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Clock.h"
+#include "EmuDevice.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnSignal(int) { stopRequested = 1; }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]\n"
+               "                    [--firmware MAJOR.MINOR] [--vendor V] [--channels N]\n");
+  return 2;
+}
+
+bool ParseMac(const char* text, uint8_t mac[6]) {
+  unsigned v[6];
+  char sep[5];
+  if (std::sscanf(text, "%2x%c%2x%c%2x%c%2x%c%2x%c%2x", &v[0], &sep[0], &v[1], &sep[1], &v[2], &sep[2], &v[3], &sep[3],
+                  &v[4], &sep[4], &v[5]) != 11)
+    return false;
+  for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nvi::EmuOptions options;
+  options.address.clear();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value == nullptr) return Usage();
+    if (arg == "--address") {
+      options.address = value;
+    } else if (arg == "--mac") {
+      if (!ParseMac(value, options.identity.mac)) return Usage();
+    } else if (arg == "--module") {
+      options.identity.moduleId = static_cast<uint8_t>(std::strtoul(value, nullptr, 0));
+    } else if (arg == "--vendor") {
+      options.identity.vendorId = static_cast<uint8_t>(std::strtoul(value, nullptr, 0));
+    } else if (arg == "--channels") {
+      options.identity.channelCount = static_cast<uint8_t>(std::strtoul(value, nullptr, 0));
+    } else if (arg == "--firmware") {
+      unsigned major = 0, minor = 0;
+      if (std::sscanf(value, "%u.%u", &major, &minor) != 2) return Usage();
+      options.identity.versionMajor = static_cast<uint8_t>(major);
+      options.identity.versionMinor = static_cast<uint8_t>(minor);
+    } else {
+      return Usage();
+    }
+    ++i;
+  }
+  if (options.address.rfind("127.", 0) != 0) {
+    std::fprintf(stderr, "nvi-emulator: the address must be a loopback address 127.x.y.z\n");
+    return 2;
+  }
+  nvi::EmuDevice device(options);
+  std::string error;
+  if (!device.Start(&error)) {
+    std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("nvi-emulator: device on %s (ports 20200, 20201); Ctrl-C ends it\n", options.address.c_str());
+  std::fflush(stdout);
+  while (!stopRequested) qv::platform::SleepMilliseconds(100);
+  device.Stop();
+  return 0;
+}

@@ -1,0 +1,6 @@
+# Tests of the I/O blocks: the look-up-table expression parser, and the GPIO,
+# look-up-table, pulse-generator, debouncer, rescaler, delayer, counter and
+# timestamp operations of the device against the emulator.
+qv_add_test(com_lut_parser LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/LutParserTest.cpp
+  LIBS QvComLib)

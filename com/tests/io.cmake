@@ -4,3 +4,7 @@
 qv_add_test(com_lut_parser LABEL com
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/LutParserTest.cpp
   LIBS QvComLib)
+
+qv_add_test(com_io_registers LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/IoRegistersTest.cpp
+  LIBS QvComLibObjects)

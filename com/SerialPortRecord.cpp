@@ -1,0 +1,5 @@
+#include "SerialPortRecord.h"
+
+SerialPortRecord::SerialPortRecord() : transmitterReady(false, true), transferDone(false, false) {}
+
+SerialPortRecord::~SerialPortRecord() = default;

@@ -1,0 +1,369 @@
+#include "LinkUDP.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "QvErrorInfo.h"
+#include "QvResultCode.h"
+#include "Utilities.h"
+
+namespace {
+
+constexpr const char* kSource = "LinkUDP";
+
+[[noreturn]] void Fail(const char* message, uint32_t code, uint32_t line, uint32_t systemError) {
+  throw QvErrorInfo(message, code, kSource, line, systemError);
+}
+
+// The host's own adapters, read from the system on every call.
+class SystemAdapterSource : public HostAdapterSource {
+ public:
+  std::vector<HostAdapterInfo> ListAdapters() override {
+    std::vector<HostAdapterInfo> result;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return result;
+    std::map<std::string, HostAdapterInfo> byName;
+    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+      if (a->ifa_name == nullptr || a->ifa_addr == nullptr) continue;
+      const int family = a->ifa_addr->sa_family;
+      if (family != AF_INET && family != AF_PACKET) continue;
+      auto [it, added] = byName.try_emplace(a->ifa_name);
+      HostAdapterInfo& info = it->second;
+      if (added) {
+        info.name = a->ifa_name;
+        info.interfaceIndex = ::if_nametoindex(a->ifa_name);
+        info.id = HardwareAddress(a->ifa_name);
+      }
+      if (family == AF_INET && info.address == 0) {
+        info.address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
+        if (a->ifa_netmask != nullptr)
+          info.mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
+      }
+    }
+    ::freeifaddrs(list);
+    for (auto& [name, info] : byName) result.push_back(info);
+    std::sort(result.begin(), result.end(),
+              [](const HostAdapterInfo& a, const HostAdapterInfo& b) { return a.interfaceIndex < b.interfaceIndex; });
+    return result;
+  }
+
+ private:
+  static QvAdapterID HardwareAddress(const char* name) {
+    QvAdapterID id(0, 0, 0, 0, 0, 0);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return id;
+    ifreq request{};
+    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    if (::ioctl(fd, SIOCGIFHWADDR, &request) == 0) {
+      const auto* b = reinterpret_cast<const unsigned char*>(request.ifr_hwaddr.sa_data);
+      id = QvAdapterID(b[0], b[1], b[2], b[3], b[4], b[5]);
+    }
+    ::close(fd);
+    return id;
+  }
+};
+
+struct Globals {
+  std::mutex mutex;
+  std::shared_ptr<HostAdapterSource> source;
+  uint32_t broadcastTarget = INADDR_BROADCAST;
+  std::map<uint16_t, uint16_t> broadcastPorts;
+  LinkUDP::SocketOptionObserver observer;
+};
+
+Globals& G() {
+  static Globals globals;
+  return globals;
+}
+
+bool IsAnyAdapter(const QvAdapterID& adapter) { return adapter == QvAdapterID(); }
+
+}  // namespace
+
+LinkUDP::LinkUDP(bool broadcast, bool connected) : m_broadcast(broadcast), m_connected(connected) {}
+
+LinkUDP::~LinkUDP() { Close(); }
+
+void LinkUDP::SetMulticast(const char* address, bool join) {
+  m_multicast = address ? address : "";
+  m_joinMulticast = join;
+}
+
+// ---- adapter table ----
+
+std::vector<HostAdapterInfo> LinkUDP::ListAdapters() {
+  std::shared_ptr<HostAdapterSource> source;
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    source = G().source;
+  }
+  if (!source) return SystemAdapterSource().ListAdapters();
+  return source->ListAdapters();
+}
+
+void LinkUDP::SetHostAdapterSource(std::shared_ptr<HostAdapterSource> source) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().source = std::move(source);
+}
+
+bool LinkUDP::FindAdapter(const QvAdapterID& adapter, HostAdapterInfo& info) {
+  bool found = false;
+  for (const HostAdapterInfo& a : ListAdapters()) {
+    if (a.id == adapter) {  // a later adapter of the same identity wins
+      info = a;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool LinkUDP::GetAdapter(uint32_t index, QvAdapterID& adapter) {
+  std::vector<HostAdapterInfo> list = ListAdapters();
+  if (index >= list.size()) return false;
+  adapter = list[index].id;
+  return true;
+}
+
+bool LinkUDP::GetAdapterAddress(const QvAdapterID& adapter, uint32_t& address) {
+  HostAdapterInfo info;
+  if (!FindAdapter(adapter, info)) return false;
+  address = info.address;
+  return true;
+}
+
+bool LinkUDP::GetAdapterMask(const QvAdapterID& adapter, uint32_t& mask) {
+  HostAdapterInfo info;
+  if (!FindAdapter(adapter, info)) return false;
+  mask = info.mask;
+  return true;
+}
+
+// ---- redirection and seams ----
+
+void LinkUDP::SetBroadcastTarget(uint32_t target) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().broadcastTarget = target;
+}
+
+void LinkUDP::SetBroadcastPort(uint16_t port, uint16_t redirectedPort) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().broadcastPorts[port] = redirectedPort;
+}
+
+void LinkUDP::ResetBroadcastRedirect() {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().broadcastTarget = INADDR_BROADCAST;
+  G().broadcastPorts.clear();
+}
+
+void LinkUDP::SetSocketOptionObserver(SocketOptionObserver observer) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().observer = std::move(observer);
+}
+
+void LinkUDP::SplitTimeout(uint32_t timeoutMs, long& seconds, long& microseconds) {
+  seconds = static_cast<long>(timeoutMs / 1000);
+  microseconds = static_cast<long>(timeoutMs % 1000) * 1000;
+}
+
+void LinkUDP::MapTarget(sockaddr_in& to) const {
+  if (to.sin_addr.s_addr != INADDR_BROADCAST) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  to.sin_addr.s_addr = G().broadcastTarget;
+  auto it = G().broadcastPorts.find(ntohs(to.sin_port));
+  if (it != G().broadcastPorts.end()) to.sin_port = htons(it->second);
+}
+
+bool LinkUDP::MembershipOption(int name) {
+  ip_mreq request{};
+  request.imr_multiaddr = m_group.sin_addr;
+  request.imr_interface = m_local.sin_addr;
+  // Bound to the any-address for the group: join on the adapter's address.
+  if (request.imr_interface.s_addr == INADDR_ANY) request.imr_interface.s_addr = m_interfaceAddress;
+  SocketOptionObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    observer = G().observer;
+  }
+  if (observer && observer(IPPROTO_IP, name, &request, sizeof request)) return true;
+  return ::setsockopt(m_socket, IPPROTO_IP, name, &request, sizeof request) == 0;
+}
+
+// ---- opening ----
+
+void LinkUDP::OpenBound(const QvAdapterID& adapter, uint16_t localPort, bool bindAny, bool withSystemError) {
+  HostAdapterInfo info;
+  const bool any = IsAnyAdapter(adapter);
+  if (!FindAdapter(adapter, info) && !any) Fail("Cannot get host address", QV_RESULT_NETWORK_ERROR, __LINE__, 0);
+  if (any) info = HostAdapterInfo{};
+  Close();
+  m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  m_interfaceIndex = any ? 0 : info.interfaceIndex;
+  m_interfaceAddress = any ? INADDR_ANY : info.address;
+  std::memset(&m_local, 0, sizeof m_local);
+  m_local.sin_family = AF_INET;
+  m_local.sin_port = htons(localPort);
+  m_local.sin_addr.s_addr = (any || bindAny) ? INADDR_ANY : info.address;
+  if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&m_local), sizeof m_local) != 0)
+    Fail("Cannot initialize the socket", QV_RESULT_NETWORK_ERROR, __LINE__, withSystemError ? errno : 0);
+}
+
+void LinkUDP::SetReceiveBuffer(uint32_t size, bool withSystemError) {
+  int value = static_cast<int>(size);
+  if (::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0)
+    Fail("Cannot set the receive buffer size", QV_RESULT_NETWORK_ERROR, __LINE__, withSystemError ? errno : 0);
+}
+
+void LinkUDP::Bind(const QvAdapterID& adapter, uint32_t receiveBufferSize, uint16_t localPort) {
+  OpenBound(adapter, localPort, false, false);
+  SetReceiveBuffer(receiveBufferSize, false);
+}
+
+void LinkUDP::Connect(const QvAdapterID& adapter, const char* remoteAddress, uint16_t remotePort,
+                      uint32_t receiveBufferSize, uint16_t localPort) {
+  const bool multicast = !m_multicast.empty() && m_joinMulticast;
+  HostAdapterInfo info;
+  if (!FindAdapter(adapter, info) && !IsAnyAdapter(adapter))
+    Fail("Cannot get host address", QV_RESULT_NETWORK_ERROR, __LINE__, 0);
+  sockaddr_in remote{};
+  MakeSocketAddress(remoteAddress, remotePort, remote);
+  OpenBound(adapter, localPort, multicast, true);
+  if (multicast) {
+    MakeSocketAddress(m_multicast.c_str(), localPort, m_group);
+    if (!MembershipOption(IP_ADD_MEMBERSHIP))
+      Fail("Cannot join a multicast group", QV_RESULT_NETWORK_ERROR, __LINE__, errno);
+    m_joined = true;
+  }
+  if (m_connected && ::connect(m_socket, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
+    Fail("Cannot connect the socket", QV_RESULT_NETWORK_ERROR, __LINE__, errno);
+  m_remote = remote;
+  SetReceiveBuffer(receiveBufferSize, true);
+  if (m_broadcast) {
+    int on = 1;
+    if (::setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+      Fail("Cannot set the socket in broadcast mode", QV_RESULT_NETWORK_ERROR, __LINE__, errno);
+  }
+}
+
+void LinkUDP::Close() {
+  if (m_socket < 0) return;
+  if (m_joined) MembershipOption(IP_DROP_MEMBERSHIP);
+  m_joined = false;
+  ::close(m_socket);
+  m_socket = -1;
+}
+
+uint16_t LinkUDP::GetLocalPort() const {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (m_socket < 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+    Fail("Cannot retrieve the host port", QV_RESULT_NETWORK_ERROR, __LINE__, m_socket < 0 ? EBADF : errno);
+  return ntohs(local.sin_port);
+}
+
+uint32_t LinkUDP::BytesAvailable() const {
+  int count = 0;
+  if (m_socket < 0 || ::ioctl(m_socket, FIONREAD, &count) != 0) return 0;
+  return static_cast<uint32_t>(count);
+}
+
+// ---- reception ----
+
+// 1: readable, 0: time-out. Throws on a failed wait.
+int LinkUDP::Wait(uint32_t timeoutMs) {
+  long seconds = 0, microseconds = 0;
+  SplitTimeout(timeoutMs, seconds, microseconds);
+  timespec limit{seconds, microseconds * 1000};
+  pollfd p{m_socket, POLLIN, 0};
+  int r = ::ppoll(&p, 1, &limit, nullptr);
+  if (r < 0 && errno == EINTR) return 0;
+  if (r < 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
+  return r > 0 ? 1 : 0;
+}
+
+int LinkUDP::Receive(void* buffer, int length, uint32_t timeoutMs, int flags) {
+  return Receive(buffer, length, timeoutMs, flags, nullptr, 0);
+}
+
+int LinkUDP::RecvFrom(void* buffer, int length, uint32_t timeoutMs, sockaddr* from, int fromLength) {
+  return Receive(buffer, length, timeoutMs, 0, from, fromLength);
+}
+
+int LinkUDP::Receive(void* buffer, int length, uint32_t timeoutMs, int flags, sockaddr* from, int fromLength) {
+  m_gate.Enter();
+  struct Leave {
+    QvGate& gate;
+    ~Leave() { gate.Leave(); }
+  } leave{m_gate};
+  if (m_socket < 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, EBADF);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  uint32_t left = timeoutMs;
+  for (;;) {
+    if (Wait(left) == 0) return 0;
+    socklen_t addressLength = static_cast<socklen_t>(fromLength);
+    ssize_t n = ::recvfrom(m_socket, buffer, static_cast<size_t>(length), flags, from,
+                           from != nullptr ? &addressLength : nullptr);
+    if (n > 0) return static_cast<int>(n);
+    if (n == 0) Fail("Socket closed", QV_RESULT_ABORTED, __LINE__, 0);
+    // A port-unreachable report from an earlier send is no datagram: keep
+    // waiting for the rest of the time.
+    if (errno != ECONNREFUSED && errno != EAGAIN && errno != EINTR)
+      Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return 0;
+    left = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+  }
+}
+
+// ---- sending ----
+
+int LinkUDP::Send(const void* data, int length) {
+  ssize_t n = m_socket < 0 ? -1 : ::send(m_socket, data, static_cast<size_t>(length), 0);
+  if (n <= 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, n < 0 ? errno : 0);
+  return static_cast<int>(n);
+}
+
+int LinkUDP::SendTo(const void* data, int length, const char* address, uint16_t port) {
+  sockaddr_in to{};
+  MakeSocketAddress(address, port, to);
+  const bool realBroadcast = to.sin_addr.s_addr == INADDR_BROADCAST;
+  MapTarget(to);
+  ssize_t n = -1;
+  if (m_socket >= 0) {
+    if (realBroadcast && to.sin_addr.s_addr == INADDR_BROADCAST && m_interfaceIndex != 0) {
+      // Leave on the chosen adapter, not where the routing table points.
+      iovec part{const_cast<void*>(data), static_cast<size_t>(length)};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+      msghdr message{};
+      message.msg_name = &to;
+      message.msg_namelen = sizeof to;
+      message.msg_iov = &part;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      cmsghdr* header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = IPPROTO_IP;
+      header->cmsg_type = IP_PKTINFO;
+      header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_ifindex = static_cast<int>(m_interfaceIndex);
+      std::memcpy(CMSG_DATA(header), &info, sizeof info);
+      n = ::sendmsg(m_socket, &message, 0);
+    } else {
+      n = ::sendto(m_socket, data, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+  }
+  if (n <= 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, n < 0 ? errno : 0);
+  return static_cast<int>(n);
+}

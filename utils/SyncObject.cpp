@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 
+#include "ThreadControl.h"
 #include "ThreadId.h"
 
 namespace qv::sync {
@@ -243,7 +244,12 @@ bool SemaphoreObject::TakeLocked(const Waiter&) {
 
 ThreadRecord::ThreadRecord() : threadId(utils::CurrentThreadId()) {}
 
-ThreadRecord::~ThreadRecord() { AbandonOwned(); }
+ThreadRecord::~ThreadRecord() {
+  AbandonOwned();
+  if (control) {
+    control->end->Set();
+  }
+}
 
 void ThreadRecord::AbandonOwned() {
   std::lock_guard<std::mutex> lock(CoreMutex());

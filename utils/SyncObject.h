@@ -24,6 +24,7 @@ namespace qv::sync {
 inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
 
 class SyncObject;
+struct ThreadControl;
 struct ThreadRecord;
 
 struct WaitResult {
@@ -122,7 +123,9 @@ class SemaphoreObject : public SyncObject {
   const uint32_t m_maximum;
 };
 
-// Mutexes that a thread owns, abandoned when the thread ends.
+// What the core keeps of each thread: the mutexes it owns, abandoned when it
+// ends, and its control block (end event, suspension), whose end event is set
+// when it ends.
 struct ThreadRecord {
   ThreadRecord();
   ~ThreadRecord();
@@ -131,6 +134,7 @@ struct ThreadRecord {
 
   uint32_t threadId;
   std::vector<std::weak_ptr<MutexObject>> owned;
+  std::shared_ptr<ThreadControl> control;
 };
 
 // The record of the calling thread.

@@ -223,11 +223,9 @@ struct EmuSerial::State {
                       bad ? h.address ^ 0x20000000u : h.address};
     port.SendTo(d.from, EncodePacket(answer));
     if (echo) ReceiveUsrt(chunk.bytes, kCauseUsrtData);
-    if (roomCause != 0 && Enabled(roomCause)) {
-      device.RaiseInterrupt(roomCause);
-      // The transfer's end is reported by one more room interrupt.
-      if (last) device.RaiseInterrupt(roomCause);
-    }
+    // Room after every chunk; after the last one it tells the host that
+    // nothing is left.
+    if (roomCause != 0 && Enabled(roomCause)) device.RaiseInterrupt(roomCause);
     return true;
   }
 

@@ -9,8 +9,8 @@
 //   Receive words from the peer go out as interrupts (0x2 / 0x20) while the
 //   host has enabled the cause, else they wait in the UART's FIFO for polling.
 // - The USRT: configuration register 0x98 (register file), data commands
-//   (command 13) answered with their header, a room-for-256 interrupt (0x800)
-//   after every chunk and once more after the last one; status register 0xA8
+//   (command 13) answered with their header, one room-for-256 interrupt
+//   (0x800) after every chunk, the last one included; status register 0xA8
 //   with bit 16 set while nothing is left to send.
 // - The byte port 0x68: writes with bit 31 carry a sub-address (bits 8-15)
 //   and a byte; bit 28 resets the port; reads return the next byte queued

@@ -1,0 +1,494 @@
+#include "DataReceiver.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "QvResultCode.h"
+#include "RequestManager.h"
+
+namespace {
+
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+DataReceiver::DataReceiver(uint32_t channelId, RequestManager* manager)
+    : m_channelId(channelId),
+      m_manager(manager),
+      m_slots{&m_storage0, &m_storage1, &m_storage2, &m_storage3},
+      m_storage0(channelId),
+      m_storage1(channelId),
+      m_storage2(channelId),
+      m_storage3(channelId) {}
+
+void DataReceiver::SetRetryEngine(RetryEngine* engine) {
+  for (Request* r : m_slots) r->retryList.SetRetryEngine(engine);
+}
+
+void DataReceiver::SetClock(Timeout::Clock clock) {
+  for (Request* r : m_slots) {
+    r->firstPacketTimer.SetClock(clock);
+    r->packetTimer.SetClock(clock);
+    r->requestTimer.SetClock(clock);
+  }
+}
+
+int DataReceiver::CompareImageIDs(uint32_t a, uint32_t b) {
+  uint32_t d = a - b;
+  if (d == 0) return 0;
+  if (d < 0x80000000u) return 1;
+  if (d > 0x80000000u) return -1;
+  return a < b ? 1 : -1;
+}
+
+void DataReceiver::AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event,
+                              bool passBadImages) {
+  DataReceiverSetting setting = DataReceiverSetting::Default(passBadImages);
+  AddRequest(record, buffer, size, event, &setting);
+}
+
+void DataReceiver::AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event,
+                              const DataReceiverSetting* setting) {
+  if (m_activeCount >= MAX_REQUESTS) {
+    m_manager->RequestDone(event, QV_RESULT_OVERFLOW, 0);
+    return;
+  }
+  Request& r = *m_slots[(m_oldest + m_activeCount) % MAX_REQUESTS];
+
+  // Timer durations; the computed ones use the packet size learned so far.
+  uint32_t payload = m_payloadBytesPerPacket ? m_payloadBytesPerPacket : UNKNOWN_PACKET_PAYLOAD;
+  uint32_t packetCount = size / payload;
+  uint32_t firstPacket = m_firstPacketTimeout;
+  if (firstPacket == 0) {
+    uint64_t estimate = static_cast<uint64_t>(packetCount) * ((payload + 60) / 100) / 1000;
+    firstPacket = estimate < m_requestTimeout ? m_requestTimeout - static_cast<uint32_t>(estimate) : 0;
+  }
+  uint32_t packetTimeout = m_packetTimeout;
+  if (packetTimeout == 0) {
+    packetTimeout = packetCount ? std::max<uint32_t>(m_requestTimeout / packetCount, 20) : m_requestTimeout;
+  }
+  r.firstPacketTimer.SetDuration(firstPacket);
+  r.packetTimer.SetDuration(packetTimeout);
+  r.requestTimer.SetDuration(m_requestTimeout);
+
+  if (setting) {
+    r.setting = *setting;
+    if (r.setting.copyStepCount == 0) {
+      r.copier = &r.directCopier;
+    } else if (r.byteCopier.Accepts(r.setting)) {
+      r.copier = &r.byteCopier;
+    } else {
+      r.setting.copyStepCount = 0;
+      r.copier = &r.directCopier;
+    }
+  } else {
+    r.setting = DataReceiverSetting::Default(false);
+    r.copier = &r.directCopier;
+  }
+
+  SetState(r, STATE_WAIT_FIRST_PACKET);
+  r.copier->Setup(buffer, size, size, &r.setting);
+  r.event = event;
+  r.record = record ? record : &r.ownRecord;
+  ClearDriverSharedMemory(*r.record);
+  r.record->status = QV_RESULT_OPERATION_PENDING;
+  ++m_activeCount;
+}
+
+void DataReceiver::SetState(Request& r, State state) {
+  r.state = state;
+  switch (state) {
+    case STATE_WAIT_FIRST_PACKET:
+      r.event = nullptr;
+      r.firstPacketTimer.Restart();
+      r.requestTimer.Restart();
+      [[fallthrough]];
+    case STATE_WAIT_IMAGE_START:
+      r.imageId = 0;
+      [[fallthrough]];
+    case STATE_RECEIVING:
+      r.nextExpected = 0;
+      r.packetTimer.Restart();
+      r.retryList.Reset(r.setting.retryListSize);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t DataReceiver::LastValidPacket(const Request& r, uint32_t payloadLength) const {
+  uint64_t wire = static_cast<uint64_t>(r.copier->GetWireSize()) + TRAILER_SIZE;
+  uint64_t packets = (wire + payloadLength - 1) / payloadLength;
+  return static_cast<uint32_t>(std::min<uint64_t>(packets - 1, UINT32_MAX));
+}
+
+void DataReceiver::HandlePacket(const uint8_t* datagram, uint32_t length) {
+  // A datagram without payload would leave the packet size at zero, and a
+  // length field that claims more than the datagram holds would read beyond
+  // it: both are dropped, as is a trailer packet too short for its trailer.
+  if (m_activeCount == 0 || length <= HEADER_SIZE) return;
+  Packet p;
+  p.type = datagram[0];
+  p.flags = datagram[1];
+  p.number = GetU16(datagram + 2);
+  p.length = GetU16(datagram + 4);
+  p.imageId = GetU32(datagram + 6);
+  p.payload = datagram + HEADER_SIZE;
+  p.payloadLength = length - HEADER_SIZE;
+  bool usesLength = p.type == 1 || (p.flags & PACKET_FLAG_LAST);
+  if (usesLength && p.length > p.payloadLength) return;
+  if (p.type == 1 && (p.flags & PACKET_FLAG_LAST) && p.length < TRAILER_SIZE) return;
+  Dispatch(p);
+}
+
+void DataReceiver::Dispatch(const Packet& packet) {
+  uint32_t index = 0;
+  while (index < m_activeCount) {
+    switch (OfferPacket(index, packet)) {
+      case KEPT:
+        return;
+      case PASS_ON:
+        ++index;
+        break;
+      case DISPATCH_AGAIN:
+        index = 0;
+        break;
+    }
+  }
+}
+
+DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {
+  Request& r = Slot(index);
+  const bool error = p.flags & PACKET_FLAG_ERROR;
+  switch (r.state) {
+    case STATE_WAIT_FIRST_PACKET:
+      if (p.number > LastValidPacket(r, p.payloadLength)) return KEPT;
+      if (p.number > 0) {
+        // The start of this image was missed: wait for the next one.
+        SetState(r, STATE_WAIT_IMAGE_START);
+        r.imageId = p.imageId;
+        r.record->startPacketCount++;
+        UpdateRecord(r);
+        return KEPT;
+      }
+      m_payloadBytesPerPacket = p.payloadLength;
+      SetState(r, STATE_RECEIVING);
+      r.imageId = p.imageId;
+      r.nextExpected = 1;
+      {
+        uint32_t code = 0;
+        bool finished = PlacePacket(r, p, code);
+        if (!FinishPlacement(index, finished, code)) UpdateRecord(r);
+      }
+      return KEPT;
+
+    case STATE_WAIT_IMAGE_START: {
+      int c = CompareImageIDs(p.imageId, r.imageId);
+      if (c <= 0) {
+        r.record->startPacketCount++;
+        UpdateRecord(r);
+        return KEPT;
+      }
+      if (p.number > LastValidPacket(r, p.payloadLength)) return KEPT;
+      if (error) {
+        Complete(index, QV_RESULT_IMAGE_ERROR);
+        return KEPT;
+      }
+      m_payloadBytesPerPacket = p.payloadLength;
+      SetState(r, STATE_RECEIVING);
+      r.imageId = p.imageId;
+      if (!ProcessInOrder(index, p)) UpdateRecord(r);
+      return KEPT;
+    }
+
+    case STATE_RECEIVING:
+    case STATE_WAIT_RESEND: {
+      int c = CompareImageIDs(p.imageId, r.imageId);
+      if (c < 0) {
+        r.record->ignoredPacketCount++;
+        UpdateRecord(r);
+        return KEPT;
+      }
+      if (c > 0) {
+        r.record->ignoredPacketCount++;
+        if (r.state == STATE_WAIT_RESEND) {
+          UpdateRecord(r);
+          return PASS_ON;
+        }
+        // A newer image while this one is still coming: its tail is lost.
+        r.state = STATE_WAIT_RESEND;
+        if (!(r.setting.flags & DataReceiverSetting::FLAG_RESEND_ON_NEW_IMAGE)) {
+          Complete(index, QV_RESULT_TIMEOUT);
+          return DISPATCH_AGAIN;
+        }
+        if (!RequestMissingTail(index)) return DISPATCH_AGAIN;
+        return PASS_ON;
+      }
+      if (p.number > LastValidPacket(r, m_payloadBytesPerPacket)) return KEPT;
+      if (error) {
+        Complete(index, QV_RESULT_IMAGE_ERROR);
+        return KEPT;
+      }
+      r.packetTimer.Restart();
+      bool completed = r.state == STATE_RECEIVING ? ProcessInOrder(index, p) : ProcessResent(index, p);
+      if (!completed) UpdateRecord(r);
+      return KEPT;
+    }
+
+    case STATE_DONE:
+    default:
+      return PASS_ON;
+  }
+}
+
+bool DataReceiver::ProcessInOrder(uint32_t index, const Packet& p) {
+  Request& r = Slot(index);
+  uint16_t n = r.nextExpected;
+  if (p.number < n) return ProcessResent(index, p);
+  if (p.number > n) {
+    r.record->lostPacketCount += p.number - n;
+    if (r.setting.flags & DataReceiverSetting::FLAG_RESEND) {
+      if (!AddToRetryList(index, n, static_cast<uint16_t>(p.number - 1))) return true;
+    } else if (!(r.setting.flags & DataReceiverSetting::FLAG_ACCEPT_GAPS)) {
+      Complete(index, QV_RESULT_MISSING_PACKETS);
+      return true;
+    }
+  }
+  r.nextExpected = static_cast<uint16_t>(p.number + 1);
+  uint32_t code = 0;
+  bool finished = PlacePacket(r, p, code);
+  return FinishPlacement(index, finished, code);
+}
+
+bool DataReceiver::FinishPlacement(uint32_t index, bool finished, uint32_t code) {
+  if (!finished) return false;
+  Request& r = Slot(index);
+  if (code != 0) {
+    Complete(index, code);
+    return true;
+  }
+  if (!r.retryList.IsEmpty()) {
+    r.state = STATE_WAIT_RESEND;
+    return false;
+  }
+  Complete(index, QV_RESULT_OK);
+  return true;
+}
+
+bool DataReceiver::ProcessResent(uint32_t index, const Packet& p) {
+  Request& r = Slot(index);
+  if (!r.retryList.Remove(p.number)) {
+    r.record->unexpectedResendCount++;
+    return false;
+  }
+  uint32_t code = 0;
+  PlacePacket(r, p, code);
+  r.record->expectedResendCount++;
+  if (code != 0) {
+    Complete(index, code);
+    return true;
+  }
+  if (r.state == STATE_WAIT_RESEND && r.retryList.IsEmpty()) {
+    Complete(index, QV_RESULT_OK);
+    return true;
+  }
+  return false;
+}
+
+bool DataReceiver::PlacePacket(Request& r, const Packet& p, uint32_t& code) {
+  uint64_t offset64 = static_cast<uint64_t>(p.number) * m_payloadBytesPerPacket;
+  uint32_t offset = static_cast<uint32_t>(std::min<uint64_t>(offset64, UINT32_MAX));
+  const bool last = p.flags & PACKET_FLAG_LAST;
+  // Every length is bounded by what the datagram holds.
+  uint32_t length = std::min(m_payloadBytesPerPacket, p.payloadLength);
+  if (p.type == 0) {
+    if (last) {
+      r.record->imageId = p.imageId;
+      length = p.length;
+    }
+  } else if (p.type == 1) {
+    length = p.length;
+    if (last) {
+      const uint8_t* t = p.payload + length - TRAILER_SIZE;
+      r.record->imageStatus = GetU32(t);
+      r.record->subChannelId = t[4];
+      r.record->imageId = GetU16(t + 6);
+      r.record->timestamp = GetU32(t + 12);
+      for (int i = 0; i < 4; ++i) {
+        if (GetU32(t + 16 + 4 * i) != TRAILER_MARKER) code = QV_RESULT_CORRUPTED_IMAGE;
+      }
+      if (!(r.setting.flags & DataReceiverSetting::FLAG_PASS_BAD_IMAGES) && (r.record->imageStatus & 0x1B)) {
+        code = QV_RESULT_IMAGE_ERROR;
+      }
+      length -= TRAILER_SIZE;
+    }
+  }
+  bool finished = false;
+  if (last) {
+    r.copier->SetWireEnd(static_cast<uint32_t>(std::min<uint64_t>(offset64 + length, UINT32_MAX)));
+    r.state = STATE_WAIT_RESEND;
+    finished = true;
+  }
+  if (length > 0 && offset64 <= UINT32_MAX) {
+    bool full = r.copier->Copy(p.payload, length, offset);
+    if (p.type == 0 && full) finished = true;
+  }
+  return finished;
+}
+
+bool DataReceiver::AddToRetryList(uint32_t index, uint16_t first, uint16_t last) {
+  Request& r = Slot(index);
+  r.retryList.SetImage(r.imageId, m_payloadBytesPerPacket);
+  if (!r.retryList.AddRange(first, last)) {
+    Complete(index, QV_RESULT_MISSING_PACKETS);
+    return false;
+  }
+  return true;
+}
+
+bool DataReceiver::RequestMissingTail(uint32_t index) {
+  Request& r = Slot(index);
+  if (m_payloadBytesPerPacket == 0) {
+    Complete(index, QV_RESULT_DEVICE_ERROR);
+    return false;
+  }
+  uint64_t wire = r.copier->GetWireSize();
+  uint64_t packets = (wire + m_payloadBytesPerPacket - 1) / m_payloadBytesPerPacket;
+  uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(packets ? packets - 1 : 0, 0xFFFF));
+  uint32_t next = r.nextExpected;
+  if (packets > 0 && last >= next) {
+    r.record->lostPacketCount += last - next + 1;
+    if (!AddToRetryList(index, static_cast<uint16_t>(next), static_cast<uint16_t>(last))) return false;
+    r.nextExpected = static_cast<uint16_t>(last + 1);
+  }
+  UpdateRecord(r);
+  return true;
+}
+
+uint32_t DataReceiver::ReceivedSize(const Request& r) const {
+  uint16_t lowest = r.retryList.GetLowest();
+  uint32_t k = r.retryList.IsEmpty() ? r.nextExpected : lowest;
+  uint64_t w = static_cast<uint64_t>(k) * m_payloadBytesPerPacket;
+  uint32_t output =
+      w <= r.copier->GetWireSize() ? r.copier->ToOutput(static_cast<uint32_t>(w)) : r.copier->GetExpectedOutputSize();
+  return std::min(output, r.copier->GetBufferSize());
+}
+
+void DataReceiver::UpdateRecord(Request& r) {
+  uint32_t size = 0;
+  if (r.state == STATE_RECEIVING || r.state == STATE_WAIT_RESEND) size = ReceivedSize(r);
+  StoreRecordSize(*r.record, size);
+  r.record->status = QV_RESULT_OPERATION_PENDING;
+}
+
+void DataReceiver::Complete(uint32_t index, uint32_t result) {
+  Request& r = Slot(index);
+  // The size is taken before the retry list is emptied, so that a failed
+  // image reports what arrived without a gap.
+  uint32_t size = result == QV_RESULT_OK
+                      ? std::min(r.copier->GetExpectedOutputSize(), r.copier->GetBufferSize())
+                      : (r.state == STATE_RECEIVING || r.state == STATE_WAIT_RESEND ? ReceivedSize(r) : 0);
+  r.retryList.Reset(RetryList::MAX_CAPACITY);
+  StoreRecordSize(*r.record, size);
+  r.record->status = result;
+  if (index != 0) {
+    r.state = STATE_DONE;
+    return;
+  }
+  // The oldest leaves, and with it every request behind it that has already
+  // finished, in order.
+  for (;;) {
+    Request& done = Slot(0);
+    QvResultEvent* event = done.event;
+    uint32_t status = done.record->status;
+    uint32_t recordSize = done.record->size;
+    done.state = STATE_DONE;
+    done.event = nullptr;
+    m_oldest = (m_oldest + 1) % MAX_REQUESTS;
+    --m_activeCount;
+    m_manager->RequestDone(event, status, recordSize);
+    if (m_activeCount == 0 || Slot(0).state != STATE_DONE) break;
+  }
+}
+
+void DataReceiver::RestartAllTimers() {
+  for (uint32_t i = 0; i < m_activeCount; ++i) {
+    Request& r = Slot(i);
+    r.firstPacketTimer.Restart();
+    r.packetTimer.Restart();
+    r.requestTimer.Restart();
+  }
+}
+
+void DataReceiver::CheckTimeouts() {
+  if (m_activeCount == 0) return;
+  Request& r = Slot(0);
+  const uint32_t flags = r.setting.flags;
+  uint32_t active = m_activeCount;
+  switch (r.state) {
+    case STATE_WAIT_FIRST_PACKET:
+    case STATE_WAIT_IMAGE_START:
+      if (r.firstPacketTimer.IsExpired()) Complete(0, QV_RESULT_TIMEOUT);
+      break;
+    case STATE_RECEIVING:
+      if (!r.packetTimer.IsExpired()) break;
+      if (m_payloadBytesPerPacket == 0) {
+        Complete(0, QV_RESULT_INTERNAL_ERROR);
+      } else if (!(flags & DataReceiverSetting::FLAG_RESEND_ON_PACKET_TIMEOUT)) {
+        Complete(0, QV_RESULT_TIMEOUT);
+      } else {
+        r.state = STATE_WAIT_RESEND;
+        if (!RequestMissingTail(0)) {
+          RestartAllTimers();
+          return;
+        }
+        // The packets asked for get one packet time-out to arrive.
+        r.packetTimer.Restart();
+      }
+      break;
+    case STATE_WAIT_RESEND:
+      if (!r.packetTimer.IsExpired()) break;
+      if (!(flags & DataReceiverSetting::FLAG_REPEAT_RESEND)) {
+        Complete(0, QV_RESULT_TIMEOUT);
+      } else {
+        r.retryList.RewindRequests();
+      }
+      break;
+    default:
+      break;
+  }
+  if (m_activeCount == active && r.requestTimer.IsExpired()) Complete(0, QV_RESULT_TIMEOUT);
+  if (m_activeCount != active) RestartAllTimers();
+}
+
+uint32_t DataReceiver::GetNextDeadline(uint32_t index) const {
+  if (index >= m_activeCount) return 1000;
+  const Request& r = Slot(index);
+  uint32_t byState = 1000;
+  switch (r.state) {
+    case STATE_WAIT_FIRST_PACKET:
+    case STATE_WAIT_IMAGE_START:
+      byState = r.firstPacketTimer.GetRemaining();
+      break;
+    case STATE_RECEIVING:
+    case STATE_WAIT_RESEND:
+      byState = r.packetTimer.GetRemaining();
+      break;
+    default:
+      break;
+  }
+  return std::min(byState, r.requestTimer.GetRemaining());
+}
+
+void DataReceiver::SendPendingRequests() {
+  if (m_activeCount > 0) Slot(0).retryList.SendPending();
+}
+
+void DataReceiver::AbortAll() {
+  while (m_activeCount > 0) Complete(0, QV_RESULT_ABORTED);
+}

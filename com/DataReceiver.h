@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DataCopierByte.h"
+#include "DataCopierDirect.h"
+#include "DataReceiverSetting.h"
+#include "DriverSharedMemory.h"
+#include "RetryList.h"
+#include "Timeout.h"
+
+class QvResultEvent;
+class RequestManager;
+class RetryEngine;
+
+// Receives the images of one UDP data channel: up to four outstanding
+// requests, each placing the payload of the device's data packets straight
+// into its image memory, asking for missing packets again and keeping the
+// request's record up to date. It has no lock of its own: the owning link runs
+// every operation under its gate.
+class DataReceiver {
+ public:
+  enum State {
+    STATE_WAIT_FIRST_PACKET = 0,
+    STATE_WAIT_IMAGE_START = 1,
+    STATE_RECEIVING = 2,
+    STATE_WAIT_RESEND = 3,
+    STATE_DONE = 4,
+  };
+
+  static constexpr uint32_t MAX_REQUESTS = 4;
+  static constexpr uint32_t HEADER_SIZE = 10;
+  static constexpr uint32_t TRAILER_SIZE = 32;
+  static constexpr uint32_t TRAILER_MARKER = 0xFFFF0000;
+  static constexpr uint32_t UNKNOWN_PACKET_PAYLOAD = 16324;
+  static constexpr uint8_t PACKET_FLAG_ERROR = 0x01;
+  static constexpr uint8_t PACKET_FLAG_LAST = 0x02;
+
+  DataReceiver(uint32_t channelId, RequestManager* manager);
+  DataReceiver(const DataReceiver&) = delete;
+  DataReceiver& operator=(const DataReceiver&) = delete;
+
+  void SetFirstPacketTimeout(uint32_t ms) { m_firstPacketTimeout = ms; }
+  void SetPacketTimeout(uint32_t ms) { m_packetTimeout = ms; }
+  void SetRequestTimeout(uint32_t ms) { m_requestTimeout = ms; }
+  void SetRetryEngine(RetryEngine* engine);
+  // The clock of every timer (tests run a clock of their own).
+  void SetClock(Timeout::Clock clock);
+
+  void AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event, bool passBadImages);
+  void AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event,
+                  const DataReceiverSetting* setting);
+  void HandlePacket(const uint8_t* datagram, uint32_t length);
+  void CheckTimeouts();
+  // Milliseconds until the next deadline of request `index` (0 = oldest);
+  // 1000 when there is no such request.
+  uint32_t GetNextDeadline(uint32_t index) const;
+  void SendPendingRequests();
+  void AbortAll();
+  uint32_t GetActiveCount() const { return m_activeCount; }
+
+  // -1, 0 or +1: whether image id a is older than, equal to or newer than b.
+  static int CompareImageIDs(uint32_t a, uint32_t b);
+
+  // Inspection for tests and diagnostics.
+  State GetState(uint32_t index) const { return Slot(index).state; }
+  uint32_t GetPayloadBytesPerPacket() const { return m_payloadBytesPerPacket; }
+
+ private:
+  struct Packet {
+    uint8_t type;
+    uint8_t flags;
+    uint16_t number;
+    uint16_t length;
+    uint32_t imageId;
+    const uint8_t* payload;
+    uint32_t payloadLength;
+  };
+
+  struct Request {
+    explicit Request(uint32_t context) : retryList(context) {}
+    QvResultEvent* event = nullptr;
+    Timeout firstPacketTimer;
+    uint32_t imageId = 0;
+    uint16_t nextExpected = 0;
+    Timeout packetTimer;
+    State state = STATE_DONE;
+    Timeout requestTimer;
+    DriverSharedMemory* record = nullptr;
+    DriverSharedMemory ownRecord{};
+    DataCopier* copier = nullptr;
+    DataCopierByte byteCopier;
+    DataCopierDirect directCopier;
+    RetryList retryList;
+    DataReceiverSetting setting{};
+  };
+
+  // What a request did with a datagram.
+  enum Offer { KEPT, PASS_ON, DISPATCH_AGAIN };
+
+  Request& Slot(uint32_t index) { return *m_slots[(m_oldest + index) % MAX_REQUESTS]; }
+  const Request& Slot(uint32_t index) const { return *m_slots[(m_oldest + index) % MAX_REQUESTS]; }
+
+  void Dispatch(const Packet& packet);
+  Offer OfferPacket(uint32_t index, const Packet& packet);
+  void SetState(Request& request, State state);
+  uint32_t LastValidPacket(const Request& request, uint32_t payloadLength) const;
+  // The in-order, resent-packet and placement steps; each returns whether the
+  // request completed.
+  bool ProcessInOrder(uint32_t index, const Packet& packet);
+  bool ProcessResent(uint32_t index, const Packet& packet);
+  bool FinishPlacement(uint32_t index, bool finished, uint32_t code);
+  bool PlacePacket(Request& request, const Packet& packet, uint32_t& code);
+  // Asks for every packet from the next expected to the image's end; false when
+  // that failed and the request was completed.
+  bool RequestMissingTail(uint32_t index);
+  bool AddToRetryList(uint32_t index, uint16_t first, uint16_t last);
+  void UpdateRecord(Request& request);
+  uint32_t ReceivedSize(const Request& request) const;
+  void Complete(uint32_t index, uint32_t result);
+  void RestartAllTimers();
+
+  uint32_t m_channelId;
+  RequestManager* m_manager;
+  uint32_t m_payloadBytesPerPacket = 0;
+  Request* m_slots[MAX_REQUESTS];
+  uint32_t m_oldest = 0;
+  uint32_t m_activeCount = 0;
+  uint32_t m_firstPacketTimeout = 0;
+  uint32_t m_packetTimeout = 500;
+  uint32_t m_requestTimeout = 60000;
+  Request m_storage0, m_storage1, m_storage2, m_storage3;
+};

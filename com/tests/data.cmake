@@ -1,0 +1,5 @@
+# Image data path: memory managers, buffers, the data receiver, data links and
+# the device's data-channel operations.
+qv_add_test(com_data_receiver LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataReceiverTest.cpp
+  LIBS QvComLibObjects)

@@ -1,0 +1,192 @@
+// The command link over UDP against the emulated interface. Requests are
+// compared with bytes written out by hand from the protocol's tables.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CmdLinkUDP.h"
+#include "EmuDevice.h"
+#include "LinkUDP.h"
+#include "QvErrorInfo.h"
+#include "QvResultCode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Thrown {
+  uint32_t code = 0;
+  std::string message;
+};
+
+template <typename F>
+Thrown Catch(F f) {
+  try {
+    f();
+  } catch (const QvErrorInfo& e) {
+    return {e.ResultCode, e.Message};
+  }
+  return {};
+}
+
+struct CmdLinkUDPTest : ::testing::Test {
+  void Start(const char* address) {
+    nvi::EmuOptions options;
+    options.address = address;
+    device = std::make_unique<nvi::EmuDevice>(options);
+    std::string error;
+    ASSERT_TRUE(device->Start(&error)) << error;
+    link.Connect(QvAdapterID(), (std::string("[") + address + "]").c_str());
+    link.SetAnswerTimeout(60);
+  }
+  void TearDown() override { LinkUDP::ResetBroadcastRedirect(); }
+  Bytes Sent(size_t i) { return device->Received(nvi::kCommandPort).at(i).bytes; }
+  size_t SentCount() { return device->Received(nvi::kCommandPort).size(); }
+
+  std::unique_ptr<nvi::EmuDevice> device;
+  CmdLinkUDP link;
+};
+
+TEST_F(CmdLinkUDPTest, SilentDeviceGetsThreeSendsWithOneIdThenTimeout) {
+  Start("127.0.10.30");
+  device->SetSilent(true);
+  uint32_t value = 0;
+  Thrown t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_TIMEOUT);
+  EXPECT_EQ(t.message, "The device does not respond");
+  ASSERT_EQ(SentCount(), 3u);
+  const Bytes request{0x04, 0x01, 0x01, 0x00, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Sent(i), request);
+}
+
+TEST_F(CmdLinkUDPTest, StaleAnswersAreDroppedButTheirFlagsCount) {
+  Start("127.0.10.31");
+  device->SetResetFlag(false);
+  uint32_t value = 0;
+  device->StaleAnswers(1);
+  link.ReadRegisters(0x08, &value, 1, 0);
+  EXPECT_EQ(value, 1440u);
+  EXPECT_EQ(SentCount(), 1u);  // no second send
+
+  // A late answer to an earlier request that reports an error fails this one.
+  device->StaleAnswers(1, 0x01);
+  Thrown t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_DEVICE_ERROR);
+  EXPECT_EQ(t.message, "The device reported an error");
+}
+
+TEST_F(CmdLinkUDPTest, ResetFlagAndErrorFlagChecks) {
+  Start("127.0.10.32");  // powered up: answers carry 0x40
+  uint32_t value = 0;
+  Thrown t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_DEVICE_RESET);
+  EXPECT_EQ(t.message, "Device reset");
+  link.ReadRegisters(0x08, &value, 1, REQ_FLAG_EXPECT_RESET);
+  EXPECT_EQ(value, 1440u);
+  device->ErrorAnswers(1);  // flags 0x41
+  t = Catch([&] { link.ReadRegisters(0x08, &value, 1, REQ_FLAG_EXPECT_RESET); });
+  EXPECT_EQ(t.code, QV_RESULT_DEVICE_ERROR);
+  device->ErrorAnswers(1);
+  t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_DEVICE_RESET);
+}
+
+TEST_F(CmdLinkUDPTest, AnswerSizes) {
+  Start("127.0.10.33");
+  device->SetResetFlag(false);
+  uint32_t value = 0;
+  device->ResizeAnswers(1, 5);
+  Thrown t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_UNEXPECTED_ERROR);
+  EXPECT_EQ(t.message, "Answer too small");
+  device->ResizeAnswers(1, 8);
+  t = Catch([&] { link.WriteRegister(0x20, 5, 0); });
+  EXPECT_EQ(t.code, QV_RESULT_UNEXPECTED_ERROR);
+  EXPECT_EQ(t.message, "Bad answer size");
+  device->ResizeAnswers(1, 20);  // longer than awaited: cut and accepted
+  link.ReadRegisters(0x08, &value, 1, 0);
+  EXPECT_EQ(value, 1440u);
+  // More than 8 registers, or more than 64 written, is refused before sending.
+  uint32_t many[65] = {};
+  EXPECT_EQ(Catch([&] { link.ReadRegisters(0x00, many, 9, 0); }).code, QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Catch([&] { link.WriteRegisters(0x00, many, 65, 0); }).code, QV_RESULT_INVALID_ARGUMENT);
+}
+
+TEST_F(CmdLinkUDPTest, WritesReadsAndTheirBytes) {
+  Start("127.0.10.34");
+  device->SetResetFlag(false);
+  const uint32_t values[2] = {0x00C80064, 0x00090003};
+  link.WriteRegisters(0x20, values, 2, 0);
+  uint32_t back[2] = {};
+  link.ReadRegisters(0x20, back, 2, REQ_FLAG_NO_ANSWER);  // no effect on a read
+  EXPECT_EQ(back[1], 0x00090003u);
+  const uint16_t words[2] = {25, 0x0102};
+  link.WriteConfigs(4, words, 2, 0);
+  uint16_t w[2] = {};
+  link.ReadConfigs(4, w, 2, 0);
+  EXPECT_EQ(w[0], 25);
+  EXPECT_EQ(w[1], 0x0102);
+  EXPECT_EQ(Sent(0), (Bytes{0x05, 0x01, 0x01, 0x00, 0x08, 0x00, 0x20, 0x00, 0x00, 0x00, 0x64, 0x00, 0xC8, 0x00, 0x03,
+                            0x00, 0x09, 0x00}));
+  EXPECT_EQ(Sent(1), (Bytes{0x04, 0x01, 0x02, 0x00, 0x08, 0x00, 0x20, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(Sent(2), (Bytes{0x07, 0x01, 0x03, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00, 0x19, 0x00, 0x02, 0x01}));
+  EXPECT_EQ(Sent(3), (Bytes{0x06, 0x01, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(CmdLinkUDPTest, ResetSendsOnePacketAndResetDevicePreparesTheDevice) {
+  Start("127.0.10.35");
+  link.Reset();
+  ASSERT_TRUE(device->WaitForReceived(nvi::kCommandPort, 1, 1000));
+  EXPECT_EQ(SentCount(), 1u);
+  EXPECT_EQ(Sent(0), (Bytes{0x05, 0x01, 0x01, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40}));
+  EXPECT_TRUE(device->ResetFlag());
+
+  link.SetPacketSize(8160);
+  link.ResetDevice();  // flush, CFG_RESET := 1 accepting the reset answer, packet size
+  ASSERT_EQ(SentCount(), 3u);
+  EXPECT_EQ(Sent(1), (Bytes{0x07, 0x01, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(Sent(2), (Bytes{0x05, 0x01, 0x03, 0x00, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0xE0, 0x1F, 0x00, 0x00}));
+  EXPECT_FALSE(device->ResetFlag());
+  EXPECT_EQ(device->PeekRegister(0x08), 8160u);
+
+  // The module reset is answered with flags 0.
+  link.ResetModule();
+  EXPECT_EQ(Sent(3), (Bytes{0x09, 0x01, 0x04, 0x00, 0x00, 0x00, 0x04, 0x20, 0x00, 0x00}));
+  device->ErrorAnswers(1);
+  EXPECT_EQ(Catch([&] { link.ResetModule(); }).code, QV_RESULT_DEVICE_ERROR);
+}
+
+TEST_F(CmdLinkUDPTest, BroadcastRequestsGoToTheBroadcastTarget) {
+  Start("127.0.10.36");
+  device->SetResetFlag(false);
+  nvi::EmuOptions other;
+  other.address = "127.0.10.37";
+  nvi::EmuDevice second(other);
+  ASSERT_TRUE(second.Start());
+  // Without an answer: the packet goes to the redirected target only.
+  LinkUDP::SetBroadcastTarget(inet_addr("127.0.10.37"));
+  link.WriteRegister(0x64, 0x00030001, REQ_FLAG_BROADCAST | REQ_FLAG_NO_ANSWER);
+  ASSERT_TRUE(second.WaitForReceived(nvi::kCommandPort, 1, 1000));
+  EXPECT_EQ(second.Received(nvi::kCommandPort)[0].bytes,
+            (Bytes{0x05, 0x01, 0x01, 0x00, 0x04, 0x00, 0x64, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x00}));
+  EXPECT_EQ(SentCount(), 0u);
+  // With an answer the link still waits for the connected device's answer
+  // (the broadcast reaches it there).
+  LinkUDP::SetBroadcastTarget(inet_addr("127.0.10.36"));
+  link.WriteRegister(0x64, 0x00030001, REQ_FLAG_BROADCAST);
+  EXPECT_EQ(SentCount(), 1u);
+}
+
+TEST(CmdLinkIds, RequestIdsWrapAfter65535) {
+  CmdLinkUDP link;
+  EXPECT_EQ(link.GetNextRequestID(), 1);
+  for (int i = 2; i <= 65535; ++i) link.GetNextRequestID();
+  EXPECT_EQ(link.GetNextRequestID(), 0);
+  EXPECT_EQ(link.GetNextRequestID(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+# Tests of the Bayer demosaicing converters (included by img/CMakeLists.txt).
+qv_add_test(img_bayer LABEL img
+  SOURCES
+    tests/BayerOracle.cpp
+    tests/BayerClasses.cpp
+    tests/BayerOracleTest.cpp
+  LIBS QvImgLib)

@@ -3,3 +3,7 @@
 qv_add_test(com_data_receiver LABEL com
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataReceiverTest.cpp
   LIBS QvComLibObjects)
+
+qv_add_test(com_data_buffer LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/BufferTest.cpp
+  LIBS QvComLibObjects)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "QvExport.h"
+#include "QvGate.h"
+
+// Counts good and bad images and measures frame rates over a window of the
+// latest good images' times. Times are seconds on a process-wide clock.
+class QV_EXPORT QvPerfMonitor {
+ public:
+  QvPerfMonitor();
+  ~QvPerfMonitor();
+  QvPerfMonitor(const QvPerfMonitor&) = delete;
+  QvPerfMonitor& operator=(const QvPerfMonitor&) = delete;
+
+  void StartContinuous();
+  void StopContinuous();
+  bool IsRunning() const { return m_running.load(); }
+  void Reset();
+  void AddImage(bool good);
+
+  uint32_t GetImageCount() const;
+  uint32_t GetBadImageCount() const;
+  void ResetImageCount() { m_imageCount.store(0); }
+  void ResetBadImageCount() { m_badImageCount.store(0); }
+
+  double GetRunningTime() const;
+  double GetAverageFrameRate() const;
+  double GetFrameRate();
+
+  uint32_t GetWindow() const;
+
+  // The process-wide clock in seconds; tests may put a clock of their own in
+  // its place (null restores the real one).
+  static double Now();
+  static void SetClock(double (*clock)());
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* pointer) noexcept;
+
+ private:
+  std::atomic<bool> m_running{false};
+  std::atomic<uint32_t> m_badImageCount{0};
+  std::atomic<uint32_t> m_imageCount{0};
+  std::deque<double> m_stamps;
+  uint32_t m_window = 100;
+  double m_startTime = 0;
+  double m_stopTime = 0;
+  mutable QvGate m_gate;
+};

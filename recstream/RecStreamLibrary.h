@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+class CRecStream;
+class RecordReader;
+class FrameRepacker;
+
+// The library's one writer, reader and repacker, which the flat functions
+// work on (reachable by white-box tests through the object library).
+CRecStream& RecStreamWriter();
+RecordReader& RecStreamReader();
+FrameRepacker& RecStreamRepacker();
+
+// WriteN's retries: the wait between two tries (10 ms) and their number (501).
+void SetWriteNRetries(uint32_t waitMilliseconds, uint32_t retries);

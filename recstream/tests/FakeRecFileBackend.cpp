@@ -1,0 +1,138 @@
+#include "FakeRecFileBackend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+class FakeRecFile : public RecFile {
+ public:
+  FakeRecFile(FakeRecFileBackend& owner, std::string name, bool unbuffered)
+      : owner_(owner), name_(std::move(name)), unbuffered_(unbuffered) {}
+  int WriteAt(uint64_t offset, const void* data, size_t length) override {
+    return owner_.DoWrite(name_, offset, data, length, unbuffered_);
+  }
+  int Sync() override { return 0; }
+  int Truncate(uint64_t length) override {
+    std::lock_guard<std::mutex> lock(owner_.mutex_);
+    owner_.files_[name_].resize(length);
+    return 0;
+  }
+  int64_t Length() override {
+    std::lock_guard<std::mutex> lock(owner_.mutex_);
+    return static_cast<int64_t>(owner_.files_[name_].size());
+  }
+  bool Unbuffered() const override { return unbuffered_; }
+  uint32_t MemoryAlignment() const override { return unbuffered_ ? 4096 : 1; }
+  int MakeBuffered() override {
+    unbuffered_ = false;
+    return 0;
+  }
+  int Handle() const override { return 42; }
+
+ private:
+  FakeRecFileBackend& owner_;
+  std::string name_;
+  bool unbuffered_;
+};
+
+std::unique_ptr<RecFile> FakeRecFileBackend::Open(const std::string& name, int32_t disposition, bool unbuffered,
+                                                  int* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool exists = files_.count(name) != 0;
+  *error = 0;
+  switch (disposition) {
+    case kRecCreateNew:
+      if (exists) *error = EEXIST;
+      break;
+    case kRecCreateAlways:
+      files_[name].clear();
+      break;
+    case kRecOpenExisting:
+      if (!exists) *error = ENOENT;
+      break;
+    case kRecOpenAlways:
+      break;
+    case kRecTruncateExisting:
+      if (!exists)
+        *error = ENOENT;
+      else
+        files_[name].clear();
+      break;
+    default:
+      *error = EINVAL;
+  }
+  if (!unbuffered && refuseReopen) {
+    *error = EACCES;
+  }
+  if (*error != 0) {
+    return nullptr;
+  }
+  files_[name];
+  return std::make_unique<FakeRecFile>(*this, name, unbuffered && unbufferedFiles);
+}
+
+bool FakeRecFileBackend::QueryDisk(const std::string&, RecDiskInfo& info) {
+  if (!diskReadable) {
+    return false;
+  }
+  info = disk;
+  return true;
+}
+
+int FakeRecFileBackend::DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length,
+                                bool unbuffered) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return gateOpen_; });
+  ++writeCount_;
+  if (failWriteNumber != 0 && writeCount_ == failWriteNumber) {
+    changed_.notify_all();
+    return failError;
+  }
+  if (!unbuffered && failBufferedWrites != 0) {
+    return failBufferedWrites;
+  }
+  std::vector<uint8_t>& file = files_[name];
+  int result = 0;
+  if (offset + length > capacity) {
+    // Fills what fits, like a disk that runs full in the middle of a write.
+    size_t fits = offset < capacity ? static_cast<size_t>(capacity - offset) : 0;
+    length = fits;
+    result = ENOSPC;
+  }
+  if (file.size() < offset + length) {
+    file.resize(offset + length);
+  }
+  std::memcpy(file.data() + offset, data, length);
+  if (result == 0) {
+    writes_.push_back({name, offset, length, unbuffered});
+  }
+  changed_.notify_all();
+  return result;
+}
+
+void FakeRecFileBackend::CloseGate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gateOpen_ = false;
+}
+
+void FakeRecFileBackend::OpenGate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gateOpen_ = true;
+  changed_.notify_all();
+}
+
+bool FakeRecFileBackend::WaitForWrites(size_t n, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return writes_.size() >= n; });
+}
+
+std::vector<uint8_t> FakeRecFileBackend::Contents(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return files_[name];
+}
+
+std::vector<FakeRecFileBackend::WriteOp> FakeRecFileBackend::Writes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writes_;
+}

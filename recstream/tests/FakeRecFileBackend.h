@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RecFileBackend.h"
+
+// In-memory files for the writer's tests: records every write, can hold the
+// writer at a gate, fail a chosen write, or run out of space.
+class FakeRecFileBackend : public RecFileBackend {
+ public:
+  struct WriteOp {
+    std::string name;
+    uint64_t offset;
+    size_t length;
+    bool unbuffered;
+  };
+
+  std::unique_ptr<RecFile> Open(const std::string& name, int32_t disposition, bool unbuffered, int* error) override;
+  bool QueryDisk(const std::string& path, RecDiskInfo& info) override;
+
+  // Writes wait while the gate is closed (it is open at first).
+  void CloseGate();
+  void OpenGate();
+  // Blocks until n writes have completed.
+  bool WaitForWrites(size_t n, int timeoutMs = 5000);
+
+  std::vector<uint8_t> Contents(const std::string& name);
+  std::vector<WriteOp> Writes();
+
+  // Settings, changed before Open.
+  RecDiskInfo disk{8, 512, 262144, 1048576, 1ull << 30, 1ull << 30};
+  bool diskReadable = true;
+  bool unbufferedFiles = true;
+  int failWriteNumber = 0;         // 1-based number of the write that fails, 0: none
+  int failError = 5;               // EIO
+  uint64_t capacity = UINT64_MAX;  // bytes a file may hold (ENOSPC beyond)
+  bool refuseReopen = false;       // buffered opens of existing files fail
+  int failBufferedWrites = 0;      // errno for writes through buffered files
+
+ private:
+  friend class FakeRecFile;
+  int DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length, bool unbuffered);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, std::vector<uint8_t>> files_;
+  std::vector<WriteOp> writes_;
+  bool gateOpen_ = true;
+  int writeCount_ = 0;
+};

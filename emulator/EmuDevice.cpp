@@ -491,6 +491,11 @@ void EmuDevice::RaiseInterruptWords(uint32_t cause, const std::vector<uint32_t>&
   RaiseInterrupt(cause, std::move(data), evenIfMasked);
 }
 
+void EmuDevice::SetInterruptPeer(const sockaddr_in& peer) {
+  if (interruptPort_) interruptPort_->SetPeer(peer);
+  interruptCv_.notify_all();
+}
+
 bool EmuDevice::SendRawInterrupt(const std::vector<uint8_t>& bytes) {
   return interruptPort_ && interruptPort_->SendToLastPeer(bytes);
 }

@@ -146,6 +146,9 @@ class EmuDevice {
   void RaiseInterrupt(uint32_t cause, std::vector<uint8_t> data = {}, bool evenIfMasked = false);
   // Convenience for data given as 32-bit words.
   void RaiseInterruptWords(uint32_t cause, const std::vector<uint32_t>& words, bool evenIfMasked = false);
+  // Where interrupts go until the host sends something to the interrupt port
+  // (a multicast slave never does).
+  void SetInterruptPeer(const sockaddr_in& peer);
   // Sends these bytes once from the interrupt port to the host.
   bool SendRawInterrupt(const std::vector<uint8_t>& bytes);
   uint32_t InterruptMask() const;

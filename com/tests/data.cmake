@@ -5,5 +5,5 @@ qv_add_test(com_data_receiver LABEL com
   LIBS QvComLibObjects)
 
 qv_add_test(com_data_buffer LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/BufferTest.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/BufferTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/HighMemoryTest.cpp
   LIBS QvComLibObjects)

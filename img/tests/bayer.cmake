@@ -4,4 +4,5 @@ qv_add_test(img_bayer LABEL img
     tests/BayerOracle.cpp
     tests/BayerClasses.cpp
     tests/BayerOracleTest.cpp
+    tests/BayerVectorsTest.cpp
   LIBS QvImgLib)

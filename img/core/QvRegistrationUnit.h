@@ -59,6 +59,13 @@ class QvRegistrationUnit {
     return converter;
   }
 
+  // Builds and registers one converter of each of the given classes with the
+  // same constructor arguments (a source's converters to the display formats).
+  template <class... Converters, class... Args>
+  void AddEach(const Args&... args) {
+    (Add<Converters>(args...), ...);
+  }
+
   // Registers an owning chain of two new converters.
   QvComplexConverter& AddOwningChain(std::unique_ptr<QvPixelConverter> first,
                                      std::unique_ptr<QvPixelConverter> second) {

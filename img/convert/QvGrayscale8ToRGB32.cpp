@@ -1,0 +1,20 @@
+#include "QvGrayscale8ToRGB32.h"
+
+#include "QvPixelLines.h"
+#include "QvResultCode.h"
+
+QvGrayscale8ToRGB32::QvGrayscale8ToRGB32(const QvPixelTypeID& source)
+    : QvPixelConverter(source, PIXEL_TYPE_RGB32, 1, 4, 4, 1) {}
+
+QvGrayscale8ToRGB32::~QvGrayscale8ToRGB32() = default;
+
+uint32_t QvGrayscale8ToRGB32::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
+                                      uint32_t pixelCount) const {
+  qv_lines::GreyLine<qv_lines::Rgb32Out>(sourceLine, destinationLine, pixelCount, *m_state, qv_lines::Grey8Sample{});
+  return QV_RESULT_OK;
+}
+
+uint32_t QvGrayscale8ToRGB32::Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const {
+  qv_lines::GreyLine<qv_lines::Rgb32Out>(sourcePixel, destinationPixel, 1, *m_state, qv_lines::Grey8Sample{});
+  return QV_RESULT_OK;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// 5-6-5 RGB words to RGB24, through the call's filter.
+
+#include "QvPixelConverter.h"
+
+class QvRGB16ToRGB24 : public QvPixelConverter {
+ public:
+  explicit QvRGB16ToRGB24(const QvPixelTypeID& source);
+  ~QvRGB16ToRGB24() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+};

@@ -1,0 +1,18 @@
+#include "QvRGB24ToRGB24.h"
+
+#include "QvResultCode.h"
+#include "QvRgbLines.h"
+
+QvRGB24ToRGB24::QvRGB24ToRGB24(const QvPixelTypeID& source) : QvPixelConverter(source, PIXEL_TYPE_RGB24, 3, 3, 4, 1) {}
+
+QvRGB24ToRGB24::~QvRGB24ToRGB24() = default;
+
+uint32_t QvRGB24ToRGB24::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
+                                 uint32_t pixelCount) const {
+  qv_lines::RgbBytesLine<qv_lines::Rgb24Out, 3>(sourceLine, destinationLine, pixelCount, *m_state, FilterInForce());
+  return QV_RESULT_OK;
+}
+
+uint32_t QvRGB24ToRGB24::Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const {
+  return QvRGB24ToRGB24::Convert(sourcePixel, destinationPixel, 1);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// RGB32 sources (bytes red, green, blue, x) to RGB16, through the call's filter.
+
+#include "QvPixelConverter.h"
+
+class QvRGB32ToRGB16 : public QvPixelConverter {
+ public:
+  explicit QvRGB32ToRGB16(const QvPixelTypeID& source);
+  ~QvRGB32ToRGB16() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+// Normalized RGB48 (three most-significant-bit aligned words) to RGB16, through the call's filter.
+
+#include "QvPixelConverter.h"
+
+class QvRGB48NormalizedToRGB16 : public QvPixelConverter {
+ public:
+  explicit QvRGB48NormalizedToRGB16(const QvPixelTypeID& source);
+  ~QvRGB48NormalizedToRGB16() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+};

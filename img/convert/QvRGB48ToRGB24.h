@@ -1,0 +1,18 @@
+#pragma once
+
+// RGB48 (three words with the samples in their low bits) to RGB24, through the call's filter.
+
+#include "QvPixelConverter.h"
+
+class QvRGB48ToRGB24 : public QvPixelConverter {
+ public:
+  QvRGB48ToRGB24(const QvPixelTypeID& source, unsigned int shift);
+  ~QvRGB48ToRGB24() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+
+ private:
+  uint32_t m_shift;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// Normalized RGB64 (four most-significant-bit aligned words; the fourth is not used) to RGB24Planar, through the call's
+// filter.
+
+#include "QvPixelConverter.h"
+
+class QvRGB64NormalizedToRGB24Planar : public QvPixelConverter {
+ public:
+  explicit QvRGB64NormalizedToRGB24Planar(const QvPixelTypeID& source);
+  ~QvRGB64NormalizedToRGB24Planar() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+};

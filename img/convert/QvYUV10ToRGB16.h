@@ -1,0 +1,19 @@
+#pragma once
+
+// 10-bit YUV 4:2:2 (pairs of pixels in four 16-bit words Y0, U, Y1, V; each sample the word shifted right by
+// the shift, its higher bits dropped) to RGB16.
+
+#include "QvPixelConverter.h"
+
+class QvYUV10ToRGB16 : public QvPixelConverter {
+ public:
+  QvYUV10ToRGB16(const QvPixelTypeID& source, unsigned int shift);
+  ~QvYUV10ToRGB16() override;
+
+  using QvPixelConverter::Convert;
+  uint32_t Convert(const unsigned char* sourceLine, unsigned char* destinationLine, uint32_t pixelCount) const override;
+  uint32_t Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const override;
+
+ private:
+  uint32_t m_shift;
+};

@@ -1,0 +1,28 @@
+#include "QvYUV8444ToRGB24Planar.h"
+
+#include <algorithm>
+
+#include "QvResultCode.h"
+#include "QvYuvLines.h"
+
+QvYUV8444ToRGB24Planar::QvYUV8444ToRGB24Planar(const QvPixelTypeID& source, unsigned int yOffset, unsigned int uOffset,
+                                               unsigned int vOffset)
+    : QvPixelConverter(source, PIXEL_TYPE_RGB24_PLANAR, 3, 3, 4, 1),
+      m_yOffset(std::min(yOffset, 2u)),
+      m_uOffset(std::min(uOffset, 2u)),
+      m_vOffset(std::min(vOffset, 2u)) {}
+
+QvYUV8444ToRGB24Planar::~QvYUV8444ToRGB24Planar() = default;
+
+uint32_t QvYUV8444ToRGB24Planar::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
+                                         uint32_t pixelCount) const {
+  qv_lines::Yuv444Line<qv_lines::PlanarOut>(sourceLine, destinationLine, pixelCount, *m_state, m_yOffset, m_uOffset,
+                                            m_vOffset);
+  return QV_RESULT_OK;
+}
+
+uint32_t QvYUV8444ToRGB24Planar::Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const {
+  qv_lines::Yuv444Line<qv_lines::PlanarOut>(sourcePixel, destinationPixel, 1, *m_state, m_yOffset, m_uOffset,
+                                            m_vOffset);
+  return QV_RESULT_OK;
+}

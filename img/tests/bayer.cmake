@@ -6,3 +6,12 @@ qv_add_test(img_bayer LABEL img
     tests/BayerOracleTest.cpp
     tests/BayerVectorsTest.cpp
   LIBS QvImgLib)
+
+# The same from inside the library (frame preparation, guard pages, the
+# factory's registrations).
+qv_add_test(img_bayer_internal LABEL img
+  SOURCES
+    tests/BayerOracle.cpp
+    tests/BayerClasses.cpp
+    tests/BayerInternalTest.cpp
+  LIBS QvImgLibObjects)

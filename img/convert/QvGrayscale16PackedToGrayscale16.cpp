@@ -36,7 +36,9 @@ uint32_t QvGrayscale16PackedToGrayscale16::Convert(const unsigned char* sourceLi
       m_tapOrder, pixelCount,
       [=](uint32_t k, uint32_t& a, uint32_t& b) {
         a = qv_lines::ShiftLeft16(qv_lines::FirstPackedWord(sourceLine, k), firstShift) & mask;
-        b = qv_lines::ShiftLeft16(qv_lines::SecondPackedWord(sourceLine, k), -secondShift) & mask;
+        // The low four bits of the second word belong to the first sample:
+        // they are cleared, or a small shift would carry them into the result.
+        b = qv_lines::ShiftLeft16(qv_lines::SecondPackedWord(sourceLine, k) & 0xFFF0, -secondShift) & mask;
       },
       [destinationLine](uint32_t position, uint32_t value) {
         qv_lines::PutWord(destinationLine + 2 * position, value);

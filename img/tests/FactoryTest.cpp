@@ -95,15 +95,12 @@ std::set<Pair> ExpectedPairs() {
 }
 
 TEST(Factory, RegistersEveryPixelType) {
+  // The Bayer units register the Bayer identifiers (36 of the 125).
   std::set<uint32_t> expected = {
-      0x10001,   0x210001,  0x1010001, 0x2010001, 0x4010001, 0x8010001, 0x110001,  0x310001,  0x10004,   0x110004,
-      0x210004,  0x310004,  0x10005,   0x210005,  0x110005,  0x310005,  0x20001,   0x20002,   0x420002,  0x20003,
-      0x20004,   0x120004,  0x20005,   0x120005,  0x20010,   0x1020010, 0x2020010, 0x4020010, 0x8020010, 0x20013,
-      0x1020013, 0x2020013, 0x4020013, 0x8020013, 0x20011,   0x120011,  0x220011,  0x320011,  0x420011,  0x1420011,
-      0x2420011, 0x4420011, 0x8420011, 0x20014,   0x120014,  0x220014,  0x320014,  0x420014,  0x1420014, 0x2420014,
-      0x4420014, 0x8420014, 0x20012,   0x120012,  0x420012,  0x1420012, 0x20015,   0x120015,  0x420015,  0x1420015,
-      0x40001,   0x240001,  0x140001,  0x340001,  0x40002,   0x140002,  0x240002,  0x340002,  0x440003,  0x640003,
-      0x540003,  0x740003,  0x440005,  0x640005,  0x540005,  0x740005,  0x80001};
+      0x10001,  0x210001, 0x1010001, 0x2010001, 0x4010001, 0x8010001, 0x110001, 0x310001, 0x10004,  0x110004, 0x210004,
+      0x310004, 0x10005,  0x210005,  0x110005,  0x310005,  0x20001,   0x20002,  0x420002, 0x20003,  0x20004,  0x120004,
+      0x20005,  0x120005, 0x40001,   0x240001,  0x140001,  0x340001,  0x40002,  0x140002, 0x240002, 0x340002, 0x440003,
+      0x640003, 0x540003, 0x740003,  0x440005,  0x640005,  0x540005,  0x740005, 0x80001};
   for (uint32_t g : {0x10002u, 0x10003u}) {
     for (uint32_t variant = 0; variant <= 0x700000; variant += 0x100000) {
       expected.insert(g | variant);
@@ -114,10 +111,10 @@ TEST(Factory, RegistersEveryPixelType) {
       }
     }
   }
-  ASSERT_EQ(expected.size(), 125u);
+  ASSERT_EQ(expected.size(), 125u - 36u);
   std::set<uint32_t> registered;
   for (uint32_t id : QvRegisteredPixelTypes()) {
-    if (!IsMadeUp(id)) {
+    if (!IsMadeUp(id) && !IsBayer(id)) {
       registered.insert(id);
     }
   }
@@ -148,8 +145,9 @@ TEST(Factory, EveryConverterConvertsBetweenItsPair) {
 TEST(Factory, InterlacedFramesCanBeTakenApart) {
   const std::set<uint32_t> exceptions = {0x640003, 0x740003, 0x640005, 0x740005};
   for (uint32_t id : QvRegisteredPixelTypes()) {
-    if ((id & 0x200000) == 0 || exceptions.count(id) != 0 || IsBayer(id) ||
-        (id & 0x400000 && (id & 0xFF) <= 3 && (id & 0x10000))) {
+    // Nothing converts from the packed grey identifiers that carry further modifier bits.
+    const bool packedGrey = (id & 0x10000) != 0 && (id & 0x400000) != 0;
+    if ((id & 0x200000) == 0 || exceptions.count(id) != 0 || IsBayer(id) || packedGrey) {
       continue;
     }
     EXPECT_TRUE(QvPixelTypeFactory::HasConverter(QvPixelTypeID(id), QvPixelTypeID(id & ~0x200000u))) << std::hex << id;
@@ -159,9 +157,9 @@ TEST(Factory, InterlacedFramesCanBeTakenApart) {
 TEST(Factory, AliasesReportTheirPrototypesIdentifier) {
   struct Case {
     uint32_t asked, reported;
-  } cases[] = {{0x110005, 0x10005},  {0x310005, 0x210005},  {0x110001, 0x10001},  {0x310001, 0x210001},
-               {0x420002, 0x20002},  {0x140001, 0x40001},   {0x540003, 0x440003}, {0x740005, 0x640005},
-               {0x320011, 0x320011}, {0x2420011, 0x2420011}};
+  } cases[] = {{0x110005, 0x10005},  {0x310005, 0x210005}, {0x110001, 0x10001},
+               {0x310001, 0x210001}, {0x420002, 0x20002},  {0x140001, 0x40001},
+               {0x540003, 0x440003}, {0x740005, 0x640005}, {0x10002 | 0x500000, 0x510002}};
   for (const Case& c : cases) {
     std::unique_ptr<QvPixelType> type(QvPixelTypeFactory::CreatePixelType(QvPixelTypeID(c.asked)));
     ASSERT_NE(type, nullptr) << std::hex << c.asked;

@@ -271,6 +271,8 @@ uint32_t QvXMLDocument::LoadDocument() {
     m_impl->parser = m_impl->dom->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
     DOMConfiguration* config = m_impl->parser->getDomConfig();
     config->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
+    // Names are taken as written: a prefix nobody declared is no error.
+    config->setParameter(XMLUni::fgDOMNamespaces, false);
     config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
     config->setParameter(XMLUni::fgXercesLoadSchema, false);
     config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);

@@ -390,6 +390,19 @@ TEST_F(XmlDocument, PrettyPrintedSaveAndReload) {
   // Writing a loaded file back gives the same bytes.
   ASSERT_EQ(reloaded.WriteToFile(), 0u);
   EXPECT_EQ(Read(file), text);
+  // Elements added to a loaded file carry no namespace declaration.
+  ASSERT_EQ(reloaded.CreateElement("extra", 5), 0u);
+  ASSERT_EQ(reloaded.WriteToFile(), 0u);
+  EXPECT_NE(Read(file).find("<extra>5</extra>"), std::string::npos) << Read(file);
+  EXPECT_EQ(Read(file).find("xmlns=\"\""), std::string::npos) << Read(file);
+}
+
+TEST_F(XmlDocument, PrefixesNeedNoDeclaration) {
+  QvXMLDocument document(Write("p.xml", "<cfg:root><cfg:item>3</cfg:item></cfg:root>"));
+  ASSERT_EQ(document.LoadDocument(), 0u);
+  int item = 0;
+  EXPECT_EQ(document.GetValue("cfg:item", item), 0u);
+  EXPECT_EQ(item, 3);
 }
 
 TEST_F(XmlDocument, DeleteTakesTheIndentationAfterTheElement) {

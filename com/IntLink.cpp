@@ -193,6 +193,9 @@ uint32_t IntLink::Run() {
           }
         }
       }
+      // A handler may have stopped the link (a teardown on this thread): what
+      // it used may be gone, so nothing more is sent.
+      if (!m_started || IsStopping()) break;
       Acknowledge();
       first = false;
     }

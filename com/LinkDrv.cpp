@@ -84,7 +84,8 @@ void LinkDrv::OpenByName(const QvAdapterID& adapter) {
 void LinkDrv::Close() { m_device.reset(); }
 
 bool LinkDrv::IoControl(uint32_t code, const void* input, uint32_t inputLength, void* output, uint32_t outputLength,
-                        uint32_t* returned, DriverCompletion completion, bool throwOnError) {
+                        uint32_t* returned, DriverCompletion completion, bool throwOnError, bool* pending) {
+  if (pending) *pending = false;
   uint32_t count = 0;
   uint32_t status = 0;
   DriverDevice::Result result = DriverDevice::Result::Failed;
@@ -98,7 +99,10 @@ bool LinkDrv::IoControl(uint32_t code, const void* input, uint32_t inputLength, 
     if (returned) *returned = count;
     return true;
   }
-  if (result == DriverDevice::Result::Pending && overlapped) return true;
+  if (result == DriverDevice::Result::Pending && overlapped) {
+    if (pending) *pending = true;
+    return true;
+  }
   std::string text;
   uint32_t mapped = MapStatus(status, text);
   if (!throwOnError) return false;

@@ -65,10 +65,11 @@ class LinkDrv {
   bool IsOpen() const { return m_device != nullptr; }
 
   // One control request. With a completion the request may stay pending; it
-  // then counts as accepted and `completion` runs when it ends. A failure is
-  // thrown (throwOnError) or reported as false.
+  // then counts as accepted, `*pending` is set, and `completion` runs when it
+  // ends (it does not run for a request that completed at once). A failure
+  // is thrown (throwOnError) or reported as false.
   bool IoControl(uint32_t code, const void* input, uint32_t inputLength, void* output, uint32_t outputLength,
-                 uint32_t* returned, DriverCompletion completion, bool throwOnError);
+                 uint32_t* returned, DriverCompletion completion, bool throwOnError, bool* pending = nullptr);
 
   // The instance's adapter identity and IPv4 address (network order).
   static bool GetAdapterInfo(uint32_t index, bool byName, QvAdapterID& adapter, uint32_t& address);

@@ -24,6 +24,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -160,9 +162,124 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   // ==== end Data channel ====
 
   // ==== I/O blocks (QvDeviceIO.cpp) ====
+  // GPIO, look-up table, pulse generators, debouncers, rescalers, delayers,
+  // counters, the timestamp counter and its triggers. Each operation checks
+  // its arguments and writes or reads one register word per setting; nothing
+  // is cached on the host. GetPulseGeneratorCount is among the internals.
+  uint32_t SetGPIOLookUpTable(const char* aProgram);
+  uint32_t SetPulseGenerator(uint16_t aIndex, uint16_t aDelay, uint16_t aWidth, uint8_t aGranularity, bool aPeriodic,
+                             uint8_t aTriggerMode);
+  uint32_t SetPulseGenerator(uint16_t aIndex, uint16_t aDelay, uint16_t aWidth, uint8_t aGranularity, bool aPeriodic,
+                             bool aTriggered);
+  uint32_t GetPulseGenerator(uint16_t aIndex, uint16_t& aDelay, uint16_t& aWidth, uint8_t& aGranularity,
+                             bool& aPeriodic, uint8_t& aTriggerMode);
+  uint32_t GetPulseGenerator(uint16_t aIndex, uint16_t& aDelay, uint16_t& aWidth, uint8_t& aGranularity,
+                             bool& aPeriodic, bool& aTriggered);
+  uint32_t SetGPIOConfiguration(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, uint8_t a4, uint8_t a5, uint8_t a6,
+                                uint8_t a7);
+  uint32_t GetGPIOConfiguration(uint8_t& a0, uint8_t& a1, uint8_t& a2, uint8_t& a3, uint8_t& a4, uint8_t& a5,
+                                uint8_t& a6, uint8_t& a7);
+  bool SupportsDebouncing() const;
+  uint32_t SetDebouncing(uint16_t a0, uint16_t a1);
+  uint32_t SetDebouncing(uint16_t a0, uint16_t a1, uint16_t a2, uint16_t a3);
+  uint32_t GetDebouncing(uint16_t& a0, uint16_t& a1) const;
+  uint32_t GetDebouncing(uint16_t& a0, uint16_t& a1, uint16_t& a2, uint16_t& a3) const;
+  uint32_t WriteGPIO(uint16_t aHigh, uint16_t aLow);
+  uint32_t WriteGPIO(uint16_t aHigh, uint16_t aLow, bool aBroadcast);
+  uint32_t ReadGPIO(uint16_t& aHigh, uint16_t& aLow);
+  bool SupportsGPIOFunctionSelect() const;
+  uint32_t SetGPIOFunction(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, uint8_t a4, uint8_t a5, uint8_t a6,
+                           uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, uint8_t a11, uint8_t a12, uint8_t a13,
+                           uint8_t a14, uint8_t a15);
+  uint32_t SetGPIOFunction(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3);
+  uint32_t GetGPIOFunction(uint8_t& a0, uint8_t& a1, uint8_t& a2, uint8_t& a3, uint8_t& a4, uint8_t& a5, uint8_t& a6,
+                           uint8_t& a7, uint8_t& a8, uint8_t& a9, uint8_t& a10, uint8_t& a11, uint8_t& a12,
+                           uint8_t& a13, uint8_t& a14, uint8_t& a15) const;
+  uint32_t GetGPIOFunction(uint8_t& a0, uint8_t& a1, uint8_t& a2, uint8_t& a3);
+
+  unsigned short GetRescalerCount() const;
+  uint32_t GetRescalerSize() const;
+  uint32_t SetRescaler(uint16_t aIndex, uint8_t aGranularity, uint8_t aMultiplicator, uint16_t aDivider, uint8_t aInput,
+                       bool aBackupEnabled, uint8_t aBackupInput, uint16_t aWindow);
+  uint32_t GetRescaler(uint16_t aIndex, uint8_t& aGranularity, uint8_t& aMultiplicator, uint16_t& aDivider,
+                       uint8_t& aInput, bool& aBackupEnabled, uint8_t& aBackupInput, uint16_t& aWindow) const;
+  uint32_t GetRescalerInputFrequency(uint16_t aIndex, double& aFrequency) const;
+  uint32_t GetBestRescalerSettings(uint16_t aIndex, double aFrequency, uint8_t& aGranularity, uint8_t& aMultiplicator,
+                                   uint16_t& aDivider) const;
+  unsigned short GetDelayerCount() const;
+  uint32_t SetDelayer(uint16_t aIndex, uint16_t aDelay, uint8_t aReference, uint8_t aInput);
+  uint32_t GetDelayer(uint16_t aIndex, uint16_t& aDelay, uint8_t& aReference, uint8_t& aInput) const;
+  unsigned short GetCounterCount() const;
+  uint32_t SetCounter(uint16_t aIndex, uint8_t aUpEvent, uint8_t aDownEvent, uint8_t aClearEvent, uint8_t aClearInput);
+  uint32_t GetCounter(uint16_t aIndex, uint8_t& aUpEvent, uint8_t& aDownEvent, uint8_t& aClearEvent,
+                      uint8_t& aClearInput) const;
+  uint32_t SetCounterCompareValue(uint16_t aIndex, uint32_t aValue);
+  uint32_t GetCounterCompareValue(uint16_t aIndex, uint32_t& aValue) const;
+  uint32_t GetCurrentCounterValue(uint16_t aIndex, uint32_t& aValue) const;
+  bool SupportsTimestampCounter() const;
+  uint32_t SetTimestampCounter(uint8_t aGranularity, uint8_t aSetMode, uint8_t aSetInput, uint8_t aClearMode,
+                               uint8_t aClearInput, uint8_t aCounterSelect, bool aBroadcast);
+  uint32_t GetTimestampCounter(uint8_t& aGranularity, uint8_t& aSetMode, uint8_t& aSetInput, uint8_t& aClearMode,
+                               uint8_t& aClearInput, uint8_t& aCounterSelect) const;
+  uint32_t SetTimestampCounterSetValue(uint32_t aValue, bool aBroadcast);
+  uint32_t GetTimestampCounterSetValue(uint32_t& aValue) const;
+  uint32_t GetTimestampCounterCurrentValue(uint32_t& aValue) const;
+  bool SupportsTimestampTriggers() const;
+  bool IsTimestampTriggerFIFOFull() const;
+  bool IsTimestampTriggerFIFOEmpty() const;
+  uint32_t SetTimestampTrigger(uint16_t aMask, uint8_t aCounter, uint32_t aValue);
+  uint32_t ClearTimestampTriggers();
   // ==== end I/O blocks ====
 
   // ==== Serial ports and COM-port bridge ====
+  // (QvDeviceSerial.cpp: the ports; QvDeviceBridge.cpp: the bridge)
+  enum Port : uint32_t {
+    PORT_COMMAND = 0,     // raw command packets out, raw answers in
+    PORT_SERIAL_0 = 1,    // first UART
+    PORT_SERIAL_1 = 2,    // second UART
+    PORT_I2C_0 = 3,       // I2C bus; aInfo is the I2C device address
+    PORT_USRT_0 = 4,      // synchronous serial port
+    PORT_REGISTER_0 = 5,  // byte port on REG_PORT_BYTE; aInfo is a sub-address byte
+  };
+  uint32_t ConfigPort(Port aPort, const char* aSpec);
+  uint32_t SendCommand(Port aPort, const void* aData, unsigned int aSize, uint32_t aInfo);
+  // UARTs: aInfo is not used; each byte is waited for up to 100 ms.
+  uint32_t ReceiveAnswer(Port aPort, void* aData, unsigned int* aSize, uint32_t aInfo);
+  uint32_t ResetAnswerQueue(Port aPort);
+  // The number of elements waiting in the port's queue (a count, not a code).
+  uint32_t GetAnswerQueueSize(Port aPort);
+  uint32_t EnableSystemSerialPort(Port aPort, unsigned short aComPort, const char* aSpec);
+  uint32_t DisableSystemSerialPort();
+  bool IsSystemSerialPortEnabled() const;
+
+ private:
+  // The records while the links are open, shared with the operations that
+  // use them, so that a teardown on another thread never frees a record in
+  // use (null while the links are closed).
+  std::shared_ptr<SerialPortRecord[]> PortRecords() const;
+  bool InterruptsAvailable() const;
+  uint32_t SendUart(SerialPortRecord& record, unsigned uart, const uint8_t* data, unsigned int size);
+  uint32_t ReceiveUart(SerialPortRecord& record, unsigned uart, uint8_t* data, unsigned int* size);
+  uint32_t SendUsrt(SerialPortRecord& record, const uint8_t* data, unsigned int size);
+  uint32_t ReceiveUsrt(SerialPortRecord& record, uint8_t* data, unsigned int* size);
+  uint32_t SendUsrtChunk(SerialPortRecord& record, const uint8_t* data, uint32_t length, bool first, bool last);
+  void ContinueUsrtTransfer(SerialPortRecord& record, uint32_t limit, bool room256);
+  bool IsBridgeThread(bool transmission) const;
+  void ReapRetiredBridge();
+
+  mutable std::mutex m_portRecordsLock;
+  std::shared_ptr<SerialPortRecord[]> m_portRecords;
+  // The bridge threads' fields are changed under m_bridgeLock; the checks of
+  // the port operations read the mirrors.
+  mutable std::mutex m_bridgeLock;
+  std::atomic<bool> m_bridgeEnabled{false};
+  std::atomic<uint32_t> m_bridgeTransmissionId{0};
+  std::atomic<uint32_t> m_bridgeReceptionId{0};
+  // Bridge threads stopped from one of their own: destroyed by the next
+  // disable, enable or teardown on another thread.
+  std::vector<std::pair<ReceptionThread*, TransmissionThread*>> m_retiredBridges;
+
+ public:
   // ==== end Serial ports ====
 
   // ---- Internals shared by the groups of operations ----
@@ -209,7 +326,10 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   void WriteMulticastPort();
   void CompleteConnection();
   void TearDown();
-  void EnterFailed(bool unexpected);
+  uint32_t EnterFailed(bool unexpected);
+  // Assigns the IP address to the device of the MAC text before the links
+  // open (FLAG_SET_IP_ON_CONNECT), through the device finder.
+  uint32_t AssignAddress(const std::string& mac, const std::string& ip);
   uint32_t SubnetCheck();
   uint32_t ReadConfiguration();
   void DecodeConnectInfo(uint32_t value);
@@ -220,7 +340,8 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   uint32_t I2CPoll(uint32_t& status);
 
   // Data-link seam: the only places the core touches the data link list
-  // (bodies in QvDeviceDataLinks.cpp, which the data path owns).
+  // (defined by the data path; weak defaults in QvDeviceSeams.cpp that keep
+  // no data links).
   bool CreateDataLinkList();
   void DestroyDataLinkList();
   bool HasDataLinkList() const;
@@ -230,8 +351,8 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   void ClearDataLinkResetFlags();
   uint32_t SetDataLinkTimeout(int which, uint32_t ms);
 
-  // Serial-port seam (bodies in QvDeviceSerialSeam.cpp until the serial ports
-  // and the bridge are built).
+  // Serial-port seam (defined by the serial ports and the bridge; weak
+  // defaults in QvDeviceSeams.cpp).
   void AllocatePorts();
   void FreePorts();
   bool HandlePortInterrupt(uint32_t kind, const void* data, uint32_t count);
@@ -245,6 +366,7 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
     Callback function = nullptr;
     void* context = nullptr;
   } m_callbacks[2];
+  std::mutex m_callbackMutex;
   std::atomic<bool> m_statusChanged{false};
   CmdLink* m_commandLink = nullptr;
   bool m_commandOnly = false;

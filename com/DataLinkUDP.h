@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "DataLink.h"
+#include "DataReceiver.h"
+#include "LinkUDP.h"
+#include "QvGate.h"
+#include "QvSemaphore.h"
+#include "QvThread.h"
+#include "RequestManager.h"
+#include "RetryEngine.h"
+
+class CmdLink;
+
+// A data channel over UDP: a socket connected to the device's data port
+// 20202 + channel, a reception thread and the DataReceiver that places every
+// datagram. At most two receptions are outstanding; a third waits for one of
+// them to complete.
+class DataLinkUDP : public QvThread, public DataLink, public RequestManager, public RetryEngine {
+ public:
+  static constexpr uint32_t RECEIVE_BUFFER_SIZE = 16384;
+  static constexpr uint32_t SOCKET_BUFFER_SIZE = 0x200000;
+  static constexpr uint32_t MAX_RECEIVE_WAIT = 250;
+  static constexpr uint32_t MAX_OUTSTANDING = 2;
+
+  DataLinkUDP(uint32_t channelId, CmdLink* commandLink);
+  ~DataLinkUDP() override;
+
+  uint32_t SetFirstPacketTimeout(uint32_t ms) override;
+  uint32_t SetPacketTimeout(uint32_t ms) override;
+  uint32_t SetRequestTimeout(uint32_t ms) override;
+  void SetMulticast(const char* address, bool enabled) override;
+  void Connect(const QvAdapterID& adapter, const char* address) override;
+  uint32_t Flush() override;
+  uint32_t ReceiveImage(void* buffer, uint32_t size, QvResultEvent* event, DriverSharedMemory* record,
+                        bool passBadImages, bool noResend, const DataReceiverSetting* setting) override;
+  void AfterReceiveRequest() override {}
+  void AbortReceive() override;
+  void SendData(const void* data, uint32_t size) override;
+
+  void RequestDone(QvResultEvent* event, uint32_t result, uint32_t size) override;
+  uint8_t* AllocatePacket(uint32_t size, uint32_t context) override;
+  void SendPacket(uint8_t* packet, uint32_t size) override;
+
+  // The local port of a multicast data link: the channel id plus the group
+  // address's third byte and, as the high byte, its fourth ("[239.1.2.3]" on
+  // channel 1 gives 771). 0 for an empty text.
+  static uint16_t MulticastLocalPort(const std::string& group, uint32_t channelId);
+  uint16_t GetLocalPort() const { return m_link.GetLocalPort(); }
+  uint16_t GetResendRequestCounter() const { return m_resendCounter.load(); }
+
+ protected:
+  uint32_t Run() override;
+
+ private:
+  CmdLink* m_commandLink;
+  std::atomic<uint16_t> m_resendCounter{1};
+  DataReceiver m_receiver;
+  LinkUDP m_link;
+  std::string m_multicast;
+  QvGate m_gate;
+  QvSemaphore m_freeRequests;
+  QvSemaphore m_pendingRequests;
+  std::atomic<bool> m_closing{false};
+  uint8_t m_buffer[RECEIVE_BUFFER_SIZE];
+};

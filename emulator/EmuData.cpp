@@ -1,0 +1,311 @@
+#include "EmuData.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nvi {
+
+namespace {
+constexpr uint32_t kTrailerSize = 32;
+constexpr uint32_t kTrailerMarker = 0xFFFF0000;
+constexpr uint8_t kPacketError = 0x01;
+constexpr uint8_t kPacketLast = 0x02;
+}  // namespace
+
+EmuDataChannel::EmuDataChannel(EmuDevice& device, uint16_t channel)
+    : device_(device), channel_(channel), guard_(std::make_shared<Guard>()) {
+  guard_->channel = this;
+}
+
+EmuDataChannel::~EmuDataChannel() {
+  {
+    std::lock_guard<std::mutex> lock(guard_->mutex);
+    guard_->channel = nullptr;
+  }
+  Stop();
+}
+
+bool EmuDataChannel::Start(std::string* error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
+    random_.seed(faults_.seed);
+  }
+  // The port belongs to the device and may outlive this object: its handler
+  // reaches the channel only while the channel exists.
+  std::shared_ptr<Guard> guard = guard_;
+  port_ = device_.AddPort(
+      static_cast<uint16_t>(kDataPortBase + channel_),
+      [guard](EmuPort& port, const Datagram& d) {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->channel) guard->channel->Handle(port, d);
+      },
+      error);
+  if (!port_) return false;
+  thread_ = std::thread([this] { Loop(); });
+  return true;
+}
+
+void EmuDataChannel::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+uint32_t EmuDataChannel::ImageSize() const {
+  uint32_t size = device_.PeekRegister(kRegImageSize);
+  return size ? size : defaultImageSize_;
+}
+
+uint32_t EmuDataChannel::PayloadSize() const {
+  uint32_t size = device_.PeekRegister(kRegPacketSize) & 0x3FFF;
+  return size ? size : 1440;
+}
+
+void EmuDataChannel::SetFaults(const EmuStreamFaults& faults) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_ = faults;
+  random_.seed(faults.seed);
+}
+
+void EmuDataChannel::AddFault(const EmuPacketFault& fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scripted_.push_back(fault);
+}
+
+void EmuDataChannel::ClearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scripted_.clear();
+  faults_ = EmuStreamFaults{};
+}
+
+uint8_t EmuDataChannel::PatternByte(uint32_t imageId, uint32_t offset) {
+  // Row-like structure: a line of 1024 bytes carries its line number, the
+  // column and the image id, so a misplaced packet shows.
+  return static_cast<uint8_t>((offset & 0x3FF) + (offset >> 10) * 3 + imageId * 29);
+}
+
+void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size) {
+  for (uint32_t i = 0; i < size; ++i) data[i] = PatternByte(imageId, i);
+}
+
+bool EmuDataChannel::HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value) const {
+  for (const EmuPacketFault& f : scripted_) {
+    if (f.image == image && f.packet == packet && f.kind == kind) {
+      if (value) *value = f.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+EmuDataChannel::Image EmuDataChannel::BuildImage(uint32_t id, uint32_t index) {
+  Image image{id, index, {}};
+  const uint32_t size = ImageSize();
+  const uint32_t payload = PayloadSize();
+  std::vector<uint8_t> data(size);
+  FillPattern(id, data.data(), size);
+  const uint32_t count = size == 0 ? 1 : (size + payload - 1) / payload;
+  uint32_t status = trailerStatus_;
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t begin = n * payload;
+    const uint32_t length = std::min(payload, size - std::min(size, begin));
+    const bool last = n + 1 == count;
+    std::vector<uint8_t> packet(kHeaderSize + length + (last ? kTrailerSize : 0), 0);
+    uint8_t flags = last ? kPacketLast : 0;
+    if (HasFault(index, n, EmuPacketFault::ERROR_FLAG)) flags |= kPacketError;
+    packet[0] = 1;  // image data whose last packet carries the trailer
+    packet[1] = flags;
+    PutU16(&packet[2], static_cast<uint16_t>(n));
+    PutU16(&packet[4], static_cast<uint16_t>(length + (last ? kTrailerSize : 0)));
+    PutU32(&packet[6], id);
+    if (length) std::memcpy(&packet[kHeaderSize], &data[begin], length);
+    if (last) {
+      uint8_t* t = &packet[kHeaderSize + length];
+      uint32_t s = status;
+      HasFault(index, n, EmuPacketFault::TRAILER_STATUS, &s);
+      PutU32(t, s);
+      t[4] = static_cast<uint8_t>(channel_);
+      PutU16(t + 6, static_cast<uint16_t>(id));
+      PutU32(t + 12, id * 1000u + 7);  // time stamp
+      uint32_t marker = HasFault(index, n, EmuPacketFault::BAD_TRAILER) ? 0xFFFF0001 : kTrailerMarker;
+      for (int i = 0; i < 4; ++i) PutU32(t + 16 + 4 * i, marker);
+    }
+    image.packets.push_back(std::move(packet));
+  }
+  return image;
+}
+
+void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
+  WireHeader h;
+  if (!DecodeHeader(d.bytes.data(), d.bytes.size(), h) || h.command != kCmdModule) return;
+  if (h.address == kAcquisitionControl && d.bytes.size() >= kHeaderSize + 4) {
+    port.SetPeer(d.from);
+    uint32_t word = GetU32(&d.bytes[kHeaderSize]);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      controlWords_.push_back(word);
+      stats_.controlWords++;
+    }
+    StartRun(word);
+    return;
+  }
+  if ((h.address & 0xFFFF) == kResendAddress && d.bytes.size() >= 18) {
+    const uint16_t packet = static_cast<uint16_t>(h.address >> 16);
+    const uint32_t imageId = GetU32(&d.bytes[10]);
+    std::vector<uint8_t> bytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stats_.resendRequests++;
+      resendsAsked_.emplace_back(imageId, packet);
+      auto image = std::find_if(kept_.begin(), kept_.end(), [&](const Image& i) { return i.id == imageId; });
+      if (image == kept_.end() || packet >= image->packets.size() ||
+          HasFault(image->index, packet, EmuPacketFault::DROP_ALWAYS)) {
+        stats_.resendsUnknown++;
+        return;
+      }
+      std::uniform_real_distribution<double> u(0, 1);
+      if (faults_.resendDropRate > 0 && u(random_) < faults_.resendDropRate) {
+        stats_.packetsDropped++;
+        return;
+      }
+      bytes = image->packets[packet];
+      uint32_t wrong = 0;
+      if (HasFault(image->index, packet, EmuPacketFault::WRONG_RESEND, &wrong)) {
+        PutU16(&bytes[2], static_cast<uint16_t>(wrong));
+      }
+      stats_.packetsResent++;
+    }
+    Send(bytes);
+  }
+}
+
+void EmuDataChannel::StartRun(uint32_t controlWord) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    continuous_ = controlWord & kControlContinuous;
+    remaining_ = controlWord & kControlQuantityMask;
+    streaming_ = continuous_ || remaining_ > 0;  // a stop word ends the run
+    paceStart_ = std::chrono::steady_clock::now();
+    pacedBytes_ = 0;
+  }
+  cv_.notify_all();
+}
+
+void EmuDataChannel::Send(const std::vector<uint8_t>& bytes) {
+  if (port_) port_->SendToLastPeer(bytes);
+}
+
+void EmuDataChannel::SendDue(bool all) {
+  std::vector<std::vector<uint8_t>> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto now = std::chrono::steady_clock::now();
+    while (!delayed_.empty() && (all || delayed_.front().due <= now)) {
+      due.push_back(std::move(delayed_.front().bytes));
+      delayed_.pop_front();
+    }
+  }
+  for (auto& d : due) Send(d);
+}
+
+void EmuDataChannel::Pace(uint64_t bytes) {
+  double rate = rate_;
+  if (rate <= 0) return;
+  pacedBytes_ += bytes;
+  auto due = paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(static_cast<double>(pacedBytes_) / rate));
+  auto now = std::chrono::steady_clock::now();
+  if (due > now + std::chrono::microseconds(200)) std::this_thread::sleep_until(due);
+}
+
+void EmuDataChannel::Loop() {
+  for (;;) {
+    uint32_t id, index;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      cv_.wait_for(lock, std::chrono::milliseconds(delayed_.empty() ? 50 : 1),
+                   [&] { return stop_ || streaming_.load(); });
+      if (stop_) return;
+      if (!streaming_) {
+        lock.unlock();
+        SendDue(false);
+        continue;
+      }
+      id = nextImageId_++;
+      index = nextIndex_++;
+    }
+    Image image = BuildImage(id, index);
+    // Which packets go out the first time, and in which order.
+    std::vector<std::vector<uint8_t>> out;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::uniform_real_distribution<double> u(0, 1);
+      const auto now = std::chrono::steady_clock::now();
+      for (uint32_t n = 0; n < image.packets.size(); ++n) {
+        const auto& p = image.packets[n];
+        if (HasFault(index, n, EmuPacketFault::DROP) || HasFault(index, n, EmuPacketFault::DROP_ALWAYS) ||
+            (faults_.dropRate > 0 && u(random_) < faults_.dropRate)) {
+          stats_.packetsDropped++;
+          continue;
+        }
+        if (faults_.delayRate > 0 && u(random_) < faults_.delayRate) {
+          delayed_.push_back({now + std::chrono::milliseconds(faults_.delayMs), p});
+          continue;
+        }
+        out.push_back(p);
+        if (faults_.duplicateRate > 0 && u(random_) < faults_.duplicateRate) out.push_back(p);
+        if (out.size() >= 2 && faults_.reorderRate > 0 && u(random_) < faults_.reorderRate) {
+          std::swap(out[out.size() - 1], out[out.size() - 2]);
+        }
+      }
+      kept_.push_back(std::move(image));
+      while (kept_.size() > keptImages_) kept_.pop_front();
+    }
+    uint64_t bytes = 0;
+    for (const auto& p : out) {
+      Send(p);
+      bytes += p.size();
+      Pace(p.size());
+      SendDue(false);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stats_.imagesSent++;
+      stats_.packetsSent += out.size();
+      stats_.bytesSent += bytes;
+      if (!continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+    }
+    cv_.notify_all();
+  }
+}
+
+bool EmuDataChannel::WaitIdle(uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !streaming_.load(); });
+}
+
+bool EmuDataChannel::WaitForImages(uint64_t count, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return stats_.imagesSent >= count; });
+}
+
+EmuStreamStats EmuDataChannel::Stats() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stats_;
+}
+
+std::vector<uint32_t> EmuDataChannel::ControlWords() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return controlWords_;
+}
+
+std::vector<std::pair<uint32_t, uint16_t>> EmuDataChannel::ResendsAsked() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return resendsAsked_;
+}
+
+}  // namespace nvi

@@ -1,0 +1,180 @@
+#pragma once
+
+// Image streaming of the emulated interface: one EmuDataChannel per data
+// channel n, on the device's port 20202 + n. An acquisition control word
+// (module command, address 0x1C) starts a run of images; the channel cuts
+// each synthetic image into data packets of the configured payload (register
+// 0x08, bits 0-13), the last one of type 1 with the image trailer, sends them
+// to the host port the control word came from and answers resend requests
+// (module command, address 0x001D | packet << 16) from the images it keeps.
+//
+// Faults are chosen by a seeded generator (per packet: drop, duplicate,
+// reorder with the next packet, delay) or scripted for one image and packet
+// (drop, bad trailer marker, error bits in the trailer status, the device
+// error flag, a resend carrying a wrong packet number).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EmuDevice.h"
+#include "EmuPort.h"
+#include "EmuWire.h"
+
+namespace nvi {
+
+constexpr uint32_t kRegImageSize = 0x0C;
+constexpr uint32_t kAcquisitionControl = 0x1C;
+constexpr uint16_t kResendAddress = 0x001D;
+
+// The acquisition control word's fields that the emulator acts on.
+constexpr uint32_t kControlQuantityMask = 0xFF;
+constexpr uint32_t kControlContinuous = 0x80000000u;
+
+struct EmuStreamFaults {
+  uint64_t seed = 1;
+  double dropRate = 0;       // each packet of a first sending
+  double duplicateRate = 0;  // sent twice
+  double reorderRate = 0;    // swapped with the packet after it
+  double delayRate = 0;      // held back for delayMs
+  uint32_t delayMs = 5;
+  double resendDropRate = 0;  // each resent packet
+};
+
+// A fault for one packet of one image (images counted from 0 within the run
+// of the channel, packets from 0 within the image).
+struct EmuPacketFault {
+  enum Kind {
+    DROP,            // not sent the first time
+    DROP_ALWAYS,     // not sent, not resent either
+    ERROR_FLAG,      // the device error flag in the packet's flags
+    BAD_TRAILER,     // the last packet's trailer marker is wrong
+    TRAILER_STATUS,  // the trailer's status word is `value`
+    WRONG_RESEND,    // a resend of this packet carries packet number `value`
+  };
+  uint32_t image;
+  uint32_t packet;
+  Kind kind;
+  uint32_t value = 0;
+};
+
+struct EmuStreamStats {
+  uint64_t imagesSent = 0;
+  uint64_t packetsSent = 0;
+  uint64_t bytesSent = 0;
+  uint64_t packetsDropped = 0;
+  uint64_t resendRequests = 0;
+  uint64_t packetsResent = 0;
+  uint64_t resendsUnknown = 0;  // asked for a packet of an image no longer kept
+  uint64_t controlWords = 0;
+};
+
+class EmuDataChannel {
+ public:
+  EmuDataChannel(EmuDevice& device, uint16_t channel = 0);
+  ~EmuDataChannel();
+  EmuDataChannel(const EmuDataChannel&) = delete;
+  EmuDataChannel& operator=(const EmuDataChannel&) = delete;
+
+  // Opens the channel's port on the device.
+  bool Start(std::string* error = nullptr);
+  void Stop();
+
+  // Image size when register 0x0C is 0 (the power-up value).
+  void SetDefaultImageSize(uint32_t bytes) { defaultImageSize_ = bytes; }
+  uint32_t ImageSize() const;
+  // Payload bytes per packet: register 0x08 bits 0-13 (1440 when 0).
+  uint32_t PayloadSize() const;
+  // Paced sending: image bytes per second (0: as fast as the socket takes them).
+  void SetRate(double bytesPerSecond) { rate_ = bytesPerSecond; }
+  void SetFaults(const EmuStreamFaults& faults);
+  void AddFault(const EmuPacketFault& fault);
+  void ClearFaults();
+  // How many sent images are kept for resend requests.
+  void SetKeptImages(size_t count) { keptImages_ = count; }
+  // The first image id of the next run is the one after the last image sent.
+  void SetNextImageId(uint32_t id) { nextImageId_ = id; }
+  // Device status word written into every trailer (faults may override).
+  void SetTrailerStatus(uint32_t status) { trailerStatus_ = status; }
+
+  // Starts a run as a control word from the host would (without one).
+  void StartRun(uint32_t controlWord);
+  bool IsStreaming() const { return streaming_.load(); }
+  // Waits until the current run has sent its last image.
+  bool WaitIdle(uint32_t timeoutMs);
+  // Waits until `count` images have been sent since the channel started.
+  bool WaitForImages(uint64_t count, uint32_t timeoutMs);
+
+  EmuStreamStats Stats() const;
+  std::vector<uint32_t> ControlWords() const;
+  // The packet numbers asked for again, in order, with the image id.
+  std::vector<std::pair<uint32_t, uint16_t>> ResendsAsked() const;
+
+  // The synthetic image content: byte `offset` of the image with this id.
+  static uint8_t PatternByte(uint32_t imageId, uint32_t offset);
+  static void FillPattern(uint32_t imageId, uint8_t* data, uint32_t size);
+
+ private:
+  struct Image {
+    uint32_t id;
+    uint32_t index;  // within the channel's run count
+    std::vector<std::vector<uint8_t>> packets;
+  };
+  struct Guard {
+    std::mutex mutex;
+    EmuDataChannel* channel = nullptr;
+  };
+  struct Delayed {
+    std::chrono::steady_clock::time_point due;
+    std::vector<uint8_t> bytes;
+  };
+
+  void Handle(EmuPort& port, const Datagram& d);
+  void Loop();
+  Image BuildImage(uint32_t id, uint32_t index);
+  bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
+  void Send(const std::vector<uint8_t>& bytes);
+  void SendDue(bool all);
+  void Pace(uint64_t bytes);
+
+  EmuDevice& device_;
+  uint16_t channel_;
+  EmuPort* port_ = nullptr;
+  std::shared_ptr<Guard> guard_;
+  uint32_t defaultImageSize_ = 65536;
+  std::atomic<double> rate_{0};
+  std::atomic<uint32_t> trailerStatus_{0};
+  size_t keptImages_ = 8;
+
+  mutable std::mutex mutex_;  // faults, kept images, run state, stats
+  std::condition_variable cv_;
+  EmuStreamFaults faults_;
+  std::mt19937_64 random_;
+  std::vector<EmuPacketFault> scripted_;
+  std::deque<Image> kept_;
+  std::deque<Delayed> delayed_;
+  uint32_t nextImageId_ = 1;
+  uint32_t nextIndex_ = 0;
+  uint32_t remaining_ = 0;  // images left in the run
+  bool continuous_ = false;
+  std::atomic<bool> streaming_{false};
+  bool stop_ = false;
+  EmuStreamStats stats_;
+  std::vector<uint32_t> controlWords_;
+  std::vector<std::pair<uint32_t, uint16_t>> resendsAsked_;
+  std::chrono::steady_clock::time_point paceStart_;
+  uint64_t pacedBytes_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace nvi

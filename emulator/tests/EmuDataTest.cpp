@@ -1,0 +1,183 @@
+// The emulated interface's image streaming, seen from a raw host socket:
+// control words and resend requests written out by hand, packets checked
+// byte by byte against the data packet and trailer layouts.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EmuData.h"
+#include "EmuDevice.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class HostSocket {
+ public:
+  explicit HostSocket(const char* device) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(20202);
+    ::inet_pton(AF_INET, device, &to.sin_addr);
+    ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  ~HostSocket() { ::close(fd_); }
+  void Send(const Bytes& b) { ::send(fd_, b.data(), b.size(), 0); }
+  // One datagram, or empty after the wait.
+  Bytes Receive(int ms = 1000) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return {};
+    Bytes b(70000);
+    ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
+    b.resize(n > 0 ? n : 0);
+    return b;
+  }
+
+ private:
+  int fd_;
+};
+
+uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+struct EmuDataTest : ::testing::Test {
+  void Start(const char* address, uint32_t imageSize, uint32_t payload) {
+    nvi::EmuOptions options;
+    options.address = address;
+    device = std::make_unique<nvi::EmuDevice>(options);
+    std::string error;
+    ASSERT_TRUE(device->Start(&error)) << error;
+    device->PokeRegister(nvi::kRegPacketSize, payload);
+    channel = std::make_unique<nvi::EmuDataChannel>(*device);
+    channel->SetDefaultImageSize(imageSize);
+    ASSERT_TRUE(channel->Start(&error)) << error;
+    host = std::make_unique<HostSocket>(address);
+  }
+  void TearDown() override {
+    channel.reset();
+    if (device) device->Stop();
+  }
+  std::unique_ptr<nvi::EmuDevice> device;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  std::unique_ptr<HostSocket> host;
+};
+
+// Control word 1 (one image): module command, flags 1, id 5, length 4, address 0x1C.
+const Bytes kOneImage = {0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+
+TEST_F(EmuDataTest, ImageIsCutIntoPacketsWithTheTrailerLast) {
+  Start("127.0.20.1", 100, 40);
+  host->Send(kOneImage);
+  Bytes p0 = host->Receive(), p1 = host->Receive(), p2 = host->Receive();
+  ASSERT_EQ(p0.size(), 50u);
+  // type 1, flags 0, packet 0, length 40, image id 1
+  const Bytes head0 = {0x01, 0x00, 0x00, 0x00, 0x28, 0x00, 0x01, 0x00, 0x00, 0x00};
+  EXPECT_TRUE(std::equal(head0.begin(), head0.end(), p0.begin()));
+  EXPECT_EQ(p0[10], nvi::EmuDataChannel::PatternByte(1, 0));
+  ASSERT_EQ(p1.size(), 50u);
+  EXPECT_EQ(U16(p1, 2), 1);
+  EXPECT_EQ(p1[10], nvi::EmuDataChannel::PatternByte(1, 40));
+  // The last packet: 20 image bytes and the 32-byte trailer, flagged last.
+  ASSERT_EQ(p2.size(), 10u + 20 + 32);
+  const Bytes head2 = {0x01, 0x02, 0x02, 0x00, 0x34, 0x00, 0x01, 0x00, 0x00, 0x00};
+  EXPECT_TRUE(std::equal(head2.begin(), head2.end(), p2.begin()));
+  const size_t t = 30;
+  EXPECT_EQ(U32(p2, t), 0u);          // image status
+  EXPECT_EQ(p2[t + 4], 0);            // subchannel
+  EXPECT_EQ(U16(p2, t + 6), 1);       // image id
+  EXPECT_EQ(U32(p2, t + 12), 1007u);  // time stamp
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(U32(p2, t + 16 + 4 * i), 0xFFFF0000u);
+  EXPECT_TRUE(host->Receive(50).empty()) << "one image asked for";
+  EXPECT_EQ(channel->ControlWords(), std::vector<uint32_t>{1});
+}
+
+TEST_F(EmuDataTest, ResendRequestsAreAnsweredFromTheKeptImage) {
+  Start("127.0.20.2", 100, 40);
+  channel->AddFault({0, 1, nvi::EmuPacketFault::DROP});
+  host->Send(kOneImage);
+  Bytes p0 = host->Receive(), p2 = host->Receive();
+  EXPECT_EQ(U16(p0, 2), 0);
+  EXPECT_EQ(U16(p2, 2), 2) << "packet 1 was dropped";
+  // Resend request for packet 1 of image 1: address 0x001D | 1 << 16,
+  // image id 1, image id + 1 * 40.
+  host->Send(
+      {0x09, 0x01, 0x07, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00});
+  Bytes again = host->Receive();
+  ASSERT_EQ(again.size(), 50u);
+  EXPECT_EQ(U16(again, 2), 1);
+  EXPECT_EQ(again[10], nvi::EmuDataChannel::PatternByte(1, 40));
+  auto asked = channel->ResendsAsked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::pair<uint32_t, uint16_t>{1, 1}));
+  // A packet of an image it no longer has is not answered.
+  host->Send(
+      {0x09, 0x01, 0x08, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x01, 0x00, 0x09, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00});
+  EXPECT_TRUE(host->Receive(50).empty());
+  EXPECT_EQ(channel->Stats().resendsUnknown, 1u);
+}
+
+TEST_F(EmuDataTest, ScriptedFaults) {
+  Start("127.0.20.3", 100, 40);
+  channel->AddFault({0, 0, nvi::EmuPacketFault::ERROR_FLAG});
+  channel->AddFault({0, 2, nvi::EmuPacketFault::BAD_TRAILER});
+  channel->AddFault({1, 2, nvi::EmuPacketFault::TRAILER_STATUS, 0x11});
+  channel->AddFault({1, 1, nvi::EmuPacketFault::WRONG_RESEND, 7});
+  host->Send({0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00});  // two images
+  std::vector<Bytes> got;
+  for (int i = 0; i < 6; ++i) got.push_back(host->Receive());
+  EXPECT_EQ(got[0][1], 0x01) << "device error flag";
+  EXPECT_EQ(U32(got[2], 30 + 16), 0xFFFF0001u) << "bad marker";
+  EXPECT_EQ(U32(got[5], 30), 0x11u) << "error bits in the status";
+  EXPECT_EQ(U32(got[3], 6), 2u) << "the second image has id 2";
+  host->Send(
+      {0x09, 0x01, 0x07, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00});
+  Bytes wrong = host->Receive();
+  ASSERT_FALSE(wrong.empty());
+  EXPECT_EQ(U16(wrong, 2), 7) << "resent with a wrong packet number";
+}
+
+TEST_F(EmuDataTest, SeededFaultsAreRepeatable) {
+  Start("127.0.20.4", 40 * 200, 40);
+  nvi::EmuStreamFaults faults;
+  faults.seed = 42;
+  faults.dropRate = 0.05;
+  faults.duplicateRate = 0.05;
+  faults.reorderRate = 0.05;
+  channel->SetFaults(faults);
+  host->Send(kOneImage);
+  std::vector<uint16_t> first;
+  for (Bytes b = host->Receive(200); !b.empty(); b = host->Receive(50)) first.push_back(U16(b, 2));
+  EXPECT_LT(first.size(), 210u);
+  EXPECT_GT(first.size(), 180u);
+  bool outOfOrder = false;
+  for (size_t i = 1; i < first.size(); ++i) outOfOrder |= first[i] < first[i - 1];
+  EXPECT_TRUE(outOfOrder);
+  // The same seed gives the same packets.
+  channel->SetFaults(faults);
+  host->Send(kOneImage);
+  std::vector<uint16_t> second;
+  for (Bytes b = host->Receive(200); !b.empty(); b = host->Receive(50)) second.push_back(U16(b, 2));
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(EmuDataTest, ContinuousRunStopsOnTheStopWord) {
+  Start("127.0.20.5", 400, 200);
+  channel->SetRate(2e6);
+  host->Send({0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80});
+  ASSERT_TRUE(channel->WaitForImages(5, 2000));
+  host->Send({0x09, 0x01, 0x06, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  EXPECT_TRUE(channel->WaitIdle(1000));
+  uint64_t sent = channel->Stats().imagesSent;
+  usleep(50000);
+  EXPECT_LE(channel->Stats().imagesSent, sent + 1);
+}
+
+}  // namespace

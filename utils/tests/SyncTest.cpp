@@ -71,18 +71,27 @@ TEST(Event, IsSignaledKeepsTheSignal) {
   EXPECT_EQ(Stored(event).ResultCode, 30u);
 }
 
-TEST(Event, AutomaticResetSignalReleasesOneWaiter) {
-  QvEvent event(false, false);
-  std::atomic<int> released{0};
-  auto waiter = [&] {
-    if (event.WaitUntilSignaled(2000) == 0) ++released;
-  };
-  std::thread a(waiter), b(waiter);
-  ASSERT_TRUE(Until([&] { event.Signal(); }, [&] { return released.load() >= 1; }));
-  // The second signal goes to the other waiter; neither signal is lost.
-  ASSERT_TRUE(Until([&] { event.Signal(); }, [&] { return released.load() == 2; }));
-  a.join();
-  b.join();
+TEST(Event, OneSignalReleasesOneWaiterOrAll) {
+  for (bool manual : {false, true}) {
+    QvEvent event(manual, false);
+    std::atomic<int> released{0};
+    auto waiter = [&] {
+      if (event.WaitUntilSignaled(3000) == 0) ++released;
+    };
+    std::thread a(waiter), b(waiter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(event.Signal(), 0u);
+    ASSERT_TRUE(Until([] {}, [&] { return released.load() >= (manual ? 2 : 1); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(released.load(), manual ? 2 : 1) << manual;
+    if (!manual) {
+      EXPECT_EQ(event.Signal(), 0u);  // the second signal goes to the other waiter
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 2);
+    EXPECT_EQ(event.WaitUntilSignaled(0), manual ? 0u : QV_RESULT_TIMEOUT);
+  }
 }
 
 TEST(Event, PulseReleasesWaitersAndLeavesNoSignal) {

@@ -174,8 +174,11 @@ TEST(Thread, Priorities) {
   EXPECT_EQ(worker.SetPriority(QvThread::PRIORITY_TIME_CRITICAL), 0u);
   EXPECT_EQ(worker.GetPriority(), QvThread::PRIORITY_TIME_CRITICAL);
   ASSERT_EQ(worker.StartThread(), 0u);
-  // The start does not apply the recorded value: the thread runs at normal.
-  EXPECT_EQ(getpriority(PRIO_PROCESS, worker.GetThreadID()), 0);
+  // The start does not apply the recorded value: the thread runs at normal
+  // (where this process may run threads at normal).
+  if (getpriority(PRIO_PROCESS, 0) == 0) {
+    EXPECT_EQ(getpriority(PRIO_PROCESS, worker.GetThreadID()), 0);
+  }
 
   EXPECT_EQ(worker.SetPriority(QvThread::PRIORITY_BELOW_NORMAL), 0u);
   EXPECT_EQ(getpriority(PRIO_PROCESS, worker.GetThreadID()), 5);
@@ -189,6 +192,18 @@ TEST(Thread, Priorities) {
   EXPECT_EQ(worker.SetPriority(static_cast<QvThread::Priority>(9)), QV_RESULT_THREAD_ERROR);
   EXPECT_STREQ(Stored(worker).Message, "Cannot set the thread priority");
   EXPECT_EQ(worker.GetPriority(), QvThread::PRIORITY_HIGHEST);
+}
+
+TEST(Thread, EndOfAThreadInAListWait) {
+  QvEvent stop(true, false);
+  Thrower thread;  // ends at once
+  QvSynchro::Vector objects;
+  objects.AddSynchro(stop);
+  objects.AddSynchro(thread);
+  EXPECT_EQ(QvSynchro::WaitUntilSignaled(objects, 0, false), QV_RESULT_THREAD_ERROR);  // no thread, no handle
+  ASSERT_EQ(thread.StartThread(), 0u);
+  EXPECT_EQ(QvSynchro::WaitUntilSignaled(objects, 2000, false), QvSynchro::OBJECT_0 + 1);
+  EXPECT_EQ(QvSynchro::WaitUntilSignaled(objects, 0, false), QvSynchro::OBJECT_0 + 1);  // stays signalled
 }
 
 TEST(Thread, MutexHeldAtTheEndOfTheBodyIsAbandoned) {

@@ -38,16 +38,23 @@ struct Options {
 
 struct Result {
   double seconds = 0;
-  double cpuSeconds = 0;
+  double userSeconds = 0;
+  double systemSeconds = 0;
   double longestWriteMs = 0;
   bool ok = false;
 };
 
-double CpuSeconds() {
+// User and system CPU seconds of the whole process (both threads).
+struct Cpu {
+  double user;
+  double system;
+};
+
+Cpu CpuSeconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  return {static_cast<double>(ru.ru_utime.tv_sec) + static_cast<double>(ru.ru_utime.tv_usec) / 1e6,
+          static_cast<double>(ru.ru_stime.tv_sec) + static_cast<double>(ru.ru_stime.tv_usec) / 1e6};
 }
 
 double MiBs(uint64_t bytes, double seconds) {
@@ -63,7 +70,7 @@ Result RunOurs(const Options& o, uint32_t block) {
     std::fprintf(stderr, "buffer settings refused\n");
     return r;
   }
-  const double cpu0 = CpuSeconds();
+  const Cpu cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   int32_t opened = OpenN(name.c_str(), 1310720, 0, 2);
   if (opened < 0) {
@@ -91,7 +98,7 @@ Result RunOurs(const Options& o, uint32_t block) {
   }
   int32_t closed = CloseN();
   const auto t1 = std::chrono::steady_clock::now();
-  const double cpu1 = CpuSeconds();
+  const Cpu cpu1 = CpuSeconds();
   struct stat st {};
   bool sizeOk = stat(name.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == o.size;
   // Spot check: the last block's counter sits where it belongs.
@@ -112,7 +119,8 @@ Result RunOurs(const Options& o, uint32_t block) {
     return r;
   }
   r.seconds = std::chrono::duration<double>(t1 - t0).count();
-  r.cpuSeconds = cpu1 - cpu0;
+  r.userSeconds = cpu1.user - cpu0.user;
+  r.systemSeconds = cpu1.system - cpu0.system;
   r.longestWriteMs = longest;
   r.ok = true;
   return r;
@@ -194,9 +202,11 @@ int main(int argc, char** argv) {
       }
       const double rate = MiBs(o.size, r.seconds);
       best[b] = std::max(best[b], rate);
+      const double cpu = r.userSeconds + r.systemSeconds;
       std::printf(
-          "RecStream block %7u: %8.1f MiB/s  %.2f s  CPU %.2f s (%.1f %% of one core)  longest WriteN %.2f ms\n",
-          blocks[b], rate, r.seconds, r.cpuSeconds, 100.0 * r.cpuSeconds / r.seconds, r.longestWriteMs);
+          "RecStream block %7u: %8.1f MiB/s  %.2f s  CPU %.2f s (user %.2f, system %.2f; %.1f %% of one core)  "
+          "longest WriteN %.2f ms\n",
+          blocks[b], rate, r.seconds, cpu, r.userSeconds, r.systemSeconds, 100.0 * cpu / r.seconds, r.longestWriteMs);
       std::fflush(stdout);
     }
   }

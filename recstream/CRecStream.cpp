@@ -13,12 +13,52 @@
 #include "Clock.h"
 #include "RecDebugOutput.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kTuneRingBytes = 1048576;
 constexpr int32_t kTuneTrials = 8;
+// The largest single write of consecutive full buffers.
+constexpr uint64_t kMaxWriteBytes = 4 * 1024 * 1024;
+
+// Copies from this size on bypass the processor's caches.
+constexpr size_t kStreamingCopyBytes = 64 * 1024;
 
 bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Copies a block into the ring. Only the disk reads the ring again, so large
+// copies use streaming stores: they neither read every line of the ring
+// before overwriting it nor push the caller's data out of the caches.
+void CopyToRing(uint8_t* to, const uint8_t* from, size_t length) {
+#if defined(__SSE2__)
+  if (length >= kStreamingCopyBytes) {
+    const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+    std::memcpy(to, from, head);
+    to += head;
+    from += head;
+    length -= head;
+    for (; length >= 64; length -= 64, to += 64, from += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+    }
+    std::memcpy(to, from, length);
+    // Streaming stores are weakly ordered: finish them before the buffer
+    // is handed to the writer.
+    _mm_sfence();
+    return;
+  }
+#endif
+  std::memcpy(to, from, length);
+}
 
 }  // namespace
 
@@ -148,7 +188,9 @@ int32_t CRecStream::Open(const char* fileName, int32_t disposition, void* ring, 
     return -7;
   }
   ringSize_ = ringBuffers_ * bufferSize_;
-  std::memset(ring_.Data(), 0, ringSize_);
+  if (ring_.CallerOwned()) {
+    std::memset(ring_.Data(), 0, ringSize_);  // a ring of our own starts zeroed
+  }
   MakeBufferList();
 
   readIndex_ = 0;
@@ -280,13 +322,13 @@ int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpac
   const uint8_t* src = static_cast<const uint8_t*>(block);
   const uint64_t first = std::min<uint64_t>(length, contiguous);
   BufferDescriptor& current = buffers_[w];
-  std::memcpy(current.start + fill_, src, first);
+  CopyToRing(current.start + fill_, src, first);
   if (current.repositionPosition == -1) {
     current.repositionPosition = position;
     current.repositionOffset = fill_;
   }
   if (length > first) {
-    std::memcpy(ring_.Data(), src + first, length - first);
+    CopyToRing(ring_.Data(), src + first, length - first);
   }
   const uint64_t end = static_cast<uint64_t>(fill_) + length;
   const uint32_t newW = static_cast<uint32_t>((w + end / bufferSize_) % ringBuffers_);
@@ -296,28 +338,54 @@ int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpac
   return result;
 }
 
-int CRecStream::WriteAtPosition(const uint8_t* data, uint32_t length) {
+int CRecStream::WriteAtPosition(const uint8_t* data, uint64_t length, uint64_t& written) {
   std::lock_guard<std::mutex> lock(fileMutex_);
-  uint64_t position = filePosition_.load();
-  int error = file_->WriteAt(position, data, length);
-  if (error == 0) {
-    filePosition_.store(position + length);
-  }
+  const uint64_t position = filePosition_.load();
+  size_t done = 0;
+  int error = file_->WriteAt(position, data, static_cast<size_t>(length), done);
+  written = done;
+  filePosition_.store(position + (error == 0 ? length : 0));
   return error;
 }
 
-int CRecStream::WriteBuffer(uint32_t index) {
-  BufferDescriptor& b = buffers_[index];
-  if (b.repositionPosition == -1) {
-    return WriteAtPosition(b.start, b.size);
+int CRecStream::WriteBuffers(uint32_t index, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (buffers_[index].repositionPosition != -1) {
+    int error = WriteRepositioned(index);
+    done = error == 0 ? 1 : 0;
+    return error;
   }
+  // Full buffers that follow each other in the ring go out in one write:
+  // fewer, larger requests cost the disk and the processor less.
+  uint32_t run = 1;
+  while (run < count && index + run < ringBuffers_ && buffers_[index + run].repositionPosition == -1 &&
+         static_cast<uint64_t>(run + 1) * bufferSize_ <= kMaxWriteBytes) {
+    ++run;
+  }
+  const uint64_t start = filePosition_.load();
+  uint64_t written = 0;
+  int error = WriteAtPosition(buffers_[index].start, static_cast<uint64_t>(run) * bufferSize_, written);
+  if (error != 0) {
+    // Keep the buffers that reached the file whole; the rest counts as
+    // unwritten.
+    done = static_cast<uint32_t>(written / bufferSize_);
+    filePosition_.store(start + static_cast<uint64_t>(done) * bufferSize_);
+    return error;
+  }
+  done = run;
+  return 0;
+}
+
+int CRecStream::WriteRepositioned(uint32_t index) {
+  BufferDescriptor& b = buffers_[index];
   uint64_t previous = filePosition_.load();
   RecDebugPrint("Old : %d %d  , %d mit %u Bytes  %d %d....  ", static_cast<int32_t>(previous & 0xFFFFFFFFu),
                 static_cast<int32_t>(previous >> 32), static_cast<int32_t>(index), b.size,
                 static_cast<int32_t>(b.repositionPosition), b.repositionPosition < 0 ? -1 : 0);
   int error = 0;
+  uint64_t written = 0;
   if (b.repositionOffset > 0) {
-    error = WriteAtPosition(b.start, b.repositionOffset);
+    error = WriteAtPosition(b.start, b.repositionOffset, written);
   }
   if (error == 0) {
     // The position is a signed 32-bit number, sign-extended; a negative
@@ -327,7 +395,7 @@ int CRecStream::WriteBuffer(uint32_t index) {
       error = EINVAL;
     } else {
       filePosition_.store(static_cast<uint64_t>(target));
-      error = WriteAtPosition(b.start + b.repositionOffset, b.size - b.repositionOffset);
+      error = WriteAtPosition(b.start + b.repositionOffset, b.size - b.repositionOffset, written);
     }
   }
   b.repositionPosition = -1;
@@ -338,6 +406,13 @@ void CRecStream::WriterMain() {
   run_.Set();
   uint32_t r = readIndex_.load();
   bool unsynced = false;
+  auto fail = [this](int error) {
+    // The failed buffer and all after it stay unwritten.
+    writerError_ = error;
+    diskFull_ = IsDiskFullError(error);
+    run_.Reset();
+    space_.Set();
+  };
   for (;;) {
     work_.Reset();
     uint32_t w = writeIndex_.load();
@@ -345,13 +420,9 @@ void CRecStream::WriterMain() {
       if (unsynced && !file_->Unbuffered()) {
         // Buffered files are brought to the disk after every pass, so that
         // a failing disk shows as a writer error while recording.
-        int error = file_->Sync();
         unsynced = false;
-        if (error != 0) {
-          writerError_ = error;
-          diskFull_ = IsDiskFullError(error);
-          run_.Reset();
-          space_.Set();
+        if (int error = file_->Sync(); error != 0) {
+          fail(error);
           return;
         }
       }
@@ -367,17 +438,15 @@ void CRecStream::WriterMain() {
       continue;
     }
     while (r != w) {
-      int error = WriteBuffer(r);
+      const uint32_t full = w > r ? w - r : ringBuffers_ - r;
+      uint32_t done = 0;
+      int error = WriteBuffers(r, full, done);
       if (error != 0) {
-        // The failed buffer and all after it stay unwritten.
-        writerError_ = error;
-        diskFull_ = IsDiskFullError(error);
-        run_.Reset();
-        space_.Set();
+        fail(error);
         return;
       }
       unsynced = true;
-      r = (r + 1) % ringBuffers_;
+      r = (r + done) % ringBuffers_;
       readIndex_.store(r);
       space_.Set();
       w = writeIndex_.load();
@@ -437,7 +506,8 @@ int32_t CRecStream::CloseNow() {
     std::unique_ptr<RecFile> tail = backend_->Open(fileName_, kRecOpenExisting, false, &error);
     if (!tail) {
       result = -4;
-    } else if (tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_) != 0 || tail->Sync() != 0) {
+    } else if (size_t done = 0;
+               tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_, done) != 0 || tail->Sync() != 0) {
       result = -14;
     }
   } else if (file_->Sync() != 0) {
@@ -460,7 +530,9 @@ int32_t CRecStream::StartToWriteAtRecord(int32_t, uint32_t) { return 0; }
 int32_t CRecStream::ClearBuffer() {
   // Only an empty ring is cleared: waiting data is never thrown away.
   if (open_ && ring_.Data() != nullptr && fill_ == 0 && readIndex_.load() == writeIndex_.load()) {
-    std::memset(ring_.Data(), 0, ringSize_);
+    if (ring_.CallerOwned()) {
+      std::memset(ring_.Data(), 0, ringSize_);  // a ring of our own starts zeroed
+    }
   }
   return 0;
 }

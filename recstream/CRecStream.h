@@ -114,8 +114,11 @@ class QV_EXPORT CRecStream {
   void StopWriter();
   void ReleaseOpenState();
   void WriterMain();
-  int WriteBuffer(uint32_t index);
-  int WriteAtPosition(const uint8_t* data, uint32_t length);
+  // Writes the full buffers from index on (at most count); done receives
+  // the buffers that reached the file.
+  int WriteBuffers(uint32_t index, uint32_t count, uint32_t& done);
+  int WriteRepositioned(uint32_t index);
+  int WriteAtPosition(const uint8_t* data, uint64_t length, uint64_t& written);
 
   std::shared_ptr<RecFileBackend> backend_;
   std::thread writer_;

@@ -17,8 +17,9 @@ class PosixRecFile : public RecFile {
   PosixRecFile(int fd, bool unbuffered, uint32_t memAlign) : fd_(fd), unbuffered_(unbuffered), memAlign_(memAlign) {}
   ~PosixRecFile() override { ::close(fd_); }
 
-  int WriteAt(uint64_t offset, const void* data, size_t length) override {
+  int WriteAt(uint64_t offset, const void* data, size_t length, size_t& written) override {
     const char* p = static_cast<const char*>(data);
+    written = 0;
     while (length > 0) {
       if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
         return EINVAL;
@@ -34,6 +35,7 @@ class PosixRecFile : public RecFile {
         return ENOSPC;
       }
       p += done;
+      written += static_cast<size_t>(done);
       offset += static_cast<uint64_t>(done);
       length -= static_cast<size_t>(done);
     }

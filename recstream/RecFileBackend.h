@@ -23,8 +23,9 @@ struct RecDiskInfo {
 class RecFile {
  public:
   virtual ~RecFile() = default;
-  // Writes all length bytes at offset (loops over short writes).
-  virtual int WriteAt(uint64_t offset, const void* data, size_t length) = 0;
+  // Writes all length bytes at offset (loops over short writes); written
+  // receives the bytes that reached the file, also when the call fails.
+  virtual int WriteAt(uint64_t offset, const void* data, size_t length, size_t& written) = 0;
   virtual int Sync() = 0;
   virtual int Truncate(uint64_t length) = 0;
   // Current length of the file, or -1.

@@ -4,20 +4,40 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+
+namespace {
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+}
 
 bool RecRing::Allocate(size_t size, size_t alignment) {
   Release();
   long page = ::sysconf(_SC_PAGESIZE);
   size_t align = std::max<size_t>(alignment, page > 0 ? static_cast<size_t>(page) : 4096);
-  size_t rounded = (size + align - 1) / align * align;
-  void* p = std::aligned_alloc(align, rounded);
-  if (p == nullptr) {
+  // A large ring lies on huge pages where the system offers them: the disk
+  // writes then pin a few large pages instead of many small ones.
+  if (size >= kHugePage) {
+    align = std::max(align, kHugePage);
+  }
+  const size_t rounded = (std::max<size_t>(size, 1) + align - 1) / align * align;
+  const size_t span = rounded + align;
+  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
     return false;
   }
-  data_ = static_cast<uint8_t*>(p);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t start = (base + align - 1) / align * align;
+  if (start > base) {
+    ::munmap(mapped, start - base);
+  }
+  if (base + span > start + rounded) {
+    ::munmap(reinterpret_cast<void*>(start + rounded), base + span - (start + rounded));
+  }
+  data_ = reinterpret_cast<uint8_t*>(start);
   size_ = size;
   allocated_ = rounded;
+  if (size >= kHugePage) {
+    ::madvise(data_, rounded, MADV_HUGEPAGE);
+  }
   // Keeping the ring resident is best effort: without the privilege and
   // above the memory-lock limit the ring stays pageable.
   locked_ = ::mlock(data_, rounded) == 0;
@@ -37,7 +57,7 @@ void RecRing::Release() {
     if (locked_) {
       ::munlock(data_, allocated_);
     }
-    std::free(data_);
+    ::munmap(data_, allocated_);
   }
   data_ = nullptr;
   size_ = 0;

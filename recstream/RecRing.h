@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The ring memory of an open file: either a block of its own, aligned and
-// locked in memory where the process may lock it, or the caller's memory,
-// which is used as it is and never freed.
+// The ring memory of an open file: either a block of its own (fresh, zeroed
+// pages, aligned and locked in memory where the process may lock it), or the
+// caller's memory, which is used as it is and never freed.
 class RecRing {
  public:
   RecRing() = default;

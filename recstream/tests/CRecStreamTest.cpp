@@ -41,6 +41,22 @@ int32_t WaitForWriterError(CRecStream& s) {
   return 0;
 }
 
+// The end of the file's unbuffered writes, which must follow each other in
+// whole buffers from offset 0 (0 when they do not).
+uint64_t UnbufferedEnd(const std::vector<FakeRecFileBackend::WriteOp>& writes, const std::string& name) {
+  uint64_t end = 0;
+  for (const auto& op : writes) {
+    if (op.name != name || !op.unbuffered) {
+      continue;
+    }
+    if (op.offset != end || op.length % kBuf != 0) {
+      return 0;
+    }
+    end += op.length;
+  }
+  return end;
+}
+
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,26 +92,23 @@ TEST_F(WriterTest, FullBuffersGoUnbufferedAndOnlyTheTailIsAppendedAtClose) {
   const std::vector<uint8_t> data = Pattern(kBuf * 7 / 2, 2);
   ASSERT_EQ(writer.Write(data.data(), static_cast<uint32_t>(data.size())), 0);
   EXPECT_EQ(writer.Close(), 0);
+  // Whole buffers, in order, bypassing the cache (consecutive full buffers
+  // may go out in one write), then the half buffer through the cache.
+  EXPECT_EQ(UnbufferedEnd(fake->Writes(), "f"), 3 * kBuf);
   const auto writes = fake->Writes();
-  ASSERT_EQ(writes.size(), 4u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(writes[i].offset, i * kBuf);
-    EXPECT_EQ(writes[i].length, kBuf);
-    EXPECT_TRUE(writes[i].unbuffered);
-  }
-  EXPECT_EQ(writes[3].offset, 3 * kBuf);
-  EXPECT_EQ(writes[3].length, kBuf / 2);
-  EXPECT_FALSE(writes[3].unbuffered);
+  EXPECT_EQ(writes.back().offset, 3 * kBuf);
+  EXPECT_EQ(writes.back().length, kBuf / 2);
+  EXPECT_FALSE(writes.back().unbuffered);
   EXPECT_EQ(fake->Contents("f"), data);
 
   // A file of whole buffers gets nothing appended.
   ASSERT_EQ(writer.Open("g", 2), 0);
   ASSERT_EQ(writer.Write(data.data(), 2 * kBuf), 0);
   EXPECT_EQ(writer.Close(), 0);
-  const auto more = fake->Writes();
-  ASSERT_EQ(more.size(), 6u);
-  EXPECT_TRUE(more[4].unbuffered);
-  EXPECT_TRUE(more[5].unbuffered);
+  EXPECT_EQ(UnbufferedEnd(fake->Writes(), "g"), 2 * kBuf);
+  for (const auto& op : fake->Writes()) {
+    EXPECT_TRUE(op.name != "g" || op.unbuffered);
+  }
   EXPECT_EQ(fake->Contents("g").size(), 2 * kBuf);
 }
 
@@ -127,7 +140,7 @@ TEST_F(WriterTest, ABlockThatRunsPastTheRingsEndContinuesAtItsStartInOrder) {
   ASSERT_EQ(writer.Open("f", 2), 0);
   const std::vector<uint8_t> data = Pattern(20000, 4);
   ASSERT_EQ(writer.Write(data.data(), 10000), 0);  // buffers 0 and 1 full, 1808 bytes in buffer 2
-  ASSERT_TRUE(fake->WaitForWrites(2));
+  ASSERT_TRUE(fake->WaitForBytes(2 * kBuf));
   for (int i = 0; i < 1000 && writer.ReadIndex() != 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -171,8 +184,8 @@ TEST_F(WriterTest, ALargeBlockMovesTheWriteIndexByWholeBuffersAndWakesTheWriter)
   EXPECT_EQ(writer.Fill(), 0u);
   fake->OpenGate();
   // Woken by the same Write, with no further call.
-  ASSERT_TRUE(fake->WaitForWrites(5));
-  EXPECT_EQ(fake->Writes().size(), 5u);
+  ASSERT_TRUE(fake->WaitForBytes(0x140000));
+  EXPECT_EQ(UnbufferedEnd(fake->Writes(), "big"), 0x140000u);
   EXPECT_EQ(writer.Close(), 0);
   EXPECT_EQ(fake->Contents("big"), block);
 }
@@ -239,7 +252,7 @@ TEST_F(WriterTest, OpenAndWriteRefusals) {
 
 struct WriterFailure {
   const char* what;
-  int failWrite;  // number of the failing write, 0 for a disk that runs full
+  uint64_t failAt;  // where a write error hits
   uint64_t capacity;
   int32_t expected;  // what Write and Close report
 };
@@ -250,7 +263,7 @@ class WriterFailureTest : public WriterTest, public ::testing::WithParamInterfac
 
 TEST_P(WriterFailureTest, TheWriterStopsLaterWritesReportItAndCloseToo) {
   const WriterFailure& p = GetParam();
-  fake->failWriteNumber = p.failWrite;
+  fake->failAtOffset = p.failAt;
   fake->capacity = p.capacity;
   UseFake();
   writer.Buffersize(kBuf);
@@ -262,11 +275,12 @@ TEST_P(WriterFailureTest, TheWriterStopsLaterWritesReportItAndCloseToo) {
   EXPECT_EQ(writer.Write(data.data(), 10), p.expected);
   EXPECT_NE(writer.GetLastWriteThreadError(), 0);
   EXPECT_EQ(writer.Close(), p.expected);
-  // Only the buffers before the failed one remain, nothing behind them.
+  // Only the buffers before the failed one remain, nothing behind them (the
+  // failed write got 1000 bytes into the third buffer).
   const auto contents = fake->Contents("f");
   EXPECT_EQ(contents, std::vector<uint8_t>(data.begin(), data.begin() + 2 * kBuf));
   // A new file starts without the old error.
-  fake->failWriteNumber = 0;
+  fake->failAtOffset = UINT64_MAX;
   fake->capacity = UINT64_MAX;
   ASSERT_EQ(writer.Open("g", 2), 0);
   EXPECT_EQ(writer.GetLastWriteThreadError(), 0);
@@ -275,9 +289,9 @@ TEST_P(WriterFailureTest, TheWriterStopsLaterWritesReportItAndCloseToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, WriterFailureTest,
-                         ::testing::Values(WriterFailure{"write error", 3, UINT64_MAX, -100},
-                                           WriterFailure{"disk full", 0, 2 * kBuf + 1000, -11}),
-                         [](const auto& info) { return info.param.failWrite ? "WriteError" : "DiskFull"; });
+                         ::testing::Values(WriterFailure{"write error", 2 * kBuf + 1000, UINT64_MAX, -100},
+                                           WriterFailure{"disk full", UINT64_MAX, 2 * kBuf + 1000, -11}),
+                         [](const auto& info) { return info.param.expected == -100 ? "WriteError" : "DiskFull"; });
 
 TEST_F(WriterTest, CloseReportsATailThatCannotBeAppended) {
   UseFake();
@@ -318,7 +332,7 @@ TEST_F(WriterTest, WaitModeWaitsForTheWriterAndNeverOverwritesUnwrittenBuffers) 
 }
 
 TEST_F(WriterTest, WaitModeReturnsTheWriterErrorInsteadOfWaitingForEver) {
-  fake->failWriteNumber = 1;
+  fake->failAtOffset = 0;
   UseFake();
   writer.Buffersize(kBuf);
   writer.Buffers(4);
@@ -444,12 +458,12 @@ TEST_F(WriterTest, TuneReturnsABufferSizeAndRemovesItsTrialFile) {
 }
 
 TEST_F(WriterTest, TuneStopsOnAWriteErrorInsteadOfRepeating) {
-  fake->failWriteNumber = 2;
+  fake->failAtOffset = 8192;
   UseFake();
   writer.SetTuneTrialBytes(4 * 1024 * 1024);
   EXPECT_EQ(writer.Tune(folder.Path().c_str()), -100);
   EXPECT_FALSE(writer.IsOpen());
-  fake->failWriteNumber = 0;
+  fake->failAtOffset = UINT64_MAX;
   fake->capacity = 100000;
   EXPECT_EQ(writer.Tune(folder.Path().c_str()), -11);
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

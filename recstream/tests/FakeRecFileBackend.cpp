@@ -9,8 +9,8 @@ class FakeRecFile : public RecFile {
  public:
   FakeRecFile(FakeRecFileBackend& owner, std::string name, bool unbuffered)
       : owner_(owner), name_(std::move(name)), unbuffered_(unbuffered) {}
-  int WriteAt(uint64_t offset, const void* data, size_t length) override {
-    return owner_.DoWrite(name_, offset, data, length, unbuffered_);
+  int WriteAt(uint64_t offset, const void* data, size_t length, size_t& written) override {
+    return owner_.DoWrite(name_, offset, data, length, unbuffered_, written);
   }
   int Sync() override { return 0; }
   int Truncate(uint64_t length) override {
@@ -81,29 +81,33 @@ bool FakeRecFileBackend::QueryDisk(const std::string&, RecDiskInfo& info) {
 }
 
 int FakeRecFileBackend::DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length,
-                                bool unbuffered) {
+                                bool unbuffered, size_t& written) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return gateOpen_; });
-  ++writeCount_;
-  if (failWriteNumber != 0 && writeCount_ == failWriteNumber) {
-    changed_.notify_all();
-    return failError;
-  }
+  written = 0;
   if (!unbuffered && failBufferedWrites != 0) {
     return failBufferedWrites;
   }
   std::vector<uint8_t>& file = files_[name];
   int result = 0;
-  if (offset + length > capacity) {
-    // Fills what fits, like a disk that runs full in the middle of a write.
-    size_t fits = offset < capacity ? static_cast<size_t>(capacity - offset) : 0;
-    length = fits;
+  size_t fits = length;
+  // Both fill what fits, like a disk that fails in the middle of a write.
+  if (offset + length > failAtOffset) {
+    fits = offset < failAtOffset ? static_cast<size_t>(failAtOffset - offset) : 0;
+    result = failError;
+  }
+  if (offset + fits > capacity) {
+    fits = offset < capacity ? static_cast<size_t>(capacity - offset) : 0;
     result = ENOSPC;
   }
-  if (file.size() < offset + length) {
-    file.resize(offset + length);
+  if (file.size() < offset + fits) {
+    file.resize(offset + fits);
   }
-  std::memcpy(file.data() + offset, data, length);
+  if (fits != 0) {
+    std::memcpy(file.data() + offset, data, fits);
+  }
+  written = fits;
+  bytesWritten_ += fits;
   if (result == 0) {
     writes_.push_back({name, offset, length, unbuffered});
   }
@@ -122,9 +126,9 @@ void FakeRecFileBackend::OpenGate() {
   changed_.notify_all();
 }
 
-bool FakeRecFileBackend::WaitForWrites(size_t n, int timeoutMs) {
+bool FakeRecFileBackend::WaitForBytes(uint64_t n, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return writes_.size() >= n; });
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return bytesWritten_ >= n; });
 }
 
 std::vector<uint8_t> FakeRecFileBackend::Contents(const std::string& name) {

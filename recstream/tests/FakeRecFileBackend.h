@@ -27,8 +27,8 @@ class FakeRecFileBackend : public RecFileBackend {
   // Writes wait while the gate is closed (it is open at first).
   void CloseGate();
   void OpenGate();
-  // Blocks until n writes have completed.
-  bool WaitForWrites(size_t n, int timeoutMs = 5000);
+  // Blocks until n bytes have been written.
+  bool WaitForBytes(uint64_t n, int timeoutMs = 5000);
 
   std::vector<uint8_t> Contents(const std::string& name);
   std::vector<WriteOp> Writes();
@@ -37,20 +37,21 @@ class FakeRecFileBackend : public RecFileBackend {
   RecDiskInfo disk{8, 512, 262144, 1048576, 1ull << 30, 1ull << 30};
   bool diskReadable = true;
   bool unbufferedFiles = true;
-  int failWriteNumber = 0;         // 1-based number of the write that fails, 0: none
-  int failError = 5;               // EIO
-  uint64_t capacity = UINT64_MAX;  // bytes a file may hold (ENOSPC beyond)
-  bool refuseReopen = false;       // buffered opens of existing files fail
-  int failBufferedWrites = 0;      // errno for writes through buffered files
+  uint64_t failAtOffset = UINT64_MAX;  // a write that reaches this offset fails there
+  int failError = 5;                   // EIO
+  uint64_t capacity = UINT64_MAX;      // bytes a file may hold (ENOSPC beyond)
+  bool refuseReopen = false;           // buffered opens of existing files fail
+  int failBufferedWrites = 0;          // errno for writes through buffered files
 
  private:
   friend class FakeRecFile;
-  int DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length, bool unbuffered);
+  int DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length, bool unbuffered,
+              size_t& written);
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, std::vector<uint8_t>> files_;
   std::vector<WriteOp> writes_;
   bool gateOpen_ = true;
-  int writeCount_ = 0;
+  uint64_t bytesWritten_ = 0;
 };

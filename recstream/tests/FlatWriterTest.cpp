@@ -97,18 +97,17 @@ TEST_F(FlatWriterTest, WriteNRetriesWhileTheRingStaysFullThenGivesTheCodeMinus10
 }
 
 TEST_F(FlatWriterTest, WriteNAfterAWriterErrorAndOnAFullDisk) {
-  fake->failWriteNumber = 1;
+  fake->failAtOffset = 0;
   ASSERT_EQ(OpenN("f", 0, 0, 2), 100);
   std::vector<uint8_t> block = Pattern(4096, 2);
   ASSERT_EQ(WriteN(block.data(), 4096, 4096), 0);
-  ASSERT_TRUE(fake->WaitForWrites(0));
   for (int i = 0; i < 2000 && RecStreamWriter().GetLastWriteThreadError() == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(WriteN(block.data(), 4096, 100), -1100);
   EXPECT_EQ(CloseN(), -100);
 
-  fake->failWriteNumber = 0;
+  fake->failAtOffset = UINT64_MAX;
   fake->capacity = 100;
   ASSERT_EQ(OpenN("g", 0, 0, 2), 100);
   ASSERT_EQ(WriteN(block.data(), 4096, 4096), 0);

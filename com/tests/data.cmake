@@ -7,3 +7,7 @@ qv_add_test(com_data_receiver LABEL com
 qv_add_test(com_data_buffer LABEL com
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/BufferTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/HighMemoryTest.cpp
   LIBS QvComLibObjects)
+
+qv_add_test(com_data_links LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataLinkTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
+  LIBS QvComLibObjects NviEmulator)

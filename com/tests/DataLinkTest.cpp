@@ -1,0 +1,413 @@
+// The data links against the emulated interface (UDP) and the fake driver
+// back-end (driver and filter-driver links).
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CmdLinkDrv.h"
+#include "CmdLinkUDP.h"
+#include "DataLinkDrv.h"
+#include "DataLinkFilter.h"
+#include "DataLinkList.h"
+#include "DataLinkUDP.h"
+#include "DataReceiverSetting.h"
+#include "DriverSharedMemory.h"
+#include "EmuData.h"
+#include "EmuDevice.h"
+#include "FakeDriver.h"
+#include "LinkDrv.h"
+#include "LinkUDP.h"
+#include "QvConfig.h"
+#include "QvErrorInfo.h"
+#include "QvResultCode.h"
+#include "QvResultEvent.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+struct Thrown {
+  uint32_t code = 0;
+  std::string message;
+};
+
+template <typename F>
+Thrown Catch(F f) {
+  try {
+    f();
+  } catch (const QvErrorInfo& e) {
+    return {e.ResultCode, e.Message};
+  }
+  return {};
+}
+
+// Control word for `count` images, with request id 0x1234.
+Bytes ControlPacket(uint32_t word) {
+  return {0x09,
+          0x01,
+          0x34,
+          0x12,
+          0x04,
+          0x00,
+          0x1C,
+          0x00,
+          0x00,
+          0x00,
+          static_cast<uint8_t>(word),
+          static_cast<uint8_t>(word >> 8),
+          static_cast<uint8_t>(word >> 16),
+          static_cast<uint8_t>(word >> 24)};
+}
+
+bool MatchesPattern(const std::vector<uint8_t>& image, uint32_t id) {
+  for (uint32_t i = 0; i < image.size(); ++i) {
+    if (image[i] != nvi::EmuDataChannel::PatternByte(id, i)) return false;
+  }
+  return true;
+}
+
+struct DataLinkUDPTest : ::testing::Test {
+  void Start(const char* address, uint32_t imageSize = 10000) {
+    nvi::EmuOptions options;
+    options.address = address;
+    device = std::make_unique<nvi::EmuDevice>(options);
+    std::string error;
+    ASSERT_TRUE(device->Start(&error)) << error;
+    device->SetResetFlag(false);
+    channel = std::make_unique<nvi::EmuDataChannel>(*device);
+    channel->SetDefaultImageSize(imageSize);
+    ASSERT_TRUE(channel->Start(&error)) << error;
+    text = std::string("[") + address + "]";
+    command.Connect(QvAdapterID(), text.c_str());
+    command.SetAnswerTimeout(40);
+    link = std::make_unique<DataLinkUDP>(0, &command);
+    link->Connect(QvAdapterID(), text.c_str());
+    link->SetFirstPacketTimeout(2000);
+    link->SetPacketTimeout(200);
+    link->SetRequestTimeout(5000);
+  }
+  void TearDown() override {
+    link.reset();
+    channel.reset();
+    if (device) device->Stop();
+  }
+  std::vector<Bytes> Resends() {
+    std::vector<Bytes> out;
+    for (const auto& d : device->Received(20202)) {
+      if (d.bytes.size() == 18) out.push_back(d.bytes);
+    }
+    return out;
+  }
+
+  std::unique_ptr<nvi::EmuDevice> device;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  std::string text;
+  CmdLinkUDP command;
+  std::unique_ptr<DataLinkUDP> link;
+};
+
+TEST_F(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
+  Start("127.0.20.20");
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  Thrown t = Catch([&] { link->ReceiveImage(image.data(), 10000, &done, nullptr, false, false, nullptr); });
+  EXPECT_EQ(t.code, QV_RESULT_DEVICE_RESET);
+  EXPECT_EQ(t.message, "Device reset");
+  link->ClearResetFlag();
+  DriverSharedMemory record{};
+  ASSERT_EQ(link->ReceiveImage(image.data(), 10000, &done, &record, false, false, nullptr), QV_RESULT_OK);
+  link->SendData(ControlPacket(1).data(), 14);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(record.status, QV_RESULT_OK);
+  EXPECT_EQ(record.size, 10000u);
+  EXPECT_EQ(record.imageId, 1u);
+  EXPECT_TRUE(MatchesPattern(image, 1));
+  // The control packet reached the data port as given.
+  ASSERT_FALSE(device->Received(20202).empty());
+  EXPECT_EQ(device->Received(20202)[0].bytes, ControlPacket(1));
+}
+
+TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
+  Start("127.0.20.21");
+  link->ClearResetFlag();
+  channel->AddFault({0, 2, nvi::EmuPacketFault::DROP});
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  link->ReceiveImage(image.data(), 10000, &done, &record, false, false, nullptr);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(image, 1));
+  EXPECT_EQ(record.lostPacketCount, 1u);
+  EXPECT_EQ(record.expectedResendCount, 1u);
+  // One resend request: module command, flags 1, the link's first resend id 1,
+  // length 0, address 0x001D with packet 2 above, image id 1, 1 + 2 * 1440.
+  auto resends = Resends();
+  ASSERT_EQ(resends.size(), 1u);
+  const Bytes expected = {0x09, 0x01, 0x01, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x02,
+                          0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x0B, 0x00, 0x00};
+  EXPECT_EQ(resends[0], expected);
+  EXPECT_EQ(link->GetResendRequestCounter(), 2u);
+}
+
+TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
+  Start("127.0.20.22");
+  link->ClearResetFlag();
+  channel->AddFault({0, 3, nvi::EmuPacketFault::DROP});
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  link->ReceiveImage(image.data(), 10000, &done, &record, false, true, nullptr);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(record.lostPacketCount, 1u);
+  EXPECT_TRUE(Resends().empty());
+}
+
+TEST_F(DataLinkUDPTest, ThirdReceptionWaitsForAFreeOne) {
+  Start("127.0.20.23", 3000);
+  link->ClearResetFlag();
+  std::vector<uint8_t> a(3000), b(3000), c(3000);
+  QvResultEvent ea(false, false), eb(false, false), ec(false, false);
+  link->ReceiveImage(a.data(), 3000, &ea, nullptr, false, false, nullptr);
+  link->ReceiveImage(b.data(), 3000, &eb, nullptr, false, false, nullptr);
+  std::atomic<bool> third{false};
+  std::thread caller([&] {
+    link->ReceiveImage(c.data(), 3000, &ec, nullptr, false, false, nullptr);
+    third = true;
+  });
+  std::this_thread::sleep_for(60ms);
+  EXPECT_FALSE(third) << "two receptions are outstanding";
+  link->SendData(ControlPacket(1).data(), 14);
+  EXPECT_EQ(ea.WaitUntilSignaled(3000), QV_RESULT_OK);
+  caller.join();
+  EXPECT_TRUE(third);
+  link->SendData(ControlPacket(2).data(), 14);
+  EXPECT_EQ(eb.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(ec.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(a, 1));
+  EXPECT_TRUE(MatchesPattern(b, 2));
+  EXPECT_TRUE(MatchesPattern(c, 3));
+}
+
+TEST_F(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
+  Start("127.0.20.24");
+  link->ClearResetFlag();
+  link->SetFirstPacketTimeout(50);
+  device->SetSilent(true);
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  link->ReceiveImage(image.data(), 10000, &done, nullptr, false, false, nullptr);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_TIMEOUT);
+  // The configuration read of the completion takes three answer time-outs.
+  for (int i = 0; i < 100 && !link->GetResetFlag(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(link->GetResetFlag());
+  EXPECT_EQ(Catch([&] { link->ReceiveImage(image.data(), 10000, &done, nullptr, false, false, nullptr); }).code,
+            QV_RESULT_DEVICE_RESET);
+  // A device that answers keeps the link usable after a failed image.
+  device->SetSilent(false);
+  link->ClearResetFlag();
+  link->ReceiveImage(image.data(), 10000, &done, nullptr, false, false, nullptr);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_TIMEOUT);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(link->GetResetFlag());
+}
+
+TEST_F(DataLinkUDPTest, AbortAndFlush) {
+  Start("127.0.20.25");
+  link->ClearResetFlag();
+  std::vector<uint8_t> image(10000);
+  QvResultEvent a(false, false), b(false, false);
+  link->ReceiveImage(image.data(), 10000, &a, nullptr, false, false, nullptr);
+  link->ReceiveImage(image.data(), 10000, &b, nullptr, false, false, nullptr);
+  link->AbortReceive();
+  EXPECT_EQ(a.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
+  EXPECT_EQ(b.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
+  // An image nobody asked for waits on the socket until flushed.
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_TRUE(channel->WaitIdle(2000));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(link->Flush(), 0u);
+  QvResultEvent c(false, false);
+  link->SetFirstPacketTimeout(100);
+  link->ReceiveImage(image.data(), 10000, &c, nullptr, false, false, nullptr);
+  EXPECT_EQ(c.WaitUntilSignaled(2000), QV_RESULT_TIMEOUT) << "nothing left of the flushed image";
+}
+
+TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {
+  EXPECT_EQ(DataLinkUDP::MulticastLocalPort("[239.1.2.3]", 1), 771);
+  EXPECT_EQ(DataLinkUDP::MulticastLocalPort("[224.64.16.200]", 0), 16 + 200 * 256);
+  EXPECT_EQ(DataLinkUDP::MulticastLocalPort("", 3), 0);
+  // Connecting joins the group through the socket options (seen here, not set).
+  std::vector<int> options;
+  LinkUDP::SetSocketOptionObserver([&](int, int name, const void*, socklen_t) {
+    options.push_back(name);
+    return true;
+  });
+  {
+    CmdLinkUDP command;
+    DataLinkUDP link(2, &command);
+    link.SetMulticast("[239.255.120.151]", true);
+    link.Connect(QvAdapterID(), "[127.0.20.26]");
+    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + 151 * 256);
+  }
+  LinkUDP::SetSocketOptionObserver(nullptr);
+  EXPECT_FALSE(options.empty());
+}
+
+TEST_F(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
+  Start("127.0.20.27");
+  nvi::EmuDataChannel second(*device, 1);
+  std::string error;
+  ASSERT_TRUE(second.Start(&error)) << error;
+  DataLinkList list;
+  list.SetAccessMode(QvConfig::MODE_UDP);
+  list.SetAddress(text);
+  list.SetCommandLink(&command);
+  list.SetRequestTimeout(1234);
+  EXPECT_EQ(Catch([&] { list.GetLink(1, false); }).message, "Invalid channel id");
+  DataLink* one = list.GetLink(1, true);
+  ASSERT_NE(dynamic_cast<DataLinkUDP*>(one), nullptr);
+  EXPECT_EQ(one->GetRequestTimeout(), 1234u);
+  EXPECT_TRUE(one->GetResetFlag());
+  EXPECT_EQ(list.GetLink(1, false), one);
+  one->SendData(ControlPacket(0).data(), 14);
+  ASSERT_TRUE(device->WaitForReceived(20203, 1, 1000)) << "channel 1 sends to port 20203";
+  list.ClearResetFlags();
+  EXPECT_FALSE(one->GetResetFlag());
+  EXPECT_EQ(list.SetPacketTimeout(77), 0u);
+  EXPECT_EQ(one->GetPacketTimeout(), 77u);
+  list.RemoveAll();
+  EXPECT_EQ(list.GetLinkCount(), 0u);
+}
+
+// --- driver links ----------------------------------------------------------
+
+struct DriverDataTest : ::testing::Test {
+  void SetUp() override {
+    fake = std::make_shared<FakeDriver>();
+    fake->AddInstance(false, nic, inet_addr("127.0.0.1"));
+    fake->AddInstance(true, nic, inet_addr("127.0.0.1"));
+    SetDriverBackend(fake);
+  }
+  void TearDown() override { SetDriverBackend(nullptr); }
+  const QvAdapterID nic{0x00, 0x50, 0xC2, 0x77, 0x00, 0x02};
+  std::shared_ptr<FakeDriver> fake;
+};
+
+uint32_t Le32(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint64_t Le64(const Bytes& b, size_t at) { return Le32(b, at) | static_cast<uint64_t>(Le32(b, at + 4)) << 32; }
+
+TEST_F(DriverDataTest, DriverReceptionIsCompletedByTheDriver) {
+  // The fake completes a reception later: it writes the record's status and size.
+  fake->SetHandler([](const FakeDriverRequest& request, uint8_t*, uint32_t&, bool& pending) -> uint32_t {
+    if (request.code != IOCTL_DATA_RECEIVE) return 0;
+    auto* record = reinterpret_cast<DriverSharedMemory*>(Le64(request.input, 4));
+    record->size = Le32(request.input, 20);
+    record->status = QV_RESULT_MISSING_PACKETS;
+    pending = true;
+    return 0;
+  });
+  CmdLinkDrv command;
+  command.Connect(nic, "[127.0.20.30]");
+  DataLinkList list;
+  list.SetAccessMode(QvConfig::MODE_DRV);
+  list.SetAdapter(nic);
+  list.SetCommandLink(&command);
+  DataLink* link = list.GetLink(0, true);
+  ASSERT_NE(dynamic_cast<DataLinkDrv*>(link), nullptr);
+  std::vector<uint8_t> image(500);
+  DriverSharedMemory record{};
+  QvResultEvent done(false, false);
+  link->ReceiveImage(image.data(), 500, &done, &record, true, false, nullptr);
+  EXPECT_EQ(done.WaitUntilSignaled(2000), QV_RESULT_MISSING_PACKETS);
+  EXPECT_EQ(record.size, 500u);
+  auto requests = fake->Requests(IOCTL_DATA_RECEIVE);
+  ASSERT_EQ(requests.size(), 1u);
+  const Bytes& in = requests[0].input;
+  ASSERT_EQ(in.size(), 296u);
+  EXPECT_EQ(Le32(in, 0), 0u);  // channel
+  EXPECT_EQ(Le64(in, 4), reinterpret_cast<uintptr_t>(&record));
+  EXPECT_EQ(Le64(in, 12), reinterpret_cast<uintptr_t>(image.data()));
+  EXPECT_EQ(Le32(in, 20), 500u);
+  EXPECT_EQ(Le32(in, 24), 0x1Fu) << "default flags, bad images passed, gaps accepted, resends on";
+  EXPECT_EQ(Le32(in, 32), 512u) << "retry list size";
+  // With no resend the flag goes off.
+  link->ReceiveImage(image.data(), 500, &done, &record, false, true, nullptr);
+  done.WaitUntilSignaled(2000);
+  EXPECT_EQ(Le32(fake->Requests(IOCTL_DATA_RECEIVE).back().input, 24), 0x16u);
+
+  // Time-outs: only the changed value, the others all ones.
+  EXPECT_EQ(link->SetPacketTimeout(77), 0u);
+  const Bytes timeouts = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                          0x4D, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(fake->Requests(IOCTL_SET_TIMEOUTS).back().input, timeouts);
+  fake->FailNext(IOCTL_SET_TIMEOUTS, 0xE8010004);
+  EXPECT_EQ(link->SetRequestTimeout(9), QV_RESULT_DEVICE_ERROR);
+
+  // A request the driver refuses signals the event with its code and throws.
+  fake->FailNext(IOCTL_DATA_RECEIVE, 0xE8010003);
+  QvResultEvent refused(false, false);
+  EXPECT_EQ(Catch([&] { link->ReceiveImage(image.data(), 500, &refused, nullptr, false, false, nullptr); }).code,
+            QV_RESULT_DEVICE_RESET);
+  EXPECT_EQ(refused.WaitUntilSignaled(0), QV_RESULT_DEVICE_RESET);
+
+  link->AbortReceive();
+  const Bytes abort = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(fake->Requests(IOCTL_DATA_ABORT).back().input, abort);
+  link->SendData("\x01\x02", 2);
+  EXPECT_EQ(fake->Requests(IOCTL_DATA_SEND).back().input, (Bytes{0, 0, 0, 0, 1, 2}));
+}
+
+TEST_F(DriverDataTest, FilterLinksShareOneDriverLink) {
+  fake->SetHandler([](const FakeDriverRequest& request, uint8_t*, uint32_t&, bool& pending) -> uint32_t {
+    if (request.code == IOCTL_FILTER_DATA_RECEIVE) pending = true;
+    return 0;
+  });
+  CmdLinkUDP command;
+  std::weak_ptr<FilterDriverLink> shared;
+  {
+    DataLinkList list;
+    list.SetAccessMode(QvConfig::MODE_FILTER);
+    list.SetAdapter(nic);
+    list.SetAddress("{00-11-22-33-44-55}");
+    list.SetCommandLink(&command);
+    auto* first = dynamic_cast<DataLinkFilter*>(list.GetLink(0, true));
+    auto* second = dynamic_cast<DataLinkFilter*>(list.GetLink(1, true));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->OwnsDriverLink());
+    EXPECT_FALSE(second->OwnsDriverLink());
+    EXPECT_EQ(first->GetDriverLink(), second->GetDriverLink());
+    shared = first->GetDriverLink();
+    auto connects = fake->Requests(IOCTL_CONNECT);
+    ASSERT_EQ(connects.size(), 1u) << "one driver link, connected once";
+    const Bytes record = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x01, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(connects[0].input, record);
+    std::vector<uint8_t> image(100);
+    QvResultEvent done(false, false);
+    second->ReceiveImage(image.data(), 100, &done, nullptr, true, false, nullptr);
+    EXPECT_EQ(done.WaitUntilSignaled(2000), QV_RESULT_OK);
+    Bytes in = fake->Requests(IOCTL_FILTER_DATA_RECEIVE).back().input;
+    ASSERT_EQ(in.size(), 28u);
+    EXPECT_EQ(Le32(in, 0), 1u);
+    EXPECT_EQ(Le32(in, 20), 100u);
+    EXPECT_EQ(Le32(in, 24), 1u);
+    // No resend: the driver's full record with resends off.
+    second->ReceiveImage(image.data(), 100, &done, nullptr, false, true, nullptr);
+    EXPECT_EQ(fake->Requests(IOCTL_DATA_RECEIVE).back().input.size(), 296u);
+  }
+  EXPECT_TRUE(shared.expired()) << "deleting the list closes the driver link";
+}
+
+}  // namespace

@@ -6,8 +6,10 @@
 // loops are templates over these.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "QvRGBFilter.h"
 
@@ -118,10 +120,16 @@ template <>
 struct Packer<Output::RGB32> {
   static constexpr std::ptrdiff_t kBytes = 4;
   static void Store(unsigned char* line, std::ptrdiff_t x, unsigned r, unsigned g, unsigned b) {
-    line[4 * x] = static_cast<unsigned char>(b);
-    line[4 * x + 1] = static_cast<unsigned char>(g);
-    line[4 * x + 2] = static_cast<unsigned char>(r);
-    line[4 * x + 3] = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // One word store of 0x00RRGGBB, bytes blue, green, red, 0.
+      const uint32_t word = ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+      std::memcpy(line + 4 * x, &word, 4);
+    } else {
+      line[4 * x] = static_cast<unsigned char>(b);
+      line[4 * x + 1] = static_cast<unsigned char>(g);
+      line[4 * x + 2] = static_cast<unsigned char>(r);
+      line[4 * x + 3] = 0;
+    }
   }
 };
 

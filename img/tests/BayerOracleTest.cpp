@@ -142,6 +142,30 @@ TEST_P(BayerOracle, MatchesOnOddAndSmallFrames) {
   EXPECT_EQ(outcome.failed, 0) << "of " << outcome.checked;
 }
 
+// Lines long enough for the chunked interior loops (and the columns after
+// the last whole chunk), with the default and a random filter.
+TEST_P(BayerOracle, MatchesOnWideLines) {
+  const BayerClass bc = AllBayerClasses()[GetParam()];
+  std::mt19937 random(555 + GetParam());
+  auto converter = bc.make();
+  const QvRGBFilter filter = RandomFilter(bc.kind == Kind::Word16 ? 12 : 8, random);
+  Outcome outcome;
+  for (uint32_t width : {64u, 65u, 66u, 67u, 68u, 130u, 131u, 200u}) {
+    for (uint32_t lines : {3u, 4u}) {
+      const auto source = MakeSource(bc.kind, size_t{width} * lines, random, width == 131);
+      for (uint32_t pattern : kPatterns) {
+        for (uint32_t method : {0u, kInterpolate}) {
+          const oracle::Conversion c{bc.kind, bc.out, bc.rggbFamily, bc.shift,         width, lines, width,
+                                     lines,   width,  lines,         pattern | method, 1};
+          Compare(bc, *converter, nullptr, c, source, outcome);
+          Compare(bc, *converter, &filter, c, source, outcome);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(outcome.failed, 0) << "of " << outcome.checked;
+}
+
 INSTANTIATE_TEST_SUITE_P(AllClasses, BayerOracle, ::testing::Range(0, 26),
                          [](const ::testing::TestParamInfo<int>& info) { return AllBayerClasses()[info.param].name; });
 

@@ -264,6 +264,13 @@ bool CRecStream::ReqBuffer(uint32_t bytes, bool wait) {
 
 uint32_t CRecStream::DeltaTicks(uint32_t since) { return qv::platform::TickCount() - since; }
 
+int32_t CRecStream::WriterStopCode() const {
+  if (writerError_.load() == 0) {
+    return 0;
+  }
+  return diskFull_.load() ? -11 : -100;
+}
+
 int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpace, int32_t wait1, int32_t wait2,
                           int32_t position) {
   if (length == 0) {
@@ -272,11 +279,8 @@ int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpac
   if (block == nullptr) {
     return -8;
   }
-  if (diskFull_) {
-    return -11;
-  }
-  if (writerError_ != 0) {
-    return -100;
+  if (int32_t stopped = WriterStopCode(); stopped != 0) {
+    return stopped;
   }
   if (!open_) {
     return -6;
@@ -302,11 +306,8 @@ int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpac
       if (length < free) {
         break;
       }
-      if (diskFull_) {
-        return -11;
-      }
-      if (writerError_ != 0) {
-        return -100;
+      if (int32_t stopped = WriterStopCode(); stopped != 0) {
+        return stopped;
       }
       if (r == w) {
         // Nothing is left for the writer: the block can never fit.
@@ -408,8 +409,9 @@ void CRecStream::WriterMain() {
   bool unsynced = false;
   auto fail = [this](int error) {
     // The failed buffer and all after it stay unwritten.
-    writerError_ = error;
+    // The flag first: whoever sees the error sees the flag too.
     diskFull_ = IsDiskFullError(error);
+    writerError_ = error;
     run_.Reset();
     space_.Set();
   };

@@ -111,6 +111,8 @@ class QV_EXPORT CRecStream {
   // Free bytes for the given indices; contiguous gets the part without a break.
   uint64_t FreeSpace(uint32_t w, uint32_t r, uint64_t& contiguous) const;
   int32_t CloseNow();
+  // -11 after the disk ran full, -100 after another write error, else 0.
+  int32_t WriterStopCode() const;
   void StopWriter();
   void ReleaseOpenState();
   void WriterMain();

@@ -159,6 +159,12 @@ TEST(BayerRegistry, BayerTypesAndPairs) {
   }
 }
 
+// With the Bayer units the matrix is complete.
+TEST(BayerRegistry, AllTypesAndPairs) {
+  EXPECT_EQ(QvRegisteredPixelTypes().size(), 125u);
+  EXPECT_EQ(QvRegisteredConverterPairs().size(), 527u);
+}
+
 TEST(BayerRegistry, ChainsAndSharedStages) {
   const auto& packed = QvPixelTypeFactory::GetConverter(QvPixelTypeID(0x420011), QvPixelTypeID(0x20002));
   const auto* chain = dynamic_cast<const QvComplexConverter*>(&packed);

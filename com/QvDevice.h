@@ -46,6 +46,8 @@ class ReceptionThread;
 class QvResultEvent;
 struct SerialPortRecord;
 struct DriverSharedMemory;
+struct DataReceiverSetting;  // (data channel)
+class DataLink;              // (data channel)
 
 // How far the links of a device are open (one bit each).
 enum DeviceLinkState : uint32_t {
@@ -159,6 +161,28 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   bool GetChangedStatus();
 
   // ==== Data channel (QvDeviceData.cpp) ====
+  // Image data on the device's channels. ReceiveData queues the reception of
+  // one image and returns; the channel's data link fills the buffer and the
+  // record and signals the event with the image's result. A control word, when
+  // given, is sent to the device on the same link once the reception is queued
+  // (never by a multicast slave). Receive flags: FLAG_BAD_IMAGE_PASSTHROUGH and
+  // FLAG_NO_RESEND_PACKETS; the other connect flags are ignored.
+  uint32_t FlushData(const QvChannel& channel);
+  uint32_t ReceiveData(const QvChannel& channel, void* buffer, unsigned int size, QvResultEvent* event,
+                       DriverSharedMemory* shared, uint32_t* controlWord, uint32_t flags,
+                       const DataReceiverSetting* setting);
+  uint32_t ReceiveData(const QvChannel& channel, void* buffer, unsigned int size, QvResultEvent* event,
+                       DriverSharedMemory* shared, uint32_t* controlWord, uint32_t flags);
+  uint32_t ReceiveDataToHighMemory(const QvChannel& channel, uint32_t size, uint32_t index, uint32_t indexBound,
+                                   QvResultEvent* event, uint32_t* result, uint32_t* controlWord);
+  uint32_t SendData(const QvChannel& channel, const void* data, unsigned int size);
+  uint32_t AbortReceiveData(const QvChannel& channel);
+
+ private:
+  // Sends the 14-byte acquisition control packet with the word on the link.
+  void SendControlWord(DataLink& link, uint32_t controlWord);
+
+ public:
   // ==== end Data channel ====
 
   // ==== I/O blocks (QvDeviceIO.cpp) ====

@@ -11,3 +11,7 @@ qv_add_test(com_data_buffer LABEL com
 qv_add_test(com_data_links LABEL com
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataLinkTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
   LIBS QvComLibObjects NviEmulator)
+
+qv_add_test(com_data_device LABEL com
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DeviceDataTest.cpp
+  LIBS QvComLibObjects NviEmulator)

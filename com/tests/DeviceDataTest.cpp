@@ -1,0 +1,215 @@
+// The device's data-channel operations against the emulated interface.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "DriverSharedMemory.h"
+#include "EmuData.h"
+#include "QvResultCode.h"
+#include "QvResultEvent.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+bool MatchesPattern(const std::vector<uint8_t>& image, uint32_t id) {
+  for (uint32_t i = 0; i < image.size(); ++i) {
+    if (image[i] != nvi::EmuDataChannel::PatternByte(id, i)) return false;
+  }
+  return true;
+}
+
+struct Resets {
+  std::atomic<int> count{0};
+  static uint32_t On(void* context, QvDevice::CallbackId id) {
+    if (id == QvDevice::CALLBACK_DEVICE_RESET) ++static_cast<Resets*>(context)->count;
+    return 0;
+  }
+};
+
+struct DeviceData : DeviceFixture {
+  void Connect(const char* address, uint32_t imageSize = 20000, uint32_t flags = 0) {
+    StartEmulator(address);
+    channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
+    channel->SetDefaultImageSize(imageSize);
+    std::string error;
+    ASSERT_TRUE(channel->Start(&error)) << error;
+    device->RegisterCallback(QvDevice::CALLBACK_DEVICE_RESET, &Resets::On, &resets);
+    ASSERT_EQ(device->Connect(Config(address), flags), 0u) << Message();
+  }
+  void TearDown() override {
+    device.reset();
+    channel.reset();
+    DeviceFixture::TearDown();
+  }
+  std::vector<Bytes> DataPortPackets(size_t size) {
+    std::vector<Bytes> out;
+    for (const auto& d : emulator->Received(nvi::kDataPortBase)) {
+      if (d.bytes.size() == size) out.push_back(d.bytes);
+    }
+    return out;
+  }
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  Resets resets;
+};
+
+TEST_F(DeviceData, ImageWithADroppedPacketArrivesWhole) {
+  Connect("127.0.21.1");
+  channel->AddFault({0, 5, nvi::EmuPacketFault::DROP});
+  std::vector<uint8_t> image(20000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  uint32_t word = 1;
+  const uint16_t before = device->GetNextRequestID();
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 20000, &done, &record, &word, 0), 0u) << Message();
+  ASSERT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(image, 1));
+  EXPECT_EQ(record.size, 20000u);
+  EXPECT_EQ(record.expectedResendCount, 1u);
+  EXPECT_EQ(record.lostPacketCount, 1u);
+  // The control packet: module command, flags 1, the device's next request
+  // id, length 4, address 0x1C, the word.
+  auto control = DataPortPackets(14);
+  ASSERT_EQ(control.size(), 1u);
+  const uint16_t id = static_cast<uint16_t>(before + 1);
+  const Bytes expected = {0x09,
+                          0x01,
+                          static_cast<uint8_t>(id),
+                          static_cast<uint8_t>(id >> 8),
+                          0x04,
+                          0x00,
+                          0x1C,
+                          0x00,
+                          0x00,
+                          0x00,
+                          0x01,
+                          0x00,
+                          0x00,
+                          0x00};
+  EXPECT_EQ(control[0], expected);
+  EXPECT_EQ(DataPortPackets(18).size(), 1u) << "one resend request";
+}
+
+TEST_F(DeviceData, FlagsChooseResendsAndBadImages) {
+  Connect("127.0.21.2", 5000);
+  channel->AddFault({0, 1, nvi::EmuPacketFault::DROP});
+  channel->AddFault({1, 3, nvi::EmuPacketFault::TRAILER_STATUS, 0x01});
+  std::vector<uint8_t> image(5000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  uint32_t word = 1;
+  // Flags 4 and 16: gaps accepted without resends, bad images delivered.
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 5000, &done, &record, &word,
+                                QvDevice::FLAG_BAD_IMAGE_PASSTHROUGH | QvDevice::FLAG_NO_RESEND_PACKETS),
+            0u);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(record.lostPacketCount, 1u);
+  EXPECT_TRUE(DataPortPackets(18).empty());
+  // Flag 1 alone: both off, so the error bits of the second image fail it.
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 5000, &done, &record, &word,
+                                QvDevice::FLAG_COMMAND_ONLY),
+            0u);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_IMAGE_ERROR);
+  // Without a control word nothing is sent.
+  const size_t sent = DataPortPackets(14).size();
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 5000, &done, &record, nullptr, 0), 0u);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(DataPortPackets(14).size(), sent);
+  EXPECT_EQ(device->AbortReceiveData(device->GetChannel(0)), 0u);
+  EXPECT_EQ(done.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
+}
+
+TEST_F(DeviceData, TwoReceptionsPerLinkAtATime) {
+  Connect("127.0.21.3", 3000);
+  std::vector<uint8_t> a(3000), b(3000), c(3000);
+  QvResultEvent ea(false, false), eb(false, false), ec(false, false);
+  const QvChannel& ch = device->GetChannel(0);
+  ASSERT_EQ(device->ReceiveData(ch, a.data(), 3000, &ea, nullptr, nullptr, 0), 0u);
+  ASSERT_EQ(device->ReceiveData(ch, b.data(), 3000, &eb, nullptr, nullptr, 0), 0u);
+  std::atomic<bool> third{false};
+  std::thread caller([&] {
+    uint32_t word = 3;
+    device->ReceiveData(ch, c.data(), 3000, &ec, nullptr, &word, 0);
+    third = true;
+  });
+  std::this_thread::sleep_for(60ms);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(device->SendData(ch, "\x09\x01\x00\x00\x04\x00\x1C\x00\x00\x00\x01\x00\x00\x00", 14), 0u);
+  EXPECT_EQ(ea.WaitUntilSignaled(3000), QV_RESULT_OK);
+  caller.join();
+  EXPECT_EQ(eb.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(ec.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(c, 3));
+  EXPECT_EQ(device->FlushData(ch), 0u);
+}
+
+TEST_F(DeviceData, ReceptionAfterALostDeviceFallsBackAndReopens) {
+  Connect("127.0.21.4");
+  EXPECT_EQ(resets.count, 1);
+  ASSERT_EQ(device->SetFirstPacketTimeOut(80), 0u);
+  std::vector<uint8_t> image(20000);
+  QvResultEvent done(false, false);
+  emulator->SetSilent(true);
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 20000, &done, nullptr, nullptr, 0), 0u);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_TIMEOUT);
+  std::this_thread::sleep_for(300ms);  // the link's configuration read fails meanwhile
+  emulator->SetSilent(false);
+  // The link now refuses: the event carries the code, the device falls back.
+  EXPECT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 20000, &done, nullptr, nullptr, 0),
+            QV_RESULT_DEVICE_RESET);
+  EXPECT_EQ(Message(), "Device reset");
+  EXPECT_EQ(done.WaitUntilSignaled(0), QV_RESULT_DEVICE_RESET);
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CONFIGURED);
+  // The next data operation opens the links again.
+  uint32_t word = 1;
+  ASSERT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 20000, &done, nullptr, &word, 0), 0u) << Message();
+  EXPECT_EQ(resets.count, 2);
+  EXPECT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+}
+
+TEST_F(DeviceData, ArgumentAndModeChecks) {
+  Connect("127.0.21.5");
+  QvResultEvent done(false, false);
+  uint32_t result = 0;
+  std::vector<uint8_t> image(100);
+  QvChannel beyond(1, "Channel 1");
+  EXPECT_EQ(device->ReceiveData(beyond, image.data(), 100, &done, nullptr, nullptr, 0), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid channel");
+  EXPECT_EQ(device->FlushData(beyond), QV_RESULT_INVALID_ARGUMENT);
+  const QvChannel& ch = device->GetChannel(0);
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 0, 0, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid buffer size");
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 6, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid buffer index");
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 5, 5, nullptr, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "No event");
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 5, 5, &done, &result, nullptr), QV_RESULT_NOT_SUPPORTED);
+  EXPECT_EQ(Message(), "You need to connect using the driver");
+  // After Disconnect the argument checks still come first.
+  ASSERT_EQ(device->Disconnect(), 0u);
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 0, 0, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid buffer size");
+  // Command only, with the channel list of the earlier connection.
+  ASSERT_EQ(device->Connect(Config("127.0.21.5"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
+  EXPECT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 100, &done, nullptr, nullptr, 0),
+            QV_RESULT_STATE_ERROR);
+  EXPECT_EQ(Message(), "This mode does not support data operation");
+  EXPECT_EQ(device->SendData(device->GetChannel(0), "x", 1), QV_RESULT_STATE_ERROR);
+}
+
+TEST_F(DeviceData, CommandOnlyDeviceHasNoChannels) {
+  StartEmulator("127.0.21.6");
+  ASSERT_EQ(device->Connect(Config("127.0.21.6"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
+  QvResultEvent done(false, false);
+  EXPECT_EQ(device->ReceiveData(device->GetChannel(0), nullptr, 0, &done, nullptr, nullptr, 0),
+            QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid channel");
+}
+
+}  // namespace

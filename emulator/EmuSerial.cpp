@@ -103,7 +103,8 @@ struct EmuSerial::State {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
       });
       if (next->due > Clock::now()) {
-        changed.wait_until(lock, next->due);
+        const Clock::time_point due = next->due;  // the vector may grow while waiting
+        changed.wait_until(lock, due);
         continue;
       }
       Delivery d = std::move(*next);

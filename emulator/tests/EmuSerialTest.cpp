@@ -31,7 +31,7 @@ class Socket {
   }
   ~Socket() { ::close(fd_); }
   void Send(const Bytes& b) { ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_); }
-  Bytes Receive(int timeoutMs = 1000) {
+  Bytes Receive(int timeoutMs = 3000) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return {};
     Bytes b(2048);

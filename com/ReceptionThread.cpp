@@ -1,0 +1,70 @@
+#include "ReceptionThread.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class GateHold {
+ public:
+  explicit GateHold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
+  ~GateHold() { m_gate.Leave(); }
+  GateHold(const GateHold&) = delete;
+  GateHold& operator=(const GateHold&) = delete;
+
+ private:
+  QvGate& m_gate;
+};
+
+constexpr uint32_t kDeviceReadLimit = 16384;
+
+}  // namespace
+
+ReceptionThread::ReceptionThread(QvDevice* device, QvDevice::Port port,
+                                 std::shared_ptr<qv::com::HostSerialPort> hostPort, QvGate* transmissionGate)
+    : QvThread(PRIORITY_NORMAL),
+      m_device(device),
+      m_port(port),
+      m_hostPort(std::move(hostPort)),
+      m_transmissionGate(transmissionGate) {}
+
+ReceptionThread::~ReceptionThread() {
+  StopThread();
+  m_hostPort->Close();
+  WaitUntilSignaled();
+}
+
+uint32_t ReceptionThread::Run() {
+  std::vector<uint8_t> buffer(kDeviceReadLimit);
+  while (!IsStopping()) {
+    try {
+      uint32_t queued = m_device->GetAnswerQueueSize(m_port);
+      if (queued == 0) {
+        Sleep(1);
+        continue;
+      }
+      unsigned int count = std::min(queued, kDeviceReadLimit);
+      uint32_t result = 0;
+      {
+        GateHold hold(*m_transmissionGate);
+        result = m_device->ReceiveAnswer(m_port, buffer.data(), &count, 0);
+      }
+      // A receive that ended early still delivered `count` good bytes (the
+      // queue counts words without a byte too): pass them on, not drop them.
+      const bool written = count == 0 || WriteToHost(buffer.data(), count);
+      if (result != 0 || count == 0 || !written) Sleep(100);
+    } catch (...) {
+    }
+  }
+  return 0;
+}
+
+bool ReceptionThread::WriteToHost(const uint8_t* data, unsigned int size) {
+  unsigned int done = 0;
+  while (done < size && !IsStopping()) {
+    const long n = m_hostPort->Write(data + done, size - done);
+    if (n < 0 || !m_hostPort->Flush()) return false;
+    done += static_cast<unsigned int>(n);
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+#include "TransmissionThread.h"
+
+namespace {
+
+class GateHold {
+ public:
+  explicit GateHold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
+  ~GateHold() { m_gate.Leave(); }
+  GateHold(const GateHold&) = delete;
+  GateHold& operator=(const GateHold&) = delete;
+
+ private:
+  QvGate& m_gate;
+};
+
+constexpr size_t kHostReadSize = 128;
+
+}  // namespace
+
+TransmissionThread::TransmissionThread(QvDevice* device, QvDevice::Port port,
+                                       std::shared_ptr<qv::com::HostSerialPort> hostPort)
+    : QvThread(PRIORITY_NORMAL), m_device(device), m_port(port), m_hostPort(std::move(hostPort)) {}
+
+TransmissionThread::~TransmissionThread() {
+  StopThread();
+  WaitUntilSignaled();
+}
+
+uint32_t TransmissionThread::Run() {
+  uint8_t buffer[kHostReadSize];
+  while (!IsStopping()) {
+    try {
+      long count = m_hostPort->Read(buffer, sizeof buffer);
+      if (count <= 0) {
+        Sleep(1);
+        continue;
+      }
+      GateHold hold(m_gate);
+      // Bytes that fail to go out are dropped.
+      m_device->SendCommand(m_port, buffer, static_cast<unsigned int>(count), 0);
+    } catch (...) {
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The bridge thread that moves what arrives on the host serial port to the
+// device port: reads of up to 128 bytes that return at once, each sent with
+// SendCommand under the thread's gate (which the reception thread shares).
+
+#include <memory>
+
+#include "HostSerialPort.h"
+#include "QvDevice.h"
+#include "QvGate.h"
+#include "QvThread.h"
+
+class TransmissionThread : public QvThread {
+ public:
+  TransmissionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::com::HostSerialPort> hostPort);
+  // Asks the thread to stop and waits for its end.
+  ~TransmissionThread() override;
+
+  QvGate& Gate() { return m_gate; }
+  uint32_t Run() override;
+
+ private:
+  QvGate m_gate;
+  QvDevice* m_device;
+  QvDevice::Port m_port;
+  std::shared_ptr<qv::com::HostSerialPort> m_hostPort;
+};

@@ -41,6 +41,11 @@ struct Result {
   double userSeconds = 0;
   double systemSeconds = 0;
   double longestWriteMs = 0;
+  double longestAtOnceMs = 0;  // longest call that found room in the ring
+  uint64_t waited = 0;         // calls that found the ring too full
+  double openSeconds = 0;
+  double openCpuSeconds = 0;  // mostly the ring's fresh pages
+  double closeSeconds = 0;
   bool ok = false;
 };
 
@@ -77,17 +82,27 @@ Result RunOurs(const Options& o, uint32_t block) {
     std::fprintf(stderr, "OpenN(%s) = %d\n", name.c_str(), opened);
     return r;
   }
+  const auto tOpen = std::chrono::steady_clock::now();
+  const Cpu cpuOpen = CpuSeconds();
   uint64_t written = 0;
   uint64_t counter = 0;
   double longest = 0;
+  double longestAtOnce = 0;
+  uint64_t waited = 0;
   while (written < o.size) {
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(block, o.size - written));
     ++counter;
     std::memcpy(data.data(), &counter, sizeof counter);
+    const bool room = GetWriteN(0) > n;
     const auto w0 = std::chrono::steady_clock::now();
     int32_t rc = WriteN(data.data(), n, n);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
     longest = std::max(longest, ms);
+    if (room) {
+      longestAtOnce = std::max(longestAtOnce, ms);
+    } else {
+      ++waited;
+    }
     if (rc < 0) {
       std::fprintf(stderr, "WriteN = %d after %llu bytes\n", rc, static_cast<unsigned long long>(written));
       CloseN();
@@ -96,6 +111,7 @@ Result RunOurs(const Options& o, uint32_t block) {
     }
     written += n;
   }
+  const auto tClose = std::chrono::steady_clock::now();
   int32_t closed = CloseN();
   const auto t1 = std::chrono::steady_clock::now();
   const Cpu cpu1 = CpuSeconds();
@@ -122,6 +138,11 @@ Result RunOurs(const Options& o, uint32_t block) {
   r.userSeconds = cpu1.user - cpu0.user;
   r.systemSeconds = cpu1.system - cpu0.system;
   r.longestWriteMs = longest;
+  r.longestAtOnceMs = longestAtOnce;
+  r.waited = waited;
+  r.openSeconds = std::chrono::duration<double>(tOpen - t0).count();
+  r.openCpuSeconds = (cpuOpen.user + cpuOpen.system) - (cpu0.user + cpu0.system);
+  r.closeSeconds = std::chrono::duration<double>(t1 - tClose).count();
   r.ok = true;
   return r;
 }
@@ -204,9 +225,13 @@ int main(int argc, char** argv) {
       best[b] = std::max(best[b], rate);
       const double cpu = r.userSeconds + r.systemSeconds;
       std::printf(
-          "RecStream block %7u: %8.1f MiB/s  %.2f s  CPU %.2f s (user %.2f, system %.2f; %.1f %% of one core)  "
-          "longest WriteN %.2f ms\n",
-          blocks[b], rate, r.seconds, cpu, r.userSeconds, r.systemSeconds, 100.0 * cpu / r.seconds, r.longestWriteMs);
+          "RecStream block %7u: %8.1f MiB/s  %.2f s  CPU %.2f s (user %.2f, system %.2f; %.1f %% of one core)\n"
+          "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
+          "    OpenN %.3f s (CPU %.2f s), CloseN %.3f s\n",
+          blocks[b], rate, r.seconds, cpu, r.userSeconds, r.systemSeconds, 100.0 * cpu / r.seconds, r.longestWriteMs,
+          static_cast<unsigned long long>(r.waited),
+          static_cast<unsigned long long>((o.size + blocks[b] - 1) / blocks[b]), r.longestAtOnceMs, r.openSeconds,
+          r.openCpuSeconds, r.closeSeconds);
       std::fflush(stdout);
     }
   }

@@ -15,7 +15,8 @@
 
 // Writes a record file at disk speed: the caller copies blocks into a ring
 // of equal buffers; a writer thread writes every completely filled buffer
-// to the file, bypassing the page cache, in order. The partial last buffer
+// to the file, bypassing the page cache, in order (consecutive full buffers
+// go out in one request of up to 4 MiB). The partial last buffer
 // is appended when the file is closed, so the file holds exactly the bytes
 // that Write accepted.
 //

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <type_traits>
 
 #include "CRecStream.h"
 #include "FakeRecFileBackend.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr uint32_t kBuf = 4096;
+
+// The object owns a thread, a file and the ring: copies would share them.
+static_assert(!std::is_copy_constructible_v<CRecStream> && !std::is_copy_assignable_v<CRecStream>);
 
 // Queues the block, waiting for the writer while the ring is full.
 int32_t WriteWhenRoom(CRecStream& s, const uint8_t* data, uint32_t length) {

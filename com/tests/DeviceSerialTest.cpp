@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EmuDevice.h"
+#include "EmuI2C.h"
 #include "EmuSerial.h"
 #include "IntLink.h"
 #include "QvConfig.h"
@@ -305,6 +306,68 @@ TEST_F(SerialDevice, I2CAndBytePort) {
   EXPECT_EQ(device->ResetAnswerQueue(QvDevice::PORT_REGISTER_0), 0u);
   EXPECT_EQ(serial->PortResets(), 1);
   EXPECT_EQ(WritesTo(0x68).back(), 0u);
+}
+
+TEST_F(SerialDevice, I2CTransfersThroughThePortAndTheBoundedBusyPoll) {
+  Start("127.0.41.17");
+  nvi::EmuI2C i2c(*emulator);
+  i2c.SetDeviceBytes(0x50, 0x77, 0x00);
+  EXPECT_EQ(device->SendCommand(QvDevice::PORT_I2C_0, "\x12\x34", 2, 0x50), 0u) << Message(*device);
+  EXPECT_EQ(i2c.Written(0x50), (Bytes{0x12, 0x34}));
+  uint8_t answer[3] = {};
+  unsigned int size = 1;
+  EXPECT_EQ(device->ReceiveAnswer(QvDevice::PORT_I2C_0, answer, &size, 0x50), 0u) << Message(*device);
+  EXPECT_EQ(answer[0], 0x77);
+  EXPECT_EQ(size, 1u);
+  EXPECT_EQ(i2c.Requests(), (std::vector<uint32_t>{0xC0A03412, 0x80A10000}));
+  // A transfer carries at most 2 bytes; more are refused before the bus.
+  size = 3;
+  EXPECT_EQ(device->ReceiveAnswer(QvDevice::PORT_I2C_0, answer, &size, 0x50), 18u);
+  EXPECT_EQ(i2c.Requests().size(), 2u);
+  // A bus that stays busy: the reset of the port gives up after 101 reads.
+  i2c.SetBusyReads(1000);
+  EXPECT_EQ(device->SendCommand(QvDevice::PORT_I2C_0, "\x01", 1, 0x50), 30u);
+  const uint32_t before = i2c.StatusReads();
+  EXPECT_EQ(device->ResetAnswerQueue(QvDevice::PORT_I2C_0), 30u);
+  EXPECT_EQ(Message(*device), "I2C Timeout");
+  EXPECT_EQ(i2c.StatusReads() - before, 101u);
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);
+}
+
+TEST_F(SerialDevice, RawPacketsOnTheCommandPort) {
+  Start("127.0.41.18");
+  emulator->PokeRegister(0x48, 0x01020304);
+  // Read register 0x48 with request id 0x7777, by hand.
+  const uint8_t request[] = {0x04, 0x01, 0x77, 0x77, 0x04, 0x00, 0x48, 0x00, 0x00, 0x00};
+  EXPECT_EQ(device->SendCommand(QvDevice::PORT_COMMAND, request, sizeof request, 0), 0u);
+  uint8_t answer[64] = {};
+  unsigned int size = sizeof answer;
+  EXPECT_EQ(device->ReceiveAnswer(QvDevice::PORT_COMMAND, answer, &size, 0), 0u);
+  EXPECT_EQ(Bytes(answer, answer + size),
+            (Bytes{0x04, 0x00, 0x77, 0x77, 0x04, 0x00, 0x48, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(device->SendCommand(QvDevice::PORT_COMMAND, request, sizeof request, 0), 0u);
+  EXPECT_EQ(device->ResetAnswerQueue(QvDevice::PORT_COMMAND), 0u);
+  size = sizeof answer;
+  EXPECT_EQ(device->ReceiveAnswer(QvDevice::PORT_COMMAND, answer, &size, 0), 0u);
+  EXPECT_EQ(size, 0u);
+  // Ports above 5 do nothing.
+  EXPECT_EQ(device->SendCommand(static_cast<QvDevice::Port>(6), "x", 1, 0), 0u);
+  EXPECT_EQ(device->ResetAnswerQueue(static_cast<QvDevice::Port>(6)), 0u);
+}
+
+TEST_F(SerialDevice, SecondUartEcho) {
+  Start("127.0.41.19");
+  auto second = std::make_shared<nvi::EmuScriptedPeer>();
+  second->OnBytes({'v'}, {'1', '.', '0'});
+  serial->AttachPeer(1, second);
+  ASSERT_EQ(device->SendCommand(QvDevice::PORT_SERIAL_1, "v", 1, 0), 0u);
+  EXPECT_EQ(serial->Transmitted(1), Bytes{'v'});
+  EXPECT_TRUE(serial->Transmitted(0).empty());
+  char answer[3] = {};
+  unsigned int size = 3;
+  ASSERT_EQ(device->ReceiveAnswer(QvDevice::PORT_SERIAL_1, answer, &size, 0), 0u) << Message(*device);
+  EXPECT_EQ(std::string(answer, 3), "1.0");
+  EXPECT_EQ(device->GetAnswerQueueSize(QvDevice::PORT_SERIAL_0), 0u);
 }
 
 TEST_F(SerialDevice, AnswerQueueSizeOfOtherPortsAndAfterTeardown) {

@@ -153,10 +153,17 @@ bool QvDevice::IsBridgeRunning() const {
   return m_transmissionThread != nullptr || !m_retiredBridges.empty();
 }
 
+// Asks the bridge threads to stop and, before the links go, waits until
+// they are outside their port operations (which end within about a second
+// once the threads are stopping; the bound keeps a teardown from hanging).
 void QvDevice::StopBridgeThreads() {
   std::lock_guard<std::mutex> lock(m_bridgeLock);
   if (m_receptionThread) m_receptionThread->StopThread();
   if (m_transmissionThread) m_transmissionThread->StopThread();
+  const BridgeActivity* self = BridgeActivity::Current();
+  if (m_receptionThread && &m_receptionThread->Activity() != self) m_receptionThread->Activity().WaitIdle(2500);
+  if (m_transmissionThread && &m_transmissionThread->Activity() != self)
+    m_transmissionThread->Activity().WaitIdle(2500);
 }
 
 void QvDevice::DisableBridgeAfterTeardown() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BridgeActivity.h"
 #include "CmdLink.h"
 #include "CommandHeader.h"
 #include "IntLink.h"
@@ -137,6 +138,8 @@ uint32_t QvDevice::SendCommand(Port aPort, const void* aData, unsigned int aSize
   if (IsMulticastSlave()) return RefuseOnSlave(__LINE__);
   const auto* data = static_cast<const uint8_t*>(aData);
   return RunOperation(kLinkUp, true, LINK_STATE_CLOSED, [&]() -> uint32_t {
+    BridgeActivity::Busy busy;
+    if (busy.Stopping()) return QV_RESULT_ABORTED;
     OptionScope option(m_commandLink, aPort != PORT_COMMAND);
     switch (aPort) {
       case PORT_COMMAND:
@@ -176,6 +179,8 @@ uint32_t QvDevice::SendCommand(Port aPort, const void* aData, unsigned int aSize
 uint32_t QvDevice::SendUart(SerialPortRecord& record, unsigned uart, const uint8_t* data, unsigned int size) {
   const uint32_t dataRegister = UartDataRegister(uart);
   for (unsigned int i = 0; i < size; ++i) {
+    // A bridge that is being stopped drops the rest.
+    if (const BridgeActivity* bridge = BridgeActivity::Current(); bridge && bridge->IsStopping()) return 0;
     if (InterruptsAvailable()) {
       const uint32_t r = record.transmitterReady.WaitUntilSignaled(kUartSendTimeout);
       if (r != 0) return Fail("Error while sending data to serial port", r, __LINE__);
@@ -228,6 +233,9 @@ uint32_t QvDevice::SendUsrt(SerialPortRecord& record, const uint8_t* data, unsig
     clearPending();
     return result;
   }
+  // Neither the wait nor the status read (a device operation that takes the
+  // device's gate) uses the links of a teardown that runs meanwhile.
+  BridgeActivity::Pause pause;
   result = record.transferDone.WaitUntilSignaled(wait);
   if (result == QV_RESULT_TIMEOUT) {
     uint32_t status = 0;
@@ -306,6 +314,11 @@ void QvDevice::ContinueUsrtTransfer(SerialPortRecord& record, uint32_t limit, bo
 uint32_t QvDevice::ReceiveAnswer(Port aPort, void* aData, unsigned int* aSize, uint32_t aInfo) {
   auto* data = static_cast<uint8_t*>(aData);
   return RunOperation(kLinkUp, true, LINK_STATE_CONFIGURED, [&]() -> uint32_t {
+    BridgeActivity::Busy busy;
+    if (busy.Stopping()) {
+      *aSize = 0;
+      return QV_RESULT_ABORTED;
+    }
     try {
       switch (aPort) {
         case PORT_COMMAND: {
@@ -358,6 +371,10 @@ uint32_t QvDevice::ReceiveUart(SerialPortRecord& record, unsigned uart, uint8_t*
   const uint32_t dataRegister = UartDataRegister(uart);
   const unsigned int wanted = *size;
   for (unsigned int stored = 0; stored < wanted; ++stored) {
+    if (const BridgeActivity* bridge = BridgeActivity::Current(); bridge && bridge->IsStopping()) {
+      *size = stored;
+      return QV_RESULT_ABORTED;
+    }
     bool got = false;
     Timeout timeout;
     timeout.SetDuration(kUartByteTimeout);

@@ -36,6 +36,7 @@ ReceptionThread::~ReceptionThread() {
 
 uint32_t ReceptionThread::Run() {
   std::vector<uint8_t> buffer(kDeviceReadLimit);
+  BridgeActivity::SetCurrent(&m_activity);
   while (!IsStopping()) {
     try {
       uint32_t queued = m_device->GetAnswerQueueSize(m_port);
@@ -56,6 +57,7 @@ uint32_t ReceptionThread::Run() {
     } catch (...) {
     }
   }
+  BridgeActivity::SetCurrent(nullptr);
   return 0;
 }
 

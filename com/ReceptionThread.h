@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "BridgeActivity.h"
 #include "HostSerialPort.h"
 #include "QvDevice.h"
 #include "QvGate.h"
@@ -23,12 +24,14 @@ class ReceptionThread : public QvThread {
   // Closes the host port now (its reads and writes fail from then on).
   void CloseHostPort() { m_hostPort->Close(); }
 
+  BridgeActivity& Activity() { return m_activity; }
   uint32_t Run() override;
 
  private:
   // Writes and flushes until all is out; false when the host port fails.
   bool WriteToHost(const uint8_t* data, unsigned int size);
 
+  BridgeActivity m_activity{*this};
   QvDevice* m_device;
   QvDevice::Port m_port;
   std::shared_ptr<qv::com::HostSerialPort> m_hostPort;

@@ -28,6 +28,7 @@ TransmissionThread::~TransmissionThread() {
 
 uint32_t TransmissionThread::Run() {
   uint8_t buffer[kHostReadSize];
+  BridgeActivity::SetCurrent(&m_activity);
   while (!IsStopping()) {
     try {
       long count = m_hostPort->Read(buffer, sizeof buffer);
@@ -41,5 +42,6 @@ uint32_t TransmissionThread::Run() {
     } catch (...) {
     }
   }
+  BridgeActivity::SetCurrent(nullptr);
   return 0;
 }

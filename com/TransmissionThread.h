@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "BridgeActivity.h"
 #include "HostSerialPort.h"
 #include "QvDevice.h"
 #include "QvGate.h"
@@ -18,10 +19,12 @@ class TransmissionThread : public QvThread {
   ~TransmissionThread() override;
 
   QvGate& Gate() { return m_gate; }
+  BridgeActivity& Activity() { return m_activity; }
   uint32_t Run() override;
 
  private:
   QvGate m_gate;
+  BridgeActivity m_activity{*this};
   QvDevice* m_device;
   QvDevice::Port m_port;
   std::shared_ptr<qv::com::HostSerialPort> m_hostPort;

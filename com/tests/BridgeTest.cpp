@@ -195,4 +195,32 @@ TEST_F(Bridge, ABridgeThreadThatTearsTheLinksDownStopsTheBridgeWithoutWaitingFor
   EXPECT_FALSE(device->IsSystemSerialPortEnabled());
 }
 
+TEST_F(Bridge, DisconnectWhileBytesAreMovingStopsTheBridgeSafely) {
+  Start("127.0.42.5");
+  peer->SetEcho(true);
+  ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 0u) << Message(*device);
+  const std::string text(2000, 'q');
+  ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  // Wait until the bridge is busy both ways, then take the links down under it.
+  for (int i = 0; i < 2000 && serial->Transmitted(0).size() < 100; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(device->Disconnect(), 0u);
+  EXPECT_FALSE(device->IsSystemSerialPortEnabled());
+  EXPECT_TRUE(CanOpenHostPort());
+  EXPECT_LT(serial->Transmitted(0).size(), text.size());
+}
+
+TEST_F(Bridge, UsrtBridgeEcho) {
+  Start("127.0.42.6");
+  serial->SetUsrtEcho(true);
+  ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_USRT_0, comPort, "N1-2\n8N1-115200"), 0u) << Message(*device);
+  EXPECT_EQ(qv::com::GetLineSpeed(slave), 115200u);
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += static_cast<char>(i % 251);
+  ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(ReadMaster(text.size(), 5000), text);
+  EXPECT_EQ(serial->UsrtTransmitted(), Bytes(text.begin(), text.end()));
+  EXPECT_EQ(device->DisableSystemSerialPort(), 0u);
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ class Bridge : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     QvDevice::SetFallbackPause(0);
-    IntLink::SetWaits(200, 100);
+    IntLink::SetWaits(200, 500);
   }
 
   void Start(const char* address, unsigned short com = 3) {

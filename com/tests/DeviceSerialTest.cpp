@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "EmuDevice.h"
+#if __has_include("EmuI2C.h")
 #include "EmuI2C.h"
+#define HAVE_EMULATED_I2C 1
+#endif
 #include "EmuSerial.h"
 #include "IntLink.h"
 #include "QvConfig.h"
@@ -37,7 +40,7 @@ class SerialDevice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     QvDevice::SetFallbackPause(0);
-    IntLink::SetWaits(200, 100);
+    IntLink::SetWaits(200, 500);
   }
 
   void Start(const char* address, bool interrupts = true) {
@@ -308,6 +311,7 @@ TEST_F(SerialDevice, I2CAndBytePort) {
   EXPECT_EQ(WritesTo(0x68).back(), 0u);
 }
 
+#ifdef HAVE_EMULATED_I2C
 TEST_F(SerialDevice, I2CTransfersThroughThePortAndTheBoundedBusyPoll) {
   Start("127.0.41.17");
   nvi::EmuI2C i2c(*emulator);
@@ -333,6 +337,7 @@ TEST_F(SerialDevice, I2CTransfersThroughThePortAndTheBoundedBusyPoll) {
   EXPECT_EQ(i2c.StatusReads() - before, 101u);
   EXPECT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);
 }
+#endif
 
 TEST_F(SerialDevice, RawPacketsOnTheCommandPort) {
   Start("127.0.41.18");

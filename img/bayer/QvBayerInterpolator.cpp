@@ -1,8 +1,10 @@
 #include "QvBayerInterpolator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 
+#include "BayerInteriorRows.h"
 #include "QvResultCode.h"
 
 namespace {
@@ -95,53 +97,17 @@ struct LineWalk {
     }
   }
 
-  // Interior pairs of an interior line in chunks whose sums the compiler can
-  // vectorise: for each pair (x odd, x + 1 even) the channel values are
-  // computed into small arrays, then stored. Gives the same values as Pixel.
-  // Returns the first column not converted.
+  // Interior columns of an interior 8-bit line with identity tables, RGB24
+  // or RGB32, through the vectorised column kernel; the same values as Pixel.
+  // Starts at an odd column and returns the next odd column not converted.
   template <bool EvenGreen, bool LineRed>
-  ptrdiff_t InteriorChunks(ptrdiff_t x, ptrdiff_t last) const {
-    constexpr ptrdiff_t kPairs = 32;
-    unsigned char red[2][kPairs], green[2][kPairs], blue[2][kPairs];
-    for (; x + 2 * kPairs <= last; x += 2 * kPairs) {
-      const unsigned char* l = line + (x - 1) * R::kBytes;
-      const unsigned char* u = above + (x - 1) * R::kBytes;
-      const unsigned char* d = below + (x - 1) * R::kBytes;
-      for (ptrdiff_t k = 0; k < kPairs; ++k) {
-        const unsigned l0 = R::Read(l, 2 * k), l1 = R::Read(l, 2 * k + 1), l2 = R::Read(l, 2 * k + 2),
-                       l3 = R::Read(l, 2 * k + 3);
-        const unsigned u0 = R::Read(u, 2 * k), u1 = R::Read(u, 2 * k + 1), u2 = R::Read(u, 2 * k + 2),
-                       u3 = R::Read(u, 2 * k + 3);
-        const unsigned d0 = R::Read(d, 2 * k), d1 = R::Read(d, 2 * k + 1), d2 = R::Read(d, 2 * k + 2),
-                       d3 = R::Read(d, 2 * k + 3);
-        // Column x + 2k is odd (index 0), x + 2k + 1 even (index 1).
-        unsigned own[2], a[2], b[2];  // own colour; green or side colour; diagonal or cross colour
-        if constexpr (EvenGreen) {
-          own[0] = l1, a[0] = (l0 + l2 + u1 + d1) >> 2, b[0] = (u0 + u2 + d0 + d2) >> 2;
-          own[1] = l2, a[1] = (l1 + l3) >> 1, b[1] = (u2 + d2) >> 1;
-        } else {
-          own[0] = l1, a[0] = (l0 + l2) >> 1, b[0] = (u1 + d1) >> 1;
-          own[1] = l2, a[1] = (l1 + l3 + u2 + d2) >> 2, b[1] = (u1 + u3 + d1 + d3) >> 2;
-        }
-        for (int i = 0; i < 2; ++i) {
-          const bool isGreen = (i == 1) == EvenGreen;
-          if (isGreen) {
-            green[i][k] = static_cast<unsigned char>(own[i]);
-            red[i][k] = static_cast<unsigned char>(LineRed ? a[i] : b[i]);
-            blue[i][k] = static_cast<unsigned char>(LineRed ? b[i] : a[i]);
-          } else {
-            green[i][k] = static_cast<unsigned char>(a[i]);
-            red[i][k] = static_cast<unsigned char>(LineRed ? own[i] : b[i]);
-            blue[i][k] = static_cast<unsigned char>(LineRed ? b[i] : own[i]);
-          }
-        }
-      }
-      for (ptrdiff_t k = 0; k < kPairs; ++k) {
-        P::Store(out, x + 2 * k, red[0][k], green[0][k], blue[0][k]);
-        P::Store(out, x + 2 * k + 1, red[1][k], green[1][k], blue[1][k]);
-      }
+  ptrdiff_t InteriorRun(ptrdiff_t x, ptrdiff_t last) const {
+    // Columns x .. x + count - 1, all before the last column, an even count.
+    const ptrdiff_t count = (last - x) & ~ptrdiff_t{1};
+    if (count > 0) {
+      bayer::InteriorColumns8(line + x, above + x, below + x, count, !EvenGreen, LineRed, O, out + P::kBytes * x);
     }
-    return x;
+    return x + count;
   }
 
   // Phase 0: G R ..., 1: G B ..., 2: R G ..., 3: B G ...
@@ -152,8 +118,9 @@ struct LineWalk {
     Pixel<false, true, evenGreen, lineRed>(0);
     const ptrdiff_t last = n - 1;
     ptrdiff_t x = 1;
-    if constexpr (Up && Down && std::is_same_v<Map, bayer::MapIdentity8>) {
-      x = InteriorChunks<evenGreen, lineRed>(x, last);
+    if constexpr (Up && Down && S == Source::Byte8 && std::is_same_v<Map, bayer::MapIdentity8> &&
+                  (O == Output::RGB24 || O == Output::RGB32)) {
+      x = InteriorRun<evenGreen, lineRed>(x, last);
     }
     for (; x + 2 <= last; x += 2) {
       Pixel<true, true, !evenGreen, lineRed>(x);

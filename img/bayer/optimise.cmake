@@ -3,4 +3,5 @@
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/QvBayerInterpolator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BayerReplication.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BayerInteriorRows.cpp
   PROPERTIES COMPILE_OPTIONS "-O3")

@@ -11,6 +11,7 @@
 
 #include "BayerClasses.h"
 #include "BayerFrame.h"
+#include "BayerInteriorRows.h"
 #include "BayerOracle.h"
 #include "QvComplexConverter.h"
 #include "QvIdentityConverter.h"
@@ -42,6 +43,31 @@ TEST(BayerPrepare, OffsetsPhasesAndLines) {
     EXPECT_EQ(uint32_t(phase[0]), c.even) << c.flags;
     EXPECT_EQ(uint32_t(phase[1]), c.odd) << c.flags;
     EXPECT_EQ(lines, 2u);
+  }
+}
+
+// The vectorised column kernel, in the version chosen for this processor,
+// against its baseline version, on random lines of many lengths and starts.
+TEST(BayerInteriorColumns, VersionsAgree) {
+  std::mt19937 random(11);
+  const size_t width = 1200;
+  Bytes lines(3 * width);
+  for (auto& b : lines) b = static_cast<unsigned char>(random());
+  for (bayer::Output output : {bayer::Output::RGB24, bayer::Output::RGB32}) {
+    const size_t bytes = output == bayer::Output::RGB24 ? 3 : 4;
+    for (ptrdiff_t count : {2, 30, 32, 34, 62, 64, 66, 254, 256, 258, 510, 1196}) {
+      for (ptrdiff_t start : {1, 2, 3}) {
+        for (int kind = 0; kind < 4; ++kind) {
+          Bytes fast(width * bytes, 0x11), portable(width * bytes, 0x11);
+          const unsigned char* line = lines.data() + width + start;
+          bayer::InteriorColumns8(line, line - width, line + width, count, kind & 1, kind & 2, output,
+                                  fast.data() + bytes * start);
+          bayer::InteriorColumns8Portable(line, line - width, line + width, count, kind & 1, kind & 2, output,
+                                          portable.data() + bytes * start);
+          EXPECT_EQ(fast, portable) << count << " " << start << " " << kind;
+        }
+      }
+    }
   }
 }
 

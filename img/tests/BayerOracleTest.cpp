@@ -150,7 +150,7 @@ TEST_P(BayerOracle, MatchesOnWideLines) {
   auto converter = bc.make();
   const QvRGBFilter filter = RandomFilter(bc.kind == Kind::Word16 ? 12 : 8, random);
   Outcome outcome;
-  for (uint32_t width : {64u, 65u, 66u, 67u, 68u, 130u, 131u, 200u}) {
+  for (uint32_t width : {64u, 65u, 66u, 67u, 68u, 130u, 131u, 200u, 259u, 260u, 517u, 1030u}) {
     for (uint32_t lines : {3u, 4u}) {
       const auto source = MakeSource(bc.kind, size_t{width} * lines, random, width == 131);
       for (uint32_t pattern : kPatterns) {

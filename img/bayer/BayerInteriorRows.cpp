@@ -1,0 +1,128 @@
+#include "BayerInteriorRows.h"
+
+#include <bit>
+#include <cstring>
+
+namespace bayer {
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QV_BAYER_VERSIONS __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_BAYER_VERSIONS
+#endif
+
+// 0xFF at even positions, 0 at odd ones: selects per column without index
+// arithmetic in the loop.
+constexpr std::ptrdiff_t kMaxColumns = 256;
+struct EvenMask {
+  unsigned char bytes[kMaxColumns];
+  constexpr EvenMask() : bytes() {
+    for (std::ptrdiff_t i = 0; i < kMaxColumns; ++i) bytes[i] = (i & 1) == 0 ? 0xFF : 0;
+  }
+};
+constexpr EvenMask kEvenMask;
+
+enum class Layout { RGB24, RGB32 };
+
+template <Layout L, bool FirstGreen, bool LineRed>
+inline __attribute__((always_inline)) void Columns(const unsigned char* __restrict s, const unsigned char* __restrict u,
+                                                   const unsigned char* __restrict d, std::ptrdiff_t count,
+                                                   unsigned char* __restrict out) {
+  const unsigned char* mask = kEvenMask.bytes;
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    const unsigned char own = s[i];
+    const uint16_t across = uint16_t(s[i - 1] + s[i + 1]);
+    const uint16_t vertical = uint16_t(u[i] + d[i]);
+    const auto side = static_cast<unsigned char>(across >> 1);                             // left and right
+    const auto cross = static_cast<unsigned char>(vertical >> 1);                          // above and below
+    const auto orthogonal = static_cast<unsigned char>(uint16_t(across + vertical) >> 2);  // the four orthogonal
+    const auto diagonal = static_cast<unsigned char>(uint16_t(u[i - 1] + u[i + 1] + d[i - 1] + d[i + 1]) >> 2);
+    // All ones at green sites.
+    const unsigned char greenSite = FirstGreen ? mask[i] : static_cast<unsigned char>(~mask[i]);
+    const auto pick = [greenSite](unsigned char atGreen, unsigned char atColour) {
+      return static_cast<unsigned char>((atGreen & greenSite) | (atColour & ~greenSite));
+    };
+    const unsigned char green = pick(own, orthogonal);
+    const unsigned char lineColour = pick(side, own);
+    const unsigned char otherColour = pick(cross, diagonal);
+    const unsigned char red = LineRed ? lineColour : otherColour;
+    const unsigned char blue = LineRed ? otherColour : lineColour;
+    if constexpr (L == Layout::RGB24) {
+      out[3 * i] = red;
+      out[3 * i + 1] = green;
+      out[3 * i + 2] = blue;
+    } else if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t word = uint32_t{blue} | (uint32_t{green} << 8) | (uint32_t{red} << 16);
+      std::memcpy(out + 4 * i, &word, 4);
+    } else {
+      out[4 * i] = blue;
+      out[4 * i + 1] = green;
+      out[4 * i + 2] = red;
+      out[4 * i + 3] = 0;
+    }
+  }
+}
+
+template <Layout L>
+inline __attribute__((always_inline)) void Line(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                                                std::ptrdiff_t count, bool firstGreen, bool lineRed,
+                                                unsigned char* out) {
+  constexpr std::ptrdiff_t bytes = L == Layout::RGB24 ? 3 : 4;
+  // The mask starts at an even position: chunks of an even length.
+  for (std::ptrdiff_t done = 0; done < count; done += kMaxColumns) {
+    const std::ptrdiff_t n = count - done < kMaxColumns ? count - done : kMaxColumns;
+    const unsigned char* ls = s + done;
+    const unsigned char* lu = u + done;
+    const unsigned char* ld = d + done;
+    unsigned char* o = out + bytes * done;
+    if (firstGreen) {
+      lineRed ? Columns<L, true, true>(ls, lu, ld, n, o) : Columns<L, true, false>(ls, lu, ld, n, o);
+    } else {
+      lineRed ? Columns<L, false, true>(ls, lu, ld, n, o) : Columns<L, false, false>(ls, lu, ld, n, o);
+    }
+  }
+}
+
+QV_BAYER_VERSIONS void Line24(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, unsigned char* out) {
+  Line<Layout::RGB24>(s, u, d, count, firstGreen, lineRed, out);
+}
+
+QV_BAYER_VERSIONS void Line32(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, unsigned char* out) {
+  Line<Layout::RGB32>(s, u, d, count, firstGreen, lineRed, out);
+}
+
+void Line24Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
+                    bool firstGreen, bool lineRed, unsigned char* out) {
+  Line<Layout::RGB24>(s, u, d, count, firstGreen, lineRed, out);
+}
+
+void Line32Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
+                    bool firstGreen, bool lineRed, unsigned char* out) {
+  Line<Layout::RGB32>(s, u, d, count, firstGreen, lineRed, out);
+}
+
+}  // namespace
+
+void InteriorColumns8Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, bayer::Output output,
+                              unsigned char* out) {
+  if (output == Output::RGB24) {
+    Line24Portable(line, above, below, count, firstGreen, lineRed, out);
+  } else {
+    Line32Portable(line, above, below, count, firstGreen, lineRed, out);
+  }
+}
+
+void InteriorColumns8(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                      std::ptrdiff_t count, bool firstGreen, bool lineRed, bayer::Output output, unsigned char* out) {
+  if (output == Output::RGB24) {
+    Line24(line, above, below, count, firstGreen, lineRed, out);
+  } else {
+    Line32(line, above, below, count, firstGreen, lineRed, out);
+  }
+}
+
+}  // namespace bayer

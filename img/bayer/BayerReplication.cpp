@@ -1,6 +1,8 @@
 #include "BayerReplication.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "QvResultCode.h"
 
@@ -32,7 +34,19 @@ void Interleaved(const QvPixelConverter::ConvertState& state, const Map& map, co
   const unsigned char* l1 = l0 + state.sourceLineSize;
   unsigned char* d1 = d0 + state.destinationLineSize;
   const std::ptrdiff_t cells = width / 2;
-  for (std::ptrdiff_t k = 0; k < cells; ++k) {
+  std::ptrdiff_t k = 0;
+  if constexpr (O == Output::RGB24 && std::endian::native == std::endian::little) {
+    // Each cell's six bytes as one 8-byte store; its last two bytes belong
+    // to the next cell, which is stored after it (so not for the last cell).
+    for (; k + 1 < cells; ++k) {
+      const Cell cell = ReadCell<S, F>(l0, l1, k, map);
+      const uint64_t rb = uint64_t{cell.red} | (uint64_t{cell.blue} << 16);
+      const uint64_t bytes = rb | (rb << 24) | (uint64_t{cell.green0} << 8) | (uint64_t{cell.green1} << 32);
+      std::memcpy(d0 + 6 * k, &bytes, 8);
+      std::memcpy(d1 + 6 * k, &bytes, 8);
+    }
+  }
+  for (; k < cells; ++k) {
     const Cell cell = ReadCell<S, F>(l0, l1, k, map);
     P::Store(d0, 2 * k, cell.red, cell.green0, cell.blue);
     P::Store(d0, 2 * k + 1, cell.red, cell.green1, cell.blue);

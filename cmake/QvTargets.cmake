@@ -13,7 +13,11 @@ function(qv_shared_library name)
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
   target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Every symbol resolved at link time; not in fuzz builds, where clang leaves
+  # the sanitizer runtime to the executable.
+  if(NOT QV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # qv_add_test(NAME LABEL label SOURCES ... LIBS ... [TIMEOUT seconds])

@@ -72,6 +72,8 @@ struct EmuSerial::State {
   bool usrtEcho = false;
   bool usrtIdle = true;
 
+  unsigned usrtRestarts = 0;
+
   std::deque<uint8_t> portBytesIn;
   std::vector<std::pair<uint8_t, uint8_t>> portBytesOut;
   int portResets = 0;
@@ -178,6 +180,11 @@ struct EmuSerial::State {
         peer->OnByte(static_cast<uint8_t>(value), line);
       }
       if (Enabled(ReadyCause(i))) device.RaiseInterrupt(ReadyCause(i));
+      return;
+    }
+    if (address == kRegUsrtConfig) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (value & 0x800u) ++usrtRestarts;
       return;
     }
     if (address == kRegPortByte) {
@@ -301,6 +308,21 @@ uint32_t EmuSerial::UartBaud(unsigned uart) const {
   static const uint32_t kBauds[8] = {9600, 14400, 19200, 28800, 38400, 57600, 115200, 0};
   const uint32_t config = state_->device.PeekRegister(kRegUartConfig);
   return kBauds[(config >> (uart ? 21 : 5)) & 7u];
+}
+
+EmuSerial::UsrtConfig EmuSerial::GetUsrtConfig() const {
+  const uint32_t v = state_->device.PeekRegister(kRegUsrtConfig);
+  UsrtConfig c;
+  c.enabled = (v & 1u) != 0;
+  c.stopBits = (v & 4u) ? 2 : 1;
+  c.parity = (v >> 3) & 3u;
+  c.clockDivider = 2u << ((v >> 5) & 7u);
+  c.doubleTime = (v & 0x400u) != 0;
+  c.receiveMark = (v >> 16) & 0xFFu;
+  c.transmitMark = v >> 24;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  c.restarts = state_->usrtRestarts;
+  return c;
 }
 
 std::vector<EmuSerial::UsrtChunk> EmuSerial::UsrtChunks() const {

@@ -80,6 +80,18 @@ class EmuSerial {
   uint32_t UartBaud(unsigned uart) const;
 
   // ---- USRT ----
+  // The configuration the host last wrote to register 0x98, decoded.
+  struct UsrtConfig {
+    bool enabled = false;       // bit 0
+    unsigned stopBits = 1;      // bit 2: 1 or 2
+    unsigned parity = 0;        // bits 3-4: 0 none, 2 even, 3 odd
+    unsigned clockDivider = 2;  // bits 5-7: 2 << code
+    bool doubleTime = false;    // bit 10
+    unsigned receiveMark = 0;   // bits 16-23
+    unsigned transmitMark = 0;  // bits 24-31
+    unsigned restarts = 0;      // writes with bit 11 set
+  };
+  UsrtConfig GetUsrtConfig() const;
   std::vector<UsrtChunk> UsrtChunks() const;
   std::vector<uint8_t> UsrtTransmitted() const;
   // The interrupt cause that reports room after a chunk (0x800 or 0x1000);

@@ -114,6 +114,9 @@ TEST_F(SerialDevice, UsrtConfigurationWritesTwiceAndSetsTheByteTime) {
   EXPECT_EQ(device->ConfigPort(QvDevice::PORT_USRT_0, "N1-2"), 0u);
   EXPECT_EQ(WritesTo(0x98), (std::vector<uint32_t>{0x80800B01, 0x80800301}));
   EXPECT_DOUBLE_EQ(device->GetCapabilities().usrtByteTime, 0.06000000006);
+  EXPECT_EQ(serial->GetUsrtConfig().clockDivider, 2u);
+  EXPECT_EQ(serial->GetUsrtConfig().receiveMark, 128u);
+  EXPECT_EQ(serial->GetUsrtConfig().restarts, 1u);
   EXPECT_EQ(device->ConfigPort(QvDevice::PORT_USRT_0, "E2-256-10-20-1"), 0u);
   EXPECT_EQ(WritesTo(0x98).back(), 0x140A07F5u);
   EXPECT_DOUBLE_EQ(device->GetCapabilities().usrtByteTime, 15.36000001536);

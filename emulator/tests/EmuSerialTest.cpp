@@ -183,6 +183,26 @@ TEST_F(SerialFixture, UsrtChunksAreAnsweredAndRoomIsReported) {
   EXPECT_EQ(serial->UsrtTransmitted(), (Bytes{0x61, 0x62, 0x63, 0x64}));
 }
 
+TEST_F(SerialFixture, UsrtConfigurationIsDecodedFromRegister0x98) {
+  Start("127.0.40.8");
+  Socket host("127.0.40.8", 20200);
+  // 0x140A0FF5 then 0x140A07F5: two stop bits, even parity, divider 256,
+  // double time, marks 10 and 20; the first write restarts the port.
+  host.Send({0x05, 0x01, 0x01, 0x00, 0x04, 0x00, 0x98, 0x00, 0x00, 0x00, 0xF5, 0x0F, 0x0A, 0x14});
+  ASSERT_EQ(host.Receive().size(), 10u);
+  host.Send({0x05, 0x01, 0x02, 0x00, 0x04, 0x00, 0x98, 0x00, 0x00, 0x00, 0xF5, 0x07, 0x0A, 0x14});
+  ASSERT_EQ(host.Receive().size(), 10u);
+  const nvi::EmuSerial::UsrtConfig c = serial->GetUsrtConfig();
+  EXPECT_TRUE(c.enabled);
+  EXPECT_EQ(c.stopBits, 2u);
+  EXPECT_EQ(c.parity, 2u);
+  EXPECT_EQ(c.clockDivider, 256u);
+  EXPECT_TRUE(c.doubleTime);
+  EXPECT_EQ(c.receiveMark, 10u);
+  EXPECT_EQ(c.transmitMark, 20u);
+  EXPECT_EQ(c.restarts, 1u);
+}
+
 TEST_F(SerialFixture, UsrtAnswerFaults) {
   Start("127.0.40.6");
   Socket host("127.0.40.6", 20200);

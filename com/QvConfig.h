@@ -23,25 +23,25 @@ class QV_EXPORT QvConfig : public QvErrorInterface {
  public:
   enum AccessMode : uint32_t { MODE_DRV = 0, MODE_UDP = 1, MODE_TCP = 2, MODE_FILTER = 3 };
 
-  static const uint32_t MIN_ANSWER_TIMEOUT = 1;
-  static const uint32_t MAX_ANSWER_TIMEOUT = 32767;
-  static const uint32_t DEFAULT_ANSWER_TIMEOUT = 1000;
-  static const uint32_t MIN_FIRST_PACKET_TIMEOUT = 0;
-  static const uint32_t MAX_FIRST_PACKET_TIMEOUT = 600000000;
-  static const uint32_t DEFAULT_FIRST_PACKET_TIMEOUT = 0;
-  static const uint32_t MIN_PACKET_TIMEOUT = 0;
-  static const uint32_t MAX_PACKET_TIMEOUT = 60000000;
-  static const uint32_t DEFAULT_PACKET_TIMEOUT = 500;
-  static const uint32_t MIN_REQUEST_TIMEOUT = 1;
-  static const uint32_t MAX_REQUEST_TIMEOUT = 600000000;
-  static const uint32_t DEFAULT_REQUEST_TIMEOUT = 5000;
-  static const uint32_t TIMEOUT_AUTO = 0;
-  static const uint32_t MIN_PACKET_SIZE = 32;
-  static const uint32_t MAX_PACKET_SIZE_UDP = 16224;
+  static constexpr uint32_t MIN_ANSWER_TIMEOUT = 1;
+  static constexpr uint32_t MAX_ANSWER_TIMEOUT = 32767;
+  static constexpr uint32_t DEFAULT_ANSWER_TIMEOUT = 1000;
+  static constexpr uint32_t MIN_FIRST_PACKET_TIMEOUT = 0;
+  static constexpr uint32_t MAX_FIRST_PACKET_TIMEOUT = 600000000;
+  static constexpr uint32_t DEFAULT_FIRST_PACKET_TIMEOUT = 0;
+  static constexpr uint32_t MIN_PACKET_TIMEOUT = 0;
+  static constexpr uint32_t MAX_PACKET_TIMEOUT = 60000000;
+  static constexpr uint32_t DEFAULT_PACKET_TIMEOUT = 500;
+  static constexpr uint32_t MIN_REQUEST_TIMEOUT = 1;
+  static constexpr uint32_t MAX_REQUEST_TIMEOUT = 600000000;
+  static constexpr uint32_t DEFAULT_REQUEST_TIMEOUT = 5000;
+  static constexpr uint32_t TIMEOUT_AUTO = 0;
+  static constexpr uint32_t MIN_PACKET_SIZE = 32;
+  static constexpr uint32_t MAX_PACKET_SIZE_UDP = 16224;
   // The driver command link itself refuses sizes above 8128.
-  static const uint32_t MAX_PACKET_SIZE_DRV = 16224;
-  static const uint32_t DEFAULT_PACKET_SIZE_UDP = 1440;
-  static const uint32_t DEFAULT_PACKET_SIZE_DRV = 8128;
+  static constexpr uint32_t MAX_PACKET_SIZE_DRV = 16224;
+  static constexpr uint32_t DEFAULT_PACKET_SIZE_UDP = 1440;
+  static constexpr uint32_t DEFAULT_PACKET_SIZE_DRV = 8128;
   static const QvAdapterID DEFAULT_ADAPTER_ID;
 
   // The settings of one device.

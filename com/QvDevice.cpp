@@ -157,7 +157,9 @@ uint32_t QvDevice::EnsureLinkState(uint32_t accepted, bool mayOpen) {
       m_gate.Leave();
       return Fail("Invalid State", QV_RESULT_STATE_ERROR, __LINE__);
     }
-    while (!(m_linkState & accepted)) {
+    // A walk that has begun goes on to the end: every establishment of the
+    // links ends with CompleteConnection and its device-reset callback.
+    while (!(m_linkState & accepted) || m_linkState != LINK_STATE_CONNECTED) {
       switch (m_linkState.load()) {
         case LINK_STATE_CLOSED:
           m_gate.Leave();

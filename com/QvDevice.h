@@ -82,12 +82,12 @@ struct DeviceCapabilityRecord {
 class QV_EXPORT QvDevice : public QvErrorInterface {
  public:
   // Connect flags.
-  static const uint32_t FLAG_COMMAND_ONLY = 1;
-  static const uint32_t FLAG_SET_IP_ON_CONNECT = 2;
-  static const uint32_t FLAG_BAD_IMAGE_PASSTHROUGH = 4;
-  static const uint32_t FLAG_DATA_ONLY = 8;
-  static const uint32_t FLAG_NO_RESEND_PACKETS = 16;
-  static const uint32_t FLAG_MULTICAST_NO_DATA = 32;
+  static constexpr uint32_t FLAG_COMMAND_ONLY = 1;
+  static constexpr uint32_t FLAG_SET_IP_ON_CONNECT = 2;
+  static constexpr uint32_t FLAG_BAD_IMAGE_PASSTHROUGH = 4;
+  static constexpr uint32_t FLAG_DATA_ONLY = 8;
+  static constexpr uint32_t FLAG_NO_RESEND_PACKETS = 16;
+  static constexpr uint32_t FLAG_MULTICAST_NO_DATA = 32;
 
   enum CallbackId : uint32_t { CALLBACK_DEVICE_RESET = 0, CALLBACK_HOST_PC_INTERRUPT = 1 };
   // The status word of a host PC interrupt as the device sent it.
@@ -338,6 +338,10 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   const std::string& GetAddressText() const { return m_address; }
   const QvAdapterID& GetAdapterId() const { return m_adapterId; }
 
+  // The I2C transfers on REG_I2C (0 to 2 bytes) for the I2C port.
+  uint32_t I2CWrite(uint8_t address, const uint8_t* data, unsigned count);
+  uint32_t I2CRead(uint8_t address, uint8_t* data, unsigned count);
+
   // The interrupt link's handler (context: the device).
   static bool HandleInterrupt(void* context, uint32_t kind, const void* data, uint32_t count);
   uint32_t RaiseCallback(CallbackId id, uint32_t value, InterruptStatus status);
@@ -358,9 +362,6 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   uint32_t ReadConfiguration();
   void DecodeConnectInfo(uint32_t value);
   uint32_t QueryIdentity(uint8_t* payload, uint32_t& payloadLength);
-  uint32_t RegisterWrite(bool refuseOnSlave, const std::function<void()>& call);
-  uint32_t I2CWrite(uint8_t address, const uint8_t* data, unsigned count);
-  uint32_t I2CRead(uint8_t address, uint8_t* data, unsigned count);
   uint32_t I2CPoll(uint32_t& status);
 
   // Data-link seam: the only places the core touches the data link list

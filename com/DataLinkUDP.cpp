@@ -1,7 +1,12 @@
 #include "DataLinkUDP.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "CmdLink.h"
@@ -89,7 +94,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
 uint32_t DataLinkUDP::Flush() {
   GateHold hold(m_gate);
   while (m_link.BytesAvailable() > 0) {
-    if (m_link.Receive(m_buffer, RECEIVE_BUFFER_SIZE, 10) <= 0) break;
+    if (m_link.Receive(m_buffer[0], RECEIVE_BUFFER_SIZE, 10) <= 0) break;
   }
   return 0;
 }
@@ -146,8 +151,41 @@ void DataLinkUDP::SendPacket(uint8_t* packet, uint32_t size) {
   SendData(packet, size);
 }
 
+uint32_t DataLinkUDP::ReceiveBatch(uint32_t wait, uint32_t* sizes) {
+  const int socket = m_link.NativeSocket();
+  if (socket < 0) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, EBADF);
+  mmsghdr messages[RECEIVE_BATCH];
+  iovec vectors[RECEIVE_BATCH];
+  for (uint32_t i = 0; i < RECEIVE_BATCH; ++i) {
+    vectors[i] = {m_buffer[i], RECEIVE_BUFFER_SIZE};
+    messages[i] = {};
+    messages[i].msg_hdr.msg_iov = &vectors[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+  // What already waits is taken at once; only an empty socket is waited on.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int n = ::recvmmsg(socket, messages, RECEIVE_BATCH, MSG_DONTWAIT, nullptr);
+    if (n > 0) {
+      for (int i = 0; i < n; ++i) sizes[i] = messages[i].msg_len;
+      return static_cast<uint32_t>(n);
+    }
+    // A port-unreachable report from an earlier send is no datagram.
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED) {
+      throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, static_cast<uint32_t>(errno));
+    }
+    if (attempt == 0) {
+      pollfd p{socket, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(wait)) <= 0) return 0;
+    }
+  }
+  return 0;
+}
+
 uint32_t DataLinkUDP::Run() {
   SetPriority(QvThread::PRIORITY_TIME_CRITICAL);
+  uint32_t sizes[RECEIVE_BATCH];
+  uint32_t gather = MAX_GATHER_MICROSECONDS / 4;
+  uint64_t gathered = 0;
   for (;;) {
     m_pendingRequests.WaitUntilSignaled();
     if (IsStopping()) return 0;
@@ -159,23 +197,41 @@ uint32_t DataLinkUDP::Run() {
         wait = std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
       }
       if (IsStopping()) return 0;
-      // The wait for a datagram runs outside the gate, so that callers adding
-      // or aborting receptions get in between datagrams.
-      int received = 0;
+      // The wait for datagrams runs outside the gate, so that callers adding
+      // or aborting receptions get in between.
+      uint32_t count = 0;
       bool failed = false;
       try {
-        received = m_link.Receive(m_buffer, RECEIVE_BUFFER_SIZE, wait);
+        count = ReceiveBatch(wait, sizes);
       } catch (...) {
         failed = true;
       }
-      GateHold hold(m_gate);
-      try {
-        if (failed) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, 0);
-        if (received > 0) m_receiver.HandlePacket(m_buffer, static_cast<uint32_t>(received));
-        m_receiver.CheckTimeouts();
-        m_receiver.SendPendingRequests();
-      } catch (...) {
-        m_receiver.AbortAll();
+      {
+        GateHold hold(m_gate);
+        try {
+          if (failed) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, 0);
+          for (uint32_t i = 0; i < count; ++i) m_receiver.HandlePacket(m_buffer[i], sizes[i]);
+          // Time-outs and resend requests after every receive attempt.
+          m_receiver.CheckTimeouts();
+          m_receiver.SendPendingRequests();
+        } catch (...) {
+          m_receiver.AbortAll();
+        }
+      }
+      // The socket is drained while images stream: let the next datagrams
+      // gather, for a time that follows how much came during the last pause.
+      for (uint32_t i = 0; i < count; ++i) gathered += sizes[i];
+      if (count > 0 && count < RECEIVE_BATCH) {
+        if (gathered > GATHER_BYTES) {
+          gather = std::max(gather / 2, MIN_GATHER_MICROSECONDS);
+        } else if (gathered < GATHER_BYTES / 2) {
+          gather = std::min(gather * 2, MAX_GATHER_MICROSECONDS);
+        }
+        gathered = 0;
+        timespec pause{0, static_cast<long>(gather) * 1000};
+        ::nanosleep(&pause, nullptr);
+      } else if (count == 0) {
+        gathered = 0;
       }
     }
   }

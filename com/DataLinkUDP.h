@@ -25,6 +25,14 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   static constexpr uint32_t SOCKET_BUFFER_SIZE = 0x200000;
   static constexpr uint32_t MAX_RECEIVE_WAIT = 250;
   static constexpr uint32_t MAX_OUTSTANDING = 2;
+  // Datagrams taken from the socket with one system call.
+  static constexpr uint32_t RECEIVE_BATCH = 32;
+  // While images stream, the thread lets datagrams gather between two
+  // batches instead of waking for every one: at most 2 ms, and shorter when
+  // more than about 256 KB come in that time (well within the socket buffer).
+  static constexpr uint32_t MAX_GATHER_MICROSECONDS = 2000;
+  static constexpr uint32_t MIN_GATHER_MICROSECONDS = 25;
+  static constexpr uint32_t GATHER_BYTES = 256 * 1024;
 
   DataLinkUDP(uint32_t channelId, CmdLink* commandLink);
   ~DataLinkUDP() override;
@@ -65,5 +73,9 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   QvSemaphore m_freeRequests;
   QvSemaphore m_pendingRequests;
   std::atomic<bool> m_closing{false};
-  uint8_t m_buffer[RECEIVE_BUFFER_SIZE];
+  // Receives what waits on the socket (up to a batch), waiting at most
+  // `wait` ms for the first datagram; the sizes go to `sizes`.
+  uint32_t ReceiveBatch(uint32_t wait, uint32_t* sizes);
+
+  uint8_t m_buffer[RECEIVE_BATCH][RECEIVE_BUFFER_SIZE];
 };

@@ -168,10 +168,27 @@ DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {
   switch (r.state) {
     case STATE_WAIT_FIRST_PACKET:
       if (p.number > LastValidPacket(r, p.payloadLength)) return KEPT;
+      if (IsRecentImage(p.imageId)) {
+        // A late or repeated packet of an image this receiver has already
+        // taken: it starts no new image.
+        r.record->ignoredPacketCount++;
+        UpdateRecord(r);
+        return KEPT;
+      }
       if (p.number > 0) {
+        if (m_haveNewestImage && p.imageId == m_newestImage + 1 && m_payloadBytesPerPacket != 0) {
+          // The image right after the last one began without its first
+          // packets: they are asked for again rather than the image lost.
+          SetState(r, STATE_RECEIVING);
+          r.imageId = p.imageId;
+          NoteImage(p.imageId);
+          if (!ProcessInOrder(index, p)) UpdateRecord(r);
+          return KEPT;
+        }
         // The start of this image was missed: wait for the next one.
         SetState(r, STATE_WAIT_IMAGE_START);
         r.imageId = p.imageId;
+        NoteImage(p.imageId);
         r.record->startPacketCount++;
         UpdateRecord(r);
         return KEPT;
@@ -179,6 +196,7 @@ DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {
       m_payloadBytesPerPacket = p.payloadLength;
       SetState(r, STATE_RECEIVING);
       r.imageId = p.imageId;
+      NoteImage(p.imageId);
       r.nextExpected = 1;
       {
         uint32_t code = 0;
@@ -199,9 +217,16 @@ DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {
         Complete(index, QV_RESULT_IMAGE_ERROR);
         return KEPT;
       }
-      m_payloadBytesPerPacket = p.payloadLength;
+      if (p.number > 0 && (p.flags & PACKET_FLAG_LAST)) {
+        // The last packet is short: it tells nothing of the packet size, and
+        // without one known it cannot be placed.
+        if (m_payloadBytesPerPacket == 0) return KEPT;
+      } else {
+        m_payloadBytesPerPacket = p.payloadLength;
+      }
       SetState(r, STATE_RECEIVING);
       r.imageId = p.imageId;
+      NoteImage(p.imageId);
       if (!ProcessInOrder(index, p)) UpdateRecord(r);
       return KEPT;
     }
@@ -416,6 +441,17 @@ void DataReceiver::Complete(uint32_t index, uint32_t result) {
   }
 }
 
+void DataReceiver::NoteImage(uint32_t imageId) {
+  if (!m_haveNewestImage || CompareImageIDs(imageId, m_newestImage) > 0) {
+    m_newestImage = imageId;
+    m_haveNewestImage = true;
+  }
+}
+
+bool DataReceiver::IsRecentImage(uint32_t imageId) const {
+  return m_haveNewestImage && m_newestImage - imageId < RECENT_IMAGE_WINDOW;
+}
+
 void DataReceiver::RestartAllTimers() {
   for (uint32_t i = 0; i < m_activeCount; ++i) {
     Request& r = Slot(i);
@@ -433,7 +469,11 @@ void DataReceiver::CheckTimeouts() {
   switch (r.state) {
     case STATE_WAIT_FIRST_PACKET:
     case STATE_WAIT_IMAGE_START:
-      if (r.firstPacketTimer.IsExpired()) Complete(0, QV_RESULT_TIMEOUT);
+      if (r.firstPacketTimer.IsExpired()) {
+        // Nothing came: the device may start its image ids anew.
+        m_haveNewestImage = false;
+        Complete(0, QV_RESULT_TIMEOUT);
+      }
       break;
     case STATE_RECEIVING:
       if (!r.packetTimer.IsExpired()) break;

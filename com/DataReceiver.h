@@ -35,6 +35,9 @@ class DataReceiver {
   static constexpr uint32_t UNKNOWN_PACKET_PAYLOAD = 16324;
   static constexpr uint8_t PACKET_FLAG_ERROR = 0x01;
   static constexpr uint8_t PACKET_FLAG_LAST = 0x02;
+  // Packets of the newest image taken and of this many before it start no
+  // new image.
+  static constexpr uint32_t RECENT_IMAGE_WINDOW = 64;
 
   DataReceiver(uint32_t channelId, RequestManager* manager);
   DataReceiver(const DataReceiver&) = delete;
@@ -119,10 +122,16 @@ class DataReceiver {
   uint32_t ReceivedSize(const Request& request) const;
   void Complete(uint32_t index, uint32_t result);
   void RestartAllTimers();
+  // The newest image any request has taken, and whether an image id belongs
+  // to it or to one of the few before it.
+  void NoteImage(uint32_t imageId);
+  bool IsRecentImage(uint32_t imageId) const;
 
   uint32_t m_channelId;
   RequestManager* m_manager;
   uint32_t m_payloadBytesPerPacket = 0;
+  uint32_t m_newestImage = 0;
+  bool m_haveNewestImage = false;
   Request* m_slots[MAX_REQUESTS];
   uint32_t m_oldest = 0;
   uint32_t m_activeCount = 0;

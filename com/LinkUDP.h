@@ -69,6 +69,9 @@ class LinkUDP {
   int SendTo(const void* data, int length, const char* address, uint16_t port);
 
   bool IsOpen() const { return m_socket >= 0; }
+  // ==== data path: the socket, for the data link's batched reception ====
+  int NativeSocket() const { return m_socket; }
+  // ==== end data path ====
   const sockaddr_in& LocalAddress() const { return m_local; }
   const sockaddr_in& RemoteAddress() const { return m_remote; }
 

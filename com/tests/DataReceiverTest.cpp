@@ -395,7 +395,7 @@ TEST_F(DataReceiverTest, ComputedTimeouts) {
   receiver.AbortAll();
   receiver.AddRequest(&record1, b.data(), 1 << 20, &event1, false);
   EXPECT_EQ(receiver.GetNextDeadline(0), 10000u - 1048 * 10 / 1000);
-  Feed(DataPacket(0, 0, 0, 0, 1, Pattern(1000, 0)));
+  Feed(DataPacket(0, 0, 0, 0, 2, Pattern(1000, 0)));
   EXPECT_EQ(receiver.GetNextDeadline(0), 20u);
 }
 
@@ -559,6 +559,62 @@ TEST_F(DataReceiverTest, ResendRequestsWaitForPacketMemory) {
   ASSERT_EQ(recorder.sent.size(), 2u);
   EXPECT_EQ(recorder.sent[0][8], 1);
   EXPECT_EQ(recorder.sent[1][8], 2);
+}
+
+TEST_F(DataReceiverTest, LostFirstPacketOfTheNextImageIsAskedFor) {
+  std::vector<uint8_t> b1(100), b2(100);
+  receiver.AddRequest(&record1, b1.data(), 100, &event1, false);
+  receiver.AddRequest(&record2, b2.data(), 100, &event2, false);
+  auto first = ImagePackets(Pattern(90, 0), 20, 1);
+  auto image = Pattern(90, 4);
+  auto second = ImagePackets(image, 20, 2);
+  for (auto& p : first) Feed(p);
+  ASSERT_EQ(recorder.done.size(), 1u);
+  // Packet 0 of image 2 is lost: the second request takes image 2 anyway.
+  for (size_t i = 1; i < second.size(); ++i) Feed(second[i]);
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  EXPECT_EQ(recorder.sent[0][8], 0) << "packet 0 asked for";
+  EXPECT_EQ(record2.startPacketCount, 0u);
+  Feed(second[0]);
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(recorder.done[1].result, QV_RESULT_OK);
+  EXPECT_EQ(record2.imageId, 2u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), b2.begin()));
+}
+
+TEST_F(DataReceiverTest, LatePacketsOfATakenImageStartNoImage) {
+  std::vector<uint8_t> b1(100), b2(100);
+  receiver.AddRequest(&record1, b1.data(), 100, &event1, false);
+  receiver.AddRequest(&record2, b2.data(), 100, &event2, false);
+  auto first = ImagePackets(Pattern(90, 0), 20, 7);
+  for (auto& p : first) Feed(p);
+  Feed(first[0]);  // a late repeat of image 7
+  Feed(first[2]);
+  EXPECT_EQ(receiver.GetState(0), DataReceiver::STATE_WAIT_FIRST_PACKET);
+  EXPECT_EQ(record2.ignoredPacketCount, 2u);
+  auto next = ImagePackets(Pattern(90, 1), 20, 8);
+  for (auto& p : next) Feed(p);
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(record2.imageId, 8u);
+}
+
+TEST_F(DataReceiverTest, ShortLastPacketDoesNotSetThePacketSize) {
+  std::vector<uint8_t> b1(100), b2(200);
+  receiver.AddRequest(&record1, b1.data(), 100, &event1, false);
+  for (auto& p : ImagePackets(Pattern(90, 0), 20, 1)) Feed(p);  // learns 20 bytes per packet
+  receiver.AddRequest(&record2, b2.data(), 200, &event2, false);
+  auto joined = ImagePackets(Pattern(90, 0), 20, 40);
+  Feed(joined[3]);  // joins image 40 late
+  EXPECT_EQ(receiver.GetState(0), DataReceiver::STATE_WAIT_IMAGE_START);
+  auto image = Pattern(90, 6);
+  auto next = ImagePackets(image, 20, 41);
+  Feed(next[4]);  // the short last packet of image 41 comes first
+  EXPECT_EQ(receiver.GetPayloadBytesPerPacket(), 20u);
+  for (size_t i = 0; i < 4; ++i) Feed(next[i]);
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(recorder.done[1].result, QV_RESULT_OK);
+  EXPECT_EQ(recorder.done[1].size, 90u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), b2.begin()));
 }
 
 // --- the copy program ---------------------------------------------------

@@ -2,6 +2,7 @@
 // interrupts and by polling, receive-word errors, USRT transfers in chunks,
 // the I2C and byte ports, and the answer queues around link teardowns.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +17,9 @@
 #define HAVE_EMULATED_I2C 1
 #endif
 #include "EmuSerial.h"
+#include "FakeDriver.h"
 #include "IntLink.h"
+#include "LinkDrv.h"
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
@@ -44,6 +47,17 @@ class SerialDevice : public ::testing::Test {
   }
 
   void Start(const char* address, bool interrupts = true) {
+    StartEmulator(address, interrupts);
+    config.AddDevice();
+    config.SetAddress((std::string("[") + address + "]").c_str());
+    config.SetAccessMode(QvConfig::MODE_UDP);
+    config.SetAnswerTimeOut(50);
+    device.reset(new QvDevice());
+    ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
+    ASSERT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);
+  }
+
+  void StartEmulator(const char* address, bool interrupts = true) {
     nvi::EmuOptions options;
     options.address = address;
     options.interruptPort = interrupts;
@@ -54,13 +68,6 @@ class SerialDevice : public ::testing::Test {
     serial = std::make_unique<nvi::EmuSerial>(*emulator);
     peer = std::make_shared<nvi::EmuScriptedPeer>();
     serial->AttachPeer(0, peer);
-    config.AddDevice();
-    config.SetAddress((std::string("[") + address + "]").c_str());
-    config.SetAccessMode(QvConfig::MODE_UDP);
-    config.SetAnswerTimeOut(50);
-    device.reset(new QvDevice());
-    ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
-    ASSERT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);
   }
 
   void TearDown() override {
@@ -376,6 +383,41 @@ TEST_F(SerialDevice, SecondUartEcho) {
   ASSERT_EQ(device->ReceiveAnswer(QvDevice::PORT_SERIAL_1, answer, &size, 0), 0u) << Message(*device);
   EXPECT_EQ(std::string(answer, 3), "1.0");
   EXPECT_EQ(device->GetAnswerQueueSize(QvDevice::PORT_SERIAL_0), 0u);
+}
+
+TEST_F(SerialDevice, ThroughTheDriverTheOptionIsSetAroundEachPortSend) {
+  auto fake = std::make_shared<FakeDriver>();
+  const QvAdapterID nic(0x00, 0x50, 0xC2, 0x77, 0x00, 0x41);
+  fake->AddInstance(false, nic, inet_addr("127.0.0.1"));
+  SetDriverBackend(fake);
+  StartEmulator("127.0.41.20");
+  peer->SetEcho(true);
+  config.AddDevice();
+  config.SetAddress("[127.0.41.20]");
+  config.SetAccessMode(QvConfig::MODE_DRV);
+  config.SetAdapterID(nic);
+  config.SetAnswerTimeOut(50);
+  device.reset(new QvDevice());
+  ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
+  const size_t before = fake->Requests(IOCTL_CMD_OPTION).size();
+  ASSERT_EQ(device->SendCommand(QvDevice::PORT_SERIAL_0, "ok", 2, 0), 0u) << Message(*device);
+  const uint8_t request[] = {0x04, 0x01, 0x55, 0x55, 0x04, 0x00, 0x48, 0x00, 0x00, 0x00};
+  ASSERT_EQ(device->SendCommand(QvDevice::PORT_COMMAND, request, sizeof request, 0), 0u) << Message(*device);
+  // {1, 0, 0, 0} before the UART is touched, {0, 0, 0, 0} after it and after
+  // the raw packet (four 32-bit fields, the value in the low byte).
+  auto options = fake->Requests(IOCTL_CMD_OPTION);
+  ASSERT_EQ(options.size(), before + 3);
+  const Bytes one = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes zero(16, 0);
+  EXPECT_EQ(options[before].input, one);
+  EXPECT_EQ(options[before + 1].input, zero);
+  EXPECT_EQ(options[before + 2].input, zero);
+  char answer[2] = {};
+  unsigned int size = 2;
+  ASSERT_EQ(device->ReceiveAnswer(QvDevice::PORT_SERIAL_0, answer, &size, 0), 0u) << Message(*device);
+  EXPECT_EQ(std::string(answer, 2), "ok");
+  device.reset();
+  SetDriverBackend(nullptr);
 }
 
 TEST_F(SerialDevice, AnswerQueueSizeOfOtherPortsAndAfterTeardown) {

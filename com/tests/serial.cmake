@@ -9,7 +9,7 @@ qv_add_test(com_serial_units LABEL com
 # The device-level tests need the device operations and the emulator.
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../QvDeviceSerial.cpp)
   qv_add_test(com_serial_device LABEL com
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceSerialTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceSerialTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FakeDriver.cpp
     LIBS QvComLibObjects NviEmulator)
 
   qv_add_test(com_serial_bridge LABEL com

@@ -62,3 +62,19 @@ TEST(Channel, CopiesAndNames) {
 }
 
 }  // namespace
+
+#include "CComLibApp.h"
+
+namespace {
+
+TEST(ComLibApp, HelpPathLosesDebugAndProfileEndingsOnce) {
+  CComLibApp app("/opt/x/QvComLib_Dbg_Prf_Dbg.hlp");
+  EXPECT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.GetHelpFilePath(), "/opt/x/QvComLib_Dbg.hlp");
+  EXPECT_EQ(app.GetRegistryKey(), "Dravenor GmbH");
+  EXPECT_EQ(app.GetAppName(), "Tavrel Communication Library");
+  EXPECT_EQ(CComLibApp::Instance().GetRegistryKey(), "Dravenor GmbH");
+  EXPECT_EQ(app.Settings().File().filename(), "Tavrel Communication Library.ini");
+}
+
+}  // namespace

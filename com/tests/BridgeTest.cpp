@@ -160,6 +160,10 @@ TEST_F(Bridge, Refusals) {
   EXPECT_EQ(serial->UartBaud(0), 28800u);
   EXPECT_FALSE(device->IsSystemSerialPortEnabled());
   EXPECT_TRUE(CanOpenHostPort());
+  // A host part that is no settings text.
+  EXPECT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, "8N1-9600\n8N1"), 18u);
+  EXPECT_EQ(Message(*device), "Invalid serial port configuration");
+  EXPECT_FALSE(device->IsSystemSerialPortEnabled());
   // A text of more than 4 KB is no trouble.
   std::string longText = "8N1-9600\n8N1-9600" + std::string(5000, ' ');
   ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, longText.c_str()), 0u) << Message(*device);
@@ -170,6 +174,12 @@ TEST_F(Bridge, Refusals) {
   qv::com::HostSerialPort::SetDevicePath(comPort, "/nonexistent/tty");
   EXPECT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 17u);
   EXPECT_EQ(Message(*device), "Could not create system communication port");
+  // A device part that is no settings text: ConfigPort refuses it and
+  // closes the links.
+  EXPECT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, "garbage"), 18u);
+  EXPECT_EQ(Message(*device), "Invalid serial port configuration");
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CLOSED);
+  ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
   // "8N1-9600" is no USRT text: ConfigPort refuses it and closes the links.
   EXPECT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_USRT_0, 1, nullptr), 18u);
   EXPECT_EQ(Message(*device), "Invalid serial port configuration");

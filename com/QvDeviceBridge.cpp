@@ -80,7 +80,14 @@ uint32_t QvDevice::EnableSystemSerialPort(Port aPort, unsigned short aComPort, c
     reception.reset();  // closes the host port
     return result;
   }
-  std::lock_guard<std::mutex> lock(m_bridgeLock);
+  std::unique_lock<std::mutex> lock(m_bridgeLock);
+  if (m_transmissionThread != nullptr) {
+    // Another thread enabled the bridge meanwhile.
+    lock.unlock();
+    reception.reset();
+    transmission.reset();
+    return Fail("System serial port is already enabled", QV_RESULT_STATE_ERROR, __LINE__);
+  }
   m_bridgeTransmissionId = transmission->GetThreadID();
   m_bridgeReceptionId = reception->GetThreadID();
   m_transmissionThread = transmission.release();

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -272,6 +273,35 @@ TEST_F(IntLinkTest, ThroughTheDriver) {
     drv.Stop();
   }
   SetDriverBackend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct SelfStop {
+  IntLink* link = nullptr;
+  std::atomic<int> calls{0};
+  static bool Handler(void* context, uint32_t kind, const void* data, uint32_t) {
+    auto* s = static_cast<SelfStop*>(context);
+    if (kind != 0 || data == nullptr) return false;
+    ++s->calls;
+    s->link->Stop();  // a teardown on the link's own thread
+    return true;
+  }
+};
+
+TEST_F(IntLinkTest, AStopFromTheLinksOwnThreadDoesNotWaitForItself) {
+  Start("127.0.10.60", false, 0);
+  SelfStop stop;
+  stop.link = link.get();
+  link->Register(0, &SelfStop::Handler, &stop);
+  ASSERT_TRUE(device->SendRawInterrupt(Interrupt(1, 0x2, {1, 0, 0, 0})));
+  for (int i = 0; i < 100 && (stop.calls == 0 || link->IsRunning()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(stop.calls, 1);
+  EXPECT_FALSE(link->IsRunning());
+  EXPECT_TRUE(Acks().empty());  // nothing is sent once the link stopped
 }
 
 }  // namespace

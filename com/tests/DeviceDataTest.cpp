@@ -10,6 +10,7 @@
 #include "DeviceFixture.h"
 #include "DriverSharedMemory.h"
 #include "EmuData.h"
+#include "LinkUDP.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
 
@@ -201,6 +202,28 @@ TEST_F(DeviceData, ArgumentAndModeChecks) {
             QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(), "This mode does not support data operation");
   EXPECT_EQ(device->SendData(device->GetChannel(0), "x", 1), QV_RESULT_STATE_ERROR);
+}
+
+TEST_F(DeviceData, MulticastSlaveSendsNoControlPacket) {
+  StartEmulator("127.0.21.7");
+  emulator->SetResetFlag(false);  // the group's master has prepared the device
+  // Group memberships are seen here and not set: no multicast traffic.
+  LinkUDP::SetSocketOptionObserver([](int, int, const void*, socklen_t) { return true; });
+  QvConfig config = Config("127.0.21.7");
+  config.SetMulticastAddress("[239.255.120.152]");
+  config.SetMulticast(true, false);
+  ASSERT_EQ(device->Connect(config, 0), 0u) << Message();
+  EXPECT_TRUE(device->IsMulticastSlave());
+  std::vector<uint8_t> image(1000);
+  QvResultEvent done(false, false);
+  uint32_t word = 1;
+  EXPECT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 1000, &done, nullptr, &word, 0), 0u) << Message();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(emulator->Received(nvi::kDataPortBase).empty());
+  EXPECT_EQ(device->AbortReceiveData(device->GetChannel(0)), 0u);
+  EXPECT_EQ(done.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
+  device.reset();
+  LinkUDP::SetSocketOptionObserver(nullptr);
 }
 
 TEST_F(DeviceData, CommandOnlyDeviceHasNoChannels) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "BayerPixels.h"
+#include "QvDefaultFilters.h"
 #include "QvPixelConverter.h"
 
 namespace bayer {
@@ -42,5 +44,7 @@ uint32_t PrepareFrame(uint32_t flags, uint32_t defaultPattern, uint32_t sourceWi
   lineCount = std::min({lines, sourceHeight, destinationHeight});
   return flags;
 }
+
+bool IsDefaultFilter16(const QvRGBFilter& filter) { return &filter == &QvDefaultFilter16(); }
 
 }  // namespace bayer

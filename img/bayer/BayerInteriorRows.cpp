@@ -94,6 +94,103 @@ QV_BAYER_VERSIONS void Line32(const unsigned char* s, const unsigned char* u, co
   Line<Layout::RGB32>(s, u, d, count, firstGreen, lineRed, out);
 }
 
+// The same for 16-bit words with the library's identity filter: RGB48 words
+// of the means, or RGB24 / RGB32 bytes of the means shifted right (low 8 bits).
+inline __attribute__((always_inline)) uint32_t Word(const unsigned char* p, std::ptrdiff_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t w;
+    std::memcpy(&w, p + 2 * i, 2);
+    return w;
+  } else {
+    return uint32_t{p[2 * i]} | (uint32_t{p[2 * i + 1]} << 8);
+  }
+}
+
+enum class WordLayout { RGB24, RGB32, RGB48 };
+
+template <WordLayout L, bool FirstGreen, bool LineRed>
+inline __attribute__((always_inline)) void WordColumns(const unsigned char* __restrict s,
+                                                       const unsigned char* __restrict u,
+                                                       const unsigned char* __restrict d, std::ptrdiff_t count,
+                                                       uint32_t shift, unsigned char* __restrict out) {
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    const uint32_t own = Word(s, i);
+    const uint32_t across = Word(s, i - 1) + Word(s, i + 1);
+    const uint32_t vertical = Word(u, i) + Word(d, i);
+    const uint32_t side = across >> 1;
+    const uint32_t cross = vertical >> 1;
+    const uint32_t orthogonal = (across + vertical) >> 2;
+    const uint32_t diagonal = (Word(u, i - 1) + Word(u, i + 1) + Word(d, i - 1) + Word(d, i + 1)) >> 2;
+    const uint32_t greenSite = ((i & 1) == 0) == FirstGreen ? 0xFFFFFFFFu : 0u;
+    const auto pick = [greenSite](uint32_t atGreen, uint32_t atColour) {
+      return (atGreen & greenSite) | (atColour & ~greenSite);
+    };
+    uint32_t green = pick(own, orthogonal);
+    const uint32_t lineColour = pick(side, own);
+    const uint32_t otherColour = pick(cross, diagonal);
+    uint32_t red = LineRed ? lineColour : otherColour;
+    uint32_t blue = LineRed ? otherColour : lineColour;
+    if constexpr (L == WordLayout::RGB48) {
+      const unsigned char bytes[6] = {static_cast<unsigned char>(red),   static_cast<unsigned char>(red >> 8),
+                                      static_cast<unsigned char>(green), static_cast<unsigned char>(green >> 8),
+                                      static_cast<unsigned char>(blue),  static_cast<unsigned char>(blue >> 8)};
+      std::memcpy(out + 6 * i, bytes, 6);
+    } else {
+      red = (red >> shift) & 0xFF;
+      green = (green >> shift) & 0xFF;
+      blue = (blue >> shift) & 0xFF;
+      if constexpr (L == WordLayout::RGB24) {
+        out[3 * i] = static_cast<unsigned char>(red);
+        out[3 * i + 1] = static_cast<unsigned char>(green);
+        out[3 * i + 2] = static_cast<unsigned char>(blue);
+      } else {
+        out[4 * i] = static_cast<unsigned char>(blue);
+        out[4 * i + 1] = static_cast<unsigned char>(green);
+        out[4 * i + 2] = static_cast<unsigned char>(red);
+        out[4 * i + 3] = 0;
+      }
+    }
+  }
+}
+
+template <WordLayout L>
+inline __attribute__((always_inline)) void WordLine(const unsigned char* s, const unsigned char* u,
+                                                    const unsigned char* d, std::ptrdiff_t count, bool firstGreen,
+                                                    bool lineRed, uint32_t shift, unsigned char* out) {
+  if (firstGreen) {
+    lineRed ? WordColumns<L, true, true>(s, u, d, count, shift, out)
+            : WordColumns<L, true, false>(s, u, d, count, shift, out);
+  } else {
+    lineRed ? WordColumns<L, false, true>(s, u, d, count, shift, out)
+            : WordColumns<L, false, false>(s, u, d, count, shift, out);
+  }
+}
+
+QV_BAYER_VERSIONS void Word24(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB24>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+QV_BAYER_VERSIONS void Word32(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB32>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+QV_BAYER_VERSIONS void Word48(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                              std::ptrdiff_t count, bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB48>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+void Word24Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
+                    bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB24>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+void Word32Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
+                    bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB32>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+void Word48Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
+                    bool firstGreen, bool lineRed, uint32_t shift, unsigned char* out) {
+  WordLine<WordLayout::RGB48>(s, u, d, count, firstGreen, lineRed, shift, out);
+}
+
 void Line24Portable(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
                     bool firstGreen, bool lineRed, unsigned char* out) {
   Line<Layout::RGB24>(s, u, d, count, firstGreen, lineRed, out);
@@ -122,6 +219,40 @@ void InteriorColumns8(const unsigned char* line, const unsigned char* above, con
     Line24(line, above, below, count, firstGreen, lineRed, out);
   } else {
     Line32(line, above, below, count, firstGreen, lineRed, out);
+  }
+}
+
+void InteriorColumns16(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                       std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                       unsigned char* out) {
+  shift &= 31;
+  switch (output) {
+    case Output::RGB24:
+      Word24(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
+    case Output::RGB32:
+      Word32(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
+    default:
+      Word48(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
+  }
+}
+
+void InteriorColumns16Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                               std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                               unsigned char* out) {
+  shift &= 31;
+  switch (output) {
+    case Output::RGB24:
+      Word24Portable(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
+    case Output::RGB32:
+      Word32Portable(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
+    default:
+      Word48Portable(line, above, below, count, firstGreen, lineRed, shift, out);
+      break;
   }
 }
 

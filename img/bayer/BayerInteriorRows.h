@@ -26,4 +26,15 @@ void InteriorColumns8(const unsigned char* line, const unsigned char* above, con
 void InteriorColumns8Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,
                               std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, unsigned char* out);
 
+// The same for 16-bit words (positions in samples, two bytes each) through
+// the library's 16-bit identity filter: RGB48 words of the means, or RGB24 /
+// RGB32 bytes of the means shifted right (low 8 bits kept); and its baseline
+// version.
+void InteriorColumns16(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                       std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                       unsigned char* out);
+void InteriorColumns16Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                               std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                               unsigned char* out);
+
 }  // namespace bayer

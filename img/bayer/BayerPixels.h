@@ -93,6 +93,27 @@ struct Map16 {
   unsigned Blue(unsigned v) const { return Out(filter.GetBlueValue16(std::min(v, last))); }
 };
 
+// The same for the library's 16-bit identity filter (65536 entries, never
+// changed): the entry is the value itself.
+template <bool Shifted>
+struct MapIdentity16 {
+  unsigned shift;
+  explicit MapIdentity16(unsigned rightShift) : shift(rightShift & 31) {}
+  unsigned Out(unsigned v) const {
+    if constexpr (Shifted) {
+      return (v >> shift) & 0xFF;
+    } else {
+      return v;
+    }
+  }
+  unsigned Red(unsigned v) const { return Out(v); }
+  unsigned Green(unsigned v) const { return Out(v); }
+  unsigned Blue(unsigned v) const { return Out(v); }
+};
+
+// Whether the filter is the library's 16-bit identity filter.
+bool IsDefaultFilter16(const QvRGBFilter& filter);
+
 template <Output O>
 struct Packer;
 

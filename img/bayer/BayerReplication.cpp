@@ -100,9 +100,17 @@ template <Source S, Family F>
 uint32_t ForSource(Output output, const QvPixelConverter::ConvertState& state, const QvRGBFilter& filter,
                    uint32_t shift, const unsigned char* source, unsigned char* destination, uint32_t width) {
   if constexpr (S == Source::Word16) {
+    const bool identity = IsDefaultFilter16(filter);
     if (output == Output::RGB48) {
-      Interleaved<S, Output::RGB48, F>(state, Map16<false>(filter, 0), source, destination, width);
+      if (identity) {
+        Interleaved<S, Output::RGB48, F>(state, MapIdentity16<false>(0), source, destination, width);
+      } else {
+        Interleaved<S, Output::RGB48, F>(state, Map16<false>(filter, 0), source, destination, width);
+      }
       return QV_RESULT_OK;
+    }
+    if (identity) {
+      return WithMap<S, F>(output, state, MapIdentity16<true>(shift), source, destination, width);
     }
     return WithMap<S, F>(output, state, Map16<true>(filter, shift), source, destination, width);
   } else {

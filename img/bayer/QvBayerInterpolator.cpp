@@ -105,7 +105,12 @@ struct LineWalk {
     // Columns x .. x + count - 1, all before the last column, an even count.
     const ptrdiff_t count = (last - x) & ~ptrdiff_t{1};
     if (count > 0) {
-      bayer::InteriorColumns8(line + x, above + x, below + x, count, !EvenGreen, LineRed, O, out + P::kBytes * x);
+      if constexpr (S == Source::Byte8) {
+        bayer::InteriorColumns8(line + x, above + x, below + x, count, !EvenGreen, LineRed, O, out + P::kBytes * x);
+      } else {
+        bayer::InteriorColumns16(line + 2 * x, above + 2 * x, below + 2 * x, count, !EvenGreen, LineRed, O, map.shift,
+                                 out + P::kBytes * x);
+      }
     }
     return x + count;
   }
@@ -118,8 +123,13 @@ struct LineWalk {
     Pixel<false, true, evenGreen, lineRed>(0);
     const ptrdiff_t last = n - 1;
     ptrdiff_t x = 1;
-    if constexpr (Up && Down && S == Source::Byte8 && std::is_same_v<Map, bayer::MapIdentity8> &&
-                  (O == Output::RGB24 || O == Output::RGB32)) {
+    constexpr bool bytes =
+        S == Source::Byte8 && std::is_same_v<Map, bayer::MapIdentity8> && (O == Output::RGB24 || O == Output::RGB32);
+    constexpr bool words =
+        S == Source::Word16 &&
+        ((std::is_same_v<Map, bayer::MapIdentity16<true>> && (O == Output::RGB24 || O == Output::RGB32)) ||
+         (std::is_same_v<Map, bayer::MapIdentity16<false>> && O == Output::RGB48));
+    if constexpr (Up && Down && (bytes || words)) {
       x = InteriorRun<evenGreen, lineRed>(x, last);
     }
     for (; x + 2 <= last; x += 2) {
@@ -220,14 +230,24 @@ uint32_t QvBayerInterpolator::InterpolateLine(Output output, const unsigned char
   switch (m_source) {
     case Source::Word16: {
       constexpr ptrdiff_t step = bayer::Reader<Source::Word16>::kBytes;
+      const ptrdiff_t above = aboveSamples * step, below = belowSamples * step;
+      const bool identity = bayer::IsDefaultFilter16(m_filter);
       if (output == Output::RGB48) {
-        Walk<Source::Word16, bayer::Map16<false>, Output::RGB48>(lineClass, phase, sourceLine, aboveSamples * step,
-                                                                 belowSamples * step, destinationLine, count,
-                                                                 bayer::Map16<false>(m_filter, 0));
+        if (identity) {
+          Walk<Source::Word16, bayer::MapIdentity16<false>, Output::RGB48>(
+              lineClass, phase, sourceLine, above, below, destinationLine, count, bayer::MapIdentity16<false>(0));
+        } else {
+          Walk<Source::Word16, bayer::Map16<false>, Output::RGB48>(
+              lineClass, phase, sourceLine, above, below, destinationLine, count, bayer::Map16<false>(m_filter, 0));
+        }
         return QV_RESULT_OK;
       }
-      return ForOutput<Source::Word16>(output, lineClass, phase, sourceLine, aboveSamples * step, belowSamples * step,
-                                       destinationLine, count, bayer::Map16<true>(m_filter, shift));
+      if (identity) {
+        return ForOutput<Source::Word16>(output, lineClass, phase, sourceLine, above, below, destinationLine, count,
+                                         bayer::MapIdentity16<true>(shift));
+      }
+      return ForOutput<Source::Word16>(output, lineClass, phase, sourceLine, above, below, destinationLine, count,
+                                       bayer::Map16<true>(m_filter, shift));
     }
     case Source::Normalized16:
     case Source::Byte8: {

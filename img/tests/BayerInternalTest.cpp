@@ -71,6 +71,31 @@ TEST(BayerInteriorColumns, VersionsAgree) {
   }
 }
 
+TEST(BayerInteriorColumns, WordVersionsAgree) {
+  std::mt19937 random(13);
+  const size_t width = 700;
+  Bytes lines(3 * width * 2);
+  for (auto& b : lines) b = static_cast<unsigned char>(random());
+  for (bayer::Output output : {bayer::Output::RGB24, bayer::Output::RGB32, bayer::Output::RGB48}) {
+    const size_t bytes = oracle::BytesPerPixel(output == bayer::Output::RGB24   ? oracle::Out::RGB24
+                                               : output == bayer::Output::RGB32 ? oracle::Out::RGB32
+                                                                                : oracle::Out::RGB48);
+    for (ptrdiff_t count : {2, 14, 16, 18, 30, 32, 34, 62, 64, 66, 254, 256, 258, 696}) {
+      for (int kind = 0; kind < 4; ++kind) {
+        for (uint32_t shift : {2u, 4u, 36u}) {
+          Bytes fast(width * bytes, 0x11), portable(width * bytes, 0x11);
+          const unsigned char* line = lines.data() + 2 * width + 2;
+          bayer::InteriorColumns16(line, line - 2 * width, line + 2 * width, count, kind & 1, kind & 2, output, shift,
+                                   fast.data() + bytes);
+          bayer::InteriorColumns16Portable(line, line - 2 * width, line + 2 * width, count, kind & 1, kind & 2, output,
+                                           shift, portable.data() + bytes);
+          EXPECT_EQ(fast, portable) << count << " " << kind;
+        }
+      }
+    }
+  }
+}
+
 // A buffer with an inaccessible page right before or right after its bytes.
 class Guarded {
  public:

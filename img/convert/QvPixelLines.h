@@ -5,6 +5,7 @@
 // dual-tap lines. Everything is inline so that each converter's loop is
 // compiled (and vectorised) for its own combination of source and destination.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -27,8 +28,8 @@ inline uint32_t Rgb565(uint32_t r, uint32_t g, uint32_t b) { return ((r & 0xF8) 
 class Rgb16Out {
  public:
   Rgb16Out(unsigned char* line, const State&) : m_line(line) {}
-  void Grey(uint32_t i, uint32_t g) const { PutWord(m_line + 2 * i, Rgb565(g, g, g)); }
-  void Rgb(uint32_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
+  void Grey(size_t i, uint32_t g) const { PutWord(m_line + 2 * i, Rgb565(g, g, g)); }
+  void Rgb(size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
     PutWord(m_line + 2 * i, Rgb565(r, g, b));
   }
 
@@ -40,8 +41,8 @@ class Rgb16Out {
 class Rgb24Out {
  public:
   Rgb24Out(unsigned char* line, const State&) : m_line(line) {}
-  void Grey(uint32_t i, uint32_t g) const { Rgb(i, g, g, g); }
-  void Rgb(uint32_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
+  void Grey(size_t i, uint32_t g) const { Rgb(i, g, g, g); }
+  void Rgb(size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
     unsigned char* p = m_line + 3 * i;
     p[0] = static_cast<unsigned char>(r);
     p[1] = static_cast<unsigned char>(g);
@@ -56,13 +57,13 @@ class Rgb24Out {
 class Rgb32Out {
  public:
   Rgb32Out(unsigned char* line, const State&) : m_line(line) {}
-  void Grey(uint32_t i, uint32_t g) const {
+  void Grey(size_t i, uint32_t g) const {
     uint32_t v = g & 0xFF;
     v |= v << 8;
     v |= v << 16;
     std::memcpy(m_line + 4 * i, &v, 4);  // four equal bytes: the same in any byte order
   }
-  void Rgb(uint32_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t x = 0) const {
+  void Rgb(size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t x = 0) const {
     unsigned char* p = m_line + 4 * i;
     p[0] = static_cast<unsigned char>(b);
     p[1] = static_cast<unsigned char>(g);
@@ -79,8 +80,8 @@ class PlanarOut {
  public:
   PlanarOut(unsigned char* line, const State& state)
       : m_red(line + state.planeOffset[0]), m_green(line + state.planeOffset[1]), m_blue(line + state.planeOffset[2]) {}
-  void Grey(uint32_t i, uint32_t g) const { Rgb(i, g, g, g); }
-  void Rgb(uint32_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
+  void Grey(size_t i, uint32_t g) const { Rgb(i, g, g, g); }
+  void Rgb(size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t = 0) const {
     m_red[i] = static_cast<unsigned char>(r);
     m_green[i] = static_cast<unsigned char>(g);
     m_blue[i] = static_cast<unsigned char>(b);
@@ -96,7 +97,7 @@ class PlanarOut {
 class Grey8Out {
  public:
   Grey8Out(unsigned char* line, const State&) : m_line(line) {}
-  void Grey(uint32_t i, uint32_t g) const { m_line[i] = static_cast<unsigned char>(g); }
+  void Grey(size_t i, uint32_t g) const { m_line[i] = static_cast<unsigned char>(g); }
 
  private:
   unsigned char* m_line;
@@ -106,7 +107,7 @@ class Grey8Out {
 class Grey16Out {
  public:
   Grey16Out(unsigned char* line, const State&) : m_line(line) {}
-  void Word(uint32_t i, uint32_t w) const { PutWord(m_line + 2 * i, w); }
+  void Word(size_t i, uint32_t w) const { PutWord(m_line + 2 * i, w); }
 
  private:
   unsigned char* m_line;
@@ -181,19 +182,19 @@ namespace qv_lines {
 
 // Grey sample readers: the 8-bit grey value of pixel i of a source line.
 struct Grey8Sample {
-  uint32_t operator()(const unsigned char* line, uint32_t i) const { return line[i]; }
+  uint32_t operator()(const unsigned char* line, size_t i) const { return line[i]; }
 };
 
 // A value in the low bits of a 16-bit word, brought to 8 bits by a right
 // shift; values beyond the type's range wrap.
 struct ShiftedWordSample {
   uint32_t shift;
-  uint32_t operator()(const unsigned char* line, uint32_t i) const { return (Word(line + 2 * i) >> shift) & 0xFF; }
+  uint32_t operator()(const unsigned char* line, size_t i) const { return (Word(line + 2 * i) >> shift) & 0xFF; }
 };
 
 // The high byte of a most-significant-bit aligned 16-bit word.
 struct HighByteSample {
-  uint32_t operator()(const unsigned char* line, uint32_t i) const { return line[2 * i + 1]; }
+  uint32_t operator()(const unsigned char* line, size_t i) const { return line[2 * i + 1]; }
 };
 
 // Converts n grey pixels of a line into the destination layout Out.
@@ -201,7 +202,7 @@ template <class Out, class Sample>
 inline void GreyLine(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                      Sample sample) {
   const Out out(destination, state);
-  for (uint32_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     out.Grey(i, sample(source, i));
   }
 }

@@ -6,6 +6,9 @@
 // look-ups of the byte-wide sources are skipped: the result is the same.
 // Table indices are always kept inside their tables.
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "QvConversionTables.h"
@@ -18,7 +21,7 @@ template <class Out, class Read>
 inline void RgbLine(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                     Read read) {
   const Out out(destination, state);
-  for (uint32_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     uint32_t r, g, b, x;
     read(source, i, r, g, b, x);
     out.Rgb(i, r, g, b, x);
@@ -32,7 +35,7 @@ inline void Rgb16Line(const unsigned char* source, unsigned char* destination, u
                       const QvRGBFilter& filter) {
   if (filter.HasIdentity8BitTables()) {
     RgbLine<Out>(source, destination, n, state,
-                 [](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+                 [](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                    const uint32_t w = Word(s + 2 * i);
                    r = ((w >> 11) & 0x1F) << 3;
                    g = ((w >> 5) & 0x3F) << 2;
@@ -42,7 +45,7 @@ inline void Rgb16Line(const unsigned char* source, unsigned char* destination, u
     return;
   }
   RgbLine<Out>(source, destination, n, state,
-               [&filter](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+               [&filter](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                  const uint32_t w = Word(s + 2 * i);
                  r = Expand5To8Table[filter.GetRedValue8((w >> 11) & 0x1F) & 0x1F];
                  g = Expand6To8Table[filter.GetGreenValue8((w >> 5) & 0x3F) & 0x3F];
@@ -51,14 +54,41 @@ inline void Rgb16Line(const unsigned char* source, unsigned char* destination, u
                });
 }
 
+// RGB24 to RGB32 without a filter, four pixels from three words at a time:
+// each pixel's three bytes, moved to the top of a word and byte-swapped, give
+// blue, green, red, 0.
+inline void Rgb24ToRgb32Copy(const unsigned char* source, unsigned char* destination, size_t n) {
+  const auto pixel = [](uint32_t red_first) { return __builtin_bswap32(red_first << 8); };
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t w[3];
+    std::memcpy(w, source + 3 * i, 12);
+    const uint32_t out[4] = {pixel(w[0]), pixel((w[0] >> 24) | (w[1] << 8)), pixel((w[1] >> 16) | (w[2] << 16)),
+                             pixel(w[2] >> 8)};
+    std::memcpy(destination + 4 * i, out, 16);
+  }
+  for (; i < n; ++i) {
+    const unsigned char* p = source + 3 * i;
+    unsigned char* q = destination + 4 * i;
+    q[0] = p[2];
+    q[1] = p[1];
+    q[2] = p[0];
+    q[3] = 0;
+  }
+}
+
 // Three or four bytes red, green, blue (and a fourth byte that an RGB32
 // destination keeps).
 template <class Out, uint32_t Bytes>
 inline void RgbBytesLine(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                          const QvRGBFilter& filter) {
   if (filter.HasIdentity8BitTables()) {
+    if constexpr (Bytes == 3 && std::is_same_v<Out, Rgb32Out> && std::endian::native == std::endian::little) {
+      Rgb24ToRgb32Copy(source, destination, n);
+      return;
+    }
     RgbLine<Out>(source, destination, n, state,
-                 [](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+                 [](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                    const unsigned char* p = s + Bytes * i;
                    r = p[0];
                    g = p[1];
@@ -68,7 +98,7 @@ inline void RgbBytesLine(const unsigned char* source, unsigned char* destination
     return;
   }
   RgbLine<Out>(source, destination, n, state,
-               [&filter](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+               [&filter](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                  const unsigned char* p = s + Bytes * i;
                  r = filter.GetRedValue8(p[0]);
                  g = filter.GetGreenValue8(p[1]);
@@ -82,15 +112,14 @@ inline void RgbBytesLine(const unsigned char* source, unsigned char* destination
 template <class Out, uint32_t Bytes>
 inline void RgbWordsLine(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                          const QvRGBFilter& filter, uint32_t shift) {
-  RgbLine<Out>(
-      source, destination, n, state,
-      [&filter, shift](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
-        const unsigned char* p = s + Bytes * i;
-        r = (filter.GetRedValue16(Word(p)) >> shift) & 0xFF;
-        g = (filter.GetGreenValue16(Word(p + 2)) >> shift) & 0xFF;
-        b = (filter.GetBlueValue16(Word(p + 4)) >> shift) & 0xFF;
-        x = 0;
-      });
+  RgbLine<Out>(source, destination, n, state,
+               [&filter, shift](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+                 const unsigned char* p = s + Bytes * i;
+                 r = (filter.GetRedValue16(Word(p)) >> shift) & 0xFF;
+                 g = (filter.GetGreenValue16(Word(p + 2)) >> shift) & 0xFF;
+                 b = (filter.GetBlueValue16(Word(p + 4)) >> shift) & 0xFF;
+                 x = 0;
+               });
 }
 
 // Three or four most-significant-bit aligned words, read by their high byte:
@@ -101,7 +130,7 @@ inline void RgbNormalizedLine(const unsigned char* source, unsigned char* destin
                               const QvRGBFilter& filter) {
   if constexpr (std::is_same_v<Out, Rgb16Out>) {
     RgbLine<Out>(source, destination, n, state,
-                 [&filter](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+                 [&filter](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                    const unsigned char* p = s + Bytes * i;
                    r = filter.GetRedValue16(p[1]) & 0xFF;
                    g = filter.GetGreenValue16(p[3]) & 0xFF;
@@ -110,7 +139,7 @@ inline void RgbNormalizedLine(const unsigned char* source, unsigned char* destin
                  });
   } else {
     RgbLine<Out>(source, destination, n, state,
-                 [&filter](const unsigned char* s, uint32_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
+                 [&filter](const unsigned char* s, size_t i, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& x) {
                    const unsigned char* p = s + Bytes * i;
                    r = filter.GetRedValue8(p[1]);
                    g = filter.GetGreenValue8(p[3]);

@@ -5,6 +5,7 @@
 // 0..255. No filter applies.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "QvPixelLines.h"
@@ -14,7 +15,7 @@ namespace qv_lines {
 inline uint32_t Saturate(int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
 
 template <class Out>
-inline void PutYuv(const Out& out, uint32_t i, int32_t y, int32_t u, int32_t v) {
+inline void PutYuv(const Out& out, size_t i, int32_t y, int32_t u, int32_t v) {
   const int32_t c = y - 16;
   const int32_t d = u - 128;
   const int32_t e = v - 128;
@@ -24,16 +25,16 @@ inline void PutYuv(const Out& out, uint32_t i, int32_t y, int32_t u, int32_t v) 
 
 // Sample j of a line as an 8-bit value.
 struct YuvByteSample {
-  int32_t operator()(const unsigned char* line, int32_t j) const { return line[j]; }
+  int32_t operator()(const unsigned char* line, ptrdiff_t j) const { return line[j]; }
 };
 struct YuvShiftedWordSample {
   uint32_t shift;
-  int32_t operator()(const unsigned char* line, int32_t j) const {
+  int32_t operator()(const unsigned char* line, ptrdiff_t j) const {
     return static_cast<int32_t>((Word(line + 2 * j) >> shift) & 0xFF);
   }
 };
 struct YuvHighByteSample {
-  int32_t operator()(const unsigned char* line, int32_t j) const { return line[2 * j + 1]; }
+  int32_t operator()(const unsigned char* line, ptrdiff_t j) const { return line[2 * j + 1]; }
 };
 
 // 4:2:2: pairs of pixels in four samples Y0, U, Y1, V. Exactly n pixels are
@@ -43,9 +44,9 @@ template <class Out, class Sample>
 inline void Yuv422Line(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                        Sample sample) {
   const Out out(destination, state);
-  const uint32_t pairs = n / 2;
-  for (uint32_t k = 0; k < pairs; ++k) {
-    const int32_t j = static_cast<int32_t>(4 * k);
+  const size_t pairs = n / 2;
+  for (size_t k = 0; k < pairs; ++k) {
+    const ptrdiff_t j = static_cast<ptrdiff_t>(4 * k);
     const int32_t u = sample(source, j + 1);
     const int32_t v = sample(source, j + 3);
     PutYuv(out, 2 * k, sample(source, j), u, v);

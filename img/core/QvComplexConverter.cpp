@@ -97,6 +97,21 @@ uint32_t QvComplexConverter::Convert(const unsigned char* source, uint32_t sourc
                   destinationHeight, width, height, flags, destinationPadding);
 }
 
+namespace {
+
+// Clears the filters handed to the two steps on every way out of a line or
+// pixel conversion.
+struct StepFiltersClear {
+  QvPixelConverter::ConvertState& first;
+  QvPixelConverter::ConvertState& second;
+  ~StepFiltersClear() {
+    first.filter = nullptr;
+    second.filter = nullptr;
+  }
+};
+
+}  // namespace
+
 uint32_t QvComplexConverter::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
                                      uint32_t pixelCount) const {
   QvGateHold hold(GetGate());
@@ -128,14 +143,13 @@ uint32_t QvComplexConverter::Convert(const unsigned char* sourceLine, unsigned c
     step->filter = own.filter;
   }
   std::copy(std::begin(own.planeOffset), std::end(own.planeOffset), std::begin(second.planeOffset));
+  const StepFiltersClear clear{first, second};
 
-  uint32_t result = m_first->Convert(sourceLine, m_buffer.get(), pixelCount);
-  if (result == QV_RESULT_OK) {
-    result = m_second->Convert(m_buffer.get(), destinationLine, pixelCount);
+  const uint32_t result = m_first->Convert(sourceLine, m_buffer.get(), pixelCount);
+  if (result != QV_RESULT_OK) {
+    return result;
   }
-  first.filter = nullptr;
-  second.filter = nullptr;
-  return result;
+  return m_second->Convert(m_buffer.get(), destinationLine, pixelCount);
 }
 
 uint32_t QvComplexConverter::Convert(const unsigned char* sourcePixel, unsigned char* destinationPixel) const {
@@ -146,13 +160,12 @@ uint32_t QvComplexConverter::Convert(const unsigned char* sourcePixel, unsigned 
   }
   QvGateHold holdFirst(m_first->m_gate);
   QvGateHold holdSecond(m_second->m_gate);
+  const StepFiltersClear clear{*m_first->m_state, *m_second->m_state};
   m_first->m_state->filter = m_state->filter;
   m_second->m_state->filter = m_state->filter;
-  uint32_t result = m_first->Convert(sourcePixel, m_buffer.get());
-  if (result == QV_RESULT_OK) {
-    result = m_second->Convert(m_buffer.get(), destinationPixel);
+  const uint32_t result = m_first->Convert(sourcePixel, m_buffer.get());
+  if (result != QV_RESULT_OK) {
+    return result;
   }
-  m_first->m_state->filter = nullptr;
-  m_second->m_state->filter = nullptr;
-  return result;
+  return m_second->Convert(m_buffer.get(), destinationPixel);
 }

@@ -118,6 +118,21 @@ TEST(RgbConverters, NinePixelLinesAndSinglePixels) {
   }
 }
 
+TEST(RgbConverters, Rgb24ToRgb32SwapsEveryPixel) {
+  // Five different pixels: one group of four and one more.
+  const Bytes source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Bytes expected = {3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 0, 15, 14, 13, 0};
+  EXPECT_EQ(ConvertFrame(QvRGB24ToRGB32(PIXEL_TYPE_RGB24), source, 5, 1), expected);
+  const QvRGBFilter identity(8);
+  EXPECT_EQ(ConvertFrame(QvRGB24ToRGB32(PIXEL_TYPE_RGB24), source, 5, 1, &identity), expected);
+  // Lines of a frame with a destination padding.
+  Bytes destination(2 * (20 + 3), kUntouched);
+  const Bytes frame = source + source;
+  QvRGB24ToRGB32(PIXEL_TYPE_RGB24).Convert(frame.data(), 5, 2, destination.data(), 5, 2, 5, 2, 0, 3);
+  EXPECT_EQ(Bytes(destination.begin() + 23, destination.begin() + 43), expected);
+  EXPECT_EQ(Bytes(destination.begin() + 20, destination.begin() + 23), Bytes(3, kUntouched));
+}
+
 TEST(RgbConverters, RedTableOfTheFilterActsOnEightBitSources) {
   QvRGBFilter saturatedRed(8);
   for (uint32_t i = 0; i < 256; ++i) {

@@ -89,6 +89,9 @@ QvDevice::~QvDevice() {
     GateHold hold(m_gate);
     if (m_commandLink != nullptr || m_interruptLink != nullptr) TearDown();
   }
+  // Serial ports: the bridge threads (still running when the state could not
+  // change) end before the object they call goes.
+  if (IsBridgeRunning()) DisableBridgeAfterTeardown();
   {
     std::lock_guard<std::mutex> lock(m_callbackMutex);
     m_callbacks[0] = CallbackEntry{};

@@ -197,6 +197,17 @@ TEST(DnrBayerFilter, OddSizesLeaveTheLastRowAndColumn) {
 // Tables are process-wide and cannot be removed: these cases run last and
 // leave an identity table in place.
 TEST(DnrBayerFilter, TablesMapEveryChannel) {
+  // Large random frames without tables first (no table is set yet), then
+  // through identity tables: the two ways through the conversion agree.
+  std::vector<std::vector<uint8_t>> plain;
+  std::vector<uint8_t> random(301 * 41);
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  for (int pattern = 0; pattern < 4; ++pattern) plain.push_back(Convert(random, 301, 41, pattern, 1));
+  static std::array<uint8_t, 3 * 256> identity;
+  for (int i = 0; i < 3 * 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  ASSERT_EQ(SetLUT(identity.data(), 256), 0);
+  for (int pattern = 0; pattern < 4; ++pattern) EXPECT_EQ(Convert(random, 301, 41, pattern, 1), plain[pattern]);
+
   static std::array<uint8_t, 3 * 256> tables;
   for (int i = 0; i < 256; ++i) {
     tables[i] = static_cast<uint8_t>(i);        // red: identity

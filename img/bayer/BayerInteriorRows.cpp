@@ -7,7 +7,7 @@ namespace bayer {
 namespace {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QV_BAYER_VERSIONS __attribute__((target_clones("avx2", "default")))
+#define QV_BAYER_VERSIONS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define QV_BAYER_VERSIONS
 #endif

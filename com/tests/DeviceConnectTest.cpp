@@ -322,4 +322,26 @@ TEST_F(DeviceConnect, DeviceListFollowsConstructionAndDestruction) {
   EXPECT_EQ(QvDeviceList::RemoveDevice(gone), QV_RESULT_NOT_FOUND);
 }
 
+TEST_F(DeviceConnect, MalformedOrMissingIdentityAnswersGive19WithTheirOwnMessage) {
+  StartEmulator("127.0.10.87");
+  ASSERT_EQ(device->Connect(Config("127.0.10.87"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
+  emulator->OnCommand([](nvi::EmuPort& port, const nvi::Datagram& d, const nvi::WireHeader& h) {
+    if (h.command != 9 || h.address != 0) return false;
+    Bytes answer{0x09, 0x00, d.bytes[2], d.bytes[3], 18, 0x00, 0x00, 0x00, 0x00, 0x00};
+    answer.resize(10 + 18, 0x01);  // 18 payload bytes
+    port.SendTo(d.from, answer);
+    return true;
+  });
+  unsigned char channels = 0;
+  EXPECT_EQ(device->GetDeviceInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &channels),
+            QV_RESULT_NETWORK_ERROR);
+  EXPECT_EQ(Message(), "The device gave no valid answer to the identity query");
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);  // no fallback of its own
+  device->Disconnect();
+  EXPECT_EQ(device->GetDeviceInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &channels),
+            QV_RESULT_NETWORK_ERROR);  // no command link
+}
+
 }  // namespace

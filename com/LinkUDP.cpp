@@ -78,6 +78,7 @@ struct Globals {
   std::mutex mutex;
   std::shared_ptr<HostAdapterSource> source;
   uint32_t broadcastTarget = INADDR_BROADCAST;
+  std::vector<uint32_t> moreBroadcastTargets;  // discovery: targets after the first
   std::map<uint16_t, uint16_t> broadcastPorts;
   LinkUDP::SocketOptionObserver observer;
 };
@@ -154,7 +155,16 @@ bool LinkUDP::GetAdapterMask(const QvAdapterID& adapter, uint32_t& mask) {
 void LinkUDP::SetBroadcastTarget(uint32_t target) {
   std::lock_guard<std::mutex> lock(G().mutex);
   G().broadcastTarget = target;
+  G().moreBroadcastTargets.clear();
 }
+
+// ==== discovery: several redirected targets ====
+void LinkUDP::SetBroadcastTargets(const std::vector<uint32_t>& targets) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().broadcastTarget = targets.empty() ? INADDR_BROADCAST : targets.front();
+  G().moreBroadcastTargets.assign(targets.empty() ? targets.end() : targets.begin() + 1, targets.end());
+}
+// ==== end discovery ====
 
 void LinkUDP::SetBroadcastPort(uint16_t port, uint16_t redirectedPort) {
   std::lock_guard<std::mutex> lock(G().mutex);
@@ -164,6 +174,7 @@ void LinkUDP::SetBroadcastPort(uint16_t port, uint16_t redirectedPort) {
 void LinkUDP::ResetBroadcastRedirect() {
   std::lock_guard<std::mutex> lock(G().mutex);
   G().broadcastTarget = INADDR_BROADCAST;
+  G().moreBroadcastTargets.clear();
   G().broadcastPorts.clear();
 }
 
@@ -365,5 +376,19 @@ int LinkUDP::SendTo(const void* data, int length, const char* address, uint16_t 
     }
   }
   if (n <= 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, n < 0 ? errno : 0);
+  // ==== discovery: the further redirected targets of a broadcast ====
+  if (realBroadcast && to.sin_addr.s_addr != INADDR_BROADCAST) {
+    std::vector<uint32_t> more;
+    {
+      std::lock_guard<std::mutex> lock(G().mutex);
+      more = G().moreBroadcastTargets;
+    }
+    for (uint32_t target : more) {
+      to.sin_addr.s_addr = target;
+      if (::sendto(m_socket, data, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) <= 0)
+        Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
+    }
+  }
+  // ==== end discovery ====
   return static_cast<int>(n);
 }

@@ -89,6 +89,11 @@ class LinkUDP {
   static void SetBroadcastTarget(uint32_t target);
   static void SetBroadcastPort(uint16_t port, uint16_t redirectedPort);
   static void ResetBroadcastRedirect();
+  // ==== discovery: several redirected targets (tests with several emulated
+  // devices); a broadcast then goes to each of them, in order. An empty list
+  // puts the default back. ====
+  static void SetBroadcastTargets(const std::vector<uint32_t>& targets);
+  // ==== end discovery ====
 
   // Test seam: sees every multicast membership option before it is set; when
   // it returns true the option counts as set without a system call.

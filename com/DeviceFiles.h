@@ -1,0 +1,37 @@
+#pragma once
+
+// Where the device names file (device_names.xml) and the device information
+// file (devices.xml) live: the software root's "Binaries" folder, else the
+// folder of this library's own module file. One process-wide gate for each
+// file serialises its users.
+
+#include <string>
+
+#include "QvGate.h"
+
+namespace devicefiles {
+
+// The folder, without a trailing separator; empty when neither the root nor
+// the module's folder can be found.
+std::string Folder();
+// The names file's path, formed once on first use; empty when no folder.
+const std::string& NamesPath();
+// The information file's path, formed anew on every call.
+std::string InformationPath();
+
+QvGate& NamesGate();
+QvGate& InformationGate();
+
+// Enters a gate for the lifetime of the object.
+class Hold {
+ public:
+  explicit Hold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
+  ~Hold() { m_gate.Leave(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  QvGate& m_gate;
+};
+
+}  // namespace devicefiles

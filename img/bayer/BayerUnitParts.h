@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the Bayer registration units: the converter sets of one mosaic
+// Building blocks of the Bayer registration units: the converter sets of one mosaic
 // family, so that a unit builds the GRBG and the RGGB rows from one recipe.
 
 #include <cstdint>

@@ -97,8 +97,9 @@ struct LineWalk {
     }
   }
 
-  // Interior columns of an interior 8-bit line with identity tables, RGB24
-  // or RGB32, through the vectorised column kernel; the same values as Pixel.
+  // Interior columns of an interior line without table look-ups (8-bit
+  // samples to RGB24 or RGB32, 16-bit words to RGB24, RGB32 or RGB48),
+  // through the vectorised column kernels; the same values as Pixel.
   // Starts at an odd column and returns the next odd column not converted.
   template <bool EvenGreen, bool LineRed>
   ptrdiff_t InteriorRun(ptrdiff_t x, ptrdiff_t last) const {

@@ -21,7 +21,13 @@ using qv::data::GateHold;
 
 namespace {
 constexpr const char* kModule = "DataLinkUDP";
-}
+
+// The datagrams of one batch arrived together: the reception thread reads the
+// clock once per batch, and its timers see that time. Other threads (adding a
+// request, for example) read the clock itself.
+thread_local uint64_t t_batchTime = 0;
+uint64_t BatchClock() { return t_batchTime ? t_batchTime : Timeout::SystemTime(); }
+}  // namespace
 
 DataLinkUDP::DataLinkUDP(uint32_t channelId, CmdLink* commandLink)
     : QvThread(QvThread::PRIORITY_NORMAL),
@@ -32,6 +38,7 @@ DataLinkUDP::DataLinkUDP(uint32_t channelId, CmdLink* commandLink)
       m_freeRequests(MAX_OUTSTANDING, MAX_OUTSTANDING),
       m_pendingRequests(0, MAX_OUTSTANDING) {
   m_receiver.SetRetryEngine(this);
+  m_receiver.SetClock(&BatchClock);
   m_receiver.SetFirstPacketTimeout(m_firstPacketTimeout);
   m_receiver.SetPacketTimeout(m_packetTimeout);
   m_receiver.SetRequestTimeout(m_requestTimeout);
@@ -210,6 +217,7 @@ uint32_t DataLinkUDP::Run() {
         GateHold hold(m_gate);
         try {
           if (failed) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, 0);
+          t_batchTime = Timeout::SystemTime();
           for (uint32_t i = 0; i < count; ++i) m_receiver.HandlePacket(m_buffer[i], sizes[i]);
           // Time-outs and resend requests after every receive attempt.
           m_receiver.CheckTimeouts();
@@ -217,6 +225,7 @@ uint32_t DataLinkUDP::Run() {
         } catch (...) {
           m_receiver.AbortAll();
         }
+        t_batchTime = 0;
       }
       // The socket is drained while images stream: let the next datagrams
       // gather, for a time that follows how much came during the last pause.

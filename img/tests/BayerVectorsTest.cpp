@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "QvBayerRGB16NormalizedToRGB24.h"
@@ -199,6 +200,28 @@ TEST(BayerFrame, LinesPerConvertFollowTheFlagsOfTheCall) {
   // The single-pixel form is not offered.
   unsigned char pixel[3];
   EXPECT_EQ(probe.Convert(source.data(), pixel), 26u);
+}
+
+// One converter object serves every thread: frames converted at once with
+// different patterns and methods each get their own result.
+TEST(BayerFrame, ThreadsShareOneConverter) {
+  Bytes source(64 * 8);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>((i * 131) >> 2);
+  const QvBayerRGB8ToRGB32 converter(kGRBG8);
+  const uint32_t flags[2] = {kInterpolate | kGBRG, kBGGR};
+  Bytes expected[2];
+  for (int t = 0; t < 2; ++t) expected[t] = Frame(converter, source, 64, 8, flags[t]);
+  bool same[2] = {true, true};
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = std::thread([&, t] {
+      for (int round = 0; round < 200; ++round)
+        same[t] = same[t] && Frame(converter, source, 64, 8, flags[t]) == expected[t];
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 // --- Interpolation ---

@@ -20,6 +20,7 @@
 #include "EmuDiscovery.h"
 #include "FakeDriver.h"
 #include "LinkDrv.h"
+#include "QvDevice.h"
 #include "QvDeviceFinder.h"
 #include "QvDeviceList.h"
 #include "QvErrorInfo.h"
@@ -639,4 +640,39 @@ TEST_F(DiscoveryTest, SelectDeviceWithoutADialogLeavesTheEntry) {
   e.name = "mine";
   EXPECT_EQ(finder.SelectDevice(e, nullptr), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(e.name, "mine");
+}
+
+// ---- the device's IP assignment on connect ----
+
+TEST_F(DiscoveryTest, ConnectWithSetIPSendsTheBootpReplyFirst) {
+  QvDevice::SetFallbackPause(50);
+  nvi::EmuOptions o = Emulated("127.0.50.20", 3, 0, 0x01);
+  o.interruptPort = true;
+  auto e = StartEmulator(o);
+  nvi::EmuDiscovery bootp(*e, 20169);
+  std::string error;
+  ASSERT_TRUE(bootp.Start(&error)) << error;
+  RedirectBroadcasts({"127.0.50.20"});
+  LinkUDP::SetBroadcastPort(68, 20169);
+
+  QvConfig config;
+  config.AddDevice();
+  config.SetAddress("[127.0.50.20]");
+  config.SetAnswerTimeOut(100);
+  config.SetMACAddress("00-50-C2-10-00-01");
+  {
+    QvDevice device;
+    ASSERT_EQ(device.Connect(config, QvDevice::FLAG_COMMAND_ONLY | QvDevice::FLAG_SET_IP_ON_CONNECT), QV_RESULT_OK);
+    ASSERT_TRUE(bootp.WaitForBootp(1, 2000));
+    const std::vector<uint8_t> reply = bootp.BootpDatagrams()[0];
+    ASSERT_EQ(reply.size(), 300u);
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 16, reply.begin() + 20), std::vector<uint8_t>({127, 0, 50, 20}));
+    EXPECT_TRUE(bootp.Assigned());
+    // The reply came before any command.
+    const auto received = e->Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front().port, 20169);
+    device.Disconnect();
+  }
+  QvDevice::SetFallbackPause(4000);
 }

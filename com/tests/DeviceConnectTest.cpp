@@ -1,12 +1,15 @@
 // Connection of the device object against the emulated interface.
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "IntLink.h"
 #include "LinkUDP.h"
 #include "QvDeviceList.h"
 #include "QvResultCode.h"
@@ -342,6 +345,46 @@ TEST_F(DeviceConnect, MalformedOrMissingIdentityAnswersGive19WithTheirOwnMessage
   EXPECT_EQ(device->GetDeviceInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &channels),
             QV_RESULT_NETWORK_ERROR);  // no command link
+}
+
+TEST_F(DeviceConnect, MulticastMasterWritesTheBasePortAndTheInterruptLinkListensBelowIt) {
+  std::vector<int> options;
+  LinkUDP::SetSocketOptionObserver([&](int, int name, const void*, socklen_t) {
+    options.push_back(name);
+    return true;  // recorded only: no group traffic in tests
+  });
+  StartEmulator("127.0.10.88");
+  QvConfig config = Config("127.0.10.88");
+  config.SetMulticast(true, true);
+  config.SetMulticastAddress("[239.1.16.4]");  // base port 16 + 256 * 4 = 1040
+  ASSERT_EQ(device->Connect(config, 0), 0u) << Message();
+  EXPECT_EQ(emulator->ConfigWrites().back(), (std::pair<uint16_t, uint16_t>{6, 1040}));
+  EXPECT_EQ(static_cast<IntLinkUDP*>(device->InterruptLink())->Socket().GetLocalPort(), 1039);
+  // The interrupt link joins (and the data link of channel 0 with it).
+  const auto joins = std::count(options.begin(), options.end(), IP_ADD_MEMBERSHIP);
+  EXPECT_GE(joins, 1);
+  EXPECT_EQ(static_cast<size_t>(joins), options.size());
+  EXPECT_EQ(emulator->MaskHistory().size(), 10u);  // the master takes interrupts
+  device->Disconnect();
+  EXPECT_EQ(std::count(options.begin(), options.end(), IP_DROP_MEMBERSHIP), joins);
+  LinkUDP::SetSocketOptionObserver(nullptr);
+}
+
+TEST_F(DeviceConnect, SetIpOnConnectChecksTheTextsBeforeTheLinksOpen) {
+  StartEmulator("127.0.10.89");
+  QvConfig config = Config("127.0.10.89");
+  config.SetAddress("[127.0.10.89");  // readable for the subnet check, not as "[%d.%d.%d.%d]"
+  EXPECT_EQ(device->Connect(config, QvDevice::FLAG_SET_IP_ON_CONNECT | QvDevice::FLAG_COMMAND_ONLY),
+            QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid IP address format for QvDevice::FLAG_SET_IP_ON_CONNECT");
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CONFIGURED);
+  QvConfig noMac;
+  noMac.AddDevice();
+  noMac.SetAddress("[127.0.10.89]");
+  EXPECT_EQ(device->Connect(noMac, QvDevice::FLAG_SET_IP_ON_CONNECT | QvDevice::FLAG_COMMAND_ONLY),
+            QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(Message(), "Invalid MAC address format for QvDevice::FLAG_SET_IP_ON_CONNECT");
+  EXPECT_TRUE(emulator->Received(nvi::kCommandPort).empty());
 }
 
 }  // namespace

@@ -231,9 +231,10 @@ uint32_t DataLinkUDP::Run() {
       // gather, for a time that follows how much came during the last pause.
       for (uint32_t i = 0; i < count; ++i) gathered += sizes[i];
       if (count > 0 && count < RECEIVE_BATCH) {
-        if (gathered > GATHER_BYTES) {
+        const uint32_t limit = m_gatherBytes;
+        if (gathered > limit) {
           gather = std::max(gather / 2, MIN_GATHER_MICROSECONDS);
-        } else if (gathered < GATHER_BYTES / 2) {
+        } else if (gathered < limit / 2) {
           gather = std::min(gather * 2, MAX_GATHER_MICROSECONDS);
         }
         gathered = 0;

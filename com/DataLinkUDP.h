@@ -73,6 +73,9 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   QvSemaphore m_freeRequests;
   QvSemaphore m_pendingRequests;
   std::atomic<bool> m_closing{false};
+  // What may gather between two batches: a part of the socket buffer the
+  // system really gave (it may cap the 2 MB asked for).
+  std::atomic<uint32_t> m_gatherBytes{GATHER_BYTES};
   // Receives what waits on the socket (up to a batch), waiting at most
   // `wait` ms for the first datagram; the sizes go to `sizes`.
   uint32_t ReceiveBatch(uint32_t wait, uint32_t* sizes);

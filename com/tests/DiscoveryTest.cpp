@@ -8,6 +8,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -42,6 +45,11 @@ const std::string& Root() {
     std::string folder = ::mkdtemp(pattern);
     ::mkdir((folder + "/Binaries").c_str(), 0755);
     ::setenv("DRAVENOR_ROOT", folder.c_str(), 1);
+    static const char* removed = ::strdup(folder.c_str());  // outlives the statics
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
     return folder;
   }();
   return root;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DiscoveryRecords.h"
@@ -683,4 +685,38 @@ TEST_F(DiscoveryTest, ConnectWithSetIPSendsTheBootpReplyFirst) {
     device.Disconnect();
   }
   QvDevice::SetFallbackPause(4000);
+}
+
+// ---- the device list ----
+
+TEST(DeviceListTest, DevicesMadeAndDestroyedOnSeveralThreads) {
+  const uint16_t before = QvDeviceList::GetDeviceCount();
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const uint16_t n = QvDeviceList::GetDeviceCount();
+      EXPECT_LE(n, before + 4 * 3);
+    }
+  });
+  std::vector<std::thread> makers;
+  for (int t = 0; t < 4; ++t)
+    makers.emplace_back([] {
+      for (int i = 0; i < 10; ++i) {
+        std::vector<std::unique_ptr<QvDevice>> devices;
+        for (int k = 0; k < 3; ++k) devices.push_back(std::make_unique<QvDevice>());
+        for (auto& d : devices) {
+          uint16_t index = 0;
+          EXPECT_EQ(QvDeviceList::FindDevice(*d, index), QV_RESULT_OK);
+        }
+      }
+    });
+  for (auto& m : makers) m.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(QvDeviceList::GetDeviceCount(), before);
+  QvDevice extra;
+  uint16_t index = 0;
+  ASSERT_EQ(QvDeviceList::FindDevice(extra, index), QV_RESULT_OK);
+  EXPECT_EQ(&QvDeviceList::GetDevice(index), &extra);
+  EXPECT_EQ(QvDeviceList::AddDevice(&extra), QV_RESULT_INVALID_ARGUMENT);
 }

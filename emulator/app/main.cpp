@@ -10,6 +10,7 @@
 
 #include "Clock.h"
 #include "EmuDevice.h"
+#include "EmuIo.h"  // I/O blocks model (look-up table, trigger FIFO)
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   nvi::EmuDevice device(options);
+  nvi::EmuIo io(device);  // I/O blocks: attached before Start
   std::string error;
   if (!device.Start(&error)) {
     std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());

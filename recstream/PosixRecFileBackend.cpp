@@ -117,16 +117,19 @@ std::unique_ptr<RecFile> PosixRecFileBackend::Open(const std::string& name, int3
     return nullptr;
   }
   flags |= O_WRONLY | O_CLOEXEC;
-  bool direct = unbuffered && allowDirect_;
-  int fd = ::open(name.c_str(), flags | (direct ? O_DIRECT : 0), 0644);
-  if (fd < 0 && direct && errno == EINVAL) {
-    // The file system refuses O_DIRECT at open time.
-    direct = false;
-    fd = ::open(name.c_str(), flags, 0644);
-  }
+  // Opened once, then switched to direct I/O: a file system that refuses
+  // direct I/O refuses it only after an open has created the file, so a
+  // second open would fail on the file the first one left (create new) and
+  // leave it behind.
+  int fd = ::open(name.c_str(), flags, 0644);
   if (fd < 0) {
     *error = errno;
     return nullptr;
+  }
+  bool direct = unbuffered && allowDirect_;
+  if (direct) {
+    int fl = ::fcntl(fd, F_GETFL);
+    direct = fl >= 0 && ::fcntl(fd, F_SETFL, fl | O_DIRECT) == 0;
   }
   uint32_t memAlign = 1;
   uint32_t offsetAlign = 1;

@@ -509,6 +509,30 @@ TEST_F(WriterTest, DiskValuesComeFromTheFileSystemOfThePath) {
   EXPECT_EQ(writer.GetDiskspace("x/y.rec"), 0u);
 }
 
+TEST(PosixFiles, CreateNewMakesTheFileOnceAndRefusesAnExistingOne) {
+  // Also on file systems that refuse direct I/O: the file that Open
+  // creates is the one it writes, and no failed attempt leaves one behind.
+  TestFolder folder("create-new");
+  const std::string name = folder.File("new.rec");
+  for (bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "direct allowed" : "buffered only");
+    std::filesystem::remove(name);
+    CRecStream writer;
+    writer.SetCloseSettleMilliseconds(0);
+    ASSERT_TRUE(writer.SetBackend(std::make_shared<PosixRecFileBackend>(direct)));
+    ASSERT_EQ(writer.Buffersize(kBuf), 0);
+    ASSERT_EQ(writer.Buffers(4), 0);
+    ASSERT_EQ(writer.Open(name.c_str(), 1), 0);
+    const std::vector<uint8_t> data = Pattern(kBuf + 10, 9);
+    ASSERT_EQ(writer.Write(data.data(), static_cast<uint32_t>(data.size())), 0);
+    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_TRUE(ReadWholeFile(name) == data);
+    EXPECT_EQ(writer.Open(name.c_str(), 1), -4);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_TRUE(ReadWholeFile(name) == data);
+  }
+}
+
 TEST(PosixDisk, AFileNotYetCreatedIsAskedThroughItsFolder) {
   PosixRecFileBackend backend;
   TestFolder folder("disk");

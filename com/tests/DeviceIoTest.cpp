@@ -214,6 +214,41 @@ TEST_F(DeviceIo, PulseGeneratorWordsAndReadBack) {
                 "Invalid Pulse Generator index");
 }
 
+TEST_F(DeviceIo, FailedPulseGeneratorAccessesStopThere) {
+  Start("127.0.61.10");
+  // The timing write is answered with the device's error flag: its code, and
+  // the control register is not written.
+  emulator->ErrorAnswers(1);
+  EXPECT_EQ(device->SetPulseGenerator(1, 100, 200, 3, true, kMode2), 12u);
+  EXPECT_EQ(Since(), (Writes{{0x28, 0x00C80064}}));
+  ASSERT_TRUE(device->IsConnected());
+  Mark();
+
+  // The control read fails after the timing read succeeded: no output is set.
+  emulator->PokeRegister(0x20, 0x00C80064);
+  emulator->PokeRegister(0x24, 0x00090003);
+  nvi::EmuDevice* emu = emulator.get();
+  emulator->OnRegisterRead([emu](uint32_t address, uint32_t&) {
+    if (address == 0x24) emu->ErrorAnswers(1);
+    return false;
+  });
+  uint16_t delay = 7, width = 7;
+  uint8_t granularity = 7, mode = 7;
+  bool periodic = false, triggered = true;
+  EXPECT_EQ(device->GetPulseGenerator(0, delay, width, granularity, periodic, mode), 12u);
+  EXPECT_EQ(delay, 7);
+  EXPECT_EQ(width, 7);
+  EXPECT_EQ(granularity, 7);
+  EXPECT_FALSE(periodic);
+  EXPECT_EQ(mode, 7);
+  ASSERT_TRUE(device->IsConnected());
+  Mark();
+  EXPECT_EQ(device->GetPulseGenerator(0, delay, width, granularity, periodic, triggered), 12u);
+  EXPECT_TRUE(triggered);
+  EXPECT_EQ(delay, 7);
+  EXPECT_TRUE(Since().empty());
+}
+
 TEST_F(DeviceIo, ReportedCountBeyondTheRegistersIsRefused) {
   Start("127.0.30.11", 0x80000007);  // 7 pulse generators reported, registers for 4
   EXPECT_EQ(device->GetPulseGeneratorCount(), 7);
@@ -290,7 +325,9 @@ TEST_F(DeviceIo, BroadcastGpioWriteGoesToEveryDevice) {
   // on loopback the write ends without an answer.
   device->SetAnswerTimeOut(20);
   device->WriteGPIO(0x1234, 0x5678, true);
-  EXPECT_EQ(bystander->RegisterWrites().front(), (std::pair<uint32_t, uint32_t>{0x64, 0x12345678}));
+  const Writes taken = bystander->RegisterWrites();
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.front(), (std::pair<uint32_t, uint32_t>{0x64, 0x12345678}));
   for (auto& [address, value] : Since()) EXPECT_NE(address, 0x64u);
 }
 

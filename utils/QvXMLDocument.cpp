@@ -101,12 +101,22 @@ class FirstError : public DOMErrorHandler {
   std::string message;
 };
 
-// Writes `bytes` to `path` through a new file beside it that then takes its
-// place, so that a failed write leaves the old file whole. An existing file
-// keeps its permission bits. Where no new file can be made in the folder,
+// Writes `bytes` to the file `name` (to its target when it is a link) through
+// a new file beside it that then takes its place, so that a failed write
+// leaves the old file whole. An existing file keeps its permission bits. Where no new file can be made in the folder,
 // the file is written in place. Returns 0 or the errno of the failure.
-int WriteFileContents(const std::string& path, const XMLByte* bytes, size_t length) {
+int WriteFileContents(const std::string& name, const XMLByte* bytes, size_t length) {
   static std::atomic<unsigned> counter{0};
+  // A symbolic link stays a link: the file it points to takes the text,
+  // as it gave it when the document was loaded.
+  std::string path = name;
+  std::error_code linkError;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(name, linkError)) && !linkError) {
+    std::filesystem::path target = std::filesystem::canonical(name, linkError);
+    if (!linkError) {
+      path = target.string();
+    }
+  }
   struct stat old {};
   bool existed = ::stat(path.c_str(), &old) == 0;
   std::string temporary = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);

@@ -542,6 +542,27 @@ TEST_F(XmlDocument, SymbolicLinkReadsAndWritesItsTarget) {
   EXPECT_NE(Read(target).find("<speed>19200</speed>"), std::string::npos);
 }
 
+TEST_F(XmlDocument, ALinkNamedByFileUrlOrMadeLaterWritesItsTarget) {
+  std::string target = Write("real.xml", kIndented);
+  fs::create_symlink(target, folder / "link.xml");
+  QvXMLDocument document("file://" + (folder / "link.xml").string());
+  ASSERT_EQ(document.LoadDocument(), 0u);
+  ASSERT_EQ(document.GotoElement("speed"), 0u);
+  ASSERT_EQ(document.SetValue(19200), 0u);
+  ASSERT_EQ(document.WriteToFile(), 0u);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
+  EXPECT_NE(Read(target).find("<speed>19200</speed>"), std::string::npos);
+
+  // The name became a link after the document was made.
+  std::string second = Write("second.xml", kIndented);
+  QvXMLDocument created((folder / "later.xml").string());
+  ASSERT_EQ(created.CreateDocument("r"), 0u);
+  fs::create_symlink(second, folder / "later.xml");
+  ASSERT_EQ(created.WriteToFile(), 0u);
+  EXPECT_TRUE(fs::is_symlink(folder / "later.xml"));
+  EXPECT_NE(Read(second).find("<r"), std::string::npos);
+}
+
 TEST_F(XmlDocument, SeveralDocumentsAtOnce) {
   auto first = std::make_unique<QvXMLDocument>(Write("1.xml", kIndented));
   QvXMLDocument second(Write("2.xml", kIndented));

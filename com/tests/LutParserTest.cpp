@@ -122,7 +122,7 @@ TEST(LutParser, FalseConstantsClearTheirOutput) {
 
 TEST(LutParser, ProgramsWithoutAssignmentsGiveAnEmptyMap) {
   for (const char* program : {"", "   ", "\r\n", "\n\r\r\n\n\r", "// only a comment", "//a\r\n//b\n\n// c",
-                              "//Q0=I0 is inside the comment"}) {
+                              "//Q0=I0 is inside the comment", "//!~ the printable ends"}) {
     QvPulseGeneratorParser parser = Primed();
     ASSERT_EQ(parser.Parse(program), 0u) << program;
     EXPECT_EQ(MapOf(parser), Map{}) << program;
@@ -206,6 +206,8 @@ TEST(LutParser, RejectedProgramsLeaveTheMapUnchanged) {
       "Q0\t=I0",
       "Q0=I0//caf\xc3\xa9",
       "Q0=I0//tab\tinside",
+      "Q0=I0//del\x7f",
+      "Q0=I0//unit\x1fseparator",
       "Q0=I0&",
       "Q0=",
       "=I0",

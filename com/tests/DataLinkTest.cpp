@@ -255,9 +255,9 @@ TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {
   {
     CmdLinkUDP command;
     DataLinkUDP link(2, &command);
-    link.SetMulticast("[239.255.120.151]", true);
+    link.SetMulticast("[239.255.120.51]", true);
     link.Connect(QvAdapterID(), "[127.0.20.26]");
-    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + 151 * 256);
+    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + 51 * 256);
   }
   LinkUDP::SetSocketOptionObserver(nullptr);
   EXPECT_FALSE(options.empty());

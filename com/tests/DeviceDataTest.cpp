@@ -210,7 +210,7 @@ TEST_F(DeviceData, MulticastSlaveSendsNoControlPacket) {
   // Group memberships are seen here and not set: no multicast traffic.
   LinkUDP::SetSocketOptionObserver([](int, int, const void*, socklen_t) { return true; });
   QvConfig config = Config("127.0.21.7");
-  config.SetMulticastAddress("[239.255.120.152]");
+  config.SetMulticastAddress("[239.255.121.52]");  // ports 13432-13433
   config.SetMulticast(true, false);
   ASSERT_EQ(device->Connect(config, 0), 0u) << Message();
   EXPECT_TRUE(device->IsMulticastSlave());

@@ -162,7 +162,7 @@ TEST_F(DeviceRegisters, MulticastSlaveRefusesWritesAndReads) {
   StartEmulator("127.0.10.93");
   QvConfig config = Config("127.0.10.93");
   config.SetMulticast(true, false);
-  config.SetMulticastAddress("[239.1.16.4]");
+  config.SetMulticastAddress("[239.1.44.8]");  // ports 2091-2092
   emulator->SetResetFlag(false);  // the group's master prepared the device
   ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
   EXPECT_TRUE(device->IsMulticastSlave());

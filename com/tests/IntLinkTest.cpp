@@ -243,9 +243,9 @@ TEST_F(IntLinkTest, MulticastListensOnTheBasePortMinusOne) {
   device = std::make_unique<nvi::EmuDevice>(options);
   ASSERT_TRUE(device->Start());
   auto udp = std::make_unique<IntLinkUDP>(true);
-  udp->SetMulticast("[239.1.2.1]", false);
+  udp->SetMulticast("[239.1.5.1]", false);
   udp->Start(QvAdapterID(), "[127.0.10.58]");
-  EXPECT_EQ(udp->Socket().GetLocalPort(), 2 + 256 * 1 - 1);
+  EXPECT_EQ(udp->Socket().GetLocalPort(), 5 + 256 * 1 - 1);
   link = std::move(udp);
 }
 

@@ -333,7 +333,7 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   // Runs f on this device's capability record under the table's lock.
   void Capabilities(const std::function<void(DeviceCapabilityRecord&)>& f) const;
   DeviceCapabilityRecord GetCapabilities() const;
-  unsigned short GetPulseGeneratorCount() const { return m_pulseGeneratorCount; }
+  unsigned short GetPulseGeneratorCount() const { return m_pulseGeneratorCount.load(); }
   uint32_t GetAccessMode() const { return m_accessMode; }
   const std::string& GetAddressText() const { return m_address; }
   const QvAdapterID& GetAdapterId() const { return m_adapterId; }
@@ -405,7 +405,7 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   uint32_t m_packetTimeout = 200;
   uint32_t m_requestTimeout = 10000;
   SerialPortRecord* m_ports = nullptr;
-  unsigned short m_pulseGeneratorCount = 2;
+  std::atomic<unsigned short> m_pulseGeneratorCount{2};  // written by Connect, read by any thread
   bool m_multicastEnabled = false;
   bool m_multicastMaster = false;
   std::string m_multicastAddress;

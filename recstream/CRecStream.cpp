@@ -532,9 +532,7 @@ int32_t CRecStream::StartToWriteAtRecord(int32_t, uint32_t) { return 0; }
 int32_t CRecStream::ClearBuffer() {
   // Only an empty ring is cleared: waiting data is never thrown away.
   if (open_ && ring_.Data() != nullptr && fill_ == 0 && readIndex_.load() == writeIndex_.load()) {
-    if (ring_.CallerOwned()) {
-      std::memset(ring_.Data(), 0, ringSize_);  // a ring of our own starts zeroed
-    }
+    std::memset(ring_.Data(), 0, ringSize_);
   }
   return 0;
 }

@@ -42,14 +42,17 @@ uint32_t QvThread::StartThread() {
   m_handle.reset();
   m_control = std::make_shared<qv::sync::ThreadControl>();
   m_stopping = false;
+  // The handle is in place before the body runs: a body that suspends itself
+  // at once must find it.
+  m_handle = m_control->end;
   int error = pthread_create(&m_thread, nullptr, &QvThread::ThreadEntry, this);
   if (error != 0) {
+    m_handle.reset();
     m_control.reset();
     return SetErrorInfo("Cannot start system thread", QV_RESULT_THREAD_ERROR, __FILE__, __LINE__,
                         static_cast<uint32_t>(error));
   }
   m_joinable = true;
-  m_handle = m_control->end;
   m_control->WaitStarted();
   // The probe: the thread is alive when this times out. A body that has
   // already returned has started all the same.

@@ -79,37 +79,29 @@ DataLink* DataLinkList::GetLink(uint32_t channelId, bool create) {
   return result;
 }
 
-uint32_t DataLinkList::SetFirstPacketTimeout(uint32_t ms) {
-  m_firstPacketTimeout = ms;
-  m_settingsMask |= MASK_FIRST_PACKET;
+// Keeps a time-out for links made later and hands it to every link there is;
+// the first failure's code is the result.
+uint32_t DataLinkList::SetTimeout(uint32_t ms, uint32_t& kept, uint32_t mask, uint32_t (DataLink::*set)(uint32_t)) {
+  kept = ms;
+  m_settingsMask |= mask;
   uint32_t first = 0;
   for (auto& [id, link] : m_links) {
-    uint32_t r = link->SetFirstPacketTimeout(ms);
+    uint32_t r = ((*link).*set)(ms);
     if (!first) first = r;
   }
   return first;
+}
+
+uint32_t DataLinkList::SetFirstPacketTimeout(uint32_t ms) {
+  return SetTimeout(ms, m_firstPacketTimeout, MASK_FIRST_PACKET, &DataLink::SetFirstPacketTimeout);
 }
 
 uint32_t DataLinkList::SetPacketTimeout(uint32_t ms) {
-  m_packetTimeout = ms;
-  m_settingsMask |= MASK_PACKET;
-  uint32_t first = 0;
-  for (auto& [id, link] : m_links) {
-    uint32_t r = link->SetPacketTimeout(ms);
-    if (!first) first = r;
-  }
-  return first;
+  return SetTimeout(ms, m_packetTimeout, MASK_PACKET, &DataLink::SetPacketTimeout);
 }
 
 uint32_t DataLinkList::SetRequestTimeout(uint32_t ms) {
-  m_requestTimeout = ms;
-  m_settingsMask |= MASK_REQUEST;
-  uint32_t first = 0;
-  for (auto& [id, link] : m_links) {
-    uint32_t r = link->SetRequestTimeout(ms);
-    if (!first) first = r;
-  }
-  return first;
+  return SetTimeout(ms, m_requestTimeout, MASK_REQUEST, &DataLink::SetRequestTimeout);
 }
 
 void DataLinkList::ClearResetFlags() {

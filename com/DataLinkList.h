@@ -46,6 +46,7 @@ class DataLinkList {
   size_t GetLinkCount() const { return m_links.size(); }
 
  private:
+  uint32_t SetTimeout(uint32_t ms, uint32_t& kept, uint32_t mask, uint32_t (DataLink::*set)(uint32_t));
   std::unique_ptr<DataLink> MakeLink(uint32_t channelId);
 
   uint32_t m_settingsMask = 0;

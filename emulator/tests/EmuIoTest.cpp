@@ -13,37 +13,19 @@
 
 #include "EmuDevice.h"
 #include "EmuIo.h"
+#include "TestPeer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Peer {
- public:
-  explicit Peer(const char* device) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    to_.sin_family = AF_INET;
-    to_.sin_port = htons(20200);
-    ::inet_pton(AF_INET, device, &to_.sin_addr);
-  }
-  ~Peer() { ::close(fd_); }
+// One request to the command port and its answer.
+struct Peer : TestPeer {
+  explicit Peer(const char* device) : TestPeer(device, 20200) {}
   Bytes Transact(const Bytes& request) {
-    ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_);
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) return {};
-    Bytes b(2048);
-    ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
-    b.resize(n < 0 ? 0 : n);
-    return b;
+    Send(request);
+    return Receive(1000);
   }
-
- private:
-  int fd_ = -1;
-  sockaddr_in to_{};
 };
 
 struct EmuIoTest : ::testing::Test {

@@ -11,39 +11,13 @@
 
 #include "EmuDevice.h"
 #include "EmuSerial.h"
+#include "TestPeer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A socket of the test that talks to one device port.
-class Socket {
- public:
-  Socket(const char* device, uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    to_.sin_family = AF_INET;
-    to_.sin_port = htons(port);
-    ::inet_pton(AF_INET, device, &to_.sin_addr);
-  }
-  ~Socket() { ::close(fd_); }
-  void Send(const Bytes& b) { ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_); }
-  Bytes Receive(int timeoutMs = 3000) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return {};
-    Bytes b(2048);
-    ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
-    b.resize(n < 0 ? 0 : n);
-    return b;
-  }
-
- private:
-  int fd_ = -1;
-  sockaddr_in to_{};
-};
+using Socket = TestPeer;
 
 struct SerialFixture : ::testing::Test {
   void Start(const char* address) {

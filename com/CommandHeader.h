@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteOrder.h"
+
 // The 10-byte header of every packet between the host and the network video
 // interface (commands, answers, interrupts, module packets), the command
 // values, the request flags and the device's register map. Every multi-byte
@@ -24,22 +26,6 @@ constexpr size_t MAX_WRITE_PAYLOAD = 256;
 
 void EncodeCommandHeader(const CommandHeader& header, uint8_t* bytes);
 CommandHeader DecodeCommandHeader(const uint8_t* bytes);
-
-inline void PutLE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-inline uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t GetLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Command values.
 constexpr uint8_t CMD_READ_REGISTERS = 4;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ByteOrder.h"
+
 struct DataReceiverSetting;
 
 // Records of the data requests to the interface driver. The record and buffer
@@ -16,11 +18,6 @@ constexpr uint32_t TIMEOUT_RECORD_SIZE = 16;
 constexpr uint32_t ABORT_RECORD_SIZE = 16;
 constexpr uint32_t HIGHMEM_RECEIVE_RECORD_SIZE = 16;
 constexpr uint32_t UNCHANGED_TIMEOUT = 0xFFFFFFFF;
-
-void StoreLE32(uint8_t* p, uint32_t v);
-void StoreLE64(uint8_t* p, uint64_t v);
-uint32_t LoadLE32(const uint8_t* p);
-uint64_t LoadLE64(const uint8_t* p);
 
 void BuildDataReceiveRecord(uint8_t* out, uint32_t channel, const void* record, const void* buffer, uint32_t size,
                             const DataReceiverSetting& setting);

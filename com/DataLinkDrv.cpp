@@ -108,24 +108,24 @@ uint32_t DataLinkDrv::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
 void DataLinkDrv::ReceiveToHighMemory(uint32_t size, uint32_t index, uint32_t indexBound, QvResultEvent* event,
                                       uint32_t* result) {
   uint8_t input[HIGHMEM_RECEIVE_RECORD_SIZE];
-  StoreLE32(input, m_channelId);
-  StoreLE32(input + 4, size);
-  StoreLE32(input + 8, index);
-  StoreLE32(input + 12, indexBound);
+  PutLE32(input, m_channelId);
+  PutLE32(input + 4, size);
+  PutLE32(input + 8, index);
+  PutLE32(input + 12, indexBound);
   IssueReception(m_commandLink->Driver(), m_commandLink->Gate(), IOCTL_DATA_RECEIVE_HIGHMEM, input, sizeof(input),
                  event, nullptr, result);
 }
 
 void DataLinkDrv::AbortReceive() {
   uint8_t input[ABORT_RECORD_SIZE] = {};
-  StoreLE32(input, m_channelId);
+  PutLE32(input, m_channelId);
   GateHold hold(m_commandLink->Gate());
   m_commandLink->Driver().IoControl(IOCTL_DATA_ABORT, input, sizeof(input), nullptr, 0, nullptr, nullptr, true);
 }
 
 void DataLinkDrv::SendData(const void* data, uint32_t size) {
   std::vector<uint8_t> input(4 + size);
-  StoreLE32(input.data(), m_channelId);
+  PutLE32(input.data(), m_channelId);
   if (size) std::memcpy(input.data() + 4, data, size);
   GateHold hold(m_commandLink->Gate());
   m_commandLink->Driver().IoControl(IOCTL_DATA_SEND, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0,

@@ -109,14 +109,14 @@ uint32_t DataLinkFilter::ReceiveImage(void* buffer, uint32_t size, QvResultEvent
 
 void DataLinkFilter::AbortReceive() {
   uint8_t input[qv::data::ABORT_RECORD_SIZE] = {};
-  qv::data::StoreLE32(input, m_channelId);
+  PutLE32(input, m_channelId);
   GateHold hold(m_driver->gate);
   m_driver->driver.IoControl(IOCTL_DATA_ABORT, input, sizeof(input), nullptr, 0, nullptr, nullptr, false);
 }
 
 void DataLinkFilter::SendData(const void* data, uint32_t size) {
   std::vector<uint8_t> input(4 + size);
-  qv::data::StoreLE32(input.data(), m_channelId);
+  PutLE32(input.data(), m_channelId);
   if (size) std::memcpy(input.data() + 4, data, size);
   GateHold hold(m_driver->gate);
   m_driver->driver.IoControl(IOCTL_DATA_SEND, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0, nullptr,

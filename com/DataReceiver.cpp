@@ -1,21 +1,12 @@
 #include "DataReceiver.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "QvResultCode.h"
 #include "RequestManager.h"
-
-namespace {
-
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
 
 DataReceiver::DataReceiver(uint32_t channelId, RequestManager* manager)
     : m_channelId(channelId),
@@ -135,9 +126,9 @@ void DataReceiver::HandlePacket(const uint8_t* datagram, uint32_t length) {
   Packet p;
   p.type = datagram[0];
   p.flags = datagram[1];
-  p.number = GetU16(datagram + 2);
-  p.length = GetU16(datagram + 4);
-  p.imageId = GetU32(datagram + 6);
+  p.number = GetLE16(datagram + 2);
+  p.length = GetLE16(datagram + 4);
+  p.imageId = GetLE32(datagram + 6);
   p.payload = datagram + HEADER_SIZE;
   p.payloadLength = length - HEADER_SIZE;
   bool usesLength = p.type == 1 || (p.flags & PACKET_FLAG_LAST);
@@ -340,12 +331,12 @@ bool DataReceiver::PlacePacket(Request& r, const Packet& p, uint32_t& code) {
     length = p.length;
     if (last) {
       const uint8_t* t = p.payload + length - TRAILER_SIZE;
-      r.record->imageStatus = GetU32(t);
+      r.record->imageStatus = GetLE32(t);
       r.record->subChannelId = t[4];
-      r.record->imageId = GetU16(t + 6);
-      r.record->timestamp = GetU32(t + 12);
+      r.record->imageId = GetLE16(t + 6);
+      r.record->timestamp = GetLE32(t + 12);
       for (int i = 0; i < 4; ++i) {
-        if (GetU32(t + 16 + 4 * i) != TRAILER_MARKER) code = QV_RESULT_CORRUPTED_IMAGE;
+        if (GetLE32(t + 16 + 4 * i) != TRAILER_MARKER) code = QV_RESULT_CORRUPTED_IMAGE;
       }
       if (!(r.setting.flags & DataReceiverSetting::FLAG_PASS_BAD_IMAGES) && (r.record->imageStatus & 0x1B)) {
         code = QV_RESULT_IMAGE_ERROR;

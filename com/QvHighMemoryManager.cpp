@@ -1,5 +1,7 @@
 #include "QvHighMemoryManager.h"
 
+#include "ByteOrder.h"
+
 #include <cstring>
 #include <vector>
 
@@ -15,16 +17,6 @@
 using qv::data::GateHold;
 
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint64_t GetU64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
 
 uint32_t BlockNumber(const uint8_t* block) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)); }
 uint8_t* AsBlock(uint32_t number) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(number)); }
@@ -44,9 +36,9 @@ QvHighMemoryManager::~QvHighMemoryManager() {
 uint32_t QvHighMemoryManager::Request(uint32_t code, uint32_t block, uint32_t second, uint32_t third, void* output,
                                       uint32_t outputLength, uint32_t* returned) {
   uint8_t input[HIGHMEM_REQUEST_SIZE] = {};
-  PutU32(input, block);
-  PutU32(input + 4, second);
-  PutU32(input + 8, third);
+  PutLE32(input, block);
+  PutLE32(input + 4, second);
+  PutLE32(input + 8, third);
   uint32_t got = 0, status = 0;
   DriverDevice::Result r = m_device->Control(code, input, sizeof(input), output, outputLength, got, status, nullptr);
   if (returned) *returned = got;
@@ -101,7 +93,7 @@ uint32_t QvHighMemoryManager::Lock(uint8_t*& block, bool write, DriverSharedMemo
                         write ? HIGHMEM_ACCESS_WRITE : HIGHMEM_ACCESS_READ, HIGHMEM_LOCK_WAIT, answer.data(),
                         HIGHMEM_LOCK_ANSWER_SIZE, &returned);
   if (rc != QV_RESULT_OK || returned < HIGHMEM_LOCK_ANSWER_SIZE) return QV_RESULT_DRIVER_ERROR;
-  uint8_t* mapped = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(GetU64(answer.data())));
+  uint8_t* mapped = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(GetLE64(answer.data())));
   DriverSharedMemory returnedRecord;
   DecodeDriverSharedMemory(answer.data() + 16, returnedRecord);
   GateHold hold(m_gate);
@@ -125,15 +117,15 @@ uint32_t QvHighMemoryManager::Unlock(uint8_t*& block, bool write, const DriverSh
   uint32_t got = 0, status = 0;
   if (!write) {
     uint8_t input[HIGHMEM_REQUEST_SIZE] = {};
-    PutU32(input, number);
+    PutLE32(input, number);
     r = m_device->Control(IOCTL_HIGHMEM_UNLOCK, input, sizeof(input), nullptr, 0, got, status, nullptr);
   } else {
     std::vector<uint8_t> input(HIGHMEM_UNLOCK_EX_SIZE, 0);
-    PutU32(input.data(), number);
+    PutLE32(input.data(), number);
     if (record) {
-      PutU32(input.data() + 4, record->size > 0 ? 1 : 0);
-      PutU32(input.data() + 8, record->status);
-      PutU32(input.data() + 12, record->size);
+      PutLE32(input.data() + 4, record->size > 0 ? 1 : 0);
+      PutLE32(input.data() + 8, record->status);
+      PutLE32(input.data() + 12, record->size);
       EncodeDriverSharedMemory(*record, input.data() + 16);
     }
     r = m_device->Control(IOCTL_HIGHMEM_UNLOCK_EX, input.data(), HIGHMEM_UNLOCK_EX_SIZE, nullptr, 0, got, status,

@@ -1,5 +1,7 @@
 #include "QvSocketUDP.h"
 
+#include "ByteOrder.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -29,13 +31,6 @@ std::string AddressText(const unsigned char a[4]) {
   std::snprintf(text, sizeof text, "[%u.%u.%u.%u]", a[0], a[1], a[2], a[3]);
   return text;
 }
-
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -136,11 +131,11 @@ int QvSocketUDP::Bind(unsigned short port) {
     Check(Need::Must, Need::MustNot, Need::Any);
     if (m_mode == QvConfig::MODE_DRV) {
       uint8_t record[4];
-      PutLe16(record, port);
-      PutLe16(record + 2, port != 0 ? 1 : 0);
+      PutLE16(record, port);
+      PutLE16(record + 2, port != 0 ? 1 : 0);
       uint32_t returned = 0;
       m_driver->IoControl(IOCTL_SOCKET_BIND, record, sizeof record, record, sizeof record, &returned, nullptr, true);
-      m_localPort = GetLe16(record);
+      m_localPort = GetLE16(record);
     } else {
       m_localPort = port;  // the socket is bound when it is made
     }
@@ -190,14 +185,14 @@ int QvSocketUDP::DriverReceive(char* buffer, int length, Address* from, bool fro
   if (length < 0) Fail("Invalid argument", QV_RESULT_INVALID_ARGUMENT, __LINE__);
   std::vector<uint8_t> datagram(static_cast<size_t>(length) + kDriverHeaderSize);
   uint8_t port[2];
-  PutLe16(port, m_localPort);
+  PutLE16(port, m_localPort);
   for (;;) {
     uint32_t returned = 0;
     m_driver->IoControl(IOCTL_SOCKET_RECV, port, sizeof port, datagram.data(), static_cast<uint32_t>(datagram.size()),
                         &returned, nullptr, true);
     if (returned > datagram.size()) returned = static_cast<uint32_t>(datagram.size());
     if (returned < kDriverHeaderSize) continue;  // no whole header: nothing to take
-    const uint16_t senderPort = GetLe16(datagram.data() + 4);
+    const uint16_t senderPort = GetLE16(datagram.data() + 4);
     if (fromPeerOnly && (std::memcmp(datagram.data(), m_peer.address, 4) != 0 || senderPort != m_peer.port)) continue;
     if (from != nullptr) {
       std::memcpy(from->address, datagram.data(), 4);
@@ -213,8 +208,8 @@ int QvSocketUDP::DriverSend(const char* buffer, int length, const Address& to) {
   if (length < 0) Fail("Invalid argument", QV_RESULT_INVALID_ARGUMENT, __LINE__);
   std::vector<uint8_t> datagram(static_cast<size_t>(length) + kDriverHeaderSize, 0);
   std::memcpy(datagram.data(), to.address, 4);
-  PutLe16(datagram.data() + 4, to.port);
-  PutLe16(datagram.data() + 6, m_localPort);
+  PutLE16(datagram.data() + 4, to.port);
+  PutLE16(datagram.data() + 6, m_localPort);
   if (length > 0) std::memcpy(datagram.data() + kDriverHeaderSize, buffer, static_cast<size_t>(length));
   uint32_t returned = 0;
   m_driver->IoControl(IOCTL_SOCKET_SEND, datagram.data(), static_cast<uint32_t>(datagram.size()), nullptr, 0, &returned,

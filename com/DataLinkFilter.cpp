@@ -14,9 +14,9 @@
 
 using qv::data::GateHold;
 
-DataLinkFilter::DataLinkFilter(uint32_t channelId, CmdLink* commandLink, std::shared_ptr<FilterDriverLink> shared)
+DataLinkFilter::DataLinkFilter(uint32_t channelId, CmdLink* /*commandLink: the filter driver needs none*/,
+                               std::shared_ptr<FilterDriverLink> shared)
     : DataLink(channelId),
-      m_commandLink(commandLink),
       m_driver(shared ? std::move(shared) : std::make_shared<FilterDriverLink>()),
       m_owner(m_driver.use_count() == 1) {}
 

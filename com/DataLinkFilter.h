@@ -42,7 +42,6 @@ class DataLinkFilter : public DataLink {
  private:
   void SendTimeout(int index, uint32_t ms);
 
-  CmdLink* m_commandLink;
   std::shared_ptr<FilterDriverLink> m_driver;
   bool m_owner;
 };

@@ -9,8 +9,7 @@
 #include "RequestManager.h"
 
 DataReceiver::DataReceiver(uint32_t channelId, RequestManager* manager)
-    : m_channelId(channelId),
-      m_manager(manager),
+    : m_manager(manager),
       m_slots{&m_storage0, &m_storage1, &m_storage2, &m_storage3},
       m_storage0(channelId),
       m_storage1(channelId),

@@ -127,7 +127,6 @@ class DataReceiver {
   void NoteImage(uint32_t imageId);
   bool IsRecentImage(uint32_t imageId) const;
 
-  uint32_t m_channelId;
   RequestManager* m_manager;
   uint32_t m_payloadBytesPerPacket = 0;
   uint32_t m_newestImage = 0;

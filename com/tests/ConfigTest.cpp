@@ -259,7 +259,9 @@ TEST(ConfigXml, LoadRefusals) {
     ASSERT_EQ(doc.LoadDocument(), 0u);
     QvConfig config;
     EXPECT_EQ(config.LoadFromXML(doc), c.code) << c.connectivity;
-    if (c.message) EXPECT_EQ(Message(config), c.message);
+    if (c.message) {
+      EXPECT_EQ(Message(config), c.message);
+    }
     EXPECT_EQ(config.GetCount(), 1u);  // the entry read before the failure stays
   }
 }

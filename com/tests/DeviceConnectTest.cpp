@@ -152,7 +152,10 @@ TEST_F(DeviceConnect, CapabilityWordDecoding) {
     uint32_t word;
     uint8_t moduleId;
     unsigned short pulse;
-    DeviceCapabilityRecord expected;
+    struct {
+      uint16_t rescalerCount, rescalerSizeKind, delayerCount, counterCount;
+      bool hasDebouncing, hasTimestampCounter, hasTimestampTriggers, hasGpioFunctionSelect;
+    } expected;
   } cases[] = {
       {0x80000000, 4, 0, {0, 0, 0, 0, false, true, false, false}},
       {0x82855353, 4, 3, {5, 1, 3, 5, true, true, true, true}},

@@ -3,12 +3,12 @@
 qv_fuzz_target(datareceiver
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/DataReceiverFuzz.cpp
-    ${CMAKE_SOURCE_DIR}/com/DataReceiver.cpp
-    ${CMAKE_SOURCE_DIR}/com/DataReceiverSetting.cpp
-    ${CMAKE_SOURCE_DIR}/com/DataCopierDirect.cpp
-    ${CMAKE_SOURCE_DIR}/com/DataCopierByte.cpp
-    ${CMAKE_SOURCE_DIR}/com/RetryList.cpp
-    ${CMAKE_SOURCE_DIR}/com/Timeout.cpp
-    ${CMAKE_SOURCE_DIR}/com/DriverSharedMemory.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/DataReceiver.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/DataReceiverSetting.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/DataCopierDirect.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/DataCopierByte.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/RetryList.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/Timeout.cpp
+    ${CMAKE_SOURCE_DIR}/com/data/DriverSharedMemory.cpp
   LIBS QvPlatform)
-target_include_directories(fuzz_datareceiver PRIVATE ${CMAKE_SOURCE_DIR}/com ${CMAKE_SOURCE_DIR}/utils)
+target_include_directories(fuzz_datareceiver PRIVATE $<TARGET_PROPERTY:QvComLibObjects,INTERFACE_INCLUDE_DIRECTORIES> ${CMAKE_SOURCE_DIR}/utils)

@@ -3,7 +3,7 @@
 qv_fuzz_target(discovery
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/DiscoveryFuzz.cpp
-    ${CMAKE_SOURCE_DIR}/com/DiscoveryRecords.cpp
-    ${CMAKE_SOURCE_DIR}/com/TextScan.cpp
+    ${CMAKE_SOURCE_DIR}/com/discovery/DiscoveryRecords.cpp
+    ${CMAKE_SOURCE_DIR}/com/links/TextScan.cpp
   LIBS NviEmulator)
-target_include_directories(fuzz_discovery PRIVATE ${CMAKE_SOURCE_DIR}/com)
+target_include_directories(fuzz_discovery PRIVATE $<TARGET_PROPERTY:QvComLibObjects,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -4,7 +4,7 @@
 qv_fuzz_target(lut
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/LutFuzz.cpp
-    ${CMAKE_SOURCE_DIR}/com/QvPulseGeneratorParser.cpp
-    ${CMAKE_SOURCE_DIR}/com/Node.cpp
+    ${CMAKE_SOURCE_DIR}/com/io/QvPulseGeneratorParser.cpp
+    ${CMAKE_SOURCE_DIR}/com/io/Node.cpp
   LIBS QvPlatform)
-target_include_directories(fuzz_lut PRIVATE ${CMAKE_SOURCE_DIR}/com ${CMAKE_SOURCE_DIR}/utils)
+target_include_directories(fuzz_lut PRIVATE $<TARGET_PROPERTY:QvComLibObjects,INTERFACE_INCLUDE_DIRECTORIES> ${CMAKE_SOURCE_DIR}/utils)

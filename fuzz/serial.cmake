@@ -2,9 +2,9 @@
 qv_fuzz_target(serial_settings
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/SerialSettingsFuzz.cpp
-    ${CMAKE_SOURCE_DIR}/com/SerialPortSettings.cpp
-    ${CMAKE_SOURCE_DIR}/com/HostSerialPort.cpp
-    ${CMAKE_SOURCE_DIR}/com/HostSerialSpeed.cpp
+    ${CMAKE_SOURCE_DIR}/com/serial/SerialPortSettings.cpp
+    ${CMAKE_SOURCE_DIR}/com/serial/HostSerialPort.cpp
+    ${CMAKE_SOURCE_DIR}/com/serial/HostSerialSpeed.cpp
     ${CMAKE_SOURCE_DIR}/utils/QvErrorInfo.cpp
   LIBS QvPlatform)
-target_include_directories(fuzz_serial_settings PRIVATE ${CMAKE_SOURCE_DIR}/com ${CMAKE_SOURCE_DIR}/utils)
+target_include_directories(fuzz_serial_settings PRIVATE $<TARGET_PROPERTY:QvComLibObjects,INTERFACE_INCLUDE_DIRECTORIES> ${CMAKE_SOURCE_DIR}/utils)

@@ -1,17 +1,17 @@
 # Image data path: memory managers, buffers, the data receiver, data links and
 # the device's data-channel operations.
 qv_add_test(com_data_receiver LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataReceiverTest.cpp
-  LIBS QvComLibObjects)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataReceiverTest.cpp
+  LIBS QvComTestSupport QvComLibObjects)
 
 qv_add_test(com_data_buffer LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/BufferTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/HighMemoryTest.cpp
-  LIBS QvComLibObjects)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BufferTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HighMemoryTest.cpp
+  LIBS QvComTestSupport QvComLibObjects)
 
 qv_add_test(com_data_links LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DataLinkTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
-  LIBS QvComLibObjects NviEmulator)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataLinkTest.cpp ${QV_COM_TESTING}/FakeDriver.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)
 
 qv_add_test(com_data_device LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DeviceDataTest.cpp
-  LIBS QvComLibObjects NviEmulator)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceDataTest.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)

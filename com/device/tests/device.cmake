@@ -2,7 +2,7 @@
 # state machine, registers, resets, I2C, callbacks and host PC interrupts.
 qv_add_test(com_device LABEL com
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/DeviceConnectTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/DeviceRegistersTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
-  LIBS QvComLibObjects NviEmulator)
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceConnectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceRegistersTest.cpp
+    ${QV_COM_TESTING}/FakeDriver.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)

@@ -2,11 +2,11 @@
 # files, and the exported UDP socket class.
 qv_add_test(com_discovery LABEL com
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/DiscoveryTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
-  LIBS QvComLibObjects NviEmulator)
+    ${CMAKE_CURRENT_LIST_DIR}/DiscoveryTest.cpp
+    ${QV_COM_TESTING}/FakeDriver.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)
 qv_add_test(com_socket LABEL com
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SocketUDPTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
-  LIBS QvComLibObjects)
+    ${CMAKE_CURRENT_LIST_DIR}/SocketUDPTest.cpp
+    ${QV_COM_TESTING}/FakeDriver.cpp
+  LIBS QvComTestSupport QvComLibObjects)

@@ -2,16 +2,14 @@
 # look-up-table, pulse-generator, debouncer, rescaler, delayer, counter and
 # timestamp operations of the device against the emulator.
 qv_add_test(com_lut_parser LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/LutParserTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LutParserTest.cpp
   LIBS QvComLib)
 
 qv_add_test(com_io_registers LABEL com
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/IoRegistersTest.cpp
-  LIBS QvComLibObjects)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/IoRegistersTest.cpp
+  LIBS QvComTestSupport QvComLibObjects)
 
-# The device operations against the emulator, once the device core is there.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/QvDeviceIO.cpp AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/QvDevice.cpp)
-  qv_add_test(com_io_device LABEL com
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/DeviceIoTest.cpp
-    LIBS QvComLibObjects NviEmulator)
-endif()
+# The device operations against the emulator.
+qv_add_test(com_io_device LABEL com
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceIoTest.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)

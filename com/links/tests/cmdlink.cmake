@@ -2,7 +2,7 @@
 # emulated interface (and the fake driver back-end).
 qv_add_test(com_cmdlink LABEL com
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/CmdLinkTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/DriverLinkTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakeDriver.cpp
-  LIBS QvComLibObjects NviEmulator)
+    ${CMAKE_CURRENT_LIST_DIR}/CmdLinkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DriverLinkTest.cpp
+    ${QV_COM_TESTING}/FakeDriver.cpp
+  LIBS QvComTestSupport QvComLibObjects NviEmulator)

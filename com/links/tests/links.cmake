@@ -2,7 +2,7 @@
 # the host adapter table, the command links and the driver layer.
 qv_add_test(com_links LABEL com
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressTextTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/AdapterIdTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/LinkUDPTest.cpp
-  LIBS QvComLibObjects)
+    ${CMAKE_CURRENT_LIST_DIR}/AddressTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AdapterIdTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinkUDPTest.cpp
+  LIBS QvComTestSupport QvComLibObjects)

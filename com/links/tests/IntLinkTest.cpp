@@ -265,6 +265,10 @@ TEST_F(IntLinkTest, ThroughTheDriver) {
     drv.Start(nic, "[127.0.10.59]");
     drv.Register(2, &Recorder::Handler, &recorder);
     EXPECT_TRUE(drv.ready);
+    // The emulator applies a new mask just after its answer has left: wait
+    // for the state, not for the answer.
+    for (int i = 0; i < 200 && device->InterruptMask() != 0x10000u; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(device->InterruptMask(), 0x10000u);
     device->RaiseInterruptWords(0x10000, {100, 0x00050000});
     ASSERT_TRUE(recorder.WaitFor(1));

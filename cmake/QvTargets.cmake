@@ -1,13 +1,24 @@
 # Helpers shared by every folder.
 
-# qv_shared_library(NAME SOURCES ... [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# qv_shared_library(NAME [QT] SOURCES ... [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library that exports only what is marked QV_EXPORT. Its objects are
 # also a target of their own, NAMEObjects, which white-box tests link to reach
 # the classes the library does not export. A test links either NAME or
 # NAMEObjects, never both (that would make two copies of every global).
+# QT: a library of windows; its headers run through moc and it links Qt
+# Widgets and QvUi (the UI services and the windows' shared parts).
 function(qv_shared_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;INCLUDES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_QT)
+    list(APPEND ARG_PUBLIC_LIBS Qt6::Widgets)
+    if(NOT name STREQUAL "QvUi")
+      list(APPEND ARG_PUBLIC_LIBS QvUi)
+    endif()
+  endif()
   add_library(${name}Objects OBJECT ${ARG_SOURCES})
+  if(ARG_QT)
+    set_target_properties(${name}Objects PROPERTIES AUTOMOC ON)
+  endif()
   target_include_directories(${name}Objects PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${name}Objects PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
@@ -20,21 +31,31 @@ function(qv_shared_library name)
   endif()
 endfunction()
 
-# qv_add_test(NAME LABEL label SOURCES ... LIBS ... [TIMEOUT seconds])
+# qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable, its cases registered one by one with ctest and
 # labelled so that `ctest -L label` runs one library's tests.
+# UI: a test of windows; it runs through moc, takes the harness's main (a
+# QApplication on the offscreen platform) and QvUiTesting, and is also
+# labelled "ui".
 function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels ${ARG_LABEL})
+  if(ARG_UI)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} QvUiTesting)
+    list(APPEND labels ui)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

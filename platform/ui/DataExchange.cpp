@@ -1,0 +1,58 @@
+#include "DataExchange.h"
+
+#include <QLineEdit>
+#include <limits>
+
+#include "MessageBoxStyle.h"
+#include "UiServices.h"
+
+namespace qv::ui {
+
+DataExchange::DataExchange(QWidget* form, QString title, bool saveAndValidate)
+    : form_(form), title_(std::move(title)), saveAndValidate_(saveAndValidate) {}
+
+bool DataExchange::ParseUnsigned(const QString& text, uint32_t& value) {
+  QString digits = text.trimmed();
+  if (digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
+  if (digits.isEmpty()) return false;
+  uint64_t number = 0;
+  for (QChar c : digits) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    number = number * 10 + static_cast<uint64_t>(c.unicode() - '0');
+    if (number > std::numeric_limits<uint32_t>::max()) return false;
+  }
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+bool DataExchange::Unsigned(QLineEdit* field, uint32_t& value) {
+  if (failed_) return false;
+  if (!saveAndValidate_) {
+    field->setText(QString::number(value));
+    return true;
+  }
+  uint32_t read = 0;
+  if (!ParseUnsigned(field->text(), read)) {
+    Fail(field, QString::fromLatin1(PARSE_UNSIGNED));
+    return false;
+  }
+  value = read;
+  return true;
+}
+
+bool DataExchange::MinMaxUnsigned(QLineEdit* field, uint32_t value, uint32_t min, uint32_t max) {
+  if (failed_) return false;
+  if (!saveAndValidate_ || (value >= min && value <= max)) return true;
+  Fail(field, QString::fromLatin1(INTEGER_RANGE).arg(min).arg(max));
+  return false;
+}
+
+void DataExchange::Fail(QWidget* field, const QString& message) {
+  failed_ = true;
+  Ui().MessageBox(form_, message, title_, MessageBoxStyle::MB_ICONEXCLAMATION | MessageBoxStyle::MB_OK);
+  if (field == nullptr) return;
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+// Moves values between a dialog's fields and its members, checking them on
+// the way in as the dialog framework of the system did: a value that does
+// not read or is out of range shows the framework's message in an
+// exclamation box (through Ui().MessageBox, with the owner's title), puts the
+// focus back on the field and fails the exchange; later steps of a failed
+// exchange do nothing. One object per exchange; UI thread only.
+//
+// Checks for other kinds of value (signed and floating-point numbers, ...)
+// are added here by the dialogs that need them, with the framework's texts.
+
+#include <QString>
+#include <cstdint>
+
+#include "QvExport.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace qv::ui {
+
+class QV_EXPORT DataExchange {
+ public:
+  static constexpr const char* PARSE_UNSIGNED = "Please enter a positive integer.";
+  static constexpr const char* INTEGER_RANGE = "Please enter an integer between %1 and %2.";
+
+  // `saveAndValidate`: true reads the fields into the values, false shows
+  // the values in the fields. `title`: the message boxes' title.
+  DataExchange(QWidget* form, QString title, bool saveAndValidate);
+
+  bool SaveAndValidate() const { return saveAndValidate_; }
+  bool Failed() const { return failed_; }
+
+  // An unsigned number: digits (a leading "+" allowed) with blanks around,
+  // that fit 32 bits.
+  bool Unsigned(QLineEdit* field, uint32_t& value);
+  // The range check of a value read from `field` (only when reading).
+  bool MinMaxUnsigned(QLineEdit* field, uint32_t value, uint32_t min, uint32_t max);
+
+  // Shows `message`, puts the focus on `field` and fails the exchange.
+  void Fail(QWidget* field, const QString& message);
+
+  static bool ParseUnsigned(const QString& text, uint32_t& value);
+
+ private:
+  QWidget* form_;
+  QString title_;
+  bool saveAndValidate_;
+  bool failed_ = false;
+};
+
+}  // namespace qv::ui

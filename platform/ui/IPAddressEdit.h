@@ -1,0 +1,53 @@
+#pragma once
+
+// An IPv4 address field: four fields of up to three digits with dots
+// between. A value above 255 becomes 255; typing a third digit, or "." in a
+// field that is not blank, moves on to the next field. Text() gives "a.b.c.d" with blank fields as 0;
+// IsBlank tells a blank field from a 0. Its text is also the Qt property
+// "text", so that forms and tests reach it by name like any edit. UI thread
+// only.
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+#include "QvExport.h"
+
+class QLineEdit;
+
+namespace qv::ui {
+
+class QV_EXPORT IPAddressEdit : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString text READ Text WRITE SetText NOTIFY Changed)
+
+ public:
+  static constexpr int FIELD_COUNT = 4;
+
+  explicit IPAddressEdit(QWidget* parent = nullptr);
+
+  QString Text() const;
+  // "a.b.c.d"; missing or unreadable parts leave their fields blank.
+  void SetText(const QString& text);
+  void Clear();
+  // Field i (0-3): its value (a blank field reads 0), whether it is blank.
+  int Field(int i) const;
+  bool IsBlank(int i) const;
+  // Puts the focus on field i, its text selected.
+  void SetFieldFocus(int i);
+  QLineEdit* FieldEdit(int i) const { return fields_[static_cast<size_t>(i)]; }
+
+ signals:
+  void Changed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnEdited(int i);
+  int IndexOf(const QObject* field) const;
+
+  std::array<QLineEdit*, FIELD_COUNT> fields_{};
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,22 @@
+#include "UiServices.h"
+
+#include "StandardUiServices.h"
+
+namespace qv::ui {
+
+namespace {
+
+StandardUiServices& Standard() {
+  static StandardUiServices services;
+  return services;
+}
+
+UiServices* g_installed = nullptr;
+
+}  // namespace
+
+UiServices& Ui() { return g_installed != nullptr ? *g_installed : Standard(); }
+
+void SetUiServices(UiServices* services) { g_installed = services; }
+
+}  // namespace qv::ui

@@ -1,0 +1,90 @@
+#pragma once
+
+// UI services for tests: nothing blocks and nothing is left to chance.
+// - Every message box is recorded (text, title, style, answer) and answered
+//   from a queue of expected boxes (ExpectBox); a box that is not the next
+//   expected one fails the test with its text and gets the box's Escape
+//   answer (else its default).
+// - RunModal shows the dialog and runs the script queued for its form name
+//   (OnModal) inside the dialog's modal loop; a dialog without a script fails
+//   with its name and title and is not shown. A script that leaves its
+//   dialog open fails too (the dialog is then ended with Rejected).
+// - File dialogs are answered from their own queue (ExpectOpenFile,
+//   ExpectSaveFile); the requests are recorded.
+// - ShowHelp is recorded and opens nothing.
+// UI thread only.
+
+#include <QDialog>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "UiServices.h"
+
+namespace qv::ui::testing {
+
+class ScriptedUiServices : public UiServices {
+ public:
+  struct Box {
+    QString text;
+    QString title;
+    uint32_t style;
+    int answer;
+  };
+  struct FileRequest {
+    bool save;
+    FileDialogRequest request;
+  };
+  struct HelpCall {
+    QString file;
+    uint32_t command;
+    uint32_t id;
+  };
+  using Script = std::function<void(QDialog&)>;
+
+  void ExpectBox(const QString& text, int answer);
+  void OnModal(const QString& formName, Script script);
+  void ExpectOpenFile(FileDialogResult answer);
+  void ExpectSaveFile(FileDialogResult answer);
+
+  const std::vector<Box>& Boxes() const { return boxes_; }
+  const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
+  const std::vector<HelpCall>& HelpCalls() const { return helpCalls_; }
+  std::vector<QString> BoxTexts() const;
+
+  // Fails the test for every expectation that was never met, then forgets
+  // them.
+  void VerifyAllUsed();
+
+  int MessageBox(QWidget* owner, const QString& text, const QString& title, uint32_t style) override;
+  int RunModal(QDialog& dialog) override;
+  FileDialogResult GetOpenFileName(QWidget* owner, const FileDialogRequest& request) override;
+  FileDialogResult GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
+  bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
+
+ private:
+  struct ExpectedBox {
+    QString text;
+    int answer;
+  };
+  struct ModalScript {
+    QString formName;
+    Script script;
+  };
+  struct ExpectedFile {
+    bool save;
+    FileDialogResult answer;
+  };
+
+  FileDialogResult AnswerFile(bool save, const FileDialogRequest& request);
+
+  std::deque<ExpectedBox> expectedBoxes_;
+  std::deque<ModalScript> scripts_;
+  std::deque<ExpectedFile> expectedFiles_;
+  std::vector<Box> boxes_;
+  std::vector<FileRequest> fileRequests_;
+  std::vector<HelpCall> helpCalls_;
+};
+
+}  // namespace qv::ui::testing

@@ -177,6 +177,19 @@ void EmuDevice::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void EmuDevice::ErrorRegister(uint32_t address, int count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  errorRegister_ = address;
+  errorRegisterCount_ = count;
+}
+
+bool EmuDevice::RefusesRegisters(uint32_t address, uint32_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (errorRegisterCount_ == 0 || errorRegister_ < address || errorRegister_ >= address + 4 * count) return false;
+  if (errorRegisterCount_ > 0) --errorRegisterCount_;
+  return true;
+}
+
 // ---- log ----
 
 void EmuDevice::Record(const Datagram& d) {
@@ -355,7 +368,8 @@ void EmuDevice::HandleCommand(EmuPort& port, const Datagram& d) {
   std::vector<uint8_t> out;
   switch (request.command) {
     case kCmdReadRegisters: {
-      if (request.length % 4 != 0 || request.length > kMaxReadPayload) {
+      if (request.length % 4 != 0 || request.length > kMaxReadPayload ||
+          RefusesRegisters(request.address, request.length / 4u)) {
         answer.flags |= kFlagError;
         answer.length = 0;
         break;
@@ -365,6 +379,16 @@ void EmuDevice::HandleCommand(EmuPort& port, const Datagram& d) {
     }
     case kCmdWriteRegisters: {
       if (request.length % 4 != 0 || request.length > kMaxWritePayload || payloadSize < request.length) {
+        answer.flags |= kFlagError;
+        answer.length = 0;
+        break;
+      }
+      if (RefusesRegisters(request.address, request.length / 4u)) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          for (uint32_t i = 0; i < request.length / 4u; ++i)
+            registerWrites_.emplace_back(request.address + 4 * i, GetU32(payload + 4 * i));
+        }
         answer.flags |= kFlagError;
         answer.length = 0;
         break;

@@ -133,6 +133,10 @@ class EmuDevice {
   void ResizeAnswers(int count, size_t size);       // ... are cut or zero-padded to size bytes
   void StaleAnswers(int count, uint8_t flags = 0);  // ... are preceded by one with the previous id
   void SetSilent(bool silent);                      // no answer at all while set
+  // Reads and writes that touch this register are answered with the error
+  // flag, for `count` such transfers (-1: until cleared with 0); a refused
+  // write is logged but changes no register.
+  void ErrorRegister(uint32_t address, int count = -1);
 
   // Every datagram received, on every port, in order.
   std::vector<Datagram> Received() const;
@@ -179,6 +183,9 @@ class EmuDevice {
   uint32_t ReadRegisterForHost(uint32_t address);
   void WriteRegisterFromHost(uint32_t address, uint32_t value);
   void WriteConfigFromHost(uint16_t index, uint16_t value);
+  // Whether a transfer of `count` registers from `address` is refused by the
+  // chosen error register (and counts it).
+  bool RefusesRegisters(uint32_t address, uint32_t count);
   void InterruptLoop();
   void AcknowledgeCauses(uint32_t causes, bool bySequence, uint16_t sequence);
 
@@ -199,6 +206,8 @@ class EmuDevice {
   int staleAnswers_ = 0;
   uint8_t staleFlags_ = 0;
   bool silent_ = false;
+  uint32_t errorRegister_ = 0;
+  int errorRegisterCount_ = 0;
   std::vector<Datagram> received_;
   mutable std::condition_variable receivedCv_;
 

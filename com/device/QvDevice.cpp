@@ -377,7 +377,16 @@ void QvDevice::WriteMulticastPort() {
 void QvDevice::CompleteConnection() {
   InterruptStatus none;
   none.value = 0;
-  if (RaiseCallback(CALLBACK_DEVICE_RESET, 0, none) == 0) {
+  const uint32_t declined = RaiseCallback(CALLBACK_DEVICE_RESET, 0, none);
+  // An operation of the callback that failed has dropped the links: the
+  // connection is not complete, and the caller learns that operation's error.
+  if (!(m_linkState & (LINK_STATE_PORT_SET | LINK_STATE_CONNECTED))) {
+    QvErrorInfo lost;
+    if (GetErrorInfo(&lost) == QV_RESULT_OK)
+      lost = QvErrorInfo("Device reset", QV_RESULT_DEVICE_RESET, kSource, __LINE__, 0);
+    throw lost;
+  }
+  if (declined == 0) {
     m_commandLink->CheckStatus();
     if (!m_commandOnly) ClearDataLinkResetFlags();
   }

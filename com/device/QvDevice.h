@@ -157,6 +157,11 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
 
   // ---- Interrupts and callbacks ----
   void RegisterCallback(CallbackId id, Callback function, void* context);
+  // Withdraws the registration of `id` when it still carries `context`; one
+  // made since by another object stays. Taken under the device's gate, under
+  // which the device-reset callback runs, so a callback in flight ends first.
+  // True when the registration was withdrawn.
+  bool UnregisterCallback(CallbackId id, void* context);
   void RegisterCallback2(CallbackId id, StatusCallback function, void* context);
   bool GetChangedStatus();
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "CommandHeader.h"
+#include "DataGateHold.h"
 #include "GPIOInterruptThread.h"
 #include "IntLink.h"
 #include "QvDevice.h"
@@ -63,6 +64,15 @@ void QvDevice::RegisterCallback(CallbackId id, Callback function, void* context)
   std::lock_guard<std::mutex> lock(m_callbackMutex);
   m_callbacks[id].function = function;
   m_callbacks[id].context = function ? context : nullptr;
+}
+
+bool QvDevice::UnregisterCallback(CallbackId id, void* context) {
+  if (id > CALLBACK_HOST_PC_INTERRUPT) return false;
+  qv::data::GateHold hold(m_gate);
+  std::lock_guard<std::mutex> lock(m_callbackMutex);
+  if (m_callbacks[id].function == nullptr || m_callbacks[id].context != context) return false;
+  m_callbacks[id] = CallbackEntry{};
+  return true;
 }
 
 void QvDevice::RegisterCallback2(CallbackId id, StatusCallback function, void* context) {

@@ -1,0 +1,78 @@
+#pragma once
+
+// An emulated network video interface on a loopback address of the test, the
+// configuration that selects it, and what the tests read from its logs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EmuDevice.h"
+#include "EmuWire.h"
+#include "QvConfig.h"
+#include "QvDevice.h"
+#include "QvErrorInfo.h"
+#include "QvErrorInterface.h"
+
+struct EmulatedInterface : ::testing::Test {
+  // The grabber registers and the control register, in the order written.
+  static constexpr uint32_t kGrabberRegisters[] = {0x0C, 0x10, 0x14, 0x18, 0x30, 0x40};
+
+  void SetUp() override { QvDevice::SetFallbackPause(50); }
+  void TearDown() override { QvDevice::SetFallbackPause(4000); }
+
+  void Start(const char* address, nvi::EmuOptions options = {}) {
+    options.address = address;
+    options.interruptRepeatMs = 50;
+    emulator = std::make_unique<nvi::EmuDevice>(options);
+    std::string error;
+    ASSERT_TRUE(emulator->Start(&error)) << error;
+  }
+  static QvConfig Config(const char* address) {
+    QvConfig c;
+    c.AddDevice();
+    c.SetAddress((std::string("[") + address + "]").c_str());
+    c.SetAnswerTimeOut(60);
+    c.SetMACAddress("00-50-C2-10-00-01");
+    return c;
+  }
+  // A multicast slave that joins no group (no data over the group).
+  static QvConfig SlaveConfig(const char* address) {
+    QvConfig c = Config(address);
+    c.SetMulticastAddress("[239.255.104.63]");
+    c.SetMulticast(true, false);
+    return c;
+  }
+  // Module resets the host asked for.
+  size_t ModuleResets() const {
+    size_t n = 0;
+    for (const auto& d : emulator->Received(nvi::kCommandPort)) {
+      nvi::WireHeader h;
+      if (nvi::DecodeHeader(d.bytes.data(), d.bytes.size(), h) && h.command == nvi::kCmdModule &&
+          h.address == nvi::kModuleReset)
+        ++n;
+    }
+    return n;
+  }
+  // The host's register writes to the given addresses, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> WritesTo(const std::vector<uint32_t>& addresses) const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const auto& w : emulator->RegisterWrites()) {
+      for (uint32_t a : addresses)
+        if (w.first == a) out.push_back(w);
+    }
+    return out;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> GrabberWrites() const {
+    return WritesTo({std::begin(kGrabberRegisters), std::end(kGrabberRegisters)});
+  }
+  static std::string Message(const QvErrorInterface& object) {
+    QvErrorInfo info;
+    object.GetErrorInfo(&info);
+    return info.Message;
+  }
+
+  std::unique_ptr<nvi::EmuDevice> emulator;
+};

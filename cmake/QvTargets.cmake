@@ -31,7 +31,8 @@ function(qv_shared_library name)
   endif()
 endfunction()
 
-# qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds])
+# qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds]
+#             [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
 # labelled so that `ctest -L label` runs one library's tests.
 # UI: a test of windows; it runs through moc, takes the harness's main (a
@@ -41,7 +42,7 @@ function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set(labels ${ARG_LABEL})
   if(ARG_UI)
@@ -55,7 +56,7 @@ function(qv_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

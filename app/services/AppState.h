@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "log/LogWindow.h"
+#include "params/CamParTable.h"
+
+// What the main window is doing.
+enum ActionState : int16_t {
+  ACTION_IDLE = 0,
+  ACTION_LIVE = 1,
+  ACTION_RECORD = 2,
+  ACTION_PLAY_BACK = 3,
+  ACTION_PLAY_FORWARD = 4,
+};
+
+// The play list: up to 5000 entries 1..count of a first and a last frame (a
+// last frame of 0 or less marks a single frame); entry 0 is unused.
+struct PlayList {
+  static constexpr int MAX_ENTRIES = 5000;
+  int16_t count = 0;
+  std::array<int32_t, MAX_ENTRIES + 1> fromFrame{};
+  std::array<int32_t, MAX_ENTRIES + 1> toFrame{};
+};
+
+// The application's module-level globals, under their own names, in one
+// record. Every form and module of the application reads and writes it on
+// the user-interface thread; there is no lock. Tests start each case from a
+// fresh record with ResetAppState().
+struct AppState {
+  AppState();
+  static constexpr int LANG_TEXT_COUNT = 479;  // texts 0..478
+  static constexpr int TOOL_TIP_COUNT = 478;   // tips 0..477
+  static constexpr int32_t DEFAULT_LOG_MAX_SIZE = 10240 * 1024;
+
+  // Log (categories and switches, file, limit) and its window.
+  int32_t gLogFlags = 0;
+  std::string gstrLogFile;
+  int32_t glngLogMaxSize = DEFAULT_LOG_MAX_SIZE;
+  bool gbolLogFormLoaded = false;
+  LogWindow frmLog;
+  struct {
+    bool started = false;
+    int64_t startCount = 0;
+    int64_t currentCount = 0;
+  } stopwatch;
+
+  // Titles of the main window and of the message boxes.
+  std::string gstrMsgTitle;
+  std::string gstrMainTitle;
+
+  // Language texts: gaLangText[language][number], tool tips by number.
+  int16_t gLanguage = 0;
+  std::array<std::array<std::string, LANG_TEXT_COUNT>, 2> gaLangText;
+  std::array<std::string, TOOL_TIP_COUNT> gaToolTipText;
+  std::string gstrLangTextFile;
+
+  // Folders and files chosen at start-up; gstrAppPath is the program folder
+  // (tests point it elsewhere).
+  std::string gstrAppPath;
+  std::string gstrDataPath;
+  std::string gstrCamFile;
+  int32_t gDeviceNumber = 0;
+
+  // The camera parameter table and its sets: gaCamParSetIndex(t, 0) sets of
+  // camera type index t, (t, m + 1) the column of its scan mode m.
+  CamParTable gaCamPar;
+  std::array<std::array<int16_t, 4>, 2> gaCamParSetIndex{};
+  std::array<std::string, 2> gaCamTypeNames{"test", ""};
+  int16_t gintCamTypeCount = 1;
+  int16_t gCamParCamTyp = 0;
+  int16_t gCamParScanMode = 0;
+
+  // Frame ranges, the play list and the recording state.
+  int32_t glngDisplayFirstFrame = 0;
+  int32_t glngDisplayFrameCount = 0;
+  PlayList gudtPlayList;
+  int16_t gActionState = ACTION_IDLE;
+  int16_t gintRecordingMode = 0;
+  int16_t recordingFlag = 0;  // the frame marker's flag while a recording runs
+
+  // Character widths of the frame information text by Windows-1252 code.
+  std::array<double, 256> gaInfoTextCharWidth{};
+
+  // Module state of the message boxes and of the ini access.
+  bool msgBoxOpen = false;
+  std::string cameraNamesIniPath;  // computed on first use, then kept
+  struct {
+    std::string name;  // the camera lock in use
+    int32_t handle = 0;
+    bool owned = false;
+  } cameraLock;
+};
+
+AppState& App();
+void ResetAppState();
+
+// gaLangText(gLanguage, number); error 9 for a number outside 0..478.
+const std::string& LangText(int number);

@@ -1,0 +1,94 @@
+#include "FlatApis.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <utility>
+
+#include "Environment.h"
+#include "vb/VbError.h"
+
+namespace FlatApis {
+
+namespace {
+
+struct Binder {
+  std::map<std::string, void*> libraries;                          // name -> dlopen handle
+  std::map<std::pair<std::string, std::string>, void*> overrides;  // test equipment
+};
+
+Binder& State() {
+  static Binder binder;
+  return binder;
+}
+
+void* OpenLibrary(const std::string& library) {
+  auto& libraries = State().libraries;
+  auto found = libraries.find(library);
+  if (found != libraries.end()) return found->second;
+  std::string file = "lib" + library + ".so";
+  std::filesystem::path beside = qv::platform::ProgramFolder() / file;
+  void* handle = nullptr;
+  if (std::filesystem::exists(beside)) handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) libraries.emplace(library, handle);
+  return handle;
+}
+
+template <typename Function>
+Function Resolve(const char* library, const char* exportName) {
+  return reinterpret_cast<Function>(Bind(library, exportName));
+}
+
+}  // namespace
+
+void* Bind(const std::string& library, const std::string& exportName) {
+  auto overridden = State().overrides.find({library, exportName});
+  if (overridden != State().overrides.end()) return overridden->second;
+  void* handle = OpenLibrary(library);
+  if (handle == nullptr) {
+    throw vb::VbError(vb::VB_ERR_DLL_NOT_FOUND,
+                      "File not found: lib" + library + ".so (needed for " + exportName + ")");
+  }
+  void* function = ::dlsym(handle, exportName.c_str());
+  if (function == nullptr) {
+    throw vb::VbError(vb::VB_ERR_DLL_ENTRY_NOT_FOUND,
+                      "Can't find entry point " + exportName + " in lib" + library + ".so");
+  }
+  return function;
+}
+
+void OverrideForTest(const std::string& library, const std::string& exportName, void* function) {
+  if (function == nullptr) {
+    State().overrides.erase({library, exportName});
+  } else {
+    State().overrides[{library, exportName}] = function;
+  }
+}
+
+int32_t fnMutex(int32_t operation, int32_t handle, const char* name, int32_t milliseconds) {
+  return Resolve<int32_t (*)(int32_t, int32_t, const char*, int32_t)>("DnrMutex", "fnMutex")(operation, handle, name,
+                                                                                             milliseconds);
+}
+
+int32_t kgrab_open(const char* text, int32_t device) {
+  return Resolve<int32_t (*)(const char*, int32_t)>("HpxGBit", "kgrab_open")(text, device);
+}
+
+int32_t kgrab_close(int32_t device) { return Resolve<int32_t (*)(int32_t)>("HpxGBit", "kgrab_close")(device); }
+
+int32_t kgrab_grab(int32_t mode, int32_t device) {
+  return Resolve<int32_t (*)(int32_t, int32_t)>("HpxGBit", "kgrab_grab")(mode, device);
+}
+
+void* kgrab_getbufptr(int32_t device) { return Resolve<void* (*)(int32_t)>("HpxGBit", "kgrab_getbufptr")(device); }
+
+int32_t kgrab_getparam(const char* name, void* value, int32_t device) {
+  return Resolve<int32_t (*)(const char*, void*, int32_t)>("HpxGBit", "kgrab_getparam")(name, value, device);
+}
+
+int32_t kgrab_setparam(const char* name, const char* value, int32_t device) {
+  return Resolve<int32_t (*)(const char*, const char*, int32_t)>("HpxGBit", "kgrab_setparam")(name, value, device);
+}
+
+}  // namespace FlatApis

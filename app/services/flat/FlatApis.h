@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The flat functions of the system's libraries that the application binds by
+// library and export name at their first call: lib<Name>.so beside the
+// program, else on the loader's path. A missing library raises VbError 48,
+// a missing export VbError 453, each naming library and export; a library
+// once found stays loaded for the run. User-interface thread only.
+namespace FlatApis {
+
+// DnrMutex: named mutexes across processes.
+int32_t fnMutex(int32_t operation, int32_t handle, const char* name, int32_t milliseconds);
+
+// HpxGBit: the frame-grabber calls.
+int32_t kgrab_open(const char* text, int32_t device);
+int32_t kgrab_close(int32_t device);
+int32_t kgrab_grab(int32_t mode, int32_t device);
+void* kgrab_getbufptr(int32_t device);
+int32_t kgrab_getparam(const char* name, void* value, int32_t device);
+int32_t kgrab_setparam(const char* name, const char* value, int32_t device);
+
+// The address of an export, binding its library on first use; raises
+// VbError 48 or 453.
+void* Bind(const std::string& library, const std::string& exportName);
+
+// Test equipment: `function` answers in place of the export until the
+// override is removed with nullptr. Inert unless a test sets it.
+void OverrideForTest(const std::string& library, const std::string& exportName, void* function);
+
+}  // namespace FlatApis

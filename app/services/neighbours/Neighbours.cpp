@@ -1,0 +1,28 @@
+#include "Neighbours.h"
+
+#include "neighbours/CameraControl.h"
+#include "neighbours/MainWindow.h"
+#include "neighbours/RecordingFiles.h"
+#include "neighbours/TriggerDialog.h"
+
+namespace {
+
+Neighbours& Installed() {
+  static Neighbours neighbours;
+  return neighbours;
+}
+
+template <typename T>
+T& OrDefault(T* installed) {
+  static T fallback;
+  return installed != nullptr ? *installed : fallback;
+}
+
+}  // namespace
+
+CameraControl& Camera() { return OrDefault(Installed().camera); }
+MainWindow& Main() { return OrDefault(Installed().main); }
+TriggerDialog& Trigger() { return OrDefault(Installed().trigger); }
+RecordingFiles& Files() { return OrDefault(Installed().files); }
+
+void InstallNeighbours(const Neighbours& neighbours) { Installed() = neighbours; }

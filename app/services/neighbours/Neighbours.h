@@ -1,0 +1,26 @@
+#pragma once
+
+class CameraControl;
+class MainWindow;
+class RecordingFiles;
+class TriggerDialog;
+
+// The modules of the application that the services call but do not build,
+// each behind one interface. The application installs the real ones as they
+// are made; tests install recording fakes. A slot left empty answers with
+// the interface's defaults. User-interface thread only.
+struct Neighbours {
+  CameraControl* camera = nullptr;
+  MainWindow* main = nullptr;
+  TriggerDialog* trigger = nullptr;
+  RecordingFiles* files = nullptr;
+};
+
+// The installed neighbours (never null: empty slots give the defaults).
+CameraControl& Camera();
+MainWindow& Main();
+TriggerDialog& Trigger();
+RecordingFiles& Files();
+
+// Installs a set; the caller keeps the objects alive while installed.
+void InstallNeighbours(const Neighbours& neighbours);

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "AppState.h"
+#include "flat/FlatApis.h"
+#include "ini/IniFile.h"
+#include "testing/ServicesFixture.h"
+#include "vb/VbError.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lock names of their own per test process, so that tests may run at once.
+std::string Mac(const char* which) { return std::string("00-50-C2-") + which + "-" + std::to_string(::getpid()); }
+
+// A second process that takes the camera lock and holds it until it is
+// killed or told to let go.
+struct OtherProcess {
+  pid_t pid = -1;
+  int toChild = -1;
+
+  explicit OtherProcess(const std::string& name) {
+    int ready[2], command[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(command), 0);
+    pid = ::fork();
+    if (pid == 0) {
+      ResetAppState();
+      char ok = IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, name) != 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      if (::read(command[0], &c, 1) == 1) IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, "");
+      ::_exit(0);
+    }
+    char ok = 0;
+    EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+    taken = ok == 'y';
+    ::close(ready[0]), ::close(ready[1]), ::close(command[0]);
+    toChild = command[1];
+  }
+  ~OtherProcess() {
+    if (pid > 0) Kill();
+    ::close(toChild);
+  }
+  void Kill() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  bool taken = false;
+};
+
+// A process, started before this one takes any lock, that on request tries
+// to take a lock, reports whether it got it and lets it go again.
+class Prober {
+ public:
+  Prober() {
+    int toChild[2], fromChild[2];
+    EXPECT_EQ(::pipe(toChild), 0);
+    EXPECT_EQ(::pipe(fromChild), 0);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ResetAppState();
+      ::close(toChild[1]), ::close(fromChild[0]);
+      std::string name;
+      char c;
+      while (::read(toChild[0], &c, 1) == 1) {
+        if (c != '\n') {
+          name += c;
+          continue;
+        }
+        char got = IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, name) != 0 ? 'y' : 'n';
+        IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, "");
+        (void)!::write(fromChild[1], &got, 1);
+        name.clear();
+      }
+      ::_exit(0);
+    }
+    ::close(toChild[0]), ::close(fromChild[1]);
+    m_to = toChild[1];
+    m_from = fromChild[0];
+  }
+  ~Prober() {
+    ::close(m_to);
+    ::close(m_from);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  bool Takes(const std::string& name) {
+    std::string line = name + "\n";
+    EXPECT_EQ(::write(m_to, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    char got = 0;
+    EXPECT_EQ(::read(m_from, &got, 1), 1);
+    return got == 'y';
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_to = -1;
+  int m_from = -1;
+};
+
+size_t OpenFiles() {
+  size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+  return n;
+}
+
+using CameraLockTest = ServicesFixture;
+
+TEST_F(CameraLockTest, HeldElsewhereGivesZeroAfterTheWait) {
+  std::string a = Mac("0A");
+  OtherProcess holder(a);
+  ASSERT_TRUE(holder.taken);
+  auto start = Clock::now();
+  EXPECT_EQ(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));
+  holder.Kill();  // a holder that ends leaves the lock to the next taker
+  EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0);
+  EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, ""), 0);
+}
+
+TEST_F(CameraLockTest, HolderTakesAgainAtOnceAndAnotherNameFreesTheFirst) {
+  std::string a = Mac("1A"), b = Mac("1B");
+  Prober other;
+  int32_t first = IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a);
+  ASSERT_NE(first, 0);
+  auto start = Clock::now();
+  EXPECT_EQ(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), first);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(45));
+  EXPECT_FALSE(other.Takes(a));
+  EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, b), 0);
+  EXPECT_TRUE(other.Takes(a));
+  EXPECT_FALSE(other.Takes(b));
+  EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, ""), 0);
+  EXPECT_TRUE(other.Takes(b));
+  EXPECT_EQ(IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, ""), 0);  // none held
+}
+
+TEST_F(CameraLockTest, CameraChangesKeepOneHandle) {
+  size_t before = OpenFiles();
+  ASSERT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, Mac("2A")), 0);
+  size_t one = OpenFiles();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, Mac(i % 2 ? "2A" : "2B")), 0);
+  }
+  EXPECT_EQ(OpenFiles(), one);
+  IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, "");
+  EXPECT_EQ(OpenFiles(), before);
+}
+
+TEST(FlatApis, MissingLibraryOrExportRaisesItsErrorNamingBoth) {
+  try {
+    FlatApis::Bind("NoSuchLibrary", "fnNothing");
+    FAIL();
+  } catch (const vb::VbError& e) {
+    EXPECT_EQ(e.Number(), 48);
+    EXPECT_NE(std::string(e.what()).find("libNoSuchLibrary.so"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("fnNothing"), std::string::npos);
+  }
+  try {
+    FlatApis::Bind("DnrMutex", "fnNothing");
+    FAIL();
+  } catch (const vb::VbError& e) {
+    EXPECT_EQ(e.Number(), 453);
+    EXPECT_NE(std::string(e.what()).find("libDnrMutex.so"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("fnNothing"), std::string::npos);
+  }
+}
+
+}  // namespace

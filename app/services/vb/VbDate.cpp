@@ -1,0 +1,95 @@
+#include "VbDate.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace vb {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
+
+std::function<double()>& NowSource() {
+  static std::function<double()> source;
+  return source;
+}
+
+// The locale's long time format without its time-zone part.
+QString LongTimeFormatWithoutZone(const QLocale& locale) {
+  QString format = locale.timeFormat(QLocale::LongFormat);
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    QChar c = format[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == 't') continue;
+    out += c;
+  }
+  return out.trimmed();
+}
+
+}  // namespace
+
+double DateSerial(int y, int m, int d) {
+  // Months outside 1..12 and days outside the month carry over, as in the
+  // application's date arithmetic.
+  int yy = y + (m - 1) / 12;
+  int mm = (m - 1) % 12;
+  if (mm < 0) mm += 12, --yy;
+  sys_days first = sys_days{year{yy} / month{static_cast<unsigned>(mm + 1)} / 1};
+  return static_cast<double>((first - kDayZero).count() + d - 1);
+}
+
+double TimeSerial(int hour, int minute, int second) { return (hour * 3600.0 + minute * 60.0 + second) / 86400.0; }
+
+DateParts SplitDate(double date) {
+  double whole = std::trunc(date);
+  double fraction = std::fabs(date - whole);
+  int64_t seconds = std::llround(fraction * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    whole += date < 0 ? -1 : 1;
+  }
+  year_month_day ymd{kDayZero + days{static_cast<int64_t>(whole)}};
+  DateParts p;
+  p.year = static_cast<int>(ymd.year());
+  p.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  p.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  p.hour = static_cast<int>(seconds / 3600);
+  p.minute = static_cast<int>(seconds / 60 % 60);
+  p.second = static_cast<int>(seconds % 60);
+  return p;
+}
+
+double Now() {
+  if (NowSource()) return NowSource()();
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+         TimeSerial(local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void SetNowSource(std::function<double()> source) { NowSource() = std::move(source); }
+
+std::string GeneralDate(double date) {
+  DateParts p = SplitDate(date);
+  QLocale locale;
+  bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+  bool hasDate = std::trunc(date) != 0.0;
+  QString text;
+  if (hasDate) text = locale.toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat);
+  if (hasTime || !hasDate) {
+    QString time = locale.toString(QTime(p.hour, p.minute, p.second), LongTimeFormatWithoutZone(locale));
+    text = text.isEmpty() ? time : text + ' ' + time;
+  }
+  return text.toStdString();
+}
+
+}  // namespace vb

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Dates as the application keeps them: a Double counting days since
+// 30 December 1899 at midnight, the time of day as the fraction (for dates
+// before that day the fraction still counts forward from midnight).
+namespace vb {
+
+struct DateParts {
+  int year = 1899, month = 12, day = 30;
+  int hour = 0, minute = 0, second = 0;
+};
+
+double DateSerial(int year, int month, int day);
+double TimeSerial(int hour, int minute, int second);
+DateParts SplitDate(double date);
+
+// The local date and time now. Tests set a source of their own; an empty
+// function gives back the system clock.
+double Now();
+void SetNowSource(std::function<double()> source);
+
+// The "general date" text in the user's locale: short date and long time
+// (without a time zone); the date alone when the time is midnight, the time
+// alone on day 0 (also at midnight).
+std::string GeneralDate(double date);
+
+}  // namespace vb

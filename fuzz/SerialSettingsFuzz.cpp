@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((word & 0x301u) != 0x301u || byteTime <= 0) __builtin_trap();
   } catch (const QvErrorInfo&) {
   }
-  qv::com::HostSerialSettings host;
-  (void)qv::com::HostSerialPort::ParseSettings(text.c_str(), host);
+  qv::platform::HostSerialSettings host;
+  (void)qv::platform::HostSerialPort::ParseSettings(text.c_str(), host);
   return 0;
 }

@@ -51,13 +51,13 @@ uint32_t QvDevice::EnableSystemSerialPort(Port aPort, unsigned short aComPort, c
   result = ResetAnswerQueue(aPort);
   if (result != 0) return result;
 
-  auto hostPort = std::make_shared<qv::com::HostSerialPort>();
+  auto hostPort = std::make_shared<qv::platform::HostSerialPort>();
   int systemError = 0;
-  if (!hostPort->Open(qv::com::HostSerialPort::DevicePath(aComPort), systemError))
+  if (!hostPort->Open(qv::platform::HostSerialPort::DevicePath(aComPort), systemError))
     return SetErrorInfo("Could not create system communication port", QV_RESULT_INTERNAL_ERROR, "QvDevice", __LINE__,
                         static_cast<uint32_t>(systemError));
-  qv::com::HostSerialSettings settings;
-  if (aSpec != nullptr && !qv::com::HostSerialPort::ParseSettings(hostPart.c_str(), settings)) {
+  qv::platform::HostSerialSettings settings;
+  if (aSpec != nullptr && !qv::platform::HostSerialPort::ParseSettings(hostPart.c_str(), settings)) {
     hostPort->Close();
     return Fail("Invalid serial port configuration", QV_RESULT_INVALID_ARGUMENT, __LINE__);
   }

@@ -21,7 +21,7 @@ constexpr uint32_t kDeviceReadLimit = 16384;
 }  // namespace
 
 ReceptionThread::ReceptionThread(QvDevice* device, QvDevice::Port port,
-                                 std::shared_ptr<qv::com::HostSerialPort> hostPort, QvGate* transmissionGate)
+                                 std::shared_ptr<qv::platform::HostSerialPort> hostPort, QvGate* transmissionGate)
     : QvThread(PRIORITY_NORMAL),
       m_device(device),
       m_port(port),

@@ -16,7 +16,7 @@
 
 class ReceptionThread : public QvThread {
  public:
-  ReceptionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::com::HostSerialPort> hostPort,
+  ReceptionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::platform::HostSerialPort> hostPort,
                   QvGate* transmissionGate);
   // Asks the thread to stop, closes the host port and waits for the end.
   ~ReceptionThread() override;
@@ -34,6 +34,6 @@ class ReceptionThread : public QvThread {
   BridgeActivity m_activity{*this};
   QvDevice* m_device;
   QvDevice::Port m_port;
-  std::shared_ptr<qv::com::HostSerialPort> m_hostPort;
+  std::shared_ptr<qv::platform::HostSerialPort> m_hostPort;
   QvGate* m_transmissionGate;
 };

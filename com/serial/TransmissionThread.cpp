@@ -18,7 +18,7 @@ constexpr size_t kHostReadSize = 128;
 }  // namespace
 
 TransmissionThread::TransmissionThread(QvDevice* device, QvDevice::Port port,
-                                       std::shared_ptr<qv::com::HostSerialPort> hostPort)
+                                       std::shared_ptr<qv::platform::HostSerialPort> hostPort)
     : QvThread(PRIORITY_NORMAL), m_device(device), m_port(port), m_hostPort(std::move(hostPort)) {}
 
 TransmissionThread::~TransmissionThread() {

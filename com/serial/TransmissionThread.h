@@ -14,7 +14,7 @@
 
 class TransmissionThread : public QvThread {
  public:
-  TransmissionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::com::HostSerialPort> hostPort);
+  TransmissionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::platform::HostSerialPort> hostPort);
   // Asks the thread to stop and waits for its end.
   ~TransmissionThread() override;
 
@@ -27,5 +27,5 @@ class TransmissionThread : public QvThread {
   BridgeActivity m_activity{*this};
   QvDevice* m_device;
   QvDevice::Port m_port;
-  std::shared_ptr<qv::com::HostSerialPort> m_hostPort;
+  std::shared_ptr<qv::platform::HostSerialPort> m_hostPort;
 };

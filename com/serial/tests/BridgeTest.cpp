@@ -44,7 +44,7 @@ class Bridge : public ::testing::Test {
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     slavePath = name;
     comPort = com;
-    qv::com::HostSerialPort::SetDevicePath(comPort, slavePath);
+    qv::platform::HostSerialPort::SetDevicePath(comPort, slavePath);
     nvi::EmuOptions options;
     options.address = address;
     options.interruptRepeatMs = 50;
@@ -66,7 +66,7 @@ class Bridge : public ::testing::Test {
     device.reset();
     serial.reset();
     emulator.reset();
-    qv::com::HostSerialPort::SetDevicePath(comPort, "");
+    qv::platform::HostSerialPort::SetDevicePath(comPort, "");
     if (slave >= 0) ::close(slave);
     if (master >= 0) ::close(master);
   }
@@ -85,7 +85,7 @@ class Bridge : public ::testing::Test {
   }
 
   bool CanOpenHostPort() {
-    qv::com::HostSerialPort port;
+    qv::platform::HostSerialPort port;
     int error = 0;
     return port.Open(slavePath, error);
   }
@@ -109,7 +109,7 @@ TEST_F(Bridge, BytesFromTheHostPortReachTheUartAndAnswersComeBack) {
   // The device UART gets 8N1-9600, the host port 9600 baud.
   EXPECT_EQ(serial->UartParity(0), 0u);
   EXPECT_EQ(serial->UartBaud(0), 9600u);
-  EXPECT_EQ(qv::com::GetLineSpeed(slave), 9600u);
+  EXPECT_EQ(qv::platform::GetLineSpeed(slave), 9600u);
   ASSERT_EQ(::write(master, "ID?\r", 4), 4);
   EXPECT_EQ(ReadMaster(6), "CAM-1\r");
   EXPECT_EQ(serial->Transmitted(0), (Bytes{'I', 'D', '?', '\r'}));
@@ -134,7 +134,7 @@ TEST_F(Bridge, TwoLineSettingsTextAndEchoOfManyBytes) {
       << Message(*device);
   EXPECT_EQ(serial->UartParity(0), 1u);
   EXPECT_EQ(serial->UartBaud(0), 19200u);
-  EXPECT_EQ(qv::com::GetLineSpeed(slave), 57600u);
+  EXPECT_EQ(qv::platform::GetLineSpeed(slave), 57600u);
   std::string text;
   for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
   ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -171,7 +171,7 @@ TEST_F(Bridge, Refusals) {
   EXPECT_EQ(Message(*device), "System serial port is already enabled");
   EXPECT_EQ(device->DisableSystemSerialPort(), 0u);
   // A missing host port.
-  qv::com::HostSerialPort::SetDevicePath(comPort, "/nonexistent/tty");
+  qv::platform::HostSerialPort::SetDevicePath(comPort, "/nonexistent/tty");
   EXPECT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 17u);
   EXPECT_EQ(Message(*device), "Could not create system communication port");
   // A device part that is no settings text: ConfigPort refuses it and
@@ -224,7 +224,7 @@ TEST_F(Bridge, UsrtBridgeEcho) {
   Start("127.0.42.6");
   serial->SetUsrtEcho(true);
   ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_USRT_0, comPort, "N1-2\n8N1-115200"), 0u) << Message(*device);
-  EXPECT_EQ(qv::com::GetLineSpeed(slave), 115200u);
+  EXPECT_EQ(qv::platform::GetLineSpeed(slave), 115200u);
   std::string text;
   for (int i = 0; i < 700; ++i) text += static_cast<char>(i % 251);
   ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace qv::com {
+namespace qv::platform {
 
 bool SetLineSpeed(int fd, uint32_t baud, int& systemError) {
   struct termios2 t {};
@@ -33,4 +33,4 @@ uint32_t GetLineSpeed(int fd) {
   return t.c_ospeed;
 }
 
-}  // namespace qv::com
+}  // namespace qv::platform

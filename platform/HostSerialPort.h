@@ -15,7 +15,7 @@
 
 struct termios;
 
-namespace qv::com {
+namespace qv::platform {
 
 struct HostSerialSettings {
   uint32_t baud = 9600;
@@ -68,4 +68,4 @@ class HostSerialPort {
   int fd_ = -1;
 };
 
-}  // namespace qv::com
+}  // namespace qv::platform

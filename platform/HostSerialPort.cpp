@@ -16,7 +16,7 @@
 #include "Environment.h"
 #include "HostSerialSpeed.h"
 
-namespace qv::com {
+namespace qv::platform {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string HostSerialPort::DevicePath(unsigned comPort) {
     if (it != PathTable().end()) return it->second;
   }
   const std::string name = "QV_COM" + std::to_string(comPort);
-  if (auto path = qv::platform::GetEnv(name.c_str())) return *path;
+  if (auto path = GetEnv(name.c_str())) return *path;
   return "/dev/ttyS" + std::to_string(comPort == 0 ? 0 : comPort - 1);
 }
 
@@ -209,4 +209,4 @@ bool HostSerialPort::IsOpen() const {
   return fd_ >= 0;
 }
 
-}  // namespace qv::com
+}  // namespace qv::platform

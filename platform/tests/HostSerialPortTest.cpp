@@ -13,7 +13,7 @@
 #include "HostSerialPort.h"
 #include "HostSerialSpeed.h"
 
-using namespace qv::com;
+using namespace qv::platform;
 
 namespace {
 

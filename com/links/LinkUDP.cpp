@@ -267,7 +267,16 @@ void LinkUDP::Connect(const QvAdapterID& adapter, const char* remoteAddress, uin
   }
 }
 
+void LinkUDP::Shutdown() {
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
+  if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+}
+
 void LinkUDP::Close() {
+  // A reception in progress ends first; then the socket goes once no other
+  // thread uses it.
+  Shutdown();
+  std::unique_lock<std::shared_mutex> alone(m_socketLock);
   if (m_socket < 0) return;
   if (m_joined) MembershipOption(IP_DROP_MEMBERSHIP);
   m_joined = false;
@@ -276,6 +285,7 @@ void LinkUDP::Close() {
 }
 
 uint16_t LinkUDP::GetLocalPort() const {
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
   sockaddr_in local{};
   socklen_t length = sizeof local;
   if (m_socket < 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
@@ -284,6 +294,7 @@ uint16_t LinkUDP::GetLocalPort() const {
 }
 
 uint32_t LinkUDP::BytesAvailable() const {
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
   int count = 0;
   if (m_socket < 0 || ::ioctl(m_socket, FIONREAD, &count) != 0) return 0;
   return static_cast<uint32_t>(count);
@@ -291,16 +302,23 @@ uint32_t LinkUDP::BytesAvailable() const {
 
 // ---- reception ----
 
-// 1: readable, 0: time-out. Throws on a failed wait.
+// 1: readable, 0: time-out. Throws on a failed wait. A signal that
+// interrupts the wait does not end it: it goes on for the time left.
 int LinkUDP::Wait(uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   long seconds = 0, microseconds = 0;
   SplitTimeout(timeoutMs, seconds, microseconds);
   timespec limit{seconds, microseconds * 1000};
-  pollfd p{m_socket, POLLIN, 0};
-  int r = ::ppoll(&p, 1, &limit, nullptr);
-  if (r < 0 && errno == EINTR) return 0;
-  if (r < 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
-  return r > 0 ? 1 : 0;
+  for (;;) {
+    pollfd p{m_socket, POLLIN, 0};
+    const int r = ::ppoll(&p, 1, &limit, nullptr);
+    if (r >= 0) return r > 0 ? 1 : 0;
+    if (errno != EINTR) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    limit = timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  }
 }
 
 int LinkUDP::Receive(void* buffer, int length, uint32_t timeoutMs, int flags) {
@@ -317,6 +335,7 @@ int LinkUDP::Receive(void* buffer, int length, uint32_t timeoutMs, int flags, so
     QvGate& gate;
     ~Leave() { gate.Leave(); }
   } leave{m_gate};
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
   if (m_socket < 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, EBADF);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   uint32_t left = timeoutMs;
@@ -340,7 +359,8 @@ int LinkUDP::Receive(void* buffer, int length, uint32_t timeoutMs, int flags, so
 // ---- sending ----
 
 int LinkUDP::Send(const void* data, int length) {
-  ssize_t n = m_socket < 0 ? -1 : ::send(m_socket, data, static_cast<size_t>(length), 0);
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
+  ssize_t n = m_socket < 0 ? -1 : ::send(m_socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
   if (n <= 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, n < 0 ? errno : 0);
   return static_cast<int>(n);
 }
@@ -350,6 +370,7 @@ int LinkUDP::SendTo(const void* data, int length, const char* address, uint16_t 
   MakeSocketAddress(address, port, to);
   const bool realBroadcast = to.sin_addr.s_addr == INADDR_BROADCAST;
   MapTarget(to);
+  std::shared_lock<std::shared_mutex> use(m_socketLock);
   ssize_t n = -1;
   if (m_socket >= 0) {
     if (realBroadcast && to.sin_addr.s_addr == INADDR_BROADCAST && m_interfaceIndex != 0) {
@@ -370,9 +391,10 @@ int LinkUDP::SendTo(const void* data, int length, const char* address, uint16_t 
       in_pktinfo info{};
       info.ipi_ifindex = static_cast<int>(m_interfaceIndex);
       std::memcpy(CMSG_DATA(header), &info, sizeof info);
-      n = ::sendmsg(m_socket, &message, 0);
+      n = ::sendmsg(m_socket, &message, MSG_NOSIGNAL);
     } else {
-      n = ::sendto(m_socket, data, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      n = ::sendto(m_socket, data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
+                   sizeof to);
     }
   }
   if (n <= 0) Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, n < 0 ? errno : 0);
@@ -385,7 +407,8 @@ int LinkUDP::SendTo(const void* data, int length, const char* address, uint16_t 
     }
     for (uint32_t target : more) {
       to.sin_addr.s_addr = target;
-      if (::sendto(m_socket, data, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) <= 0)
+      if (::sendto(m_socket, data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
+                   sizeof to) <= 0)
         Fail("Socket error", QV_RESULT_UNEXPECTED_ERROR, __LINE__, errno);
     }
   }

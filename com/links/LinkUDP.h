@@ -16,6 +16,11 @@
 //   target (255.255.255.255 by default) and its ports can be redirected, so
 //   that tests send "broadcasts" to an emulator on loopback.
 // Failures are thrown as QvErrorInfo with the source file "LinkUDP".
+//
+// Receptions are serialised by the link's gate; sends may run beside them.
+// Every use of the socket holds a shared lock on it, and Close takes it alone
+// after shutting the socket down, so a socket closed while another thread
+// sends or waits is never used after its number was given back.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,10 @@ class LinkUDP {
   void Connect(const QvAdapterID& adapter, const char* remoteAddress, uint16_t remotePort, uint32_t receiveBufferSize,
                uint16_t localPort);
   void Close();
+  // Ends what waits on the socket at once (a reception gives "Socket
+  // closed") and makes every later send fail; the socket stays open until
+  // Close. For a teardown that must not wait for an exchange in progress.
+  void Shutdown();
 
   uint16_t GetLocalPort() const;
   uint32_t BytesAvailable() const;
@@ -114,6 +124,8 @@ class LinkUDP {
 
   int m_socket = -1;
   mutable QvGate m_gate;
+  // Shared by every use of m_socket, taken alone to close it.
+  mutable std::shared_mutex m_socketLock;
   bool m_broadcast;
   bool m_connected;
   std::string m_multicast;

@@ -1,10 +1,17 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "LinkUDP.h"
@@ -101,6 +108,77 @@ TEST_F(LinkUDPTest, LongDatagramIsCutToTheBufferAndAnEmptyOneClosesTheSocket) {
     EXPECT_EQ(e.ResultCode, QV_RESULT_ABORTED);
     EXPECT_STREQ(e.SourceFile, "LinkUDP");
   }
+}
+
+// Runs f and returns the message of the QvErrorInfo it throws ("" if none).
+template <typename F>
+std::string Thrown(F f) {
+  try {
+    f();
+  } catch (const QvErrorInfo& e) {
+    return e.Message;
+  }
+  return "";
+}
+
+TEST_F(LinkUDPTest, ASignalDuringTheWaitDoesNotEndTheReceptionEarly) {
+  struct sigaction quiet {
+  }, old{};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &old), 0);  // no SA_RESTART: the wait sees EINTR
+  RawPeer device("127.0.16.20");
+  LinkUDP link(false, true);
+  link.Connect(QvAdapterID(), "[127.0.16.20]", device.Port(), 8192, 0);
+  std::promise<pthread_t> started;
+  auto received = std::async(std::launch::async, [&] {
+    started.set_value(::pthread_self());
+    uint8_t buffer[8];
+    return link.Receive(buffer, sizeof buffer, 2000);
+  });
+  const pthread_t receiver = started.get_future().get();
+  for (int i = 0; i < 20; ++i) {
+    ::pthread_kill(receiver, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  device.SendTo(link.GetLocalPort(), {1, 2, 3}, "127.0.0.1");
+  EXPECT_EQ(received.get(), 3);
+  ::sigaction(SIGUSR1, &old, nullptr);
+}
+
+TEST_F(LinkUDPTest, CloseEndsAWaitingReceptionAndLaterSendsFail) {
+  RawPeer device("127.0.16.21");
+  LinkUDP link(false, true);
+  link.Connect(QvAdapterID(), "[127.0.16.21]", device.Port(), 8192, 0);
+  std::atomic<bool> closed{false};
+  std::atomic<int> sentAfterClose{0};
+  std::thread sender([&] {
+    const uint8_t byte = 7;
+    for (int i = 0; i < 2000; ++i) {
+      const bool wasClosed = closed.load();
+      try {
+        link.Send(&byte, 1);
+        if (wasClosed) ++sentAfterClose;
+      } catch (const QvErrorInfo&) {
+      }
+    }
+  });
+  auto waiting = std::async(std::launch::async, [&] {
+    uint8_t buffer[8];
+    return Thrown([&] {
+      for (;;) link.Receive(buffer, sizeof buffer, 3000);  // the sender's bytes do not come back
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  link.Close();
+  closed = true;
+  // The waiting reception ends as closed, not with an error on a socket
+  // number that is no longer ours.
+  EXPECT_EQ(waiting.get(), "Socket closed");
+  sender.join();
+  EXPECT_EQ(sentAfterClose, 0);
+  const uint8_t byte = 1;
+  EXPECT_EQ(Thrown([&] { link.Send(&byte, 1); }), "Socket error");
 }
 
 TEST_F(LinkUDPTest, ConnectedLinkSendsToItsPeerAndIgnoresOthers) {

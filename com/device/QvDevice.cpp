@@ -79,8 +79,6 @@ QvDevice::QvDevice() {
 }
 
 QvDevice::~QvDevice() {
-  delete m_interruptThread;
-  m_interruptThread = nullptr;
   QvDeviceList::RemoveDevice(this);
   SetLinkState(LINK_STATE_DESTROYED, true);
   {
@@ -92,6 +90,10 @@ QvDevice::~QvDevice() {
   // Serial ports: the bridge threads (still running when the state could not
   // change) end before the object they call goes.
   if (IsBridgeRunning()) DisableBridgeAfterTeardown();
+  // The interrupt link, which queues host PC interrupts onto the callback
+  // thread, has stopped: only now can the thread go.
+  delete m_interruptThread;
+  m_interruptThread = nullptr;
   {
     std::lock_guard<std::mutex> lock(m_callbackMutex);
     m_callbacks[0] = CallbackEntry{};
@@ -243,6 +245,10 @@ uint32_t QvDevice::RunOperation(uint32_t accepted, bool mayOpen, DeviceLinkState
 }
 
 void QvDevice::TearDown() {
+  // An exchange that another thread runs on the command link (a bridge
+  // thread, the interrupt link's thread) fails at once, so that the threads
+  // below are out of it soon and the link can go.
+  if (m_commandLink) m_commandLink->Abort();
   if (IsBridgeRunning()) StopBridgeThreads();
   if (IntLink* link = m_interruptLink) {
     m_interruptLink = nullptr;

@@ -161,16 +161,18 @@ bool QvDevice::IsBridgeRunning() const {
 }
 
 // Asks the bridge threads to stop and, before the links go, waits until
-// they are outside their port operations (which end within about a second
-// once the threads are stopping; the bound keeps a teardown from hanging).
+// they are outside their port operations. The teardown has made the command
+// link's exchanges fail at once, and the port operations give up once their
+// thread is stopping, so the wait is short; it has no limit, because a link
+// deleted under a thread still inside an exchange would be used after it
+// was freed.
 void QvDevice::StopBridgeThreads() {
   std::lock_guard<std::mutex> lock(m_bridgeLock);
   if (m_receptionThread) m_receptionThread->StopThread();
   if (m_transmissionThread) m_transmissionThread->StopThread();
   const BridgeActivity* self = BridgeActivity::Current();
-  if (m_receptionThread && &m_receptionThread->Activity() != self) m_receptionThread->Activity().WaitIdle(2500);
-  if (m_transmissionThread && &m_transmissionThread->Activity() != self)
-    m_transmissionThread->Activity().WaitIdle(2500);
+  if (m_receptionThread && &m_receptionThread->Activity() != self) m_receptionThread->Activity().WaitIdle();
+  if (m_transmissionThread && &m_transmissionThread->Activity() != self) m_transmissionThread->Activity().WaitIdle();
 }
 
 void QvDevice::DisableBridgeAfterTeardown() {

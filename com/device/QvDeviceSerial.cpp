@@ -410,6 +410,10 @@ uint32_t QvDevice::ReceiveUart(SerialPortRecord& record, unsigned uart, uint8_t*
 uint32_t QvDevice::ReceiveUsrt(SerialPortRecord& record, uint8_t* data, unsigned int* size) {
   const unsigned int wanted = *size;
   for (unsigned int stored = 0; stored < wanted; ++stored) {
+    if (const BridgeActivity* bridge = BridgeActivity::Current(); bridge && bridge->IsStopping()) {
+      *size = stored;
+      return QV_RESULT_ABORTED;
+    }
     const uint32_t r = record.bytes.Pop(data[stored], kUsrtByteTimeout);
     if (r != 0) {
       *size = stored;

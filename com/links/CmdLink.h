@@ -39,6 +39,9 @@ class CmdLink {
   virtual void SetMulticast(const char* address, bool enable) = 0;
   virtual void Connect(const QvAdapterID& adapter, const char* address) = 0;
   virtual void Disconnect() = 0;
+  // Makes an exchange in progress on another thread, and every later one,
+  // fail at once; the link is disconnected and deleted afterwards.
+  virtual void Abort() {}
   virtual void FlushAnswers() = 0;
   virtual void ResetLink();
   // `size`: capacity in, bytes received out (0 when nothing came in time).

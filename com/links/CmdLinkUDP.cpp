@@ -26,6 +26,8 @@ void CmdLinkUDP::Disconnect() {
   m_connected = false;
 }
 
+void CmdLinkUDP::Abort() { m_link.Shutdown(); }
+
 void CmdLinkUDP::FlushAnswers() {
   std::lock_guard<std::recursive_mutex> lock(TransactionMutex());
   uint8_t buffer[MAX_ANSWER_SIZE];

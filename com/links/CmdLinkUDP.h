@@ -17,6 +17,7 @@ class CmdLinkUDP : public CmdLink {
   void SetMulticast(const char* address, bool enable) override;
   void Connect(const QvAdapterID& adapter, const char* address) override;
   void Disconnect() override;
+  void Abort() override;
   void FlushAnswers() override;
   void Receive(void* buffer, uint32_t& size) override;
   void Send(const void* packet, uint32_t length, bool broadcast) override;

@@ -2,7 +2,7 @@
 
 // What the device's port operations know of the COM-port bridge thread that
 // calls them: whether it has been asked to stop, and whether it is inside a
-// port operation. A teardown of the links waits (briefly) until the bridge
+// port operation. A teardown of the links waits until the bridge
 // threads are outside their port operations before it deletes the links,
 // so that a bridge thread never uses a link that is being deleted.
 
@@ -23,8 +23,8 @@ class BridgeActivity {
   static void SetCurrent(BridgeActivity* activity);
 
   bool IsStopping() const { return m_thread.IsStopping(); }
-  // Waits until the thread is outside port operations; false on time-out.
-  bool WaitIdle(uint32_t milliseconds) const;
+  // Waits until the thread is outside port operations.
+  void WaitIdle() const;
 
   // Marks the calling bridge thread (if any) as inside a port operation for
   // the scope's life; Pause lifts the mark while the operation waits for

@@ -163,7 +163,7 @@ TEST_F(DeviceRegisters, MulticastSlaveRefusesWritesAndReads) {
   QvConfig config = Config("127.0.10.93");
   config.SetMulticast(true, false);
   config.SetMulticastAddress("[239.1.44.8]");  // ports 2091-2092
-  emulator->SetResetFlag(false);  // the group's master prepared the device
+  emulator->SetResetFlag(false);               // the group's master prepared the device
   ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
   EXPECT_TRUE(device->IsMulticastSlave());
   EXPECT_TRUE(emulator->MaskHistory().empty());  // no mask requests
@@ -269,6 +269,21 @@ TEST_F(DeviceRegisters, HostPcInterruptsReachTheStatusCallbackInOrder) {
   for (int i = 0; i < 100 && simple.calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(simple.calls, 1);
   EXPECT_EQ(host.calls.size(), 12u);
+}
+
+TEST_F(DeviceRegisters, ADeviceDestroyedWhileHostPcInterruptsStreamStopsItsLinksBeforeItsCallbackThread) {
+  StartEmulator("127.0.16.1");
+  for (int round = 0; round < 3; ++round) {
+    device = std::make_unique<QvDevice>();
+    device->RegisterCallback2(QvDevice::CALLBACK_HOST_PC_INTERRUPT, &HostInterrupts::On, &host);
+    ASSERT_EQ(device->Connect(Config("127.0.16.1"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
+    const size_t before = host.calls.size();
+    for (uint32_t i = 0; i < 500; ++i) emulator->RaiseInterruptWords(0x10000, {i, 0});
+    ASSERT_TRUE(host.WaitFor(before + 5));
+    // The interrupt link goes on queueing while the device goes.
+    device.reset();
+    emulator->ResetDevice();
+  }
 }
 
 TEST_F(DeviceRegisters, RegisterCallback2ForDeviceResetClearsItsSimpleCallback) {

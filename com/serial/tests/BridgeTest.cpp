@@ -39,7 +39,7 @@ class Bridge : public ::testing::Test {
     IntLink::SetWaits(200, 500);
   }
 
-  void Start(const char* address, unsigned short com = 3) {
+  void Start(const char* address, unsigned short com = 3, bool interrupts = true, uint32_t answerTimeout = 50) {
     char name[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     slavePath = name;
@@ -48,6 +48,7 @@ class Bridge : public ::testing::Test {
     nvi::EmuOptions options;
     options.address = address;
     options.interruptRepeatMs = 50;
+    options.interruptPort = interrupts;
     emulator = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
     ASSERT_TRUE(emulator->Start(&error)) << error;
@@ -57,7 +58,7 @@ class Bridge : public ::testing::Test {
     config.AddDevice();
     config.SetAddress((std::string("[") + address + "]").c_str());
     config.SetAccessMode(QvConfig::MODE_UDP);
-    config.SetAnswerTimeOut(50);
+    config.SetAnswerTimeOut(answerTimeout);
     device.reset(new QvDevice());
     ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
   }
@@ -218,6 +219,25 @@ TEST_F(Bridge, DisconnectWhileBytesAreMovingStopsTheBridgeSafely) {
   EXPECT_FALSE(device->IsSystemSerialPortEnabled());
   EXPECT_TRUE(CanOpenHostPort());
   EXPECT_LT(serial->Transmitted(0).size(), text.size());
+}
+
+TEST_F(Bridge, DisconnectWhileABridgeThreadWaitsForASilentDeviceEndsItsExchangeFirst) {
+  // Polling (no interrupt port) and a long answer time-out: the transmission
+  // thread's register read can last three times 1000 ms, longer than any
+  // fixed wait of the teardown. The links must not go while it runs.
+  Start("127.0.42.7", 3, false, 1000);
+  ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 0u) << Message(*device);
+  emulator->SetSilent(true);
+  emulator->ClearReceived();
+  ASSERT_EQ(::write(master, "x", 1), 1);
+  // The thread polls the UART's status: its read request is out, unanswered.
+  ASSERT_TRUE(emulator->WaitForReceived(nvi::kCommandPort, 1, 2000));
+  EXPECT_EQ(device->Disconnect(), 0u);
+  EXPECT_FALSE(device->IsSystemSerialPortEnabled());
+  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CLOSED);
+  EXPECT_TRUE(CanOpenHostPort());
+  // The exchange ended at once: it sent no second try.
+  EXPECT_EQ(emulator->Received(nvi::kCommandPort).size(), 1u);
 }
 
 TEST_F(Bridge, UsrtBridgeEcho) {

@@ -115,7 +115,16 @@ uint32_t QvDeviceFinder::FindOnAdapterUDP(QvConfig::AccessMode mode, std::list<D
       }
       link->SendTo(query.data(), static_cast<int>(query.size()), kBroadcast, discovery::kCommandPort);
       for (;;) {
-        const int n = link->Receive(buffer.data(), static_cast<int>(buffer.size()), timeoutMs);
+        int n = 0;
+        try {
+          n = link->Receive(buffer.data(), static_cast<int>(buffer.size()), timeoutMs);
+        } catch (const QvErrorInfo& e) {
+          // An empty datagram ("Socket closed" on this link, which nothing
+          // shuts down) is an answer that fails the check: it is dropped,
+          // and the answers of the devices behind it are still taken.
+          if (e.ResultCode != QV_RESULT_ABORTED) throw;
+          continue;
+        }
         if (n <= 0) break;
         if (!TakeAnswer(mode, adapter, buffer.data(), static_cast<size_t>(n), list, filter, context)) break;
       }

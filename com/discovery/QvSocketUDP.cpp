@@ -191,7 +191,8 @@ int QvSocketUDP::DriverReceive(char* buffer, int length, Address* from, bool fro
     m_driver->IoControl(IOCTL_SOCKET_RECV, port, sizeof port, datagram.data(), static_cast<uint32_t>(datagram.size()),
                         &returned, nullptr, true);
     if (returned > datagram.size()) returned = static_cast<uint32_t>(datagram.size());
-    if (returned < kDriverHeaderSize) continue;  // no whole header: nothing to take
+    // No whole header: nothing came (asking again could go on for ever).
+    if (returned < kDriverHeaderSize) return 0;
     const uint16_t senderPort = GetLE16(datagram.data() + 4);
     if (fromPeerOnly && (std::memcmp(datagram.data(), m_peer.address, 4) != 0 || senderPort != m_peer.port)) continue;
     if (from != nullptr) {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
@@ -33,7 +34,35 @@ void ParseIPText(const char* text, uint8_t ip[4]) {
   for (int i = 0; i < 4; ++i) ip[i] = static_cast<uint8_t>(fields[i]);
 }
 
+namespace {
+
+std::mutex& ResolverLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+HostNameResolver& Resolver() {
+  static HostNameResolver resolver;
+  return resolver;
+}
+
+}  // namespace
+
+void SetHostNameResolver(HostNameResolver resolver) {
+  std::lock_guard<std::mutex> hold(ResolverLock());
+  Resolver() = std::move(resolver);
+}
+
 void ResolveHostName(const char* name, in_addr& address) {
+  HostNameResolver resolver;
+  {
+    std::lock_guard<std::mutex> hold(ResolverLock());
+    resolver = Resolver();
+  }
+  if (resolver) {
+    if (name == nullptr || !resolver(name, address)) ThrowBadAddress("Cannot resolve name to address", __LINE__);
+    return;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 
 // Skips the first character and reads six hexadecimal numbers separated by
 // "-" into mac (low 8 bits each). Fewer than six: throws "Invalid numerical
@@ -27,6 +28,12 @@ void TextToIPv4(const char* text, in_addr& address);
 // The system's IPv4 host-name resolution; the first address. None: throws
 // "Cannot resolve name to address".
 void ResolveHostName(const char* name, in_addr& address);
+
+// Test seam: answers every host-name resolution in place of the system's
+// resolver (which may ask a name server off the machine); false means the
+// name is unknown. An empty function puts the system's resolver back.
+using HostNameResolver = std::function<bool(const char* name, in_addr& address)>;
+void SetHostNameResolver(HostNameResolver resolver);
 
 // An IPv4 socket address of the text and the port (host order given).
 void MakeSocketAddress(const char* text, uint16_t port, sockaddr_in& address);

@@ -296,6 +296,23 @@ TEST_F(DiscoveryTest, DuplicateListedOnceAndBadAnswersDropped) {
   EXPECT_EQ(e.multicastAddress, "[224.64.7.9]");  // version 1.4
 }
 
+TEST_F(DiscoveryTest, AnEmptyDatagramIsADroppedAnswerAndTheSearchGoesOn) {
+  // The first host asked answers with an empty datagram (twice, then a real
+  // answer); the device asked after it must still be found.
+  ScriptedPeer empty("127.0.16.11", 20200, [&](const std::vector<uint8_t>&) {
+    return std::vector<std::vector<uint8_t>>{{}, {}, Answer(20)};
+  });
+  ASSERT_TRUE(empty.Bound());
+  auto device = StartEmulator(Emulated("127.0.16.12", 1, 4, 0x31));
+  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.16.10")});
+  RedirectBroadcasts({"127.0.16.11", "127.0.16.12"});
+  std::list<Entry> list;
+  ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 200, true, nullptr, nullptr), QV_RESULT_OK);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_NE(ByMac(list, "00-50-C2-AB-CD-EF"), nullptr);
+  EXPECT_NE(ByMac(list, "00-50-C2-10-00-31"), nullptr);
+}
+
 TEST_F(DiscoveryTest, ClearFlagAndResultWithoutAnswers) {
   UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.6")});
   RedirectBroadcasts({"127.0.50.7"});

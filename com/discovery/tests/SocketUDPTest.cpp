@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -294,6 +295,52 @@ TEST_F(SocketTest, DriverModeDatagrams) {
   const auto last = driver->Requests(IOCTL_SOCKET_SEND).back();
   EXPECT_EQ(std::vector<uint8_t>(last.input.begin(), last.input.begin() + 8),
             std::vector<uint8_t>({10, 0, 0, 9, 80, 0, 0x39, 0x30}));
+}
+
+TEST_F(SocketTest, DriverModeFramesWithoutAWholeHeaderAndOverlongCounts) {
+  // The driver answers a reception with a frame of 0 or 15 bytes, or claims
+  // more bytes than the buffer it was given holds.
+  struct Script {
+    std::deque<std::pair<std::vector<uint8_t>, uint32_t>> frames;  // bytes, count claimed
+  };
+  auto script = std::make_shared<Script>();
+  auto driver = std::make_shared<FakeDriver>();
+  driver->SetHandler([script](const FakeDriverRequest& r, uint8_t* out, uint32_t& returned, bool&) -> uint32_t {
+    if (r.code == IOCTL_SOCKET_BIND) {
+      std::copy(r.input.begin(), r.input.end(), out);
+      returned = 4;
+      return 0;
+    }
+    if (r.code != IOCTL_SOCKET_RECV || script->frames.empty()) return DRIVER_STATUS_TIMEOUT;
+    const auto [bytes, claimed] = script->frames.front();
+    script->frames.pop_front();
+    std::copy(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), r.outputLength), out);
+    returned = claimed;
+    return 0;
+  });
+  driver->AddInstance(false, kAdapter, inet_addr("10.0.0.1"));
+  SetDriverBackend(driver);
+  QvSocketUDP s;
+  ASSERT_EQ(s.Initialize(QvConfig::MODE_DRV, kAdapter), QV_RESULT_OK);
+  ASSERT_EQ(s.Bind(7001), 0);
+  const QvSocketUDP::Address peer = Peer("10.0.0.7", 0x1234);
+  ASSERT_EQ(s.Connect(&peer), 0);
+  const std::vector<uint8_t> header = {10, 0, 0, 7, 0x34, 0x12, 0x59, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0};
+  char buffer[4] = {};
+  // Shorter than the 16-byte header: nothing came, for both receptions.
+  for (uint32_t size : {0u, 15u}) {
+    script->frames = {{std::vector<uint8_t>(header.begin(), header.begin() + size), size}};
+    EXPECT_EQ(s.Recv(buffer, sizeof buffer, 0), 0) << size;
+    script->frames = {{std::vector<uint8_t>(header.begin(), header.begin() + size), size}};
+    QvSocketUDP::Address from{};
+    EXPECT_EQ(s.RecvFrom(buffer, sizeof buffer, 0, &from), 0) << size;
+  }
+  // A count beyond the buffer (4 + 16 bytes) is cut to it.
+  std::vector<uint8_t> frame = header;
+  for (char c : std::string("abcdefgh")) frame.push_back(static_cast<uint8_t>(c));
+  script->frames = {{frame, 1000}};
+  EXPECT_EQ(s.Recv(buffer, sizeof buffer, 0), 4);
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
 }
 
 TEST_F(SocketTest, DriverModeWithoutAnInstance) {

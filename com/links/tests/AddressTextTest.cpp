@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
@@ -56,23 +57,46 @@ TEST(AddressText, MacTexts) {
   EXPECT_EQ(Thrown([&] { ParseMACText("{00-11-22", mac); }), "Invalid numerical IP address");
 }
 
+// Names are answered by a resolver of the test's own: no name server is
+// asked, so nothing leaves the machine.
+struct TestResolver {
+  TestResolver() {
+    SetHostNameResolver([this](const char* name, in_addr& address) {
+      asked.push_back(name);
+      if (std::string(name) != "camera-7") return false;
+      address.s_addr = inet_addr("127.0.16.7");
+      return true;
+    });
+  }
+  ~TestResolver() { SetHostNameResolver(nullptr); }
+  std::vector<std::string> asked;
+};
+
 TEST(AddressText, BracketsAreNumericAnythingElseIsResolved) {
+  TestResolver resolver;
   in_addr a{};
   TextToIPv4("[127.0.10.9]", a);
   EXPECT_EQ(a.s_addr, inet_addr("127.0.10.9"));
-  TextToIPv4("localhost", a);
-  EXPECT_EQ(a.s_addr, inet_addr("127.0.0.1"));
-  TextToIPv4("127.0.10.8", a);  // the resolver takes a dotted address without brackets
-  EXPECT_EQ(a.s_addr, inet_addr("127.0.10.8"));
+  EXPECT_TRUE(resolver.asked.empty());
+  TextToIPv4("camera-7", a);
+  EXPECT_EQ(a.s_addr, inet_addr("127.0.16.7"));
   uint32_t code = 0;
-  EXPECT_EQ(Thrown([&] { TextToIPv4("no-such-host.invalid", a); }, &code), "Cannot resolve name to address");
+  EXPECT_EQ(Thrown([&] { TextToIPv4("no-such-host", a); }, &code), "Cannot resolve name to address");
   EXPECT_EQ(code, QV_RESULT_BAD_ADDRESS);
+  EXPECT_EQ(resolver.asked, (std::vector<std::string>{"camera-7", "no-such-host"}));
 
   sockaddr_in s{};
   MakeSocketAddress("[127.0.10.7]", 20200, s);
   EXPECT_EQ(s.sin_family, AF_INET);
   EXPECT_EQ(s.sin_port, htons(20200));
   EXPECT_EQ(s.sin_addr.s_addr, inet_addr("127.0.10.7"));
+}
+
+TEST(AddressText, TheSystemResolverTakesADottedAddressWithoutBrackets) {
+  // A numeric text needs no name server.
+  in_addr a{};
+  TextToIPv4("127.0.10.8", a);
+  EXPECT_EQ(a.s_addr, inet_addr("127.0.10.8"));
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   if (!IsRunning()) StartThread();
   uint16_t localPort = MulticastLocalPort(m_multicast, m_channelId);
   m_link.Connect(adapter, address, static_cast<uint16_t>(DATA_PORT_BASE + m_channelId), SOCKET_BUFFER_SIZE, localPort);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  if (::getsockopt(m_link.NativeSocket(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
+    m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
   m_connected = true;
   m_resetFlag = true;
 }

@@ -29,10 +29,12 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   static constexpr uint32_t RECEIVE_BATCH = 32;
   // While images stream, the thread lets datagrams gather between two
   // batches instead of waking for every one: at most 2 ms, and shorter when
-  // more than about 256 KB come in that time (well within the socket buffer).
+  // more than an eighth of the socket buffer the system granted comes in that
+  // time, so that a pause never fills the buffer.
   static constexpr uint32_t MAX_GATHER_MICROSECONDS = 2000;
   static constexpr uint32_t MIN_GATHER_MICROSECONDS = 25;
-  static constexpr uint32_t GATHER_BYTES = 256 * 1024;
+  static constexpr uint32_t GATHER_BYTES = 256 * 1024;  // until the link is connected
+  static constexpr uint32_t GATHER_SHARE = 8;
 
   DataLinkUDP(uint32_t channelId, CmdLink* commandLink);
   ~DataLinkUDP() override;
@@ -58,6 +60,8 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // channel 1 gives 771). 0 for an empty text.
   static uint16_t MulticastLocalPort(const std::string& group, uint32_t channelId);
   uint16_t GetLocalPort() const { return m_link.GetLocalPort(); }
+  // What may gather between two batches (bytes).
+  uint32_t GetGatherBytes() const { return m_gatherBytes.load(); }
   uint16_t GetResendRequestCounter() const { return m_resendCounter.load(); }
 
  protected:
@@ -73,8 +77,8 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   QvSemaphore m_freeRequests;
   QvSemaphore m_pendingRequests;
   std::atomic<bool> m_closing{false};
-  // What may gather between two batches: a part of the socket buffer the
-  // system really gave (it may cap the 2 MB asked for).
+  // What may gather between two batches: a share of the socket buffer the
+  // system really gave (it may cap the 2 MB asked for), read at Connect.
   std::atomic<uint32_t> m_gatherBytes{GATHER_BYTES};
   // Receives what waits on the socket (up to a batch), waiting at most
   // `wait` ms for the first datagram; the sizes go to `sizes`.

@@ -18,6 +18,14 @@ constexpr uint32_t kControlPacketSize = 14;
 // Every data operation accepts these states (receptions only the last).
 constexpr uint32_t kPortSetOrConnected = LINK_STATE_PORT_SET | LINK_STATE_CONNECTED;
 
+// A reception that is refused signals the caller's event with the code it
+// returns, as a failure inside the data link does: a caller that waits on
+// the event learns the outcome whichever way the request ended.
+uint32_t SignalRefusal(QvResultEvent* event, uint32_t code) {
+  if (code != QV_RESULT_OK && event) event->Signal(code);
+  return code;
+}
+
 }  // namespace
 
 void QvDevice::SendControlWord(DataLink& link, uint32_t controlWord) {
@@ -60,8 +68,10 @@ uint32_t QvDevice::ReceiveData(const QvChannel& channel, void* buffer, unsigned 
                                DriverSharedMemory* shared, uint32_t* controlWord, uint32_t flags,
                                const DataReceiverSetting* setting) {
   const unsigned short id = channel.GetID();
-  if (id >= GetChannelCount()) return Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__);
-  return RunOperation(LINK_STATE_CONNECTED, true, LINK_STATE_CONFIGURED, [&]() -> uint32_t {
+  if (id >= GetChannelCount())
+    return SignalRefusal(event, Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__));
+  bool signalled = false;
+  const uint32_t result = RunOperation(LINK_STATE_CONNECTED, true, LINK_STATE_CONFIGURED, [&]() -> uint32_t {
     if (m_commandOnly) return Fail("This mode does not support data operation", QV_RESULT_STATE_ERROR, __LINE__);
     try {
       DataLink* link = m_dataLinks->GetLink(id, false);
@@ -71,20 +81,25 @@ uint32_t QvDevice::ReceiveData(const QvChannel& channel, void* buffer, unsigned 
       link->AfterReceiveRequest();
     } catch (const QvErrorInfo& e) {
       if (event) event->Signal(e.ResultCode);
+      signalled = true;
       throw;
     }
     return QV_RESULT_OK;
   });
+  return signalled ? result : SignalRefusal(event, result);
 }
 
 uint32_t QvDevice::ReceiveDataToHighMemory(const QvChannel& channel, uint32_t size, uint32_t index, uint32_t indexBound,
                                            QvResultEvent* event, uint32_t* result, uint32_t* controlWord) {
   const unsigned short id = channel.GetID();
-  if (id >= GetChannelCount()) return Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__);
-  if (size == 0) return Fail("Invalid buffer size", QV_RESULT_INVALID_ARGUMENT, __LINE__);
-  if (index > indexBound) return Fail("Invalid buffer index", QV_RESULT_INVALID_ARGUMENT, __LINE__);
+  if (id >= GetChannelCount())
+    return SignalRefusal(event, Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__));
+  if (size == 0) return SignalRefusal(event, Fail("Invalid buffer size", QV_RESULT_INVALID_ARGUMENT, __LINE__));
+  if (index > indexBound)
+    return SignalRefusal(event, Fail("Invalid buffer index", QV_RESULT_INVALID_ARGUMENT, __LINE__));
   if (!event) return Fail("No event", QV_RESULT_INVALID_ARGUMENT, __LINE__);
-  return RunOperation(LINK_STATE_CONNECTED, true, LINK_STATE_CONFIGURED, [&]() -> uint32_t {
+  bool signalled = false;
+  const uint32_t code = RunOperation(LINK_STATE_CONNECTED, true, LINK_STATE_CONFIGURED, [&]() -> uint32_t {
     if (m_commandOnly) return Fail("This mode does not support data operation", QV_RESULT_STATE_ERROR, __LINE__);
     try {
       DataLink* link = m_dataLinks->GetLink(id, false);
@@ -97,10 +112,12 @@ uint32_t QvDevice::ReceiveDataToHighMemory(const QvChannel& channel, uint32_t si
       link->AfterReceiveRequest();
     } catch (const QvErrorInfo& e) {
       event->Signal(e.ResultCode);
+      signalled = true;
       throw;
     }
     return QV_RESULT_OK;
   });
+  return signalled ? code : SignalRefusal(event, code);
 }
 
 uint32_t QvDevice::SendData(const QvChannel& channel, const void* data, unsigned int size) {

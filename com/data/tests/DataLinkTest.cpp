@@ -3,7 +3,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -133,6 +136,19 @@ TEST_F(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
   // The control packet reached the data port as given.
   ASSERT_FALSE(device->Received(20202).empty());
   EXPECT_EQ(device->Received(20202)[0].bytes, ControlPacket(1));
+}
+
+TEST_F(DataLinkUDPTest, TheGatherBoundFollowsTheSocketBufferTheSystemGranted) {
+  // What the system grants for the 2 MB asked (capped by its limit, with its
+  // own bookkeeping added) decides how much may gather between two batches.
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  int asked = static_cast<int>(DataLinkUDP::SOCKET_BUFFER_SIZE), granted = 0;
+  socklen_t length = sizeof granted;
+  ASSERT_EQ(::setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked), 0);
+  ASSERT_EQ(::getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &granted, &length), 0);
+  ::close(probe);
+  Start("127.0.16.30");
+  EXPECT_EQ(link->GetGatherBytes(), std::max<uint32_t>(static_cast<uint32_t>(granted) / 8, 16384));
 }
 
 TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {

@@ -177,30 +177,48 @@ TEST_F(DeviceData, ReceptionAfterALostDeviceFallsBackAndReopens) {
 TEST_F(DeviceData, ArgumentAndModeChecks) {
   Connect("127.0.21.5");
   QvResultEvent done(false, false);
+  // Every refused reception signals its event with the code it returns.
+  auto signalled = [&] { return done.WaitUntilSignaled(0); };
   uint32_t result = 0;
   std::vector<uint8_t> image(100);
   QvChannel beyond(1, "Channel 1");
   EXPECT_EQ(device->ReceiveData(beyond, image.data(), 100, &done, nullptr, nullptr, 0), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Message(), "Invalid channel");
+  EXPECT_EQ(signalled(), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(device->ReceiveDataToHighMemory(beyond, 100, 0, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(signalled(), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(device->FlushData(beyond), QV_RESULT_INVALID_ARGUMENT);
   const QvChannel& ch = device->GetChannel(0);
   EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 0, 0, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Message(), "Invalid buffer size");
+  EXPECT_EQ(signalled(), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 6, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Message(), "Invalid buffer index");
+  EXPECT_EQ(signalled(), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 5, 5, nullptr, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Message(), "No event");
   EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 5, 5, &done, &result, nullptr), QV_RESULT_NOT_SUPPORTED);
   EXPECT_EQ(Message(), "You need to connect using the driver");
+  EXPECT_EQ(signalled(), QV_RESULT_NOT_SUPPORTED);
   // After Disconnect the argument checks still come first.
   ASSERT_EQ(device->Disconnect(), 0u);
   EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 0, 0, 5, &done, &result, nullptr), QV_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Message(), "Invalid buffer size");
+  EXPECT_EQ(signalled(), QV_RESULT_INVALID_ARGUMENT);
+  // The link state refuses.
+  EXPECT_EQ(device->ReceiveData(ch, image.data(), 100, &done, nullptr, nullptr, 0), QV_RESULT_NOT_CONNECTED);
+  EXPECT_EQ(signalled(), QV_RESULT_NOT_CONNECTED);
+  EXPECT_EQ(device->ReceiveDataToHighMemory(ch, 100, 5, 5, &done, &result, nullptr), QV_RESULT_NOT_CONNECTED);
+  EXPECT_EQ(signalled(), QV_RESULT_NOT_CONNECTED);
   // Command only, with the channel list of the earlier connection.
   ASSERT_EQ(device->Connect(Config("127.0.21.5"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
   EXPECT_EQ(device->ReceiveData(device->GetChannel(0), image.data(), 100, &done, nullptr, nullptr, 0),
             QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(), "This mode does not support data operation");
+  EXPECT_EQ(signalled(), QV_RESULT_STATE_ERROR);
+  EXPECT_EQ(device->ReceiveDataToHighMemory(device->GetChannel(0), 100, 5, 5, &done, &result, nullptr),
+            QV_RESULT_STATE_ERROR);
+  EXPECT_EQ(signalled(), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(device->SendData(device->GetChannel(0), "x", 1), QV_RESULT_STATE_ERROR);
 }
 

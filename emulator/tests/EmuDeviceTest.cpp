@@ -157,6 +157,8 @@ TEST_F(Fixture, InterruptsAreNumberedAndRepeatedUntilAcknowledged) {
   EXPECT_EQ(host.Receive(),
             (Bytes{0x0B, 0x00, 0x01, 0x00, 0x04, 0x00, 0x38, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}));
   EXPECT_EQ(host.lastFromPort_, 20201);
+  // The answer leaves before the mask takes effect: wait for the state.
+  for (int i = 0; i < 1000 && device->InterruptMask() != 0x2u; ++i) ::usleep(1000);
   EXPECT_EQ(device->InterruptMask(), 0x2u);
 
   // A cause the host has not enabled waits.

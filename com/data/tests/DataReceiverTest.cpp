@@ -302,8 +302,14 @@ TEST_F(DataReceiverTest, TrailerChecks) {
       {0x00, 0xFFFF0000, false, QV_RESULT_OK},
       {0x01, 0xFFFF0000, false, QV_RESULT_IMAGE_ERROR},
       {0x01, 0xFFFF0000, true, QV_RESULT_OK},
+      {0x02, 0xFFFF0000, false, QV_RESULT_IMAGE_ERROR},
       {0x04, 0xFFFF0000, false, QV_RESULT_OK},  // bit 2 is not an error bit
+      {0x08, 0xFFFF0000, false, QV_RESULT_IMAGE_ERROR},
+      {0x08, 0xFFFF0000, true, QV_RESULT_OK},
       {0x10, 0xFFFF0000, false, QV_RESULT_IMAGE_ERROR},
+      {0xE4, 0xFFFF0000, false, QV_RESULT_OK},    // nor are bits 2, 5, 6 and 7
+      {0xFF00, 0xFFFF0000, false, QV_RESULT_OK},  // nor anything above the low byte
+      {0x1B, 0xFFFF0000, false, QV_RESULT_IMAGE_ERROR},
       {0x00, 0xFFFF0001, false, QV_RESULT_CORRUPTED_IMAGE},
       {0x00, 0xFFFF0001, true, QV_RESULT_CORRUPTED_IMAGE},
   };

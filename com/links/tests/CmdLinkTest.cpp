@@ -4,8 +4,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CmdLinkUDP.h"
@@ -93,6 +96,77 @@ TEST_F(CmdLinkUDPTest, ResetFlagAndErrorFlagChecks) {
   device->ErrorAnswers(1);
   t = Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); });
   EXPECT_EQ(t.code, QV_RESULT_DEVICE_RESET);
+}
+
+TEST_F(CmdLinkUDPTest, EitherResetFlagBitFailsTheAnswerAndNoOtherFlagDoes) {
+  Start("127.0.16.40");
+  device->SetResetFlag(false);
+  // The answer to "read register 0x08" with the flags of the case, written
+  // out by hand: command 4, flags, the request's id, length 4, address 8,
+  // the value 1440.
+  std::atomic<uint8_t> flags{0};
+  device->OnCommand([&](nvi::EmuPort& port, const nvi::Datagram& d, const nvi::WireHeader& h) {
+    if (h.command != 4) return false;
+    port.SendTo(d.from, {0x04, flags.load(), d.bytes[2], d.bytes[3], 0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0xA0, 0x05,
+                         0x00, 0x00});
+    return true;
+  });
+  struct Case {
+    uint8_t flags;
+    uint32_t requestFlags;
+    uint32_t code;  // 0: the value is taken
+  } cases[] = {
+      {0x80, 0, QV_RESULT_DEVICE_RESET},                      // the second reset bit alone
+      {0x40, 0, QV_RESULT_DEVICE_RESET},                      // the first
+      {0xC0, 0, QV_RESULT_DEVICE_RESET},                      // both
+      {0x3E, 0, 0},                                           // every other bit but the error bit
+      {0x80, REQ_FLAG_EXPECT_RESET, 0},                       // a reset is expected
+      {0xC0, REQ_FLAG_EXPECT_RESET, 0},                       //
+      {0x81, REQ_FLAG_EXPECT_RESET, QV_RESULT_DEVICE_ERROR},  // the error bit still counts
+  };
+  for (const Case& c : cases) {
+    flags = c.flags;
+    uint32_t value = 0;
+    Thrown t = Catch([&] { link.ReadRegisters(0x08, &value, 1, c.requestFlags); });
+    EXPECT_EQ(t.code, c.code) << std::hex << int(c.flags);
+    if (c.code == 0) {
+      EXPECT_EQ(value, 1440u) << std::hex << int(c.flags);
+    } else if (c.code == QV_RESULT_DEVICE_RESET) {
+      EXPECT_EQ(t.message, "Device reset");
+    }
+  }
+}
+
+TEST_F(CmdLinkUDPTest, TwoThreadsOnOneLinkRunOneTransactionAtATime) {
+  Start("127.0.16.41");
+  device->SetResetFlag(false);
+  device->PokeRegister(0x20, 0x11111111);
+  device->PokeRegister(0x24, 0x22222222);
+  link.SetAnswerTimeout(500);
+  // A slow device: each answer leaves 3 ms after its request. Two exchanges
+  // at once would take each other's answers and drop them as stale.
+  device->OnRegisterRead([](uint32_t, uint32_t&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return false;
+  });
+  std::atomic<int> wrong{0}, failed{0};
+  auto reader = [&](uint32_t address, uint32_t expected) {
+    for (int i = 0; i < 40; ++i) {
+      uint32_t value = 0;
+      if (Catch([&] { link.ReadRegisters(address, &value, 1, 0); }).code != 0)
+        ++failed;
+      else if (value != expected)
+        ++wrong;
+    }
+  };
+  std::thread a(reader, 0x20, 0x11111111u);
+  std::thread b(reader, 0x24, 0x22222222u);
+  a.join();
+  b.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(wrong, 0);
+  // Every request was answered at the first send.
+  EXPECT_EQ(SentCount(), 80u);
 }
 
 TEST_F(CmdLinkUDPTest, AnswerSizes) {

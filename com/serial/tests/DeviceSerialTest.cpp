@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -232,6 +233,39 @@ TEST_F(SerialDevice, UsrtTransferOf1000BytesInChunks) {
     EXPECT_EQ(chunks[i].transferBits, bits[i]) << i;
     EXPECT_EQ(chunks[i].bytes.size(), sizes[i]) << i;
   }
+  EXPECT_EQ(serial->UsrtTransmitted(), data);
+}
+
+TEST_F(SerialDevice, AUsrtChunkWhoseIdDoesNotFollowTheLastAcknowledgedOneStartsANewSequence) {
+  Start("127.0.16.50");
+  // No room interrupt of its own: the test says when the device has room.
+  ASSERT_EQ(device->ConfigPort(QvDevice::PORT_USRT_0, "N1-64"), 0u);
+  serial->SetUsrtRoomCause(0);
+  Bytes data(600);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 3);
+  auto sent = std::async(std::launch::async,
+                         [&] { return device->SendCommand(QvDevice::PORT_USRT_0, data.data(), data.size(), 0); });
+  auto waitForChunks = [&](size_t n) {
+    for (int i = 0; i < 2000 && serial->UsrtChunks().size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return serial->UsrtChunks().size() >= n;
+  };
+  ASSERT_TRUE(waitForChunks(1));
+  // Another exchange takes the next request id between two chunks.
+  uint32_t value = 0;
+  ASSERT_EQ(device->ReadRegisters(0x00, &value, 1, 0), 0u);
+  emulator->RaiseInterrupt(0x800);
+  ASSERT_TRUE(waitForChunks(2));
+  emulator->RaiseInterrupt(0x800);
+  ASSERT_TRUE(waitForChunks(3));
+  emulator->RaiseInterrupt(0x800);  // room after the last: the transfer ends
+  EXPECT_EQ(sent.get(), 0u) << Message(*device);
+  auto chunks = serial->UsrtChunks();
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].transferBits, 6);  // new sequence, first
+  EXPECT_EQ(chunks[1].transferBits, 4);  // its id does not follow the first chunk's
+  EXPECT_EQ(chunks[2].transferBits, 1);  // follows the second; last
+  EXPECT_EQ(chunks[1].id, chunks[0].id + 2);
   EXPECT_EQ(serial->UsrtTransmitted(), data);
 }
 

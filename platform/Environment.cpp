@@ -1,11 +1,14 @@
 #include "Environment.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 namespace qv::platform {
@@ -34,9 +37,39 @@ fs::path AppDataFolder() {
   return ConfigFolder();
 }
 
+namespace {
+
+std::mutex& RuntimeBaseLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+fs::path& RuntimeBase() {
+  static fs::path base = "/tmp";
+  return base;
+}
+
+}  // namespace
+
+void SetRuntimeFolderBase(const fs::path& base) {
+  std::lock_guard<std::mutex> hold(RuntimeBaseLock());
+  RuntimeBase() = base.empty() ? fs::path("/tmp") : base;
+}
+
 fs::path RuntimeFolder() {
   if (auto dir = GetEnv("XDG_RUNTIME_DIR")) return *dir;
-  return "/tmp";
+  fs::path base;
+  {
+    std::lock_guard<std::mutex> hold(RuntimeBaseLock());
+    base = RuntimeBase();
+  }
+  const uid_t uid = ::geteuid();
+  const fs::path folder = base / ("dravenor-" + std::to_string(uid));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0)
+    return {};
+  return folder;
 }
 
 fs::path WindowsFolder() {

@@ -18,8 +18,15 @@ std::filesystem::path ConfigFolder();
 // $APPDATA when set, else ConfigFolder().
 std::filesystem::path AppDataFolder();
 
-// $XDG_RUNTIME_DIR when set, else /tmp.
+// The folder for the user's runtime files (lock files, pipes), which no other
+// user can reach: $XDG_RUNTIME_DIR when set; else the folder "dravenor-<uid>"
+// in /tmp, made with mode 0700 when it is missing. Empty when that folder is
+// not a real folder (a symbolic link, say) owned by the user and closed to
+// everyone else: someone else made it, and nothing of ours goes there.
 std::filesystem::path RuntimeFolder();
+
+// Test seam: the folder that stands for /tmp above (empty: /tmp again).
+void SetRuntimeFolderBase(const std::filesystem::path& base);
 
 // $WINDIR when set, else /etc.
 std::filesystem::path WindowsFolder();

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -39,8 +41,19 @@ void Remember(const std::shared_ptr<NamedLock>& lock) {
   owned.locks.push_back(lock);
 }
 
-std::string PathOf(const std::string& fileName, const char* suffix) {
-  return (qv::platform::RuntimeFolder() / (fileName + suffix)).string();
+// Opens (or creates) a file of the runtime folder for the lock; -1 when it
+// is a symbolic link, not a regular file or not the user's: such a file was
+// planted by someone else, and writing to it would change what it points to.
+int OpenLockFile(const std::string& path, bool create) {
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -63,32 +76,62 @@ std::string NamedLock::FileNameFor(const std::string& name) {
 std::shared_ptr<NamedLock> NamedLock::Open(const std::string& name, bool create) {
   if (name.empty()) {
     if (!create) return nullptr;
-    return std::shared_ptr<NamedLock>(new NamedLock(name, -1, -1));
+    return std::shared_ptr<NamedLock>(new NamedLock(name, "", "", -1, -1));
   }
   std::lock_guard<std::mutex> hold(TableLock());
   if (auto existing = Table()[name].lock()) return existing;
 
+  const std::filesystem::path folder = qv::platform::RuntimeFolder();
+  if (folder.empty()) return nullptr;
   const std::string file = FileNameFor(name);
-  const std::string refPath = PathOf(file, ".ref");
-  int refFd = ::open(refPath.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  const std::string refPath = (folder / (file + ".ref")).string();
+  const std::string lockPath = (folder / (file + ".lock")).string();
+  int refFd = OpenLockFile(refPath, create);
   if (refFd < 0) return nullptr;
   if (!create && ::flock(refFd, LOCK_EX | LOCK_NB) == 0) {
     ::close(refFd);  // nobody has it open: no such mutex
     return nullptr;
   }
-  int lockFd = ::open(PathOf(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lockFd = OpenLockFile(lockPath, true);
   if (lockFd < 0 || ::flock(refFd, LOCK_SH) != 0) {
     if (lockFd >= 0) ::close(lockFd);
     ::close(refFd);
     return nullptr;
   }
-  std::shared_ptr<NamedLock> lock(new NamedLock(name, lockFd, refFd));
+  std::shared_ptr<NamedLock> lock(new NamedLock(name, lockPath, refPath, lockFd, refFd));
   Table()[name] = lock;
   return lock;
 }
 
-NamedLock::NamedLock(std::string name, int lockFd, int refFd)
-    : name_(std::move(name)), lockFd_(lockFd), refFd_(refFd) {}
+NamedLock::NamedLock(std::string name, std::string lockPath, std::string refPath, int lockFd, int refFd)
+    : name_(std::move(name)),
+      lockPath_(std::move(lockPath)),
+      refPath_(std::move(refPath)),
+      lockFd_(lockFd),
+      refFd_(refFd),
+      pid_(::getpid()) {}
+
+bool NamedLock::FollowFork() {
+  if (pid_ == ::getpid() || lockFd_ < 0) return !lost_;
+  pid_ = ::getpid();
+  owner_ = std::thread::id();
+  count_ = 0;
+  acquiring_ = false;
+  abandoned_ = false;
+  // Closing our copies leaves the parent's locks alone: they go with the
+  // last copy of each open file.
+  ::close(lockFd_);
+  if (refFd_ >= 0) ::close(refFd_);
+  lockFd_ = OpenLockFile(lockPath_, true);
+  refFd_ = OpenLockFile(refPath_, true);
+  if (lockFd_ < 0 || refFd_ < 0 || ::flock(refFd_, LOCK_SH) != 0) {
+    lost_ = true;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    if (refFd_ >= 0) ::close(refFd_);
+    lockFd_ = refFd_ = -2;  // neither a file nor an unnamed lock
+  }
+  return !lost_;
+}
 
 NamedLock::~NamedLock() {
   if (lockFd_ >= 0) ::close(lockFd_);  // drops the file lock; an id left in the file marks it abandoned
@@ -101,7 +144,7 @@ NamedLock::~NamedLock() {
 }
 
 bool NamedLock::TakeFile(std::chrono::steady_clock::time_point deadline, bool infinite, WaitResult& result) {
-  if (lockFd_ < 0) return true;
+  if (lockFd_ == -1) return true;
   for (;;) {
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -142,6 +185,7 @@ NamedLock::WaitResult NamedLock::Wait(uint32_t milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   const auto me = std::this_thread::get_id();
   std::unique_lock<std::mutex> hold(mutex_);
+  if (!FollowFork()) return WaitResult::kFailed;
   if (owner_ == me) {
     ++count_;
     return WaitResult::kAcquired;
@@ -175,6 +219,7 @@ NamedLock::WaitResult NamedLock::Wait(uint32_t milliseconds) {
 bool NamedLock::Release() {
   {
     std::lock_guard<std::mutex> hold(mutex_);
+    FollowFork();
     if (owner_ != std::this_thread::get_id() || count_ == 0) return false;
     if (--count_ > 0) return true;
     DropFile();
@@ -187,6 +232,7 @@ bool NamedLock::Release() {
 void NamedLock::AbandonBy(std::thread::id thread) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
+    FollowFork();
     if (owner_ != thread) return;
     owner_ = std::thread::id();
     count_ = 0;

@@ -249,6 +249,8 @@ TEST_F(DataLinkUDPTest, AbortAndFlush) {
   EXPECT_EQ(b.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
   // An image nobody asked for waits on the socket until flushed.
   link->SendData(ControlPacket(1).data(), 14);
+  // Sent whole (idle alone could be seen before the control packet arrived).
+  ASSERT_TRUE(channel->WaitForImages(1, 2000));
   ASSERT_TRUE(channel->WaitIdle(2000));
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(link->Flush(), 0u);

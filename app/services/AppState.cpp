@@ -5,7 +5,10 @@
 #include "Environment.h"
 #include "vb/VbError.h"
 
-AppState::AppState() : gstrAppPath(qv::platform::ProgramFolder().string()) {}
+AppState::AppState() : gstrAppPath(qv::platform::ProgramFolder().string()) {
+  std::error_code ec;
+  gstrAppExeName = std::filesystem::read_symlink("/proc/self/exe", ec).stem().string();
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "log/LogWindow.h"
+#include "params/CamParRecord.h"
 #include "params/CamParTable.h"
 
 // What the main window is doing.
@@ -83,6 +84,23 @@ struct AppState {
 
   // Character widths of the frame information text by Windows-1252 code.
   std::array<double, 256> gaInfoTextCharWidth{};
+
+  // Grabber, clock base, auto-save and exit.
+  int32_t glngClockBase = 0;
+  int16_t resizeAllowed = 0;
+  int16_t gLastAction = 0;
+  int16_t gAutoSaveSequence = 0;
+  int16_t gCamParSetCount = 0;
+  bool exitDone = false;
+  std::string gstrAppExeName;  // the program's file name without extension
+
+  // The parameter records of the setup dialog and the options it sets.
+  std::array<CamParRecord, 2> gaCamParRecords{};
+  int16_t gTriggerEdge = 0;
+  int16_t gSyncInEdge = 0;
+  int16_t gSyncInEnabled = 0;
+  int16_t gArmOutSelected = 0;
+  int16_t gbolCamParChanged = 0;
 
   // Module state of the message boxes and of the ini access.
   bool msgBoxOpen = false;

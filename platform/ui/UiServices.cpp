@@ -1,5 +1,7 @@
 #include "UiServices.h"
 
+#include <QApplication>
+
 #include "StandardUiServices.h"
 
 namespace qv::ui {
@@ -14,6 +16,8 @@ StandardUiServices& Standard() {
 UiServices* g_installed = nullptr;
 
 }  // namespace
+
+void UiServices::Beep() { QApplication::beep(); }
 
 UiServices& Ui() { return g_installed != nullptr ? *g_installed : Standard(); }
 

@@ -58,6 +58,9 @@ class QV_EXPORT UiServices {
   // like). Help files are not part of the system: an existing file is opened
   // with the desktop's viewer, a missing one does nothing. True when opened.
   virtual bool ShowHelp(const QString& file, uint32_t command, uint32_t id) = 0;
+
+  // The system's beep (an entry field refusing a key).
+  virtual void Beep();
 };
 
 // The services in use (the standard ones unless a test installed others).

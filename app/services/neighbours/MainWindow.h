@@ -18,6 +18,7 @@ class MainWindow {
   // The frame slider hsbFrame and the labels of its range.
   virtual void SetFrameSliderMin(int32_t value) { (void)value; }
   virtual void SetFrameSliderMax(int32_t value) { (void)value; }
+  virtual void SetFrameSliderEnabled(bool enabled) { (void)enabled; }
   virtual void SetFirstFrameLabel(const std::string& caption) { (void)caption; }
   virtual void SetLastFrameLabel(const std::string& caption) { (void)caption; }
 

@@ -1,8 +1,10 @@
 #include "Neighbours.h"
 
 #include "neighbours/CameraControl.h"
+#include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
 #include "neighbours/RecordingFiles.h"
+#include "neighbours/SetupDialogs.h"
 #include "neighbours/TriggerDialog.h"
 
 namespace {
@@ -24,5 +26,7 @@ CameraControl& Camera() { return OrDefault(Installed().camera); }
 MainWindow& Main() { return OrDefault(Installed().main); }
 TriggerDialog& Trigger() { return OrDefault(Installed().trigger); }
 RecordingFiles& Files() { return OrDefault(Installed().files); }
+FrameReadout& Frames() { return OrDefault(Installed().frames); }
+SetupDialogs& Setup() { return OrDefault(Installed().setup); }
 
 void InstallNeighbours(const Neighbours& neighbours) { Installed() = neighbours; }

@@ -1,8 +1,10 @@
 #pragma once
 
 class CameraControl;
+class FrameReadout;
 class MainWindow;
 class RecordingFiles;
+class SetupDialogs;
 class TriggerDialog;
 
 // The modules of the application that the services call but do not build,
@@ -14,6 +16,8 @@ struct Neighbours {
   MainWindow* main = nullptr;
   TriggerDialog* trigger = nullptr;
   RecordingFiles* files = nullptr;
+  FrameReadout* frames = nullptr;
+  SetupDialogs* setup = nullptr;
 };
 
 // The installed neighbours (never null: empty slots give the defaults).
@@ -21,6 +25,8 @@ CameraControl& Camera();
 MainWindow& Main();
 TriggerDialog& Trigger();
 RecordingFiles& Files();
+FrameReadout& Frames();
+SetupDialogs& Setup();
 
 // Installs a set; the caller keeps the objects alive while installed.
 void InstallNeighbours(const Neighbours& neighbours);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the services use of the recording files and export (file dialog,
@@ -12,4 +13,22 @@ class RecordingFiles {
 
   // frmFile's own current title text, the base of its caption.
   virtual std::string FileDialogTitle() const { return {}; }
+
+  // The first field of AutoSaveParam: 1 saves a recording automatically.
+  virtual int16_t AutoSaveMode() const { return 0; }
+
+  // frmFile::SaveMode, set True or False (the dialog is loaded if needed).
+  virtual void SetFileDialogSaveMode(bool save) { (void)save; }
+
+  // frmFile::DoRawDataAutoSaveFileActions: saves sequence gAutoSaveSequence;
+  // 0 success, 1 and -3 failures the caller reports, else < 0.
+  virtual int32_t DoRawDataAutoSaveFileActions(int32_t command, int16_t freeDiskSpaceFlag, const std::string& fileName,
+                                               int32_t& framesStored, int32_t& framesStoredNow) {
+    (void)command, (void)freeDiskSpaceFlag, (void)fileName, (void)framesStored;
+    framesStoredNow = 0;
+    return -1;
+  }
+
+  // modSDCard::CloseSdCardReader: nothing happens when none is open.
+  virtual void CloseSdCardReader() {}
 };

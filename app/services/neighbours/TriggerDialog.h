@@ -26,4 +26,8 @@ class TriggerDialog {
   // trigger::ShowFrameNumberInPlayForm: shows the number in the play-list
   // form when it is open.
   virtual void ShowFrameNumberInPlayForm(int32_t frame) { (void)frame; }
+
+  // trigger::GetSequenceCount: the sequences of the recording layout
+  // (gudtImageInfo.lngRecSeqCount).
+  virtual int32_t GetSequenceCount() { return 0; }
 };

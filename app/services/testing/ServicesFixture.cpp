@@ -20,7 +20,6 @@ std::atomic<int> g_caseNumber{0};
 void ServicesFixture::SetUp() {
   UiTest::SetUp();
   ResetAppState();
-  InstallNeighbours({});
   root = std::filesystem::temp_directory_path() /
          ("tachyra-services-" + std::to_string(::getpid()) + "-" + std::to_string(g_caseNumber++));
   std::filesystem::remove_all(root);

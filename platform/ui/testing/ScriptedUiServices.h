@@ -11,7 +11,7 @@
 //   dialog open fails too (the dialog is then ended with Rejected).
 // - File dialogs are answered from their own queue (ExpectOpenFile,
 //   ExpectSaveFile); the requests are recorded.
-// - ShowHelp is recorded and opens nothing.
+// - ShowHelp is recorded and opens nothing; beeps are counted.
 // UI thread only.
 
 #include <QDialog>
@@ -51,6 +51,7 @@ class ScriptedUiServices : public UiServices {
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<HelpCall>& HelpCalls() const { return helpCalls_; }
+  int Beeps() const { return beeps_; }
   std::vector<QString> BoxTexts() const;
 
   // Fails the test for every expectation that was never met, then forgets
@@ -62,6 +63,7 @@ class ScriptedUiServices : public UiServices {
   FileDialogResult GetOpenFileName(QWidget* owner, const FileDialogRequest& request) override;
   FileDialogResult GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
+  void Beep() override { ++beeps_; }
 
  private:
   struct ExpectedBox {
@@ -85,6 +87,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<Box> boxes_;
   std::vector<FileRequest> fileRequests_;
   std::vector<HelpCall> helpCalls_;
+  int beeps_ = 0;
 };
 
 }  // namespace qv::ui::testing

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The frame commands of the frame read-out that the services use.
+enum FrameCommand : int16_t {
+  FC_FORGET_FRAME = 6,
+};
+
+// What the services use of the frame read-out and its grabber procedures:
+// opening and closing the grabber, the frame on display, the frame read-out
+// itself and the reconnect flag of the grab buffer. The frame read-out
+// implements it; the default answers as if no grabber were there.
+// User-interface thread only.
+class FrameReadout {
+ public:
+  virtual ~FrameReadout() = default;
+
+  // CamControl::OpenGrabber: the camera lock, then kgrab_open; 0 open,
+  // 1 open after a new IP address, -500 camera held elsewhere, else < 0.
+  virtual int32_t OpenGrabber(const std::string& openText, int32_t deviceNumber, int32_t logCounter) {
+    (void)openText, (void)deviceNumber, (void)logCounter;
+    return -2;
+  }
+  // CamControl::CloseGrabber.
+  virtual int32_t CloseGrabber(int32_t deviceNumber, int32_t logCounter) {
+    (void)deviceNumber, (void)logCounter;
+    return 0;
+  }
+  // CamControl::SetShownFramePtr: the frame buffer on display (0 none).
+  virtual intptr_t SetShownFramePtr(intptr_t address) { return address; }
+  // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
+  virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
+    (void)frame, (void)command;
+    return 0;
+  }
+  // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
+  virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
+  virtual bool GrabberReconnected() const { return m_reconnected; }
+
+ private:
+  bool m_reconnected = false;
+};

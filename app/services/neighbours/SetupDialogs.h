@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the services use of the camera setup dialog frmCamera and its
+// neighbours: the two shutter check boxes, the frame-rate slider with its
+// captions and limits, and the recording-time text box. The setup module
+// implements it; the default answers as a dialog with nothing checked.
+// User-interface thread only.
+class SetupDialogs {
+ public:
+  virtual ~SetupDialogs() = default;
+
+  // Values (0 or 1) of the maximum-shutter and the low-light check boxes.
+  virtual int16_t MaxShutterCheckBox() const { return 0; }
+  virtual int16_t LowLightCheckBox() const { return 0; }
+
+  // The frame-rate slider.
+  virtual void SetFrameRateSliderMin(int32_t value) { (void)value; }
+  virtual void SetFrameRateSliderMax(int32_t value) { (void)value; }
+  // frmCamera::setlblMaxCaption: the slider's minimum and maximum captions.
+  virtual void setlblMaxCaption() {}
+
+  // frmCamera::MinFreq and MaxFreq: the frame-rate range of the parameter
+  // set of a camera type index.
+  virtual int32_t MinFreq(int16_t index) {
+    (void)index;
+    return 1;
+  }
+  virtual int32_t MaxFreq(int16_t index) {
+    (void)index;
+    return 1;
+  }
+
+  // The recording-time text box, redrawn after the text is set.
+  virtual void SetRecordingTimeText(const std::string& text) { (void)text; }
+};

@@ -88,6 +88,11 @@ uint8_t EmuDataChannel::PatternByte(uint32_t imageId, uint32_t offset) {
   return static_cast<uint8_t>((offset & 0x3FF) + (offset >> 10) * 3 + imageId * 29);
 }
 
+void EmuDataChannel::SetImageSource(ImageSource source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  imageSource_ = std::move(source);
+}
+
 void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size) {
   for (uint32_t i = 0; i < size; ++i) data[i] = PatternByte(imageId, i);
 }
@@ -107,7 +112,15 @@ EmuDataChannel::Image EmuDataChannel::BuildImage(uint32_t id, uint32_t index) {
   const uint32_t size = ImageSize();
   const uint32_t payload = PayloadSize();
   std::vector<uint8_t> data(size);
-  FillPattern(id, data.data(), size);
+  ImageSource source;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source = imageSource_;
+  }
+  if (source)
+    source(id, data.data(), size);
+  else
+    FillPattern(id, data.data(), size);
   const uint32_t count = size == 0 ? 1 : (size + payload - 1) / payload;
   uint32_t status = trailerStatus_;
   for (uint32_t n = 0; n < count; ++n) {

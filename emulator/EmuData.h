@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,12 @@ class EmuDataChannel {
   // The packet numbers asked for again, in order, with the image id.
   std::vector<std::pair<uint32_t, uint16_t>> ResendsAsked() const;
 
+  // Where the bytes of each image come from (an emulated camera's video
+  // output); unset, the synthetic pattern below. Called on the channel's
+  // thread without the channel's lock held.
+  using ImageSource = std::function<void(uint32_t imageId, uint8_t* data, uint32_t size)>;
+  void SetImageSource(ImageSource source);
+
   // The synthetic image content: byte `offset` of the image with this id.
   static uint8_t PatternByte(uint32_t imageId, uint32_t offset);
   static void FillPattern(uint32_t imageId, uint8_t* data, uint32_t size);
@@ -172,6 +179,7 @@ class EmuDataChannel {
   EmuStreamStats stats_;
   std::vector<uint32_t> controlWords_;
   std::vector<std::pair<uint32_t, uint16_t>> resendsAsked_;
+  ImageSource imageSource_;
   std::chrono::steady_clock::time_point paceStart_;
   uint64_t pacedBytes_ = 0;
   std::thread thread_;

@@ -1,6 +1,9 @@
 // nvi-emulator: runs one emulated network video interface by hand.
 //   nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]
 //                [--firmware MAJOR.MINOR] [--vendor V] [--channels N]
+//                [--camera MODEL [--fault FAULT]...]
+// With --camera an emulated camera sits behind UART 0 and sends its frames
+// on data channel 0.
 
 #include <csignal>
 #include <cstdio>
@@ -8,9 +11,17 @@
 #include <cstring>
 #include <string>
 
+#include <memory>
+#include <vector>
+
 #include "Clock.h"
+#include "EmuCamera.h"
+#include "EmuCameraModel.h"
+#include "EmuCameraUart.h"
+#include "EmuData.h"
 #include "EmuDevice.h"
 #include "EmuIo.h"  // I/O blocks model (look-up table, trigger FIFO)
+#include "EmuSerial.h"
 
 namespace {
 
@@ -21,7 +32,8 @@ void OnSignal(int) { stopRequested = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]\n"
-               "                    [--firmware MAJOR.MINOR] [--vendor V] [--channels N]\n");
+               "                    [--firmware MAJOR.MINOR] [--vendor V] [--channels N]\n"
+               "                    [--camera MODEL [--fault FAULT]...]\n");
   return 2;
 }
 
@@ -40,6 +52,8 @@ bool ParseMac(const char* text, uint8_t mac[6]) {
 int main(int argc, char** argv) {
   nvi::EmuOptions options;
   options.address.clear();
+  std::string cameraModel;
+  std::vector<std::string> faults;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -59,6 +73,10 @@ int main(int argc, char** argv) {
       if (std::sscanf(value, "%u.%u", &major, &minor) != 2) return Usage();
       options.identity.versionMajor = static_cast<uint8_t>(major);
       options.identity.versionMinor = static_cast<uint8_t>(minor);
+    } else if (arg == "--camera") {
+      cameraModel = value;
+    } else if (arg == "--fault") {
+      faults.push_back(value);
     } else {
       return Usage();
     }
@@ -68,6 +86,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nvi-emulator: the address must be a loopback address 127.x.y.z\n");
     return 2;
   }
+  const nvi::EmuCameraRow* cameraRow = nullptr;
+  if (!cameraModel.empty() && !(cameraRow = nvi::EmuCameraModel::Find(cameraModel))) {
+    std::fprintf(stderr, "nvi-emulator: no camera model \"%s\"\n", cameraModel.c_str());
+    return 2;
+  }
+  if (!faults.empty() && !cameraRow) return Usage();
   nvi::EmuDevice device(options);
   nvi::EmuIo io(device);  // I/O blocks: attached before Start
   std::string error;
@@ -75,11 +99,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
     return 1;
   }
+  // The camera: behind UART 0, its frames on data channel 0.
+  std::unique_ptr<nvi::EmuSerial> serial;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  if (cameraRow) {
+    auto camera = std::make_shared<nvi::EmuCamera>(
+        *cameraRow, std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+    for (const std::string& fault : faults) {
+      if (!camera->ApplyFault(fault, &error)) {
+        std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+        return 2;
+      }
+    }
+    serial = std::make_unique<nvi::EmuSerial>(device);
+    channel = std::make_unique<nvi::EmuDataChannel>(device, 0);
+    nvi::EmuCameraUart::Attach(*serial, camera, channel.get());
+    if (!channel->Start(&error)) {
+      std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+      return 1;
+    }
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::printf("nvi-emulator: device on %s (ports 20200, 20201); Ctrl-C ends it\n", options.address.c_str());
+  std::printf("nvi-emulator: device on %s (ports 20200, 20201)%s%s; Ctrl-C ends it\n", options.address.c_str(),
+              cameraRow ? ", camera " : "", cameraRow ? cameraRow->name.c_str() : "");
   std::fflush(stdout);
   while (!stopRequested) qv::platform::SleepMilliseconds(100);
+  if (channel) channel->Stop();
   device.Stop();
   return 0;
 }

@@ -197,6 +197,7 @@ void EmuCamera::Handle(const EmuCameraCommand& cmd) {
     if (faults_.echo == EmuCameraFaults::Echo::WRONG_BYTE && !echo.empty()) echo.back() ^= 0x20;
     reply = echo + reply;
   }
+  if (faults_.silent) reply.clear();
   entry.reply = reply;
   trace_.push_back(std::move(entry));
   Schedule(reply, cmd.time);  // a reset that cuts the reply corrects the trace's copy

@@ -10,6 +10,71 @@
 // its memory (EmuCameraMemory), injects the faults it is told to, and traces
 // every command with its time, fields, reply and flags.
 // One lock guards everything; every public operation takes it.
+//
+// What the host's command tables leave to the camera, and how this one
+// answers:
+// - ":z1" answers 8 hex digits; the ACK (0x06) some identification code
+//   waits for as a ninth character is a fault (z1Ack). ":AN" and ":AY" get no
+//   reply; ":AY" is counted.
+// - ":i0" takes a text of any length: it ends before a ":" followed by a
+//   letter or "?", after 20 ms without a byte, or at 32 characters;
+//   ":i1"-":i3" take 16 characters. ":I0"-":I3" answer 16 characters (cut or
+//   blank-filled). All four are blanks at power-up and survive resets.
+// - ":S": a word with bit 21 set is the pixel clock (profile clock 1), without
+//   it the sensor clock (clock 2), both kept as sent; ":P"/":F" keep kHz and
+//   the profile carries them as packed BCD.
+// - ":w" (8.118 layout) shows the memory registers as written, selector bits
+//   included (":R24" as 0x40xxxxxx; power-up: the selector bits alone);
+//   bytes past offset 79 are 0. ":W" is the hex text of the 128-byte profile
+//   (types 1-5) or of the sixteen ":m" words (6, 7), filled with "0" or cut
+//   to its length.
+// - ":R3" bits 30-31 select the control word (0), ":R34" (1), ":R38" (2) and
+//   ":R3C" (3). The control word's low bits do not gate writing; its trailer
+//   part (count x frame x 8, count x 4 or count x 8 by the model) is taken
+//   when a recording starts.
+// - Writing starts at a rising bit 0 of ":R1" and stops at a falling one. A
+//   ring of one frame (ring size = frame size) is live: it never triggers,
+//   leaves the last recording in memory, and the video output sends a new
+//   live frame per image while it runs. Otherwise the recording has
+//   1/2/4/8/16/32 sequences by ":R1" bits 28-31 (0x8-0xC, else 1), ring k at
+//   write base + k x (memory / sequences), frames at the model's rate (types
+//   1-3 the row's, 4-5 oscillator / (":R38" + 1), 6-7 ":q"), frame k of a
+//   sequence complete k frame times after its start.
+// - The trigger comes from the trigger-at-frame fault (each sequence) or
+//   Trigger() (the next frame to complete is the trigger frame); the trailer
+//   follows, then the next sequence; without a trigger a ring runs until
+//   stopped. ":z1": state 1 before the trigger, 3 in the trailer, 0 when not
+//   writing; bits 8-25 echo the last ":R1"; bit 26 when the current sequence
+//   wrote more frames than its ring holds, bit 27 when it triggered. ":z2"
+//   the write base, ":z4" the pointer after the last frame written (the ring
+//   start again when the ring is full), ":z6" the frames recorded after the
+//   trigger in the trailer coding, ":z3" the read address.
+// - A frame: the 108-byte information field (marker 0xFF00FF00, counter from
+//   1 over the whole recording, flag byte bit 2 on the trigger frame, time
+//   stamp = camera time / timer basis since power-up, types 1-5 the second
+//   marker at 16, types 6-7 0x20, the frame rate and ":d" left/top at 16-23),
+//   then byte o = (o mod W + 3 (o div W) + 29 counter) mod 256, W the line
+//   length of the recording's ":R1" geometry (decoded in the model's layout).
+//   Frame 0 (at the model's information-field address): counter 0, the
+//   recording's start time, the sequences' pointers with bit 31 when wrapped
+//   (0 for a sequence never begun), the ":R1" word, ring size and trailer
+//   word at 32/96/100/104. Memory never written reads as zeros. ":md" words
+//   0 and 1 are the low and high time-stamp count now.
+// - Read-back queries answer hex with blanks as filler (":d?" "LLL TTT WWW
+//   HHH " , ":h?" the mode digit, ":q?"/":t?" 6 digits, ":od?" 2 digits).
+//   ":me?" is 0 unless the busy fault; ":GR07B8" 01 after ":?s" until
+//   ":GW0D28", else 00.
+// - ":pc" stores the current settings, ":c" and a reset restore them, ":fc"
+//   loads the model's power-up settings; each makes the camera deaf for the
+//   model's busy time (600 ms). The reset fault does the same after k bytes
+//   of a reply, keeping the memory.
+// - A command of the other command set is not answered (traced as wrong
+//   family); ":r", ":a", ":x", ":on", ":od", ":?f" and the correction
+//   commands are taken by every type. ":Dcs00" answers 0 and the offset-table
+//   bit of ":Dci0"; the column table (1024 bytes, 1280 on type 4) is i mod 100
+//   at power-up and ":Dcl00" writes it from the start; ":Dfr01" answers the
+//   bytes 1 to 16; ":L" the low byte of register 9. ":T" answers "38.50 C".
+// - The name block is "emulated camera " + model, Bayer start 0, factors 1.0.
 
 #include <cstdint>
 #include <deque>

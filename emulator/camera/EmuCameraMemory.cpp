@@ -76,15 +76,20 @@ double EmuCameraMemory::FrameRate() const {
   return fps > 0 ? fps : 1;
 }
 
+// Times saturate far beyond any test (about 127 years), so that a huge
+// trailer or a tiny frame rate cannot overflow.
+constexpr int64_t kFar = 4000000000000000000LL;
+
 int64_t EmuCameraMemory::FrameTime(const Recording& r, uint64_t frames) const {
-  return static_cast<int64_t>(std::ceil(static_cast<long double>(frames) * 1e9L / r.fps));
+  const long double t = std::ceil(static_cast<long double>(frames) * 1e9L / r.fps);
+  return t >= static_cast<long double>(kFar) ? kFar : static_cast<int64_t>(t);
 }
 
 uint64_t EmuCameraMemory::FramesAt(const Recording& r, const Sequence& s, int64_t t) const {
   if (!s.started) return 0;
   if (!r.running) t = std::min(t, r.stop);
   if (t <= s.start) return 0;
-  const long double f = static_cast<long double>(t - s.start) * r.fps / 1e9L + 1e-9L;
+  const long double f = std::min(static_cast<long double>(t - s.start) * r.fps / 1e9L + 1e-9L, 1e18L);
   return std::min<uint64_t>(static_cast<uint64_t>(f), s.endFrames);
 }
 
@@ -97,7 +102,7 @@ void EmuCameraMemory::Update(Recording& r, int64_t now) {
       s.endFrames = s.trigger + s.trailer;
     }
     if (s.endFrames == UINT64_MAX) return;
-    const int64_t end = s.start + FrameTime(r, s.endFrames);
+    const int64_t end = std::min(kFar, s.start + FrameTime(r, s.endFrames));
     if (end > now) return;
     if (r.current + 1 < r.seqs.size()) {
       Sequence& next = r.seqs[r.current + 1];

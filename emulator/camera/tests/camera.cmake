@@ -7,6 +7,9 @@ qv_add_test(emulator_camera_tests LABEL emulator
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraTransportTest.cpp
   LIBS NviCamera dl)
 if(TARGET emulator_camera_tests)
+  target_include_directories(emulator_camera_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+endif()
+if(TARGET emulator_camera_tests)
   add_dependencies(emulator_camera_tests clseremu camera-emulator nvi-emulator)
   target_compile_definitions(emulator_camera_tests PRIVATE
     CLSEREMU_PATH="$<TARGET_FILE:clseremu>"

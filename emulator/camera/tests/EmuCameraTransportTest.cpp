@@ -321,6 +321,8 @@ struct Program {
     if (::pipe(out) != 0) return;
     pid = ::fork();
     if (pid == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 2);
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);

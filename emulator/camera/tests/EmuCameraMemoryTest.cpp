@@ -23,18 +23,25 @@ void SetUpRing(CameraHarness& cam) {
   cam.Ask(":R103FF4F0C:R300000008:R200028000:R240028000:R2800C8000:R2C0014000");
 }
 
+// The ring, each sequence triggering at frame n, started at t = 0 with the
+// address word `start`.
+void Record(CameraHarness& cam, uint32_t triggerAt, const std::string& start = ":R103FF4F0F") {
+  nvi::EmuCameraFaults f;
+  f.triggerAtFrame = triggerAt;
+  cam.camera->SetFaults(f);
+  SetUpRing(cam);
+  cam.Ask(start);
+}
+
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 TEST(EmuCameraMemory, OneSequenceTriggeredAtFrame6WithTrailer2) {
   CameraHarness cam("4");
-  nvi::EmuCameraFaults f;
-  f.triggerAtFrame = 6;
-  cam.camera->SetFaults(f);
   SetUpRing(cam);
   EXPECT_EQ(cam.Ask(":z1"), "03FF4F00");  // idle, geometry echoed
-  cam.Ask(":R103FF4F0F");                 // start at t = 0
+  Record(cam, 6);
   cam.At(3500000);
   EXPECT_EQ(cam.Ask(":z1:z4:z6"), "03FF4F01" "00064000" "00000000");  // 3 frames: S + 3F
   cam.At(6500000);
@@ -73,11 +80,7 @@ TEST(EmuCameraMemory, OneSequenceTriggeredAtFrame6WithTrailer2) {
 
 TEST(EmuCameraMemory, WrappedRing) {
   CameraHarness cam("4");
-  nvi::EmuCameraFaults f;
-  f.triggerAtFrame = 25;
-  cam.camera->SetFaults(f);
-  SetUpRing(cam);
-  cam.Ask(":R103FF4F0F");
+  Record(cam, 25);
   cam.At(12 * kMs);
   EXPECT_EQ(cam.Ask(":z1:z4"), "07FF4F01" "00050000");  // wrapped (bit 26), 12 frames: slot 2
   cam.At(30 * kMs);
@@ -92,13 +95,9 @@ TEST(EmuCameraMemory, WrappedRing) {
 
 TEST(EmuCameraMemory, FourSequences) {
   CameraHarness cam("4");
-  nvi::EmuCameraFaults f;
-  f.triggerAtFrame = 6;
-  cam.camera->SetFaults(f);
-  SetUpRing(cam);
   // Sequence code 0x9 (4 sequences); each ring starts at S + k x M / 4
   // (M / 4 = 33554432 = 0x2000000) and takes 8 frames (8 ms).
-  cam.Ask(":R193FF4F0F");
+  Record(cam, 6, ":R193FF4F0F");
   cam.At(13 * kMs);
   EXPECT_EQ(cam.camera->CurrentSequence(), 1);
   EXPECT_EQ(cam.Ask(":z1:z4"), "03FF4F01" "0208C000");  // S + 0x2000000 + 5F
@@ -117,8 +116,7 @@ TEST(EmuCameraMemory, FourSequences) {
 
 TEST(EmuCameraMemory, ExternalTriggerStopAndGeometryCheck) {
   CameraHarness cam("4");
-  SetUpRing(cam);
-  cam.Ask(":R103FF4F0F");
+  Record(cam, 0);
   cam.At(4200000);
   cam.camera->Trigger();  // during frame 5: it is the trigger frame
   cam.At(20 * kMs);

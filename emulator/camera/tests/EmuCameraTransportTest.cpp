@@ -108,39 +108,49 @@ std::string ReadFd(int fd, size_t count, int timeoutMs) {
 
 void WriteFd(int fd, const std::string& text) { ASSERT_EQ(::write(fd, text.data(), text.size()), (ssize_t)text.size()); }
 
-TEST(EmuCameraTransport, VersionThroughUart0) {
-  nvi::EmuOptions options;
-  options.address = "127.0.73.1";
-  nvi::EmuDevice device(options);
+// An emulated interface on `address` with its UART 0 and data channel 0.
+struct Interface {
+  explicit Interface(const char* address) : device(Options(address)), serial(device), channel(device, 0) {
+    started = device.Start(&error) && channel.Start(&error);
+  }
+  ~Interface() {
+    channel.Stop();
+    device.Stop();
+  }
+  static nvi::EmuOptions Options(const char* address) {
+    nvi::EmuOptions options;
+    options.address = address;
+    return options;
+  }
+  nvi::EmuDevice device;
+  nvi::EmuSerial serial;
+  nvi::EmuDataChannel channel;
   std::string error;
-  ASSERT_TRUE(device.Start(&error)) << error;
-  nvi::EmuSerial serial(device);
+  bool started = false;
+};
+
+TEST(EmuCameraTransport, VersionThroughUart0) {
+  Interface iface("127.0.73.1");
+  ASSERT_TRUE(iface.started) << iface.error;
   auto camera = std::make_shared<nvi::EmuCamera>(
       *nvi::EmuCameraModel::Find("2"), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
-  nvi::EmuCameraUart::Attach(serial, camera);
+  nvi::EmuCameraUart::Attach(iface.serial, camera);
   UartHost host("127.0.73.1");
   ASSERT_TRUE(host.Write(":v"));
   EXPECT_EQ(host.Read(34), kVersion2);
-  EXPECT_EQ(serial.Transmitted(0), (std::vector<uint8_t>{':', 'v'}));
-  device.Stop();
+  EXPECT_EQ(iface.serial.Transmitted(0), (std::vector<uint8_t>{':', 'v'}));
 }
 
 // Frame 5 of a recording (type 4, as in the memory tests: S + 4F = 0x78000)
 // goes out on data channel 0 after ":R24" + its address.
 TEST(EmuCameraTransport, Frame5OnTheDataChannelAfterItsReadAddress) {
-  nvi::EmuOptions options;
-  options.address = "127.0.73.2";
-  nvi::EmuDevice device(options);
-  std::string error;
-  ASSERT_TRUE(device.Start(&error)) << error;
-  nvi::EmuSerial serial(device);
-  nvi::EmuDataChannel channel(device, 0);
-  ASSERT_TRUE(channel.Start(&error)) << error;
+  Interface iface("127.0.73.2");
+  ASSERT_TRUE(iface.started) << iface.error;
   CameraHarness cam("4");
   nvi::EmuCameraFaults f;
   f.triggerAtFrame = 6;
   cam.camera->SetFaults(f);
-  nvi::EmuCameraUart::Attach(serial, cam.camera, &channel);
+  nvi::EmuCameraUart::Attach(iface.serial, cam.camera, &iface.channel);
   UartHost host("127.0.73.2");
   ASSERT_TRUE(host.Write(":R103FF4F0C:R300000008:R200028000:R2800C8000:R2C0014000:R103FF4F0F"));
   cam.At(10 * kMs);
@@ -148,7 +158,7 @@ TEST(EmuCameraTransport, Frame5OnTheDataChannelAfterItsReadAddress) {
   EXPECT_EQ(host.Read(8), "000C8000");
 
   constexpr uint32_t kSize = 8192;
-  device.PokeRegister(nvi::kRegImageSize, kSize);
+  iface.device.PokeRegister(nvi::kRegImageSize, kSize);
   TestPeer data("127.0.73.2", 20202);
   data.Send({0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
   Buffer image;
@@ -164,8 +174,6 @@ TEST(EmuCameraTransport, Frame5OnTheDataChannelAfterItsReadAddress) {
   const Buffer head = {0x00, 0xFF, 0x00, 0xFF, 0x05, 0x00, 0x00, 0x00, 0x61, 0x00, 0x00, 0x00};
   EXPECT_EQ(Buffer(image.begin(), image.begin() + 12), head);
   EXPECT_EQ(image[2 * 1280 + 10], (10 + 6 + 29 * 5) & 0xFF);  // row 2, column 10
-  channel.Stop();
-  device.Stop();
 }
 
 TEST(EmuCameraTransport, VersionThroughAPtyOpenedAsAComPort) {

@@ -1,7 +1,6 @@
 #include "QvDeviceFinderDlg.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,17 +150,10 @@ void QvDeviceFinderDlg::OnInitDialog() {
   tree_->setFocus();
 }
 
+// Escape and the close box end the dialog through done() too.
 void QvDeviceFinderDlg::done(int result) {
   if (searching_) return;  // the worker still needs the window
   QDialog::done(result);
-}
-
-void QvDeviceFinderDlg::closeEvent(QCloseEvent* event) {
-  if (searching_) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 bool QvDeviceFinderDlg::eventFilter(QObject* watched, QEvent* event) {

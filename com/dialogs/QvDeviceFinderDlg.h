@@ -53,7 +53,8 @@ class QvDeviceFinderDlg : public QDialog {
   const QvDeviceFinder::DeviceEntry& SelectedDevice() const { return selectedDevice_; }
   bool IsSearching() const { return searching_; }
 
-  // Refused while a search runs.
+  // Refused while a search runs (so are Escape and the close box, which
+  // end the dialog through it).
   void done(int result) override;
 
   // From the tree: the information of the entry of `item` (none: empty).
@@ -63,7 +64,6 @@ class QvDeviceFinderDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

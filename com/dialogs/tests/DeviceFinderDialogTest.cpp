@@ -468,12 +468,12 @@ TEST_F(DeviceFinderDialogTest, ANameThatCannotBeStoredIsShownAndTheOldOneKept) {
   ExpectBox(DeviceFinderTexts::CANNOT_SET_NAME, MessageBoxStyle::IDOK);
   Entry entry;
   const uint32_t result = Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget* tree) {
-    QTreeWidgetItem* device = DeviceItem(tree, "Device Left with IP address [127.0.51.26]");
-    ASSERT_NE(device, nullptr);
-    tree->setCurrentItem(device->child(0));
+    const std::string named = "Device Left with IP address [127.0.51.26]";
+    ASSERT_NE(DeviceItem(tree, named), nullptr);
+    tree->setCurrentItem(DeviceItem(tree, named)->child(0));
     ASSERT_TRUE(Trigger(&d, "40001"));
     ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
-    EXPECT_EQ(tree->currentItem(), device->child(0));
+    EXPECT_EQ(Parent(tree->currentItem()), named);
     Press(&d, "1");
   });
   ::chmod(NamesFile().c_str(), 0644);

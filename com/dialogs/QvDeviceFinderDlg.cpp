@@ -241,6 +241,8 @@ bool QvDeviceFinderDlg::AddToTree(size_t index) {
   way->setData(0, ENTRY_ROLE, QVariant::fromValue<qulonglong>(index));
   device->addChild(way);
   device->setExpanded(true);
+  // Qt's tree takes every item; one that did not land is reported as the
+  // tree's refusal always was.
   if (tree_->indexOfTopLevelItem(device) < 0 || way->parent() != device) {
     qv::ui::Ui().MessageBox(this, QString::fromLatin1(DeviceFinderTexts::COULD_NOT_ADD), Text(context_.applicationName),
                             MessageBoxStyle::MB_OK | MessageBoxStyle::MB_ICONEXCLAMATION);

@@ -363,6 +363,13 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
     QTest::qWait(100);
     EXPECT_TRUE(bench.olderBootp->BootpDatagrams().empty());
     ip->FieldEdit(0)->setText("127");
+    // The adapter gone: the address cannot go out.
+    testsupport::UseAdapters({});
+    ExpectBox(DeviceFinderTexts::CANNOT_SET_IP, MessageBoxStyle::IDOK);
+    Press(&s, "1");
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(ip->isAncestorOf(s.focusWidget()));
+    Use(bench);
     Press(&s, "1");
   });
   Entry entry;

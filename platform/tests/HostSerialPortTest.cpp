@@ -12,36 +12,13 @@
 
 #include "HostSerialPort.h"
 #include "HostSerialSpeed.h"
+#include "testing/PtyPair.h"
 
 using namespace qv::platform;
 
 namespace {
 
-struct Pty {
-  Pty() {
-    char name[256] = {};
-    EXPECT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    path = name;
-  }
-  ~Pty() {
-    ::close(slave);
-    ::close(master);
-  }
-  std::string ReadMaster(size_t count, int timeoutMs = 1000) {
-    std::string out;
-    while (out.size() < count) {
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) <= 0) break;
-      char b[256];
-      ssize_t n = ::read(master, b, sizeof b);
-      if (n <= 0) break;
-      out.append(b, n);
-    }
-    return out;
-  }
-  int master = -1, slave = -1;
-  std::string path;
-};
+using Pty = qv::platform::testing::PtyPair;
 
 TEST(HostSerialPort, DevicePathOfComNumbers) {
   ::unsetenv("QV_COM3");

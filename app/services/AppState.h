@@ -65,6 +65,11 @@ struct AppState {
   std::string gstrCamFile;
   int32_t gDeviceNumber = 0;
 
+  // Start-up switches and the service menu of the main window: the
+  // "DoubleSpeed" switch, and the state of each service-menu item (True -1).
+  int16_t gbolDoubleSpeed = 0;
+  std::array<int16_t, 32> gaServiceMenuState{};
+
   // The camera parameter table and its sets: gaCamParSetIndex(t, 0) sets of
   // camera type index t, (t, m + 1) the column of its scan mode m.
   CamParTable gaCamPar;

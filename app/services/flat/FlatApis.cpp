@@ -91,4 +91,32 @@ int32_t kgrab_setparam(const char* name, const char* value, int32_t device) {
   return Resolve<int32_t (*)(const char*, const char*, int32_t)>("HpxGBit", "kgrab_setparam")(name, value, device);
 }
 
+int32_t LoadCLLibrary(const char* fileName) {
+  return Resolve<int32_t (*)(const char*)>("SerBridge", "LoadCLLibrary")(fileName);
+}
+
+int32_t FreeCLLibrary() { return Resolve<int32_t (*)()>("SerBridge", "FreeCLLibrary")(); }
+
+int32_t clSerialInitStdCall(uint32_t serialIndex, void** serialRef) {
+  return Resolve<int32_t (*)(uint32_t, void**)>("SerBridge", "clSerialInitStdCall")(serialIndex, serialRef);
+}
+
+int32_t clSerialReadStdCall(void* serialRef, char* buffer, uint32_t* count, uint32_t timeoutMs) {
+  return Resolve<int32_t (*)(void*, char*, uint32_t*, uint32_t)>("SerBridge", "clSerialReadStdCall")(
+      serialRef, buffer, count, timeoutMs);
+}
+
+int32_t clSerialWriteStdCall(void* serialRef, char* buffer, uint32_t* count, uint32_t timeoutMs) {
+  return Resolve<int32_t (*)(void*, char*, uint32_t*, uint32_t)>("SerBridge", "clSerialWriteStdCall")(
+      serialRef, buffer, count, timeoutMs);
+}
+
+int32_t clSerialCloseStdCall(void* serialRef) {
+  return Resolve<int32_t (*)(void*)>("SerBridge", "clSerialCloseStdCall")(serialRef);
+}
+
+int32_t kgrab_SerComm(int32_t operation, int32_t argument) {
+  return Resolve<int32_t (*)(int32_t, int32_t)>("kgrabd32", "kgrab_SerComm")(operation, argument);
+}
+
 }  // namespace FlatApis

@@ -21,6 +21,20 @@ void* kgrab_getbufptr(int32_t device);
 int32_t kgrab_getparam(const char* name, void* value, int32_t device);
 int32_t kgrab_setparam(const char* name, const char* value, int32_t device);
 
+// SerBridge: the Camera Link serial library loaded by name, and its four
+// serial functions.
+int32_t LoadCLLibrary(const char* fileName);
+int32_t FreeCLLibrary();
+int32_t clSerialInitStdCall(uint32_t serialIndex, void** serialRef);
+int32_t clSerialReadStdCall(void* serialRef, char* buffer, uint32_t* count, uint32_t timeoutMs);
+int32_t clSerialWriteStdCall(void* serialRef, char* buffer, uint32_t* count, uint32_t timeoutMs);
+int32_t clSerialCloseStdCall(void* serialRef);
+
+// kgrabd32, the outside frame grabber's library: its serial function
+// (operation 0 open, 1 read a byte, 2 write the byte in `argument`, 3 status
+// with bit 0 set while a byte waits).
+int32_t kgrab_SerComm(int32_t operation, int32_t argument);
+
 // The address of an export, binding its library on first use; raises
 // VbError 48 or 453.
 void* Bind(const std::string& library, const std::string& exportName);

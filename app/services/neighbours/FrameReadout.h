@@ -35,6 +35,13 @@ class FrameReadout {
     (void)frame, (void)command;
     return 0;
   }
+  // CamControl::IsGrabberOpen: True when the last kgrab_open gave 0 (the
+  // grabber is open); the Camera Link reads and writes act only then.
+  virtual bool IsGrabberOpen() const { return false; }
+  // CamControl::GrabberOpenResultOk: True when the last kgrab_open result
+  // was not positive; the Camera Link serial initialisation and close act
+  // only then.
+  virtual bool GrabberOpenResultOk() const { return true; }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }

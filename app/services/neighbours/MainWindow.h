@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "CommControl.h"
+
 // What the services use of the main window frmMain beyond its form
 // (position, caption, loaded flag: FormRegistry): its public members and the
 // controls the services set. The main window implements it; the default
@@ -22,6 +24,21 @@ class MainWindow {
   virtual void SetFirstFrameLabel(const std::string& caption) { (void)caption; }
   virtual void SetLastFrameLabel(const std::string& caption) { (void)caption; }
 
+  // The camera's command channel on a COM port: the command comm control
+  // (transports 1 and 2; the command line's tap in serial mirror mode) and
+  // the mirror comm control (the answer line's tap).
+  virtual qv::platform::CommControl& CommandComm() { return m_commandComm; }
+  virtual qv::platform::CommControl& MirrorComm() { return m_mirrorComm; }
+  // The check mark of the menu item mnuRaw, and the Visible property of the
+  // menu item mnuADConversion.
+  virtual bool RawMenuChecked() const { return false; }
+  virtual void SetADConversionMenuVisible(bool visible) { (void)visible; }
+  // The button cmdConnect takes the picture of imgConnected (true) or of
+  // imgConnectedNot (false).
+  virtual void SetConnectPicture(bool connected) { (void)connected; }
+
  private:
   int32_t m_currentFrame = 0;
+  qv::platform::CommControl m_commandComm;
+  qv::platform::CommControl m_mirrorComm;
 };

@@ -33,8 +33,16 @@ class FakeMainWindow : public MainWindow {
   void SetFrameSliderEnabled(bool e) override { m_log.Add(std::string("hsbFrame.Enabled(") + (e ? "1" : "0") + ")"); }
   void SetFirstFrameLabel(const std::string& c) override { m_log.Add("lblFirstFrame(" + c + ")"); }
   void SetLastFrameLabel(const std::string& c) override { m_log.Add("lblLastFrame(" + c + ")"); }
+  bool RawMenuChecked() const override { return rawMenuChecked; }
+  void SetADConversionMenuVisible(bool visible) override {
+    m_log.Add(std::string("mnuADConversion.Visible(") + (visible ? "True" : "False") + ")");
+  }
+  void SetConnectPicture(bool connected) override {
+    m_log.Add(std::string("cmdConnect.Picture(") + (connected ? "imgConnected" : "imgConnectedNot") + ")");
+  }
 
   int32_t currentFrame = 0;
+  bool rawMenuChecked = false;
 
  private:
   CallLog& m_log;
@@ -135,9 +143,13 @@ class FakeFrameReadout : public FrameReadout {
   }
   void SetGrabberReconnected(bool r) override { reconnected = r; }
   bool GrabberReconnected() const override { return reconnected; }
+  bool IsGrabberOpen() const override { return grabberOpen; }
+  bool GrabberOpenResultOk() const override { return openResultOk; }
 
   int32_t openResult = 0;
   bool reconnected = false;
+  bool grabberOpen = true;
+  bool openResultOk = true;
 
  private:
   CallLog& m_log;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QTimer>
 
 #include "FormControls.h"
@@ -65,13 +64,12 @@ int ScriptedUiServices::RunModal(QDialog& dialog) {
   Script script = std::move(it->script);
   scripts_.erase(it);
   // The script runs inside the dialog's own modal loop, once exec() has
-  // shown the dialog; it may destroy the dialog (with its owner).
+  // shown the dialog.
   QTimer::singleShot(0, &dialog, [&dialog, script = std::move(script), name] {
-    const QPointer<QDialog> guard(&dialog);
     script(dialog);
-    if (guard && guard->isVisible()) {
+    if (dialog.isVisible()) {
       ADD_FAILURE() << "dialog " << name.toStdString() << " still open after its script";
-      guard->QDialog::done(QDialog::Rejected);
+      dialog.QDialog::done(QDialog::Rejected);
     }
   });
   return dialog.exec();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "state/CamValueBlock.h"
+#include "state/CamVersRecord.h"
+
+// The camera control module's state: the camera version record, the
+// module's private block and its module-level values, under their own
+// names, in one record. The module's procedures and the application's forms
+// use it on the user-interface thread; there is no lock. Tests start each
+// case from a fresh record with ResetCamState().
+struct CamState {
+  CamVersRecord CamVers;
+  CamValueBlock block;
+
+  // The command channel: the transport (1, 2 COM port, 3 Camera Link serial,
+  // 4 frame-grabber serial), the serial reference, the last text sent, the
+  // last error flag and the tick counters of the timers tmrRX and tmrTestRx.
+  int16_t gCommandPort = 0;
+  void* gSerialRef = nullptr;
+  std::string gstrLastSent;
+  int16_t gLastSerialError = 0;
+  int16_t gRxTimerTicks = 0;
+  int32_t gTestRxTicks = 0;
+  int16_t gSerialTimerFired = 0;  // set by each tick of tmrSerial
+
+  // The Camera Link serial library: board index and file name.
+  int32_t gSerialBoard = 0;
+  std::string gstrSerialDll;
+
+  // Identification: the camera's title text and the memory address mode.
+  std::string gstrCameraTitle;
+  int32_t gMemoryAddressMode = 0;
+
+  // The last value written to each camera register (":r" commands).
+  std::array<int16_t, 16> gaRegisterShadow{};
+
+  // Defaults of the camera type (CamControl::SetDefaultCamPar).
+  int32_t gPixelsPerMemUnit = 0;
+  int32_t glngColumnUnit = 0;
+  int32_t glngCorrectionColumnUnit = 0;
+  double gdblLineClocks = 0;
+  int32_t glngFrameOverheadLines = 0;
+  double gdblMaxSensorClock = 0;
+  double gdblMaxSensorClock2 = 0;
+  double gdblMaxSensorClock3 = 0;
+  double gdblPixelClock = 0;
+  double gdblMinSensorClock = 0;
+  int32_t glngGlintraMaxArea = 0;
+  int32_t glngGlintraAreaUnit = 0;
+  int32_t glngSetupDialogOffset = 0;
+  double gdblTimerBasis = 0;
+  int32_t gFullFrameUnits = 0;
+  int32_t gMemInfoFieldUnits = 0;
+  int32_t gMemUnits128M = 0;
+  int32_t gMemUnits256M = 0;
+  int32_t gDefaultMemoryUnits = 0;
+  double gdblMemUnits1G = 0;
+  double gdblMemUnits2G = 0;
+  int32_t glngMaxBadPixels = 0;
+  int32_t glngBadPixelCount = 0;
+
+  // The connect-time set-up (CamControl::SetImageGeometry).
+  int32_t glngConnectIdentifyResult = 0;
+  int32_t glngConnectReadResult = 0;
+  int16_t gintConnectionState = 0;
+  int32_t glngLineLen = 0;
+  int32_t glngNumLin = 0;
+};
+
+CamState& Cam();
+void ResetCamState();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+// Every wait of the camera control that lets the message loop run goes
+// through one service: the main window's timers tmrRX, tmrTestRx and
+// tmrSerial, the message loop's DoEvents, and the whole thread's Sleep. The
+// program installs the Qt one (QtWaitService); without one the steady-clock
+// service below answers, and tests install a virtual clock. A timer's tick
+// runs CamControl::OnTimerTick. User-interface thread only.
+class WaitService {
+ public:
+  enum Timer : int { TMR_RX = 0, TMR_TEST_RX = 1, TMR_SERIAL = 2 };
+  static constexpr int TIMER_COUNT = 3;
+
+  virtual ~WaitService() = default;
+
+  // The timer's Interval (ms) and Enabled: enabling starts its interval
+  // anew; a disabled timer does not tick.
+  virtual void SetTimer(Timer timer, int32_t intervalMs, bool enabled) = 0;
+  // Lets the message loop run once: the timers that are due tick (once each,
+  // however many intervals passed).
+  virtual void DoEvents() = 0;
+  // The whole thread sleeps: nothing ticks meanwhile.
+  virtual void Sleep(uint32_t milliseconds) = 0;
+};
+
+// Timers on the steady clock and a message loop of its own that only runs
+// them; DoEvents idles for about a millisecond so that bytes can arrive.
+class SteadyWaitService : public WaitService {
+ public:
+  void SetTimer(Timer timer, int32_t intervalMs, bool enabled) override;
+  void DoEvents() override;
+  void Sleep(uint32_t milliseconds) override;
+
+ private:
+  struct State {
+    bool enabled = false;
+    int32_t interval = 0;
+    uint64_t due = 0;  // microseconds of the monotonic clock
+  };
+  State timers_[TIMER_COUNT];
+};
+
+namespace CamControl {
+
+// The installed wait service (never null: without one, a steady-clock one).
+WaitService& Waits();
+// Installs a service; the caller keeps it alive while installed; nullptr
+// gives back the steady-clock one.
+void InstallWaitService(WaitService* service);
+
+// The main window's timer handlers: tmrRX adds 1 to gRxTimerTicks, tmrTestRx
+// to gTestRxTicks, tmrSerial sets gSerialTimerFired.
+void OnTimerTick(WaitService::Timer timer);
+
+}  // namespace CamControl
+
+namespace KGRAB {
+
+// Waits the milliseconds with the whole thread asleep, then logs
+// "Sleep(" + Str(ms) + ")" (category LOG_GRAB when that flag is set, else
+// the window only).
+void SleepLogged(int32_t milliseconds);
+
+}  // namespace KGRAB

@@ -1,0 +1,38 @@
+#include "commands/ReplyParsing.h"
+
+#include "texts/Formatting.h"
+
+namespace CamControl {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int32_t HexToLong(const std::string& reply, int16_t start, int16_t count) {
+  if (start < 1 || count < 0) return 0;
+  const size_t from = static_cast<size_t>(start - 1);
+  if (from >= reply.size()) return 0;
+  const std::string part = reply.substr(from, static_cast<size_t>(count));
+  uint32_t value = 0;
+  int digits = 0;
+  for (char c : part) {
+    const int digit = HexDigit(c);
+    if (digit < 0) break;
+    if (++digits > 8) return 0;
+    value = value * 16u + static_cast<uint32_t>(digit);
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::string BuildSettingsQuery(int16_t registerNumber) {
+  return ":m" + KGRAB::FormatHexPadded(registerNumber, 1) + "?";
+}
+
+}  // namespace CamControl

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The camera types (CamVers.CameraType): 1 to 5 speak the register command
+// set, 6 and 7 (the Vymar sensor cameras) the newer one.
+enum CameraTypeCode : int32_t {
+  CAMTYPE_KESTRA1 = 1,
+  CAMTYPE_KESTRA2 = 2,
+  CAMTYPE_KESTRA3 = 3,
+  CAMTYPE_KESTRA4 = 4,
+  CAMTYPE_KESTRA5 = 5,
+  CAMTYPE_KESTRA6 = 6,
+  CAMTYPE_KESTRA7 = 7,
+};
+
+// The frame sources (gFrameSource).
+enum FrameSource : int32_t {
+  FRAME_SOURCE_CAMERA = 0,
+  FRAME_SOURCE_BITMAP_FILES = 1,
+  FRAME_SOURCE_RAW_FILE = 2,
+  FRAME_SOURCE_SD_CARD = 3,
+};
+
+// The colour records of a frame source (gaFrameSourceParams).
+struct FrameSourceParams {
+  int32_t colorMode = 0;   // 1 colour (Bayer) frames
+  int32_t colorMode2 = 0;  // the camera's colour flag for the register defaults
+  int16_t bayerStart = 0;  // Bayer start pattern 0 to 3
+  double redFactor = 0;
+  double greenFactor = 0;
+  double blueFactor = 0;
+};
+
+// The camera version record CamVers: what identification learnt about the
+// connected camera (family, model, firmware, options, memory), the memory
+// and recording state of the memory requests, and the per-frame-source
+// colour records and geometry steps. Every form and module of the
+// application reads and writes it on the user-interface thread; there is no
+// lock. Booleans are 16-bit, True -1. Fields start empty and at 0.
+struct CamVersRecord {
+  std::string strSerialNumber;
+  std::string strCapabilities;
+  std::string strFirmware;
+  double dblVersion1 = 0;
+  double dblVersion2 = 0;
+  double dblVersion3 = 0;
+  double dblVersion4 = 0;
+  std::string strCameraName;
+  std::string strCameraNameRead;
+  std::string strNewName;
+  int32_t CameraType = 0;
+  int32_t lngSubKind = 0;
+  std::string strCameraTypeName;
+  int32_t lngTypeGroup = 0;
+  int16_t bolOemNaming = 0;
+  int16_t bolOptionHG = 0;
+  int16_t bolLtVariant = 0;
+  int32_t lngMemorySize = 0;
+  int32_t lngLastAddress = 0;
+  int32_t lngMemoryConfig = 0;
+  int32_t lngAddressControl = 0;
+  int32_t lngTrailerControl = 0;
+  int32_t lngControlMode = 0;
+  int16_t bolWrapAround = 0;
+  int32_t lngWriteBaseFrame = 0;
+  int32_t lngWriteFrameAct = 0;
+  int32_t lngFrameUnits = 0;
+  int32_t lngIifLineLen = 0;
+  int32_t lngIifNumLin = 0;
+  int32_t lngStatusLineUnits = 0;
+  int32_t lngStatusLines = 0;
+  int32_t lngStatusFrameUnits = 0;
+  int32_t lngEndFrameNumber = 0;
+  int32_t lngCapacityFrames = 0;
+  int16_t bolIrigB = 0;
+  int32_t lngSequenceCount = 0;
+  int32_t lngFramesPerSequence = 0;
+  int32_t lngTrailerCount = 0;
+  int32_t lngFramesBeforeTrigger = 0;
+  int32_t lngFramesBeforeTrailer = 0;  // frames per sequence less the trailer
+  int32_t lngRingFrames = 0;
+  int32_t lngWriteFrameCountAct = 0;
+  int16_t bolTriggered = 0;
+  int16_t bolMultiSequence = 0;
+  int16_t bolFeature7 = 0;
+  int16_t bolDoubleSpeedActive = 0;
+  int16_t bolDoubleSpeedChosen = 0;
+  int16_t bolLastFrameFlag = 0;
+  int16_t bolMultiSequenceAllowed = 0;
+  int16_t bolGlintra = 0;
+  int16_t bolGlintraAllowed = 0;
+  int16_t bolOptionSB = 0;
+  int16_t bolOptionSD = 0;
+  int16_t bolOptionPR = 0;
+  int16_t bolXOption = 0;
+  int16_t bolRecordingOnConnect = 0;
+  int16_t bolOptionIG = 0;
+  int16_t bolFirmwareLevelC = 0;
+  int16_t bolFirmwareLevelA = 0;
+  int16_t bolFirmwareLevelB = 0;
+  int16_t bolIdentifyStart = 0;
+  int32_t lngIifFrameCounter = 0;
+  int16_t bolBurstTrigger = 0;
+  int16_t bolStandby = 0;
+  int16_t bolAutoSaveToSd = 0;
+  int32_t lngRefFrame = 0;
+  double dblTriggerTime = 0;
+  double dblRecordStartTime = 0;
+  int16_t bolMemoryStopPending = 0;
+  std::string strStatusZ1;
+  std::string strStatusZ2;
+  std::string strStatusZ4;
+  std::string strBase128;
+  std::string strStatusZ6;
+  int16_t bolIdentified = 0;
+  int32_t lngRecordPhase = 0;
+  int32_t lngFramesBeforeMin = 0;
+  int32_t lngFramesBeforeLimit = 0;
+
+  // Per frame source (FrameSource): colour records, and the width step,
+  // height step and two more steps of the geometry accessors.
+  std::array<FrameSourceParams, 4> gaFrameSourceParams{};
+  std::array<std::array<int32_t, 4>, 4> gaFrameSourceSteps{};
+  int32_t gFrameSource = FRAME_SOURCE_CAMERA;
+};

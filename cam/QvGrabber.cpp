@@ -3,8 +3,11 @@
 
 #include "QvGrabber.h"
 
+#include <vector>
+
 #include "QvErrorInfo.h"
 #include "QvExtension.h"
+#include "QvGrabbingThread.h"
 #include "QvResultCode.h"
 
 namespace {
@@ -60,6 +63,14 @@ QvGrabber::~QvGrabber() {
   // The device (a borrowed one outlives this object) must not call it again;
   // a reset callback already running ends before the registration goes.
   m_device->UnregisterCallback(QvDevice::CALLBACK_DEVICE_RESET, this);
+  // The threads stop first, outside the lock: they use their channel states
+  // until they have ended.
+  std::vector<ChannelState*> states;
+  {
+    std::lock_guard<std::mutex> lock(m_channelLock);
+    for (auto& entry : m_channels) states.push_back(entry.second.get());
+  }
+  for (ChannelState* state : states) DeleteGrabbingThread(*state);
   {
     std::lock_guard<std::mutex> lock(m_channelLock);
     m_channels.clear();
@@ -155,6 +166,10 @@ uint32_t QvGrabber::Connect(const QvConfig& config, uint32_t flags) {
 
 uint32_t QvGrabber::Disconnect() {
   if (!IsConnected()) return Fail("Grabber is not connected", QV_RESULT_NOT_CONNECTED, __LINE__);
+  for (unsigned short index = 0; index < m_device->GetChannelCount(); ++index) {
+    const QvChannel& channel = m_device->GetChannel(index);
+    if (IsStarted(channel)) StopGrabbing(channel);
+  }
   const uint32_t r = m_device->Disconnect();
   if (r != QV_RESULT_OK) return SetErrorInfo(*m_device);
   return QV_RESULT_OK;

@@ -16,6 +16,8 @@
 // The class is built in several files:
 //   QvGrabber.cpp          construction, camera link, connection, settings, resets
 //   QvGrabberRegisters.cpp the grabber registers: layout, write and read-back
+//   QvGrabberRequests.cpp  acquisition requests: trigger, recording, continuous
+//   QvGrabberGrab.cpp      the grab path and the channels' grabbing threads
 
 #include <atomic>
 #include <cstdint>
@@ -33,6 +35,12 @@
 
 class QvCameraInterface;
 class QvExtension;
+class QvGrabbingThread;
+class QvImageBuffer;
+class QvResultEvent;
+class QvSimpleBuffer;
+struct DataReceiverSetting;
+struct DriverSharedMemory;
 
 class QV_EXPORT QvGrabber : public QvErrorInterface {
  public:
@@ -86,7 +94,9 @@ class QV_EXPORT QvGrabber : public QvErrorInterface {
     std::atomic<bool> recording{false};
     PipeCount pipeCount = PIPE_COUNT_2;
     std::unique_ptr<QvPerfMonitor> performanceMonitor;
-    uint32_t grabbingFlags = 0;
+    // Owned; read by the channel's own grabbing thread too.
+    std::atomic<QvGrabbingThread*> grabbingThread{nullptr};
+    std::atomic<uint32_t> grabbingFlags{0};
   };
 
   // The grabber's settings kept beside the object, in a process-wide table
@@ -162,6 +172,10 @@ class QV_EXPORT QvGrabber : public QvErrorInterface {
   virtual bool IsConnected() const;
   // The connection has multicast enabled and this host is not the master.
   virtual bool IsMulticastSlave() const;
+  // The channel has a grabbing thread and it runs; an invalid channel stores
+  // "Invalid channel" and gives false.
+  virtual bool IsStarted(const QvChannel& channel) const;
+  virtual bool IsStopped(const QvChannel& channel) const;
   // The channel's monitor; for an invalid channel "Invalid channel" is stored
   // and one process-wide spare monitor is returned.
   virtual QvPerfMonitor& GetPerformanceMonitor(const QvChannel& channel);
@@ -172,6 +186,16 @@ class QV_EXPORT QvGrabber : public QvErrorInterface {
   virtual uint32_t Connect(const QvConfig& config, uint32_t flags);
   virtual uint32_t Connect(const QvConfig& config);
   virtual uint32_t Disconnect();
+  // One image into the next write slot of the buffer.
+  virtual uint32_t Grab(const QvChannel& channel, QvImageBuffer& buffer, uint32_t flags);
+  // Starts the channel's grabbing thread, which fills the buffer until it is
+  // stopped.
+  virtual uint32_t StartGrabbing(const QvChannel& channel, QvImageBuffer& buffer);
+  virtual uint32_t StopGrabbing(const QvChannel& channel);
+  // Continuous mode without sending anything: the next grab sends the word.
+  virtual uint32_t StartContinuous(const QvChannel& channel);
+  // Leaves continuous mode and sends the stop request.
+  virtual uint32_t StopContinuous(const QvChannel& channel);
   virtual void EnableBadImagePassthrough(bool enable);
   virtual bool IsBadImagePassthroughEnabled() const;
   virtual uint32_t SetExtension(const QvExtension& extension);
@@ -204,6 +228,25 @@ class QV_EXPORT QvGrabber : public QvErrorInterface {
   uint32_t SetPortMapping(uint8_t mapping);
   uint8_t GetPortMapping() const;
 
+  // The grab core: arms the reception of one image into caller memory and
+  // sends the channel's control word when none is in force. 0 means exactly
+  // one signal of the event will follow (with FLAG_NO_WAIT the call returns
+  // before the image); any other result means no reception is pending.
+  uint32_t Grab(const QvChannel& channel, uint8_t* buffer, uint32_t size, QvResultEvent* event,
+                DriverSharedMemory* shared, uint32_t flags, const DataReceiverSetting* setting);
+  uint32_t Grab(const QvChannel& channel, uint8_t* buffer, uint32_t size, QvResultEvent* event,
+                DriverSharedMemory* shared, uint32_t flags);
+  uint32_t Grab(const QvChannel& channel, QvSimpleBuffer& buffer, uint32_t flags);
+  uint32_t StartGrabbing(const QvChannel& channel, QvImageBuffer& buffer, uint32_t flags);
+
+  // Asks for `quantity` images (1 to 255); the following grabs only receive.
+  uint32_t Trigger(const QvChannel& channel, uint32_t flags, uint8_t quantity);
+  uint32_t StartRecording(const QvChannel& channel, uint32_t flags);
+  uint32_t StopRecording(const QvChannel& channel);
+  bool IsRecording(const QvChannel& channel) const;
+  // Continuous mode; with `send` the continuous word goes out at once.
+  uint32_t StartContinuous(const QvChannel& channel, bool send, uint32_t flags);
+
   // The device's CALLBACK_DEVICE_RESET function; the context is the grabber.
   static uint32_t DeviceResetCallback(void* context, QvDevice::CallbackId id);
 
@@ -233,6 +276,19 @@ class QV_EXPORT QvGrabber : public QvErrorInterface {
   // layout that cannot be built is left to the write, which reports it).
   bool RegistersFit() const;
   uint32_t Fail(const char* message, uint32_t code, uint32_t line) const;
+  // The acquisition control word from the channel's values (through the
+  // per-channel getters) and the grab flags.
+  uint32_t ControlWord(const QvChannel& channel, uint8_t quantity, bool withPipeCount, bool continuous,
+                       uint32_t flags) const;
+  // Sends the 14-byte acquisition request with the word on the channel's
+  // data link (the caller knows the grabber is no multicast slave).
+  uint32_t SendRequest(const QvChannel& channel, uint32_t word);
+  // The stop request (word 0); 0 without sending for a multicast slave.
+  uint32_t SendStopRequest(const QvChannel& channel);
+  // True when the channel's grabbing thread runs and this is another thread.
+  bool RefusedByWorker(const ChannelState& state) const;
+  // Stops and deletes the channel's grabbing thread (none: nothing).
+  void DeleteGrabbingThread(ChannelState& state);
 
   uint16_t m_offsetX = 0;
   uint16_t m_offsetY = 0;

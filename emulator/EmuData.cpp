@@ -160,9 +160,10 @@ void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
     uint32_t word = GetU32(&d.bytes[kHeaderSize]);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      controlWords_.push_back(word);
+      controlWords_.push_back({word, std::chrono::steady_clock::now()});
       stats_.controlWords++;
     }
+    cv_.notify_all();
     StartRun(word);
     return;
   }
@@ -197,11 +198,19 @@ void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
 }
 
 void EmuDataChannel::StartRun(uint32_t controlWord) {
+  if (controlWord & kControlRecording) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    continuous_ = controlWord & kControlContinuous;
-    remaining_ = controlWord & kControlQuantityMask;
-    streaming_ = continuous_ || remaining_ > 0;  // a stop word ends the run
+    const bool continuous = controlWord & kControlContinuous;
+    const uint32_t quantity = controlWord & kControlQuantityMask;
+    // A request for more images during a finite run adds to it; a continuous
+    // word replaces it; a stop word ends it.
+    const bool adds = !continuous && quantity > 0 && streaming_ && !continuous_;
+    remaining_ = adds ? remaining_ + quantity : quantity;
+    // An image of an earlier run still on its way does not count for this one.
+    if (!adds) ++run_;
+    continuous_ = continuous;
+    streaming_ = continuous_ || remaining_ > 0;
     paceStart_ = std::chrono::steady_clock::now();
     pacedBytes_ = 0;
   }
@@ -237,7 +246,7 @@ void EmuDataChannel::Pace(uint64_t bytes) {
 
 void EmuDataChannel::Loop() {
   for (;;) {
-    uint32_t id, index;
+    uint32_t id, index, run;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       cv_.wait_for(lock, std::chrono::milliseconds(delayed_.empty() ? 50 : 1),
@@ -250,10 +259,25 @@ void EmuDataChannel::Loop() {
       }
       id = nextImageId_++;
       index = nextIndex_++;
+      run = run_;
     }
     Image image = BuildImage(id, index);
     // Which packets go out the first time, and in which order.
     std::vector<std::vector<uint8_t>> out;
+    bool withheld = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      withheld = index >= withheldFirst_ && index - withheldFirst_ < withheldCount_;
+    }
+    if (withheld) {
+      uint64_t bytes = 0;
+      for (const auto& p : image.packets) bytes += p.size();
+      Pace(bytes);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+      cv_.notify_all();
+      continue;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       std::uniform_real_distribution<double> u(0, 1);
@@ -290,7 +314,7 @@ void EmuDataChannel::Loop() {
       stats_.imagesSent++;
       stats_.packetsSent += out.size();
       stats_.bytesSent += bytes;
-      if (!continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+      if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
     }
     cv_.notify_all();
   }
@@ -313,7 +337,25 @@ EmuStreamStats EmuDataChannel::Stats() const {
 
 std::vector<uint32_t> EmuDataChannel::ControlWords() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<uint32_t> words;
+  for (const EmuControlWord& w : controlWords_) words.push_back(w.word);
+  return words;
+}
+
+std::vector<EmuControlWord> EmuDataChannel::ControlWordLog() const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return controlWords_;
+}
+
+bool EmuDataChannel::WaitForControlWords(size_t count, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return controlWords_.size() >= count; });
+}
+
+void EmuDataChannel::WithholdImages(uint32_t first, uint32_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  withheldFirst_ = first;
+  withheldCount_ = count;
 }
 
 std::vector<std::pair<uint32_t, uint16_t>> EmuDataChannel::ResendsAsked() const {

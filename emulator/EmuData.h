@@ -40,7 +40,14 @@ constexpr uint16_t kResendAddress = 0x001D;
 
 // The acquisition control word's fields that the emulator acts on.
 constexpr uint32_t kControlQuantityMask = 0xFF;
+constexpr uint32_t kControlRecording = 0x1000;
 constexpr uint32_t kControlContinuous = 0x80000000u;
+
+// One control word as it arrived.
+struct EmuControlWord {
+  uint32_t word;
+  std::chrono::steady_clock::time_point arrived;
+};
 
 struct EmuStreamFaults {
   uint64_t seed = 1;
@@ -103,12 +110,19 @@ class EmuDataChannel {
   void ClearFaults();
   // How many sent images are kept for resend requests.
   void SetKeptImages(size_t count) { keptImages_ = count; }
+  // Images `first` to `first + count - 1` (counted as for faults) are
+  // withheld whole: their ids are used and their time passes (at the paced
+  // rate), but none of their packets is sent, and none is kept for resends.
+  void WithholdImages(uint32_t first, uint32_t count);
   // The first image id of the next run is the one after the last image sent.
   void SetNextImageId(uint32_t id) { nextImageId_ = id; }
   // Device status word written into every trailer (faults may override).
   void SetTrailerStatus(uint32_t status) { trailerStatus_ = status; }
 
-  // Starts a run as a control word from the host would (without one).
+  // Starts a run as a control word from the host would (without one); a
+  // request for images during a finite run adds them to it. A
+  // recording word (bit 12: recording into the interface's memory starts or
+  // ends) starts no run and leaves the current one as it is.
   void StartRun(uint32_t controlWord);
   bool IsStreaming() const { return streaming_.load(); }
   // Waits until the current run has sent its last image.
@@ -118,6 +132,8 @@ class EmuDataChannel {
 
   EmuStreamStats Stats() const;
   std::vector<uint32_t> ControlWords() const;
+  std::vector<EmuControlWord> ControlWordLog() const;
+  bool WaitForControlWords(size_t count, uint32_t timeoutMs);
   // The packet numbers asked for again, in order, with the image id.
   std::vector<std::pair<uint32_t, uint16_t>> ResendsAsked() const;
 
@@ -173,11 +189,14 @@ class EmuDataChannel {
   uint32_t nextImageId_ = 1;
   uint32_t nextIndex_ = 0;
   uint32_t remaining_ = 0;  // images left in the run
+  uint32_t run_ = 0;        // counts the runs started
   bool continuous_ = false;
   std::atomic<bool> streaming_{false};
   bool stop_ = false;
   EmuStreamStats stats_;
-  std::vector<uint32_t> controlWords_;
+  std::vector<EmuControlWord> controlWords_;
+  uint32_t withheldFirst_ = 0;
+  uint32_t withheldCount_ = 0;
   std::vector<std::pair<uint32_t, uint16_t>> resendsAsked_;
   ImageSource imageSource_;
   std::chrono::steady_clock::time_point paceStart_;

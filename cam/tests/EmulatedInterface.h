@@ -38,10 +38,12 @@ struct EmulatedInterface : ::testing::Test {
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;
   }
-  // A multicast slave that joins no group (no data over the group).
-  static QvConfig SlaveConfig(const char* address) {
+  // A multicast slave that joins no group (connected with
+  // FLAG_MULTICAST_NO_DATA). Its data links bind the local port the group
+  // gives (104 + 256 x groupByte): a group of its own for every test.
+  static QvConfig SlaveConfig(const char* address, int groupByte) {
     QvConfig c = Config(address);
-    c.SetMulticastAddress("[239.255.104.63]");
+    c.SetMulticastAddress(("[239.255.104." + std::to_string(groupByte) + "]").c_str());
     c.SetMulticast(true, false);
     return c;
   }

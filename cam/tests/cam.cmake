@@ -11,3 +11,7 @@ qv_add_test(cam_grabber LABEL cam
 qv_add_test(cam_imagebuffer LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageBufferTest.cpp
   LIBS QvCamLib)
+
+qv_add_test(cam_grab LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GrabPathTest.cpp
+  LIBS QvCamLib NviEmulator)

@@ -20,3 +20,4 @@ uint32_t DataLink::SetRequestTimeout(uint32_t ms) {
 }
 uint32_t DataLink::GetRequestTimeout() const { return m_requestTimeout; }
 void DataLink::ClearResetFlag() { m_resetFlag = false; }
+void DataLink::WithdrawReceive(QvResultEvent*) {}

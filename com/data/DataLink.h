@@ -34,6 +34,10 @@ class DataLink {
                                 bool passBadImages, bool noResend, const DataReceiverSetting* setting) = 0;
   virtual void AfterReceiveRequest() = 0;
   virtual void AbortReceive() = 0;
+  // Takes back the reception of `event` queued last, without signalling its
+  // event (its control word could not be sent). The driver links hand each
+  // reception to the driver at once and keep it.
+  virtual void WithdrawReceive(QvResultEvent* event);
   virtual void SendData(const void* data, uint32_t size) = 0;
 
   uint32_t GetChannelID() const { return m_channelId; }

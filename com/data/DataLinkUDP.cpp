@@ -136,6 +136,11 @@ void DataLinkUDP::AbortReceive() {
   m_receiver.AbortAll();
 }
 
+void DataLinkUDP::WithdrawReceive(QvResultEvent* event) {
+  GateHold hold(m_gate);
+  if (m_receiver.Withdraw(event)) m_freeRequests.Release(1);
+}
+
 void DataLinkUDP::SendData(const void* data, uint32_t size) { m_link.Send(data, static_cast<int>(size)); }
 
 void DataLinkUDP::RequestDone(QvResultEvent* event, uint32_t result, uint32_t) {

@@ -49,6 +49,7 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
                         bool passBadImages, bool noResend, const DataReceiverSetting* setting) override;
   void AfterReceiveRequest() override {}
   void AbortReceive() override;
+  void WithdrawReceive(QvResultEvent* event) override;
   void SendData(const void* data, uint32_t size) override;
 
   void RequestDone(QvResultEvent* event, uint32_t result, uint32_t size) override;

@@ -522,3 +522,21 @@ void DataReceiver::SendPendingRequests() {
 void DataReceiver::AbortAll() {
   while (m_activeCount > 0) Complete(0, QV_RESULT_ABORTED);
 }
+
+bool DataReceiver::Withdraw(QvResultEvent* event) {
+  for (uint32_t index = m_activeCount; index-- > 0;) {
+    Request& r = Slot(index);
+    if (r.state == STATE_DONE || r.event != event) continue;
+    r.event = nullptr;
+    if (index + 1 == m_activeCount) {
+      // The newest: it leaves the ring as if never added.
+      r.retryList.Reset(RetryList::MAX_CAPACITY);
+      r.state = STATE_DONE;
+      --m_activeCount;
+    } else {
+      Complete(index, QV_RESULT_ABORTED);
+    }
+    return true;
+  }
+  return false;
+}

@@ -60,6 +60,9 @@ class DataReceiver {
   uint32_t GetNextDeadline(uint32_t index) const;
   void SendPendingRequests();
   void AbortAll();
+  // Takes back the request of `event` that was added last, without
+  // completing it: its event is not signalled. False when there is none.
+  bool Withdraw(QvResultEvent* event);
   uint32_t GetActiveCount() const { return m_activeCount; }
 
   // -1, 0 or +1: whether image id a is older than, equal to or newer than b.

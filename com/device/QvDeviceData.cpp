@@ -77,7 +77,16 @@ uint32_t QvDevice::ReceiveData(const QvChannel& channel, void* buffer, unsigned 
       DataLink* link = m_dataLinks->GetLink(id, false);
       link->ReceiveImage(buffer, size, event, shared, (flags & FLAG_BAD_IMAGE_PASSTHROUGH) != 0,
                          (flags & FLAG_NO_RESEND_PACKETS) != 0, setting);
-      if (!IsMulticastSlave() && controlWord) SendControlWord(*link, *controlWord);
+      if (!IsMulticastSlave() && controlWord) {
+        try {
+          SendControlWord(*link, *controlWord);
+        } catch (...) {
+          // The image will not come: the reception goes, so that the event
+          // is signalled once, with this failure.
+          link->WithdrawReceive(event);
+          throw;
+        }
+      }
       link->AfterReceiveRequest();
     } catch (const QvErrorInfo& e) {
       if (event) event->Signal(e.ResultCode);

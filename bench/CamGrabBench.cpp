@@ -1,0 +1,365 @@
+// Grab benchmark of the camera library against the bare data path.
+//
+// The emulated interface (in this process, on 127.0.108.1) streams grey 8
+// images of 1 MiB (1024 x 1024) and of 64 KiB (256 x 256) in a continuous run
+// over loopback, paced at 118 MiB/s (gigabit line rate) and unpaced. Each
+// round runs both paths one after the other, the order alternating:
+// - bare: a UDP data link with a QvBuffer, one thread arming receptions,
+//   exactly as bench_comdata_receive does;
+// - camera: a connected QvGrabber whose grabbing thread fills a
+//   QvImageBuffer (StartGrabbing).
+// In both a reader thread takes every completed image and checks a sample of
+// its pattern bytes against the image id. Per path the program prints
+// frames/s, frames lost and CPU per frame (every host thread the path made
+// except the reader: the reception thread and the arming thread, plus the
+// camera path's idle interrupt threads; per-thread clocks), then min, median
+// and max over the rounds of each figure and of camera/bare, and how often
+// the grabbing thread started the continuous acquisition again after an
+// image timed out. It exits with 1 when an image was corrupt.
+//
+// Usage: bench_cam_grab [seconds per run, default 2] [rounds, default 5]
+// (BENCH_CASE=n runs case n alone.)
+
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CmdLinkUDP.h"
+#include "DataLinkUDP.h"
+#include "EmuData.h"
+#include "EmuDevice.h"
+#include "QvBuffer.h"
+#include "QvConfig.h"
+#include "QvGrabber.h"
+#include "QvImageBuffer.h"
+#include "QvPerfMonitor.h"
+#include "QvResultCode.h"
+#include "QvResultEvent.h"
+
+namespace {
+
+constexpr double kLineRate = 118.0 * 1024 * 1024;
+constexpr uint32_t kPayload = 8128;
+const char* kAddress = "127.0.108.1";
+
+struct Case {
+  uint32_t width;
+  uint32_t height;
+  bool paced;
+};
+
+struct Figures {
+  double framesPerSecond = 0;
+  double lost = 0;
+  double cpuPerFrame = 0;  // microseconds
+  double restarts = 0;     // continuous acquisitions started again after a time-out
+  uint64_t corrupt = 0;
+};
+
+double ThreadCpuSeconds(int tid) {
+  // The per-thread CPU clock of a thread of this process.
+  clockid_t clock = static_cast<clockid_t>((~static_cast<clockid_t>(tid)) << 3) | 6;
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return 0;
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+std::set<int> Threads() {
+  std::set<int> tids;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') tids.insert(std::atoi(entry->d_name));
+    }
+    closedir(dir);
+  }
+  return tids;
+}
+
+// CPU seconds of the threads made since `before`, the reader excepted.
+struct CpuMeter {
+  std::set<int> before;
+  std::atomic<int> reader{0};
+  double Sum() const {
+    double sum = 0;
+    for (int tid : Threads())
+      if (!before.count(tid) && tid != reader) sum += ThreadCpuSeconds(tid);
+    return sum;
+  }
+};
+
+bool SampleMatches(const uint8_t* data, uint32_t size, uint32_t imageId) {
+  for (uint32_t offset = 0; offset < size; offset += 4099) {
+    if (data[offset] != nvi::EmuDataChannel::PatternByte(imageId, offset)) return false;
+  }
+  return data[size - 1] == nvi::EmuDataChannel::PatternByte(imageId, size - 1);
+}
+
+// The reader of both paths: every completed image, checked; ids in order.
+struct Reader {
+  Reader(QvBuffer& buffer, uint32_t size, CpuMeter& meter) : buffer(buffer), size(size) {
+    thread = std::thread([this, &meter] {
+      meter.reader = static_cast<int>(gettid());
+      uint32_t lastId = 0;
+      while (!stop) {
+        void* data = nullptr;
+        uint32_t got = 0, handle = 0;
+        if (this->buffer.LockForRead(&data, &got, &handle, QvBuffer::FLAG_NO_WAIT) != QV_RESULT_OK) continue;
+        const uint32_t id = this->buffer.GetReadImageID(handle);
+        if (got != this->size || !SampleMatches(static_cast<uint8_t*>(data), got, id)) ++corrupt;
+        if (lastId != 0 && id != static_cast<uint16_t>(lastId + 1)) skipped += static_cast<uint16_t>(id - lastId - 1);
+        lastId = id;
+        ++received;
+        this->buffer.SignalReadEnd(handle);
+      }
+    });
+  }
+  void Stop() {
+    stop = true;
+    while (thread.joinable()) {
+      buffer.AbortRead();
+      thread.join();
+    }
+  }
+  QvBuffer& buffer;
+  uint32_t size;
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> received{0}, corrupt{0}, skipped{0};
+  std::thread thread;
+};
+
+struct Emulator {
+  Emulator(const Case& c, uint32_t imageSize) : device(Options()), channel(device) {
+    std::string error;
+    if (!device.Start(&error)) {
+      std::fprintf(stderr, "emulator: %s\n", error.c_str());
+      std::exit(2);
+    }
+    device.PokeRegister(nvi::kRegPacketSize, kPayload);
+    device.PokeRegister(nvi::kRegImageSize, imageSize);
+    channel.SetKeptImages(16);
+    channel.SetRate(c.paced ? kLineRate : 0);
+    if (!channel.Start(&error)) {
+      std::fprintf(stderr, "emulator data port: %s\n", error.c_str());
+      std::exit(2);
+    }
+  }
+  ~Emulator() {
+    channel.Stop();
+    device.Stop();
+  }
+  static nvi::EmuOptions Options() {
+    nvi::EmuOptions options;
+    options.address = kAddress;
+    return options;
+  }
+  nvi::EmuDevice device;
+  nvi::EmuDataChannel channel;
+};
+
+// Runs the measurement window: `lost` gives the frames lost so far.
+Figures Measure(Emulator& emulator, Reader& reader, const CpuMeter& meter, const std::function<uint64_t()>& lost,
+                double seconds) {
+  emulator.channel.WaitForImages(5, 5000);  // start-up left out
+  const uint64_t received0 = reader.received, lost0 = lost() + reader.skipped;
+  const double cpu0 = meter.Sum();
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double cpu1 = meter.Sum();
+  const auto t1 = std::chrono::steady_clock::now();
+  const uint64_t received1 = reader.received, lost1 = lost() + reader.skipped;
+  Figures f;
+  const double elapsed = std::chrono::duration<double>(t1 - t0).count();
+  const uint64_t frames = received1 - received0;
+  f.framesPerSecond = frames / elapsed;
+  f.lost = static_cast<double>(lost1 - lost0);
+  f.cpuPerFrame = frames ? (cpu1 - cpu0) / frames * 1e6 : 0;
+  return f;
+}
+
+Figures RunBare(const Case& c, double seconds) {
+  const uint32_t size = c.width * c.height;
+  Emulator emulator(c, size);
+  emulator.device.SetResetFlag(false);
+  CpuMeter meter;
+  meter.before = Threads();
+  const std::string text = std::string("[") + kAddress + "]";
+  CmdLinkUDP command;
+  command.Connect(QvAdapterID(), text.c_str());
+  command.SetAnswerTimeout(200);
+  Figures f;
+  {
+    QvBuffer buffer(size);
+    buffer.SetQueueSize(16);
+    DataLinkUDP link(0, &command);
+    link.Connect(QvAdapterID(), text.c_str());
+    link.SetFirstPacketTimeout(2000);
+    link.SetPacketTimeout(100);
+    link.SetRequestTimeout(5000);
+    link.ClearResetFlag();
+    QvPerfMonitor monitor;
+    monitor.StartContinuous();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      while (!stop) {
+        void* data = nullptr;
+        QvResultEvent* event = nullptr;
+        uint32_t handle = 0;
+        if (buffer.LockForWrite(&data, &event, &handle, 0, &monitor) != QV_RESULT_OK) continue;
+        try {
+          link.ReceiveImage(data, size, event, buffer.GetSharedMemory(handle), false, false, nullptr);
+        } catch (...) {
+          event->Signal(QV_RESULT_ABORTED);
+        }
+      }
+    });
+    Reader reader(buffer, size, meter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint8_t start[14] = {0x09, 0x01, 0x01, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0};
+    link.SendData(start, sizeof start);
+    f = Measure(
+        emulator, reader, meter, [&] { return uint64_t{monitor.GetBadImageCount()}; }, seconds);
+    const uint8_t halt[14] = {0x09, 0x01, 0x02, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    link.SendData(halt, sizeof halt);
+    stop = true;
+    emulator.channel.WaitIdle(2000);
+    while (writer.joinable()) {
+      link.AbortReceive();
+      buffer.AbortWrite();
+      writer.join();
+    }
+    link.AbortReceive();
+    reader.Stop();
+    f.corrupt = reader.corrupt;
+  }
+  return f;
+}
+
+Figures RunCamera(const Case& c, double seconds) {
+  const uint32_t size = c.width * c.height;
+  Emulator emulator(c, 0);
+  CpuMeter meter;
+  meter.before = Threads();
+  Figures f;
+  QvImageBuffer buffer(c.width, c.height, 0x10001);
+  buffer.SetQueueSize(16);
+  {
+    QvGrabber grabber;
+    grabber.SetSizeX(static_cast<uint16_t>(c.width));
+    grabber.SetSizeY(static_cast<uint16_t>(c.height));
+    QvConfig config;
+    config.AddDevice();
+    config.SetAddress((std::string("[") + kAddress + "]").c_str());
+    config.SetMACAddress("00-50-C2-10-00-01");
+    config.SetPacketSize(kPayload);
+    config.SetFirstPacketTimeOut(2000);
+    config.SetPacketTimeOut(100);
+    config.SetRequestTimeOut(5000);
+    if (grabber.Connect(config, QvGrabber::FLAG_REUSE_SETTINGS) != QV_RESULT_OK) {
+      std::fprintf(stderr, "grabber: could not connect\n");
+      std::exit(2);
+    }
+    const QvChannel channel(0, "");
+    Reader reader(buffer, size, meter);
+    if (grabber.StartGrabbing(channel, buffer) != QV_RESULT_OK) {
+      std::fprintf(stderr, "grabber: could not start grabbing\n");
+      std::exit(2);
+    }
+    QvPerfMonitor& monitor = grabber.GetPerformanceMonitor(channel);
+    f = Measure(
+        emulator, reader, meter, [&] { return uint64_t{monitor.GetBadImageCount()}; }, seconds);
+    grabber.StopGrabbing(channel);
+    reader.Stop();
+    f.corrupt = reader.corrupt;
+    uint64_t words = 0;
+    for (uint32_t word : emulator.channel.ControlWords()) words += (word & 0x80000000u) != 0;
+    f.restarts = words > 0 ? static_cast<double>(words - 1) : 0;
+  }
+  return f;
+}
+
+struct Spread {
+  double min, median, max;
+};
+
+Spread Of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void Print(const char* what, const std::vector<double>& values, const char* format) {
+  const Spread s = Of(values);
+  std::printf("  %-22s", what);
+  std::printf(format, s.min);
+  std::printf(format, s.median);
+  std::printf(format, s.max);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const Case cases[] = {
+      {1024, 1024, true},
+      {256, 256, true},
+      {1024, 1024, false},
+      {256, 256, false},
+  };
+  std::printf("grey 8 images over loopback: bare data path against the camera library's grabbing thread\n");
+  std::printf("%.1f s per run, %d rounds, order alternating; columns: min median max\n", seconds, rounds);
+  uint64_t corrupt = 0;
+  const char* only = std::getenv("BENCH_CASE");  // one case (0 to 3), for profiling
+  int index = 0;
+  for (const Case& c : cases) {
+    if (only && std::atoi(only) != index++) continue;
+    std::vector<double> fps[2], lost[2], cpu[2], fpsRatio, cpuRatio, restarts;
+    for (int round = 0; round < rounds; ++round) {
+      Figures f[2];
+      const bool bareFirst = round % 2 == 0;
+      for (int k = 0; k < 2; ++k) {
+        const bool bare = bareFirst == (k == 0);
+        f[bare ? 0 : 1] = bare ? RunBare(c, seconds) : RunCamera(c, seconds);
+      }
+      for (int p = 0; p < 2; ++p) {
+        fps[p].push_back(f[p].framesPerSecond);
+        lost[p].push_back(f[p].lost);
+        cpu[p].push_back(f[p].cpuPerFrame);
+        corrupt += f[p].corrupt;
+      }
+      restarts.push_back(f[1].restarts);
+      fpsRatio.push_back(f[0].framesPerSecond > 0 ? f[1].framesPerSecond / f[0].framesPerSecond : 0);
+      cpuRatio.push_back(f[0].cpuPerFrame > 0 ? f[1].cpuPerFrame / f[0].cpuPerFrame : 0);
+    }
+    std::printf("%u x %u (%u KiB), %s\n", c.width, c.height, c.width * c.height / 1024,
+                c.paced ? "paced at 118 MiB/s" : "unpaced");
+    Print("bare frames/s", fps[0], " %9.1f");
+    Print("camera frames/s", fps[1], " %9.1f");
+    Print("camera/bare frames/s", fpsRatio, " %9.3f");
+    Print("bare frames lost", lost[0], " %9.0f");
+    Print("camera frames lost", lost[1], " %9.0f");
+    Print("bare CPU/frame us", cpu[0], " %9.1f");
+    Print("camera CPU/frame us", cpu[1], " %9.1f");
+    Print("camera/bare CPU/frame", cpuRatio, " %9.3f");
+    Print("camera restarts", restarts, " %9.0f");
+    std::fflush(stdout);
+  }
+  if (corrupt) {
+    std::printf("%llu corrupt images\n", static_cast<unsigned long long>(corrupt));
+    return 1;
+  }
+  return 0;
+}

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "QvCameraInterface.h"
 #include "QvErrorInfo.h"
 #include "QvExtension.h"
 #include "QvGrabbingThread.h"
@@ -517,6 +518,11 @@ uint32_t QvGrabber::OnDeviceReset() {
       for (auto& [id, state] : m_channels) state->requestSent = false;
     }
     if (m_connecting) return QV_RESULT_OK;
+    // A reset the interface made by itself: the linked camera pushes its
+    // settings first (its own module reset nests in this one, and the nested
+    // callback writes the registers); its result is not looked at.
+    const ExtendedSettings settings = Extended();
+    if (!settings.resetRequestedBySaveConfig && settings.linkedCamera) settings.linkedCamera->UpdateToCamera(true);
     WriteSettingsToDevice();
     return QV_RESULT_OK;
   } catch (const QvErrorInfo& e) {

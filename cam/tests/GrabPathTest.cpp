@@ -40,7 +40,7 @@ struct GrabPath : EmulatedInterface {
   // The emulated interface with its data channel, and a grabber connected to
   // it with its settings written (so that the interface streams kImageSize).
   void Connect(const char* address, uint32_t connectFlags = QvGrabber::FLAG_REUSE_SETTINGS,
-               uint32_t firstPacketTimeout = 100) {
+               uint32_t firstPacketTimeout = 1000) {
     Start(address);
     channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
     std::string error;
@@ -120,8 +120,16 @@ TEST_F(GrabPath, EverySenderBuildsItsWord) {
   EXPECT_EQ(Message(grabber), "Trigger quantity must be between 1 and 255.");
   ASSERT_EQ(grabber.Trigger(zero, QvGrabber::FLAG_NO_FLUSH, 1), 0u);
   ASSERT_EQ(grabber.Trigger(zero, QvGrabber::FLAG_GRAB_RECORDING, 1), 0u);
+  ASSERT_TRUE(channel->WaitForControlWords(2, 1000));
+  ASSERT_TRUE(channel->WaitForImages(2, 1000));
+  ASSERT_TRUE(channel->WaitIdle(1000));
+  const uint64_t sent = channel->Stats().imagesSent;
   ASSERT_EQ(grabber.StartRecording(zero, QvGrabber::FLAG_GRAB_RECORDING), 0u);
   EXPECT_TRUE(grabber.IsRecording(zero));
+  ASSERT_TRUE(channel->WaitForControlWords(3, 1000));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(channel->IsStreaming()) << "a recording word starts no stream";
+  EXPECT_EQ(channel->Stats().imagesSent, sent);
   EXPECT_EQ(grabber.StartRecording(zero, 0), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(grabber), "Recording is already started!");
   ASSERT_EQ(grabber.StopRecording(zero), 0u);
@@ -139,7 +147,6 @@ TEST_F(GrabPath, EverySenderBuildsItsWord) {
   EXPECT_EQ(done.WaitUntilSignaled(3000), 0u);
   ASSERT_TRUE(channel->WaitForControlWords(7, 1000));
   EXPECT_EQ(Words(), (std::vector<uint32_t>{0x40000001, 0x40002001, 0x80009000, 0x1000, 0xC0038000, 0, 0x00008001}));
-  EXPECT_FALSE(channel->IsStreaming()) << "the recording words start no stream";
 }
 
 TEST_F(GrabPath, AMulticastSlaveSendsNothing) {
@@ -193,7 +200,7 @@ TEST_F(GrabPath, TheCoreRefusesBadArgumentsWithTheEventReset) {
 }
 
 TEST_F(GrabPath, WithoutWaitingTheEventCarriesTheOutcome) {
-  Connect("127.0.105.5");
+  Connect("127.0.105.5", QvGrabber::FLAG_REUSE_SETTINGS, 100);
   channel->SetRate(kImageSize / 0.3);  // one image takes 300 ms
   std::vector<uint8_t> image(kImageSize);
   QvResultEvent done(false, false);
@@ -358,7 +365,7 @@ TEST_F(GrabPath, ForcedSingleShotsAskForOneImageEach) {
 }
 
 TEST_F(GrabPath, AWithheldImageRestartsTheContinuousAcquisition) {
-  Connect("127.0.105.10");
+  Connect("127.0.105.10", QvGrabber::FLAG_REUSE_SETTINGS, 100);
   channel->SetRate(kImageSize * 100.0);  // 100 images a second
   channel->WithholdImages(10, 30);       // a gap of 300 ms, past the first-packet time-out
   QvImageBuffer& buffer = MakeBuffer();

@@ -15,3 +15,7 @@ qv_add_test(cam_imagebuffer LABEL cam
 qv_add_test(cam_grab LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GrabPathTest.cpp
   LIBS QvCamLib NviEmulator)
+
+qv_add_test(cam_model LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraParametersTest.cpp
+  LIBS QvCamLib NviEmulator)

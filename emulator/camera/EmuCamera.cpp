@@ -285,6 +285,13 @@ size_t EmuCamera::Pending() const {
   return pending_.size();
 }
 
+std::string EmuCamera::ScheduledBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string out;
+  for (const auto& entry : pending_) out.push_back(static_cast<char>(entry.second));
+  return out;
+}
+
 // ---- handlers ----
 
 void EmuCamera::Version(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = row_.version; }

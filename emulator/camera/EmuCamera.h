@@ -164,6 +164,9 @@ class EmuCamera {
   // Every pending reply byte with its due time (the transport paces them).
   std::vector<std::pair<int64_t, uint8_t>> TakeScheduled();
   size_t Pending() const;
+  // The pending reply bytes, in order, left where they are (the serial
+  // mirror's answer tap sees them as they go on the line).
+  std::string ScheduledBytes() const;
 
   // ---- the video output of the interface's data channel ----
   // The image sent next: a new live frame while the camera writes a ring of

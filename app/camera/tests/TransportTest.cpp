@@ -11,7 +11,6 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "HostSerialPort.h"
-#include "testing/PtyPair.h"
 #include "channel/CameraLinkLibrary.h"
 #include "channel/SerialTransport.h"
 #include "flat/FlatApis.h"
@@ -21,6 +20,7 @@
 #include "state/CameraAccessLock.h"
 #include "testing/CamFixture.h"
 #include "testing/FakeSerialBridge.h"
+#include "testing/PtyPair.h"
 #include "testing/VirtualWaitService.h"
 
 using namespace CamControl;

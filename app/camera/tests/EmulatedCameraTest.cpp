@@ -19,7 +19,9 @@
 #include "channel/CameraLinkLibrary.h"
 #include "channel/SerialTransport.h"
 #include "flat/FlatApis.h"
+#include "ident/CameraHelpers.h"
 #include "ident/Identification.h"
+#include "ini/IniFile.h"
 #include "log/LogFlags.h"
 #include "state/ImageGeometry.h"
 #include "testing/CamFixture.h"
@@ -217,6 +219,21 @@ TEST_F(EmulatedCamera, TheFrameGrabberPortReadsTheVersionThroughItsSerialFunctio
   EXPECT_EQ(code, 0);
   EXPECT_EQ(serComm.Operations().front(), 0);
   FlatApis::OverrideForTest("kgrabd32", "kgrab_SerComm", nullptr);
+}
+
+TEST_F(EmulatedCamera, PrepareIdentifyAsksEachNewCameraOnceAndWantsTheAcknowledge) {
+  Connect("7500");
+  IniFile::WriteCameraMAC("00-50-C2-00-00-01");
+  EXPECT_EQ(PrepareIdentify(0), 0);  // 8 hex digits, no acknowledge
+  nvi::EmuCameraFaults faults;
+  faults.z1Ack = true;
+  camera->SetFaults(faults);
+  EXPECT_EQ(PrepareIdentify(0), 0);  // the same camera: nothing is sent
+  IniFile::WriteCameraMAC("00-50-C2-00-00-02");
+  EXPECT_EQ(PrepareIdentify(0), -1);
+  int sent = 0;
+  for (const auto& entry : camera->Trace()) sent += entry.command == "z1" ? 1 : 0;
+  EXPECT_EQ(sent, 2);
 }
 
 // What identification makes of each emulated model, worked out from the

@@ -1,0 +1,79 @@
+#include "CamControlServices.h"
+
+#include "CamState.h"
+#include "channel/CameraLinkLibrary.h"
+#include "channel/SerialTransport.h"
+#include "ident/CameraHelpers.h"
+#include "state/ImageGeometry.h"
+#include "timing/SensorClock.h"
+#include "vb/VbError.h"
+#include "vb/VbNumbers.h"
+
+namespace {
+
+const FrameSourceParams& SourceParams() {
+  const auto& vers = Cam().CamVers;
+  return vers.gaFrameSourceParams[static_cast<size_t>(vers.gFrameSource & 3)];
+}
+
+}  // namespace
+
+void CamControlServices::SetCameraName(const std::string& name) { Cam().CamVers.strCameraName = name; }
+
+std::string CamControlServices::CameraName() const { return Cam().CamVers.strCameraName; }
+
+int32_t CamControlServices::FrameSourceColorMode() const { return SourceParams().colorMode; }
+
+CameraControl::ScaleSteps CamControlServices::FrameSourceSteps() const {
+  const auto& vers = Cam().CamVers;
+  const auto& steps = vers.gaFrameSourceSteps[static_cast<size_t>(vers.gFrameSource & 3)];
+  return {steps[0] < 1 ? 1 : steps[0], steps[1] < 1 ? 1 : steps[1]};
+}
+
+int32_t CamControlServices::EndFrameNumber() const { return Cam().CamVers.lngEndFrameNumber; }
+
+int32_t CamControlServices::TrailerCount() const { return Cam().CamVers.lngTrailerCount; }
+
+void CamControlServices::SetTrailerCount(int32_t frames) { Cam().CamVers.lngTrailerCount = frames; }
+
+int32_t CamControlServices::FramesBeforeTrigger() const { return Cam().CamVers.lngFramesBeforeTrigger; }
+
+void CamControlServices::SetFramesBeforeTrigger(int32_t frames) { Cam().CamVers.lngFramesBeforeTrigger = frames; }
+
+int32_t CamControlServices::CameraType() const { return Cam().CamVers.CameraType; }
+
+int32_t CamControlServices::TypeGroup() const { return Cam().CamVers.lngTypeGroup; }
+
+int16_t CamControlServices::CommandPort() const { return Cam().gCommandPort; }
+
+void CamControlServices::CloseCameraLinkSerial(int16_t port) { CamControl::CloseCameraLinkSerial(port); }
+
+void CamControlServices::InitCameraLinkSerial(int16_t port) { CamControl::InitCameraLinkSerial(port); }
+
+void CamControlServices::SendString(int16_t port, const std::string& command) {
+  CamControl::SendString(port, command, 0);
+}
+
+int32_t CamControlServices::NumLin() const { return Cam().glngNumLin; }
+
+int32_t CamControlServices::GetModeFactor(bool applied) const {
+  return modSensorClock::GetModeFactor(vb::ToVbBool(applied));
+}
+
+int32_t CamControlServices::MinImageSize(int16_t axis) const {
+  return CamControl::AccessMinImageSize(CamControl::GEOMETRY_STEPS, axis, 0);
+}
+
+int32_t CamControlServices::ImageWidth() const { return CamControl::AccessImageWidth(CamControl::GEOMETRY_STEPS, 0); }
+
+int32_t CamControlServices::ImageHeight() const { return CamControl::AccessImageHeight(CamControl::GEOMETRY_STEPS, 0); }
+
+double CamControlServices::GetFreeMemoryUnits() const {
+  try {
+    return CamControl::GetFreeMemoryUnits();
+  } catch (const vb::VbError&) {
+    return 0;
+  }
+}
+
+int32_t CamControlServices::PixelsPerMemUnit() const { return Cam().gPixelsPerMemUnit; }

@@ -1,0 +1,5 @@
+#include "QvCameraCreator.h"
+
+#include "QvCameraRegistry.h"
+
+QvCameraCreator::~QvCameraCreator() { QvCameraRegistry::RemoveCamera(this); }

@@ -35,20 +35,17 @@ endfunction()
 #             [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
 # labelled so that `ctest -L label` runs one library's tests.
-# UI: a test of windows; it runs through moc, takes the harness's main (a
-# QApplication on the offscreen platform) and QvUiTesting, and is also
-# labelled "ui".
+# UI: a test of windows; it runs through moc and takes the harness's main (a
+# QApplication on the offscreen platform) and QvUiTesting.
 function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set(labels ${ARG_LABEL})
   if(ARG_UI)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} QvUiTesting)
-    list(APPEND labels ui)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
@@ -56,7 +53,7 @@ function(qv_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}"
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -21,10 +21,13 @@ struct EmuDiscovery::State {
   std::vector<std::vector<uint8_t>> datagrams;
 };
 
-EmuDiscovery::EmuDiscovery(EmuDevice& device, uint16_t bootpPort)
-    : device_(device), bootpPort_(bootpPort), state_(std::make_shared<State>()) {
+EmuDiscovery::EmuDiscovery(EmuDevice& device, uint16_t bootpPort, bool unassignedUntilBootp)
+    : device_(device),
+      bootpPort_(bootpPort),
+      unassignedUntilBootp_(unassignedUntilBootp),
+      state_(std::make_shared<State>()) {
   in_addr own = device.Address();
-  std::memcpy(state_->ip, &own.s_addr, 4);
+  if (!unassignedUntilBootp) std::memcpy(state_->ip, &own.s_addr, 4);
 }
 
 bool EmuDiscovery::ReadBootpReply(const uint8_t* data, size_t size, const uint8_t mac[6], uint8_t ip[4]) {
@@ -40,13 +43,14 @@ bool EmuDiscovery::Start(std::string* error) {
   const EmuIdentity identity = device_.Options().identity;
   EmuDevice* device = &device_;
   // The identity answer with the reported address; the core's answer is used
-  // as long as no address was assigned.
-  device_.OnCommand([state, device](EmuPort& port, const Datagram& d, const WireHeader& request) {
+  // as long as no address was assigned (unless the device has none yet).
+  const bool unassigned = unassignedUntilBootp_;
+  device_.OnCommand([state, device, unassigned](EmuPort& port, const Datagram& d, const WireHeader& request) {
     if (request.command != kCmdModule || request.address != kModuleIdentity) return false;
     uint8_t ip[4];
     {
       std::lock_guard<std::mutex> lock(state->mutex);
-      if (!state->assigned) return false;
+      if (!state->assigned && !unassigned) return false;
       std::memcpy(ip, state->ip, 4);
     }
     const EmuIdentity& id = device->Options().identity;

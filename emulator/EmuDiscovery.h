@@ -8,6 +8,10 @@
 //
 // The BOOTP client port is 68 on a real network; tests, which cannot bind
 // it, give another port on the device's address.
+//
+// A device fresh from the factory has no address yet: with
+// `unassignedUntilBootp` it reports 0.0.0.0 until a BOOTP reply gives it one
+// (it still listens on its loopback address).
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +26,7 @@ class EmuDiscovery {
   // Installs the identity hook on `device` and opens the BOOTP port on the
   // device's address. The device must outlive this object's use, and the
   // object may be destroyed before the device.
-  EmuDiscovery(EmuDevice& device, uint16_t bootpPort);
+  EmuDiscovery(EmuDevice& device, uint16_t bootpPort, bool unassignedUntilBootp = false);
   bool Start(std::string* error = nullptr);
 
   // The address the identity answer reports (network order bytes), and
@@ -41,6 +45,7 @@ class EmuDiscovery {
   struct State;
   EmuDevice& device_;
   uint16_t bootpPort_;
+  bool unassignedUntilBootp_;
   std::shared_ptr<State> state_;
 };
 

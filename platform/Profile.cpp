@@ -157,15 +157,20 @@ class IniText {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   }
 
-  void EraseKey(std::string_view section, std::string_view key) {
-    if (auto at = FindKey(section, key)) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+  // Both erasers tell whether they removed anything.
+  bool EraseKey(std::string_view section, std::string_view key) {
+    auto at = FindKey(section, key);
+    if (at) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+    return at.has_value();
   }
 
-  void EraseSection(std::string_view section) {
-    if (auto header = FindSection(section)) {
+  bool EraseSection(std::string_view section) {
+    auto header = FindSection(section);
+    if (header) {
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*header),
                    lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(*header)));
     }
+    return header.has_value();
   }
 
   bool Save(const fs::path& file) const {
@@ -232,13 +237,16 @@ bool NameAllowed(std::string_view name, bool isKey) {
   return !(isKey && !body.empty() && (body.front() == '[' || body.front() == ';'));
 }
 
+// Applies the change and writes the file back, unless the change says it
+// changed nothing: a removal from a file that lacks the key (or the file
+// itself) leaves the disk as it is.
 template <typename Change>
 bool Rewrite(const fs::path& file, std::string_view section, Change change) {
   std::lock_guard<std::mutex> hold(ProfileLock());
   const fs::path target = Resolve(file);
   if (IsReadOnlyFile(target)) return false;
   IniText ini = IniText::Load(target);
-  change(ini, Utf8ToCp1252(Trim(section)));
+  if (!change(ini, Utf8ToCp1252(Trim(section)))) return true;
   return ini.Save(target);
 }
 
@@ -292,16 +300,19 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
   }
   const std::string k = Utf8ToCp1252(Trim(key));
   const std::string v = Utf8ToCp1252(Trim(safe));
-  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { ini.Set(s, k, v); });
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) {
+    ini.Set(s, k, v);
+    return true;
+  });
 }
 
 bool DeleteProfileKey(const fs::path& file, std::string_view section, std::string_view key) {
   const std::string k = Utf8ToCp1252(Trim(key));
-  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { ini.EraseKey(s, k); });
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.EraseKey(s, k); });
 }
 
 bool DeleteProfileSection(const fs::path& file, std::string_view section) {
-  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { ini.EraseSection(s); });
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.EraseSection(s); });
 }
 
 std::vector<std::string> ProfileSections(const fs::path& file) {

@@ -150,6 +150,7 @@ int32_t CRecStream::Open(const char* fileName, int32_t disposition, void* ring, 
   }
   diskFull_ = false;
   filePosition_ = 0;
+  writtenEnd_ = 0;
 
   int32_t disp = disposition > 10 ? disposition - 10 : disposition;
   int error = 0;
@@ -157,8 +158,6 @@ int32_t CRecStream::Open(const char* fileName, int32_t disposition, void* ring, 
   if (!file_) {
     return -4;
   }
-  int64_t length = file_->Length();
-  initialLength_ = length > 0 ? static_cast<uint64_t>(length) : 0;
 
   const uint64_t bs = bufferSize_;
   if (ring != nullptr && ringLength != 0) {
@@ -346,6 +345,7 @@ int CRecStream::WriteAtPosition(const uint8_t* data, uint64_t length, uint64_t& 
   int error = file_->WriteAt(position, data, static_cast<size_t>(length), done);
   written = done;
   filePosition_.store(position + (error == 0 ? length : 0));
+  if (error == 0 && position + length > writtenEnd_.load()) writtenEnd_.store(position + length);
   return error;
 }
 
@@ -493,26 +493,29 @@ int32_t CRecStream::CloseNow() {
   StopWriter();
   int32_t result = 0;
   const uint64_t written = filePosition_.load();
+  // The recording replaces what the file held, from position 0 on: the file
+  // ends where the recording ends, and bytes of an earlier, longer content
+  // that an open-existing or open-always disposition kept are cut away.
+  auto cut = [](RecFile& file, uint64_t end) {
+    const int64_t length = file.Length();
+    return length >= 0 && static_cast<uint64_t>(length) > end ? file.Truncate(end) : 0;
+  };
   if (writerError_ != 0) {
     // Queued buffers were lost: the file keeps the buffers written in order
     // and nothing behind them, so no data lands at a wrong position.
     result = diskFull_ ? -11 : -100;
-    int64_t length = file_->Length();
-    uint64_t keep = std::max(written, initialLength_);
-    if (length > 0 && static_cast<uint64_t>(length) > keep) {
-      file_->Truncate(keep);
-    }
+    cut(*file_, std::max(writtenEnd_.load(), written));
   } else if (fill_ > 0) {
     file_.reset();
     int error = 0;
     std::unique_ptr<RecFile> tail = backend_->Open(fileName_, kRecOpenExisting, false, &error);
     if (!tail) {
       result = -4;
-    } else if (size_t done = 0;
-               tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_, done) != 0 || tail->Sync() != 0) {
+    } else if (size_t done = 0; tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_, done) != 0 ||
+                                cut(*tail, std::max(writtenEnd_.load(), written + fill_)) != 0 || tail->Sync() != 0) {
       result = -14;
     }
-  } else if (file_->Sync() != 0) {
+  } else if (cut(*file_, std::max(writtenEnd_.load(), written)) != 0 || file_->Sync() != 0) {
     result = -14;
   }
   ReleaseOpenState();

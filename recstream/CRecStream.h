@@ -133,7 +133,9 @@ class QV_EXPORT CRecStream {
   std::unique_ptr<RecFile> file_;
   std::mutex fileMutex_;  // one file operation of the writer at a time against SetEndOfFileRS
   std::atomic<uint64_t> filePosition_{0};
-  uint64_t initialLength_ = 0;
+  // The end of the furthest write of this recording: where the file ends at
+  // Close, also over a longer file opened as it stood (dispositions 3, 4).
+  std::atomic<uint64_t> writtenEnd_{0};
   RecDiskInfo disk_;
   uint32_t clusterSize_ = 0;
   std::atomic<uint32_t> readIndex_{0};

@@ -52,8 +52,6 @@ bool QvDeviceFinder::DeviceEntry::operator==(const DeviceEntry& other) const {
 QvDeviceFinder::QvDeviceFinder() = default;
 QvDeviceFinder::~QvDeviceFinder() = default;
 
-__attribute__((weak)) bool RunDeviceFinderDialog(QvDeviceFinder&, QvDeviceFinder::DeviceEntry&, void*) { return false; }
-
 uint32_t QvDeviceFinder::SelectDevice(DeviceEntry& entry, void* ownerWindow) {
   DeviceEntry chosen(entry);
   try {

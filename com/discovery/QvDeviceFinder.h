@@ -78,6 +78,7 @@ class QV_EXPORT QvDeviceFinder : public QvErrorInterface {
 };
 
 // The dialog behind SelectDevice: fills the entry and returns true when the
-// user confirmed a device. The library's default finds no dialog and returns
-// false; the dialog's own file replaces it.
+// user confirmed a device. The dialogs are a library of their own, loaded by
+// name (DeviceFinderDialogEntry.h); false when it is missing or cannot show
+// a window.
 bool RunDeviceFinderDialog(QvDeviceFinder& finder, QvDeviceFinder::DeviceEntry& entry, void* ownerWindow);

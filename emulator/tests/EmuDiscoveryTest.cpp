@@ -130,3 +130,30 @@ TEST(EmuDiscovery, ShortIdentityAnswerAfterAssignment) {
                                          0x17, 0x00, 0x03, 0x00, 0x50, 0xC2, 0x10, 0x00, 0x01, 172,  16,   0,    9};
   EXPECT_EQ(host.Receive(), expected);
 }
+
+TEST(EmuDiscovery, ADeviceWithoutAnAddressReportsNoneUntilBootp) {
+  nvi::EmuOptions o;
+  o.address = "127.0.53.4";
+  o.interruptPort = false;
+  nvi::EmuDevice device(o);
+  std::string error;
+  ASSERT_TRUE(device.Start(&error)) << error;
+  device.SetResetFlag(false);
+  nvi::EmuDiscovery discovery(device, kBootpPort, true);
+  ASSERT_TRUE(discovery.Start(&error)) << error;
+  EXPECT_EQ(discovery.ReportedAddress(), std::vector<uint8_t>({0, 0, 0, 0}));
+  Host host;
+  host.Send("127.0.53.4", 20200, kQuery);
+  // device 1, module 4, sub 0, vendor 23, minor 0, major 3, MAC, IP 0.0.0.0,
+  // no multicast group, channels-1 0, 0
+  std::vector<uint8_t> expected = {0x09, 0x00, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x01, 0x04, 0x00, 0x17, 0x00, 0x03, 0x00, 0x50, 0xC2, 0x10,
+                                   0x00, 0x01, 0,    0,    0,    0,    0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(host.Receive(), expected);
+  const uint8_t ip[4] = {127, 0, 53, 254};
+  host.Send("127.0.53.4", kBootpPort, Bootp(o.identity.mac, ip));
+  ASSERT_TRUE(discovery.WaitForBootp(1, 2000));
+  host.Send("127.0.53.4", 20200, kQuery);
+  expected[22] = 127, expected[23] = 0, expected[24] = 53, expected[25] = 254;
+  EXPECT_EQ(host.Receive(), expected);
+}

@@ -33,6 +33,11 @@ struct SerialFixture : ::testing::Test {
     serial.reset();
     device.reset();
   }
+  // The mask answer leaves before the mask takes effect: wait for the state.
+  void WaitForMask(uint32_t mask) {
+    for (int i = 0; i < 1000 && device->InterruptMask() != mask; ++i) usleep(1000);
+    ASSERT_EQ(device->InterruptMask(), mask);
+  }
   std::unique_ptr<nvi::EmuDevice> device;
   std::unique_ptr<nvi::EmuSerial> serial;
 };
@@ -85,6 +90,7 @@ TEST_F(SerialFixture, ScriptedPeerAnswersInFragmentsAsInterruptsWhenEnabled) {
   interrupts.Send({0x0A, 0x01, 0x01, 0x00, 0x04, 0x00, 0x38, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00});
   EXPECT_EQ(interrupts.Receive(),
             (Bytes{0x0B, 0x00, 0x01, 0x00, 0x04, 0x00, 0x38, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}));
+  WaitForMask(0x3);
   host.Send({0x05, 0x01, 0x02, 0x00, 0x04, 0x00, 0x4C, 0x00, 0x00, 0x00, '?', 0x00, 0x00, 0x00});
   host.Receive();
   // Transmitter ready (cause 0x1), sequence 1, no data.
@@ -129,6 +135,7 @@ TEST_F(SerialFixture, UsrtChunksAreAnsweredAndRoomIsReported) {
   Socket interrupts("127.0.40.5", 20201);
   interrupts.Send({0x0A, 0x01, 0x01, 0x00, 0x04, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00});
   ASSERT_EQ(interrupts.Receive().size(), 14u);
+  WaitForMask(0x800);
   // A first chunk of 3 bytes (id 7, address 0xC0000000: new sequence,
   // first, not last).
   host.Send({0x0D, 0x01, 0x07, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x61, 0x62, 0x63});

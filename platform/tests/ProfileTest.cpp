@@ -97,6 +97,19 @@ TEST_F(ProfileTest, DeleteAndEnumerate) {
   EXPECT_TRUE(ProfileKeys(File(), "missing").empty());
 }
 
+TEST_F(ProfileTest, RemovingFromAMissingFileMakesNoFile) {
+  EXPECT_TRUE(DeleteProfileKey(File("absent.ini"), "A", "x"));
+  EXPECT_TRUE(DeleteProfileSection(File("absent.ini"), "A"));
+  EXPECT_FALSE(fs::exists(File("absent.ini")));
+  // Nor does a removal that finds nothing touch an existing file.
+  Put("[A]\r\nx=1");
+  const auto before = fs::last_write_time(File());
+  EXPECT_TRUE(DeleteProfileKey(File(), "A", "y"));
+  EXPECT_TRUE(DeleteProfileSection(File(), "B"));
+  EXPECT_EQ(Get(), "[A]\r\nx=1");
+  EXPECT_EQ(fs::last_write_time(File()), before);
+}
+
 TEST_F(ProfileTest, TextIsWindows1252OnDiskAndUtf8InMemory) {
   ASSERT_TRUE(WriteProfileString(File(), "Text",
                                  "Gr\xC3\xBC\xC3\x9F"

@@ -335,6 +335,72 @@ TEST_F(WriterTest, WaitModeWaitsForTheWriterAndNeverOverwritesUnwrittenBuffers) 
   EXPECT_EQ(fake->Contents("f"), std::vector<uint8_t>(data.begin(), data.end() - 1));
 }
 
+TEST_F(WriterTest, WaitModeWaitsAgainWhileTheWritersPassesFreeTooLittle) {
+  // Buffers of 4 MiB go out one per write, and the gate lets one write
+  // through at a time: each pass of the writer frees a single buffer.
+  constexpr uint32_t kBig = 4 * 1024 * 1024;
+  UseFake();
+  writer.Buffersize(kBig);
+  writer.Buffers(4);
+  ASSERT_EQ(writer.Open("f", 2), 0);
+  const std::vector<uint8_t> data = Pattern(6 * static_cast<size_t>(kBig), 11);
+  fake->CloseGate();
+  ASSERT_EQ(writer.Write(data.data(), 4 * kBig - 1), 0);  // one byte free
+  auto waited =
+      std::async(std::launch::async, [&] { return writer.Write(data.data() + 4 * kBig - 1, 2 * kBig, nullptr, 1, 1); });
+  fake->StepGate(1);  // the first buffer: still too little room
+  ASSERT_TRUE(fake->WaitForBytes(kBig));
+  EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  fake->StepGate(1);  // the second: now it fits
+  EXPECT_EQ(waited.get(), -10);
+  fake->OpenGate();
+  EXPECT_EQ(writer.Close(), 0);
+  const std::vector<uint8_t> expected(data.begin(), data.begin() + 6 * static_cast<size_t>(kBig) - 1);
+  EXPECT_TRUE(fake->Contents("f") == expected) << FirstDifference(fake->Contents("f"), expected);
+}
+
+TEST_F(WriterTest, ARecordingOverALongerExistingFileReplacesItWhole) {
+  // Open existing (3) and open always (4) keep the file as it stands; the
+  // recording starts at 0, its tail follows the written buffers, and the
+  // file ends where the recording ends.
+  for (int32_t disposition : {3, 4, 13, 14}) {
+    SCOPED_TRACE(disposition);
+    const std::string name = folder.File("old.rec");
+    WriteWholeFile(name, std::vector<uint8_t>(10 * kBuf + 123, 0xEE));
+    CRecStream w;
+    w.SetCloseSettleMilliseconds(0);
+    ASSERT_EQ(w.Buffersize(kBuf), 0);
+    ASSERT_EQ(w.Buffers(8), 0);
+    ASSERT_EQ(w.Open(name.c_str(), disposition), 0);
+    const std::vector<uint8_t> data = Pattern(kBuf * 7 / 2, 12);
+    ASSERT_EQ(w.Write(data.data(), static_cast<uint32_t>(data.size())), 0);
+    EXPECT_EQ(w.Close(), 0);
+    EXPECT_TRUE(ReadWholeFile(name) == data) << FirstDifference(ReadWholeFile(name), data);
+    // Whole buffers only: no tail, the same cut.
+    WriteWholeFile(name, std::vector<uint8_t>(10 * kBuf, 0xEE));
+    ASSERT_EQ(w.Open(name.c_str(), disposition), 0);
+    ASSERT_EQ(w.Write(data.data(), 2 * kBuf), 0);
+    EXPECT_EQ(w.Close(), 0);
+    EXPECT_TRUE(ReadWholeFile(name) == std::vector<uint8_t>(data.begin(), data.begin() + 2 * kBuf));
+  }
+}
+
+TEST_F(WriterTest, AFailedRecordingOverALongerFileKeepsOnlyWhatItWrote) {
+  UseFake();
+  writer.Buffersize(kBuf);
+  writer.Buffers(8);
+  ASSERT_EQ(writer.Open("f", 2), 0);  // an earlier, longer file
+  ASSERT_EQ(writer.Write(Pattern(7 * kBuf, 1).data(), 7 * kBuf), 0);
+  ASSERT_EQ(writer.Close(), 0);
+  fake->failAtOffset = 2 * kBuf + 100;
+  ASSERT_EQ(writer.Open("f", 4), 0);
+  const std::vector<uint8_t> data = Pattern(5 * kBuf, 13);
+  ASSERT_EQ(writer.Write(data.data(), 5 * kBuf), 0);
+  EXPECT_EQ(WaitForWriterError(writer), -100);
+  EXPECT_EQ(writer.Close(), -100);
+  EXPECT_TRUE(fake->Contents("f") == std::vector<uint8_t>(data.begin(), data.begin() + 2 * kBuf));
+}
+
 TEST_F(WriterTest, WaitModeReturnsTheWriterErrorInsteadOfWaitingForEver) {
   fake->failAtOffset = 0;
   UseFake();

@@ -83,7 +83,8 @@ bool FakeRecFileBackend::QueryDisk(const std::string&, RecDiskInfo& info) {
 int FakeRecFileBackend::DoWrite(const std::string& name, uint64_t offset, const void* data, size_t length,
                                 bool unbuffered, size_t& written) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return gateOpen_; });
+  changed_.wait(lock, [this] { return gateOpen_ || gateSteps_ > 0; });
+  if (!gateOpen_) --gateSteps_;
   written = 0;
   if (!unbuffered && failBufferedWrites != 0) {
     return failBufferedWrites;
@@ -118,6 +119,12 @@ int FakeRecFileBackend::DoWrite(const std::string& name, uint64_t offset, const 
 void FakeRecFileBackend::CloseGate() {
   std::lock_guard<std::mutex> lock(mutex_);
   gateOpen_ = false;
+}
+
+void FakeRecFileBackend::StepGate(int count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gateSteps_ += count;
+  changed_.notify_all();
 }
 
 void FakeRecFileBackend::OpenGate() {

@@ -27,6 +27,8 @@ class FakeRecFileBackend : public RecFileBackend {
   // Writes wait while the gate is closed (it is open at first).
   void CloseGate();
   void OpenGate();
+  // Lets `count` more writes through the closed gate.
+  void StepGate(int count);
   // Blocks until n bytes have been written.
   bool WaitForBytes(uint64_t n, int timeoutMs = 5000);
 
@@ -53,5 +55,6 @@ class FakeRecFileBackend : public RecFileBackend {
   std::map<std::string, std::vector<uint8_t>> files_;
   std::vector<WriteOp> writes_;
   bool gateOpen_ = true;
+  int gateSteps_ = 0;
   uint64_t bytesWritten_ = 0;
 };

@@ -155,6 +155,36 @@ TEST(FrameRepacker, OnlyTheNamedCellsStayUnwritten) {
             (std::set<std::pair<int, int>>{{10, 14}, {10, 15}, {11, 14}, {11, 15}}));
 }
 
+TEST(FrameRepacker, BayerInterpolationTakesTheSameColourNeighbourTwoPixelsAway) {
+  // Source S(y, x) = 16 y + 2 x on 6 x 6; the values below are worked out
+  // by hand from the steps: line 0 and 1 sweep, the left edge of cell line 2,
+  // the diagonal gap cell of its second cell and the gap column of its third.
+  FrameRepacker r;
+  r.SetScaleFactors(2, 2, 2, 2);
+  r.SetScaleMode(2);
+  const int32_t w = 6;
+  Bytes src(w * 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < w; ++x) src[y * w + x] = static_cast<uint8_t>(16 * y + 2 * x);
+  const Bytes out = Repack(r, src, w, 6);
+  auto D = [&](int y, int x) { return static_cast<int>(out[y * 2 * w + x]); };
+  const int line0[10] = {0, 2, 2, 4, 4, 6, 6, 8, 8, 10};
+  const int line1[10] = {16, 18, 18, 20, 20, 22, 22, 24, 24, 26};
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(D(0, x), line0[x]) << x;
+    EXPECT_EQ(D(1, x), line1[x]) << x;
+  }
+  const struct {
+    int y, x, value;
+  } cells[] = {
+      {2, 0, 16}, {2, 1, 18}, {3, 0, 32}, {3, 1, 34},  // left edge: avg2 with the cells two lines up
+      {2, 2, 18}, {2, 3, 20}, {3, 2, 34}, {3, 3, 36},  // diagonal gap: avg4 of the four cells around
+      {2, 6, 22}, {2, 4, 20},                          // the next cell, then the gap column it closes
+      {4, 4, 36}, {4, 5, 38}, {5, 4, 52}, {5, 5, 54},  // a landed cell
+  };
+  for (const auto& c : cells) EXPECT_EQ(D(c.y, c.x), c.value) << "D(" << c.y << ", " << c.x << ")";
+}
+
 TEST(FrameRepacker, BayerInterpolationNeverMixesColourPositions) {
   FrameRepacker r;
   r.SetScaleFactors(2, 2, 2, 2);

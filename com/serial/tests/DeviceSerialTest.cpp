@@ -277,13 +277,14 @@ TEST_F(SerialDevice, UsrtSingleChunkAndRoomFor128) {
   EXPECT_EQ(serial->UsrtChunks()[0].transferBits, 7);
   // Room for 128 bytes continues in chunks of 128; nothing reports the end,
   // so the wait runs out and the idle status makes it a success. (Divider
-  // 32: 0.96 ms a byte, a wait of 200 + 2 x 576 ms.)
-  ASSERT_EQ(device->ConfigPort(QvDevice::PORT_USRT_0, "N1-32"), 0u);
+  // 64: 1.92 ms a byte, a wait of 200 + 2 x 1152 ms, long enough for the
+  // chunks to go out on a loaded machine.)
+  ASSERT_EQ(device->ConfigPort(QvDevice::PORT_USRT_0, "N1-64"), 0u);
   serial->SetUsrtRoomCause(0x1000);
   data.assign(600, 0xAA);
   const auto start = Clock::now();
   EXPECT_EQ(device->SendCommand(QvDevice::PORT_USRT_0, data.data(), data.size(), 0), 0u) << Message(*device);
-  EXPECT_GE(ElapsedMs(start), 1352);
+  EXPECT_GE(ElapsedMs(start), 2504);
   auto chunks = serial->UsrtChunks();
   ASSERT_EQ(chunks.size(), 5u);
   EXPECT_EQ(chunks[1].bytes.size(), 256u);

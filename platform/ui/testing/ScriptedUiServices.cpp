@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include "FormControls.h"
@@ -64,12 +65,13 @@ int ScriptedUiServices::RunModal(QDialog& dialog) {
   Script script = std::move(it->script);
   scripts_.erase(it);
   // The script runs inside the dialog's own modal loop, once exec() has
-  // shown the dialog.
+  // shown the dialog; it may destroy the dialog (with its owner).
   QTimer::singleShot(0, &dialog, [&dialog, script = std::move(script), name] {
+    const QPointer<QDialog> guard(&dialog);
     script(dialog);
-    if (dialog.isVisible()) {
+    if (guard && guard->isVisible()) {
       ADD_FAILURE() << "dialog " << name.toStdString() << " still open after its script";
-      dialog.QDialog::done(QDialog::Rejected);
+      guard->QDialog::done(QDialog::Rejected);
     }
   });
   return dialog.exec();

@@ -7,26 +7,36 @@
 
 QvErrorInterface::QvErrorInterface() = default;
 
-QvErrorInterface::QvErrorInterface(const QvErrorInterface& other) : m_errorInfo(other.m_errorInfo) {}
+QvErrorInterface::QvErrorInterface(const QvErrorInterface& other) { other.GetErrorInfo(&m_errorInfo); }
 
 QvErrorInterface& QvErrorInterface::operator=(const QvErrorInterface& other) {
-  m_errorInfo = other.m_errorInfo;
+  if (&other != this) SetErrorInfo(other);
   return *this;
 }
 
 QvErrorInterface::~QvErrorInterface() = default;
 
 uint32_t QvErrorInterface::SetErrorInfo(const QvErrorInfo& info) const {
-  if (&info != &m_errorInfo) {
-    m_errorInfo = info;
+  if (&info == &m_errorInfo) {
+    std::lock_guard<std::mutex> hold(m_errorLock);
+    return m_errorInfo.ResultCode;
   }
+  const QvErrorInfo copy = info;  // info may be another object's record
+  std::lock_guard<std::mutex> hold(m_errorLock);
+  m_errorInfo = copy;
   return m_errorInfo.ResultCode;
 }
 
-uint32_t QvErrorInterface::SetErrorInfo(const QvErrorInterface& other) const { return SetErrorInfo(other.m_errorInfo); }
+uint32_t QvErrorInterface::SetErrorInfo(const QvErrorInterface& other) const {
+  if (&other == this) return GetErrorInfo(nullptr);
+  QvErrorInfo copy;
+  other.GetErrorInfo(&copy);
+  return SetErrorInfo(copy);
+}
 
 uint32_t QvErrorInterface::SetErrorInfo(const char* message, uint32_t code, const char* file, uint32_t line,
                                         uint32_t systemError) const {
+  std::lock_guard<std::mutex> hold(m_errorLock);
   qv::utils::CopyErrorText(m_errorInfo.Message, message);
   qv::utils::CopyErrorText(m_errorInfo.SourceFile, file);
   m_errorInfo.ResultCode = code;
@@ -36,6 +46,7 @@ uint32_t QvErrorInterface::SetErrorInfo(const char* message, uint32_t code, cons
 }
 
 uint32_t QvErrorInterface::GetErrorInfo(QvErrorInfo* info) const {
+  std::lock_guard<std::mutex> hold(m_errorLock);
   if (info) {
     *info = m_errorInfo;
   }
@@ -43,6 +54,7 @@ uint32_t QvErrorInterface::GetErrorInfo(QvErrorInfo* info) const {
 }
 
 uint32_t QvErrorInterface::ClearErrorInfo() const {
+  std::lock_guard<std::mutex> hold(m_errorLock);
   uint32_t code = m_errorInfo.ResultCode;
   m_errorInfo = QvErrorInfo();
   return code;

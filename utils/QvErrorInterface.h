@@ -4,10 +4,13 @@
 // error; the record is mutable, so a const object can report. A failing public
 // operation ends with `return SetErrorInfo(...)`, which stores and returns the
 // code in one step. Objects are allocated on the C heap through the class's own
-// operators, so one library may delete what another created.
+// operators, so one library may delete what another created. The record has a
+// lock of its own: threads that share an object (the waiters of one event, the
+// callers of one device) store and read whole records.
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "QvErrorInfo.h"
 #include "QvExport.h"
@@ -39,5 +42,6 @@ class QV_EXPORT QvErrorInterface {
   static void operator delete[](void* pointer) noexcept;
 
  private:
+  mutable std::mutex m_errorLock;
   mutable QvErrorInfo m_errorInfo;
 };

@@ -250,8 +250,8 @@ void QvDevice::TearDown() {
   // below are out of it soon and the link can go.
   if (m_commandLink) m_commandLink->Abort();
   if (IsBridgeRunning()) StopBridgeThreads();
-  if (IntLink* link = m_interruptLink) {
-    m_interruptLink = nullptr;
+  // Cleared atomically: the link's own thread still reads it in its handlers.
+  if (IntLink* link = std::atomic_ref<IntLink*>(m_interruptLink).exchange(nullptr)) {
     if (QvThread::GetCurrentThreadID() == link->GetThreadID()) {
       // Torn down from a handler on the link's own thread: the link ends once
       // the handler has returned, and is deleted after that.

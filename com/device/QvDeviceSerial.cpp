@@ -39,6 +39,10 @@ constexpr uint32_t kUartRecordWords =
   throw QvErrorInfo(message, code, "QvDevice", line, 0);
 }
 
+// The interrupt link as the handlers on its thread see it, while a teardown
+// on another thread may clear the device's pointer.
+IntLink* Live(IntLink* const& link) { return std::atomic_ref<IntLink*>(const_cast<IntLink*&>(link)).load(); }
+
 uint32_t UartDataRegister(unsigned uart) { return uart == 0 ? qv::com::REG_UART_DATA_0 : qv::com::REG_UART_DATA_1; }
 
 // Sets the command link's option to 1 for the life of a port send and back
@@ -90,7 +94,7 @@ void QvDevice::FreePorts() {
 }
 
 bool QvDevice::InterruptsAvailable() const {
-  const IntLink* link = m_interruptLink;
+  const IntLink* link = Live(m_interruptLink);
   return link != nullptr && link->ready.load();
 }
 
@@ -301,7 +305,7 @@ void QvDevice::ContinueUsrtTransfer(SerialPortRecord& record, uint32_t limit, bo
       record.pendingCount -= chunk;
       record.pendingData = record.pendingCount ? record.pendingData + chunk : nullptr;
     } else {
-      if (m_interruptLink) m_interruptLink->Acknowledge();
+      if (IntLink* link = Live(m_interruptLink)) link->Acknowledge();
       record.transferDone.Signal(r);
     }
   } else if (room256) {
@@ -493,7 +497,7 @@ bool QvDevice::HandlePortInterrupt(uint32_t kind, const void* data, uint32_t cou
     }
     case 1:
     case 4:
-      if (m_interruptLink) m_interruptLink->Acknowledge();
+      if (IntLink* link = Live(m_interruptLink)) link->Acknowledge();
       records[kind == 1 ? 0 : 1].transmitterReady.Signal();
       break;
     case 5:
@@ -502,7 +506,7 @@ bool QvDevice::HandlePortInterrupt(uint32_t kind, const void* data, uint32_t cou
       records[2].bytes.Push(bytes, count);
       break;
     case 8:
-      if (m_interruptLink) m_interruptLink->Acknowledge();
+      if (IntLink* link = Live(m_interruptLink)) link->Acknowledge();
       ContinueUsrtTransfer(records[2], kUsrtChunk, true);
       break;
     case 9:

@@ -46,6 +46,10 @@ struct HostInterrupts {
     h->cv.notify_all();
     return 0;
   }
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(m);
+    return calls.size();
+  }
   bool WaitFor(size_t n) {
     std::unique_lock<std::mutex> lock(m);
     return cv.wait_for(lock, std::chrono::seconds(5), [&] { return calls.size() >= n; });
@@ -277,7 +281,7 @@ TEST_F(DeviceRegisters, ADeviceDestroyedWhileHostPcInterruptsStreamStopsItsLinks
     device = std::make_unique<QvDevice>();
     device->RegisterCallback2(QvDevice::CALLBACK_HOST_PC_INTERRUPT, &HostInterrupts::On, &host);
     ASSERT_EQ(device->Connect(Config("127.0.16.1"), QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
-    const size_t before = host.calls.size();
+    const size_t before = host.Count();
     for (uint32_t i = 0; i < 500; ++i) emulator->RaiseInterruptWords(0x10000, {i, 0});
     ASSERT_TRUE(host.WaitFor(before + 5));
     // The interrupt link goes on queueing while the device goes.

@@ -382,6 +382,14 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
     ASSERT_EQ(bootp.size(), 300u);
     EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20), std::vector<uint8_t>({127, 0, 51, 254}));
     ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
+    // The device takes the address on its own time (no answer is awaited):
+    // a search that asked before it did still lists it without one, and the
+    // next search finds it with the address.
+    if (DeviceItem(tree, after) == nullptr) {
+      ASSERT_TRUE(WaitUntil([&] { return bench.olderBootp->Assigned(); }));
+      Press(&d, "1219");
+      ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
+    }
     ASSERT_NE(DeviceItem(tree, after), nullptr);
     EXPECT_EQ(Parent(tree->currentItem()), after);
     Press(&d, "2");

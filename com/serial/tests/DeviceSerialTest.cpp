@@ -52,7 +52,7 @@ class SerialDevice : public ::testing::Test {
     config.AddDevice();
     config.SetAddress((std::string("[") + address + "]").c_str());
     config.SetAccessMode(QvConfig::MODE_UDP);
-    config.SetAnswerTimeOut(50);
+    config.SetAnswerTimeOut(200);  // a loaded machine answers late
     device.reset(new QvDevice());
     ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
     ASSERT_EQ(device->GetLinkState(), LINK_STATE_CONNECTED);

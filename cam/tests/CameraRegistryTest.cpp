@@ -96,34 +96,33 @@ TEST_F(CameraRegistry, AddingRefusesBadEntries) {
 
 TEST_F(CameraRegistry, SearchesWalkInCameraIdOrder) {
   TestCreator first, second;
-  ASSERT_EQ(QvCameraRegistry::AddCamera({0x1100, 0x0100}, "Type A", &first), 0u);
-  ASSERT_EQ(QvCameraRegistry::AddCamera(0x1101, "Type B", &second), 0u);
-  ASSERT_EQ(QvCameraRegistry::AddCamera(0x1101, "Type C", &second), 0u);
+  ASSERT_EQ(QvCameraRegistry::AddCamera({0x2100, 0x2000}, "Type A", &first), 0u);
+  ASSERT_EQ(QvCameraRegistry::AddCamera(0x2101, "Type B", &second), 0u);
+  ASSERT_EQ(QvCameraRegistry::AddCamera(0x2101, "Type C", &second), 0u);
   QvCameraRegistry registry;
-  EXPECT_EQ(registry.CountCameras(0x1101), 2);
+  EXPECT_EQ(registry.CountCameras(0x2101), 2);
   EXPECT_EQ(registry.CountCameras("Type A"), 2);
   EXPECT_EQ(registry.CountCameras("type a"), 0) << "names compare with their case";
   ASSERT_EQ(registry.FindCamera("Type A"), 0u);
   uint32_t id = 0;
   registry.GetID(id);
-  EXPECT_EQ(id, 0x0100u) << "met first under the lower ID";
+  EXPECT_EQ(id, 0x2000u) << "met first under the lower ID";
   ASSERT_EQ(registry.FindNextCamera("Type A"), 0u);
   registry.GetID(id);
-  EXPECT_EQ(id, 0x1100u);
+  EXPECT_EQ(id, 0x2100u);
   EXPECT_EQ(registry.FindNextCamera("Type A"), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(Message(registry), "No more camera matching the given name was found");
   // Two types under one ID: in registration order.
-  ASSERT_EQ(registry.FindCamera(0x1101), 0u);
+  ASSERT_EQ(registry.FindCamera(0x2101), 0u);
   EXPECT_EQ(CurrentName(registry), "Type B");
-  ASSERT_EQ(registry.FindNextCamera(0x1101), 0u);
+  ASSERT_EQ(registry.FindNextCamera(0x2101), 0u);
   EXPECT_EQ(CurrentName(registry), "Type C");
   uint8_t module = 0, sub = 0;
   registry.GetModuleID(module);
   registry.GetSubModuleID(sub);
-  EXPECT_EQ(module, 17);
+  EXPECT_EQ(module, 0x21);
   EXPECT_EQ(sub, 1);
-  EXPECT_EQ(QvCameraRegistry::GetCameraID(17, 1), 0x1101u);
-  EXPECT_EQ(registry.FindNextCamera(0x1101), QV_RESULT_NOT_FOUND);
+  EXPECT_EQ(registry.FindNextCamera(0x2101), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(Message(registry), "No more camera matching the given ID was found");
   // ID 0 stands for the Goto forms.
   ASSERT_EQ(registry.FindCamera(0u), 0u);
@@ -137,6 +136,13 @@ TEST_F(CameraRegistry, SearchesWalkInCameraIdOrder) {
   EXPECT_EQ(CurrentName(registry), nextName);
   QvCameraRegistry other;
   EXPECT_EQ(CurrentName(other), "(none)") << "each registry has its own current entry";
+  // Module and sub-module of a camera ID (one of the library's own types).
+  ASSERT_EQ(registry.FindCamera(0x1101), 0u);
+  registry.GetModuleID(module);
+  registry.GetSubModuleID(sub);
+  EXPECT_EQ(module, 17);
+  EXPECT_EQ(sub, 1);
+  EXPECT_EQ(QvCameraRegistry::GetCameraID(17, 1), 0x1101u);
 }
 
 TEST_F(CameraRegistry, AFailedSearchLeavesNoCurrentEntry) {

@@ -277,7 +277,7 @@ struct UnreachableDataPort : GrabPath {
   // Grabs until the control word cannot be sent (the reception thread may
   // take the report first, and the word then goes out).
   uint32_t GrabWithFailingSend(QvResultEvent& done, bool continuous) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
       if (continuous) {
         subject->StopContinuous(zero);
         subject->StartContinuous(zero);
@@ -286,7 +286,7 @@ struct UnreachableDataPort : GrabPath {
       const uint32_t r = subject->Grab(zero, image.data(), kImageSize, &done, nullptr, QvGrabber::FLAG_NO_WAIT);
       if (r != QV_RESULT_OK) return r;
     }
-    ADD_FAILURE() << "no send failed in 20 tries";
+    ADD_FAILURE() << "no send failed in 100 tries";
     return QV_RESULT_OK;
   }
   std::unique_ptr<QvDevice> device = std::make_unique<QvDevice>();

@@ -261,6 +261,9 @@ uint32_t EmuDevice::ReadRegisterForHost(uint32_t address) {
     uint32_t value = 0;
     if (hook(address, value)) return value;
   }
+  if (address == kRegCameraLinkControl) {
+    return (PeekRegister(address) & ~0xC0000000u) | cameraClock_ << 30;
+  }
   return PeekRegister(address);
 }
 

@@ -72,6 +72,7 @@ enum : uint32_t {
   kRegPacketSize = 0x08,
   kRegInterruptMask = 0x38,
   kRegInterruptAck = 0x3C,
+  kRegCameraLinkControl = 0x60,
   kRegConnectInfo = 0xF0,
 };
 enum : uint16_t {
@@ -122,6 +123,10 @@ class EmuDevice {
 
   // Opens another port of the device on its address; null on failure.
   EmuPort* AddPort(uint16_t port, EmuPort::Handler handler, std::string* error = nullptr);
+
+  // The camera clock detection of the Camera Link input: bits 30-31 of
+  // register 0x60 read these two bits (0: no clock), whatever the host wrote.
+  void SetCameraClock(uint32_t bits) { cameraClock_ = bits & 0x3; }
 
   // The device-reset flag (flag 0x40 in every answer while set).
   bool ResetFlag() const { return resetFlag_; }
@@ -192,6 +197,7 @@ class EmuDevice {
   EmuOptions options_;
   in_addr address_{};
   std::atomic<bool> resetFlag_{true};
+  std::atomic<uint32_t> cameraClock_{0};
 
   mutable std::mutex mutex_;  // register file, configuration words, faults, log
   std::map<uint32_t, uint32_t> registers_;

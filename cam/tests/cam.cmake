@@ -46,3 +46,7 @@ if(QV_TESTS)
   add_dependencies(cam_registry QvCamTestGood QvCamTestForeign QvCamTestNoExport QvCamTestExcluded)
   target_compile_definitions(cam_registry PRIVATE QV_TEST_PLUGIN_DIR="${cam_test_plugins_dir}")
 endif()
+
+qv_add_test(cam_cameralink LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraLinkTest.cpp
+  LIBS QvCamLib NviEmulator)

@@ -65,6 +65,15 @@ struct GrabPath : EmulatedInterface {
     EmulatedInterface::TearDown();
   }
   std::vector<uint32_t> Words() const { return channel->ControlWords(); }
+  // The stop request is the last word to arrive (it may still be on its way).
+  bool WaitForStopWord() const {
+    for (int i = 0; i < 200; ++i) {
+      const std::vector<uint32_t> words = Words();
+      if (!words.empty() && words.back() == 0) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
   // Reads `count` images from the buffer, each matching the pattern of its
   // id; `failures` failed images are let pass on the way.
   void ReadImages(QvImageBuffer& buffer, int count, int failures = 0) {
@@ -345,7 +354,7 @@ TEST_F(GrabPath, TheGrabbingThreadFillsTheBufferFromOneContinuousWord) {
   EXPECT_EQ(Message(grabber), "The acquisition is already stopped");
   EXPECT_TRUE(grabber.IsStopped(QvChannel(5, "")));
   EXPECT_EQ(Message(grabber), "Invalid channel");
-  EXPECT_EQ(Words().back(), 0u) << "the stop request";
+  EXPECT_TRUE(WaitForStopWord());
   // A second start works on the same channel.
   ASSERT_EQ(grabber.StartGrabbing(zero, buffer), 0u) << Message(grabber);
   ReadImages(buffer, 3);
@@ -358,6 +367,7 @@ TEST_F(GrabPath, ForcedSingleShotsAskForOneImageEach) {
   ASSERT_EQ(grabber.StartGrabbing(zero, buffer), 0u);
   ReadImages(buffer, 5);
   ASSERT_EQ(grabber.StopGrabbing(zero), 0u);
+  ASSERT_TRUE(WaitForStopWord());
   const std::vector<uint32_t> words = Words();
   ASSERT_GE(words.size(), 6u);
   EXPECT_EQ(words[0], 0x00008001u);

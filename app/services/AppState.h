@@ -5,6 +5,7 @@
 #include <string>
 
 #include "log/LogWindow.h"
+#include "misc/chkTime.h"
 #include "params/CamParRecord.h"
 #include "params/CamParTable.h"
 
@@ -24,6 +25,15 @@ struct PlayList {
   int16_t count = 0;
   std::array<int32_t, MAX_ENTRIES + 1> fromFrame{};
   std::array<int32_t, MAX_ENTRIES + 1> toFrame{};
+};
+
+// The correction data of the dead-pixel tools: 1281 pairs of 16-bit values
+// (pair i = elements 2i and 2i + 1), then 1281 values whose low bytes form
+// the table uploaded to the camera.
+struct CorrectionTable {
+  static constexpr int ENTRIES = 1281;
+  std::array<int16_t, 2 * ENTRIES> pairs{};
+  std::array<int16_t, ENTRIES> bytes{};
 };
 
 // The application's module-level globals, under their own names, in one
@@ -106,6 +116,36 @@ struct AppState {
   int16_t gSyncInEnabled = 0;
   int16_t gArmOutSelected = 0;
   int16_t gbolCamParChanged = 0;
+
+  // Info lines, labels and the main window's layout values.
+  std::string gstrInfoLine1 = " ";
+  std::string gstrInfoLine2 = " ";
+  bool gbolInfoLineVisible = false;
+  std::string gstrIrigTimeText;
+  std::string gstrCameraInfoText;
+  std::string gstrInfoNumberFormat = "0000.0";
+  std::string gstrInfoText;
+  int32_t glngMaxMainHeight = 0;
+
+  // Display helpers: the marked regions on the main picture and the values
+  // the module keeps.
+  int32_t glngGlintraRoiId = 0;
+  int32_t glngWhiteBalanceRoiId = 0;
+  int32_t cutRangeFrom = 0;
+  int32_t cutRangeTo = 0;
+  int32_t playSingleFrame = 0;
+  int16_t liveFlag = 0;
+  int32_t glngSliderCorrection = 0;
+  chkTime gobjChkTime;
+
+  // State of the service tools.
+  bool gTestLoopActive = false;
+  CorrectionTable gudtCorrectionTable;
+  std::array<int16_t, 6> gaintExchangeParams{};
+  int32_t gFrameAddressOffset = 0;
+  int32_t glngBadPixelCount = 0;
+  bool gbolTwoRows = false;               // chk2rows of the dead-pixel form
+  int32_t glngCorrectionColumnCount = 0;  // entry count of column uploads not in mode "O"
 
   // Module state of the message boxes and of the ini access.
   bool msgBoxOpen = false;

@@ -32,6 +32,7 @@ class Form {
   virtual int32_t Height() const = 0;
   virtual void SetLeft(int32_t twips) = 0;
   virtual void SetTop(int32_t twips) = 0;
+  virtual void SetHeight(int32_t twips) = 0;
   virtual int16_t GetWindowState() const = 0;
   virtual void SetWindowState(int16_t state) = 0;
 

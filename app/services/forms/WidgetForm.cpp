@@ -67,6 +67,12 @@ void WidgetForm::SetTop(int32_t twips) {
   m_widget->move(m_widget->frameGeometry().x(), twips / kTwips);
 }
 
+void WidgetForm::SetHeight(int32_t twips) {
+  Load();
+  int frame = m_widget->frameGeometry().height() - m_widget->height();
+  m_widget->resize(m_widget->width(), std::max(twips / kTwips - frame, 1));
+}
+
 int16_t WidgetForm::GetWindowState() const {
   if (!IsLoaded()) return vbNormal;
   if (m_widget->windowState() & Qt::WindowMinimized) return vbMinimized;

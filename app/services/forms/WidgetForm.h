@@ -35,6 +35,7 @@ class WidgetForm : public Form {
   int32_t Height() const override;
   void SetLeft(int32_t twips) override;
   void SetTop(int32_t twips) override;
+  void SetHeight(int32_t twips) override;
   int16_t GetWindowState() const override;
   void SetWindowState(int16_t state) override;
 

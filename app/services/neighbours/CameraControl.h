@@ -102,6 +102,33 @@ class CameraControl {
   // Free camera memory in memory units and the pixels per memory unit
   // (gPixelsPerMemUnit).
   virtual double GetFreeMemoryUnits() const { return 0; }
+
+  // CamVers.bolIrigB, dblTriggerTime and dblRecordStartTime (microseconds),
+  // lngRecordPhase (1 while a recording runs), lngFramesPerSequence,
+  // bolLastFrameFlag and bolAutoSaveToSd.
+  virtual bool IrigB() const { return false; }
+  virtual double TriggerTime() const { return 0; }
+  virtual double RecordStartTime() const { return 0; }
+  virtual int32_t RecordPhase() const { return 0; }
+  virtual int32_t FramesPerSequence() const { return 0; }
+  virtual bool LastFrameFlag() const { return false; }
+  virtual bool AutoSaveToSd() const { return false; }
+
+  // glngLineLen: the current frame width.
+  virtual int32_t LineLen() const { return 0; }
+
+  // CamControl::GetBinningSuffix (" (X2)", " (X4)" or empty) and
+  // CamControl::ConvertGain of a CP_TotalGain value.
+  virtual std::string GetBinningSuffix() const { return {}; }
+  virtual double ConvertGain(double totalGain) const { return totalGain; }
+
+  // modSensorClock::FitFrameTiming with FIT_NEAREST_ONCE on a record of the
+  // frame rate, line length and data width (lines searched): the lines
+  // found.
+  virtual int32_t FitLinesForFrameRate(double frameRate, int32_t lineLen, int32_t dataWidth) {
+    (void)frameRate, (void)lineLen, (void)dataWidth;
+    return 0;
+  }
   virtual int32_t PixelsPerMemUnit() const { return 8; }
 
  private:

@@ -21,6 +21,9 @@ class MainWindow {
   virtual void SetFrameSliderMin(int32_t value) { (void)value; }
   virtual void SetFrameSliderMax(int32_t value) { (void)value; }
   virtual void SetFrameSliderEnabled(bool enabled) { (void)enabled; }
+  virtual int32_t FrameSliderMin() const { return 0; }
+  virtual int32_t FrameSliderMax() const { return 0; }
+  virtual void SetFrameSliderSelection(int32_t selStart, int32_t selLength) { (void)selStart, (void)selLength; }
   virtual void SetFirstFrameLabel(const std::string& caption) { (void)caption; }
   virtual void SetLastFrameLabel(const std::string& caption) { (void)caption; }
 
@@ -36,6 +39,36 @@ class MainWindow {
   // The button cmdConnect takes the picture of imgConnected (true) or of
   // imgConnectedNot (false).
   virtual void SetConnectPicture(bool connected) { (void)connected; }
+
+  // The time-stamp and input labels, and the input texts of the frame shown
+  // (frmMain::GetDigStatus "D:...", frmMain::GetAnalogStatus "A:...").
+  virtual void SetTimeStampLabel(const std::string& caption) { (void)caption; }
+  virtual void SetDigStatusLabel(const std::string& caption) { (void)caption; }
+  virtual void SetAnalogStatusLabel(const std::string& caption) { (void)caption; }
+  virtual std::string GetDigStatus() const { return "D:"; }
+  virtual std::string GetAnalogStatus() const { return "A:"; }
+  // The check mark of mnuDisplayPpin (the input display).
+  virtual bool DisplayPpinChecked() const { return false; }
+
+  // The sync-in indicator label and the auto-save label.
+  virtual void SetSyncInIndicatorVisible(bool visible) { (void)visible; }
+  virtual void SetAutoSaveLabel(bool visible, const std::string& caption) { (void)visible, (void)caption; }
+
+  // StatusBar1, panels counted from 1; widths in twips.
+  virtual void SetStatusPanelText(int16_t panel, const std::string& text) { (void)panel, (void)text; }
+  virtual void SetStatusPanelVisible(int16_t panel, bool visible) { (void)panel, (void)visible; }
+  virtual int32_t StatusPanelWidth(int16_t panel) const {
+    (void)panel;
+    return 0;
+  }
+  virtual void SetStatusPanelWidth(int16_t panel, int32_t twips) { (void)panel, (void)twips; }
+  virtual void SetStatusPanelToolTip(int16_t panel, const std::string& text) { (void)panel, (void)text; }
+
+  // Heights in twips of the picture control and of picToolBar and
+  // picRingInfo.
+  virtual int32_t PictureHeight() const { return 0; }
+  virtual int32_t ToolBarHeight() const { return 0; }
+  virtual int32_t RingInfoHeight() const { return 0; }
 
  private:
   int32_t m_currentFrame = 0;

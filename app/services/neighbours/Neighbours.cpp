@@ -3,7 +3,9 @@
 #include "neighbours/CameraControl.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
+#include "neighbours/PictureView.h"
 #include "neighbours/RecordingFiles.h"
+#include "neighbours/ServiceTools.h"
 #include "neighbours/SetupDialogs.h"
 #include "neighbours/TriggerDialog.h"
 
@@ -28,5 +30,7 @@ TriggerDialog& Trigger() { return OrDefault(Installed().trigger); }
 RecordingFiles& Files() { return OrDefault(Installed().files); }
 FrameReadout& Frames() { return OrDefault(Installed().frames); }
 SetupDialogs& Setup() { return OrDefault(Installed().setup); }
+IPictureView& Picture() { return OrDefault(Installed().picture); }
+ServiceTools& Service() { return OrDefault(Installed().service); }
 
 void InstallNeighbours(const Neighbours& neighbours) { Installed() = neighbours; }

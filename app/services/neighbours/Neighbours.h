@@ -3,7 +3,9 @@
 class CameraControl;
 class FrameReadout;
 class MainWindow;
+class IPictureView;
 class RecordingFiles;
+class ServiceTools;
 class SetupDialogs;
 class TriggerDialog;
 
@@ -18,6 +20,8 @@ struct Neighbours {
   RecordingFiles* files = nullptr;
   FrameReadout* frames = nullptr;
   SetupDialogs* setup = nullptr;
+  IPictureView* picture = nullptr;
+  ServiceTools* service = nullptr;
 };
 
 // The installed neighbours (never null: empty slots give the defaults).
@@ -27,6 +31,8 @@ TriggerDialog& Trigger();
 RecordingFiles& Files();
 FrameReadout& Frames();
 SetupDialogs& Setup();
+IPictureView& Picture();
+ServiceTools& Service();
 
 // Installs a set; the caller keeps the objects alive while installed.
 void InstallNeighbours(const Neighbours& neighbours);

@@ -31,4 +31,17 @@ class RecordingFiles {
 
   // modSDCard::CloseSdCardReader: nothing happens when none is open.
   virtual void CloseSdCardReader() {}
+
+  // frmFile::SaveMode as the dialog holds it.
+  virtual bool FileDialogSaveMode() const { return false; }
+
+  // modAutoSave::SaveAutoSaveParams(True): writes every auto-save setting.
+  virtual void SaveAutoSaveParams() {}
+
+  // The RawHeader of the open raw file or SD-card recording: its fixed info
+  // part and info text (96 characters each, trailing blanks kept) and its
+  // IRIG-B flag.
+  virtual std::string RawFixedInfo() const { return std::string(96, ' '); }
+  virtual std::string RawInfoText() const { return std::string(96, ' '); }
+  virtual bool RawIrigB() const { return false; }
 };

@@ -39,6 +39,7 @@ class FakeForm : public Form {
   int32_t Height() const override { return height; }
   void SetLeft(int32_t twips) override { left = twips; }
   void SetTop(int32_t twips) override { top = twips; }
+  void SetHeight(int32_t twips) override { height = twips; }
   int16_t GetWindowState() const override { return state; }
   void SetWindowState(int16_t s) override { state = s; }
 

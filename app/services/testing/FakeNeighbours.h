@@ -9,7 +9,9 @@
 #include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
 #include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
 #include "neighbours/RecordingFiles.h"
+#include "neighbours/ServiceTools.h"
 #include "neighbours/SetupDialogs.h"
 #include "neighbours/TriggerDialog.h"
 
@@ -40,9 +42,45 @@ class FakeMainWindow : public MainWindow {
   void SetConnectPicture(bool connected) override {
     m_log.Add(std::string("cmdConnect.Picture(") + (connected ? "imgConnected" : "imgConnectedNot") + ")");
   }
+  int32_t FrameSliderMin() const override { return sliderMin; }
+  int32_t FrameSliderMax() const override { return sliderMax; }
+  void SetFrameSliderSelection(int32_t start, int32_t length) override {
+    m_log.Add("hsbFrame.Sel(" + std::to_string(start) + "," + std::to_string(length) + ")");
+  }
+  void SetTimeStampLabel(const std::string& c) override { timeStamp = c; }
+  void SetDigStatusLabel(const std::string& c) override { digStatus = c; }
+  void SetAnalogStatusLabel(const std::string& c) override { analogStatus = c; }
+  std::string GetDigStatus() const override { return "D:0101"; }
+  std::string GetAnalogStatus() const override { return "A:1.25"; }
+  bool DisplayPpinChecked() const override { return displayPpin; }
+  void SetSyncInIndicatorVisible(bool v) override { syncInVisible = v; }
+  void SetAutoSaveLabel(bool v, const std::string& c) override { autoSaveLabel = v ? c : "(hidden)"; }
+  void SetStatusPanelText(int16_t panel, const std::string& text) override { panelText[panel] = text; }
+  void SetStatusPanelVisible(int16_t panel, bool v) override {
+    m_log.Add("Panel" + std::to_string(panel) + ".Visible(" + (v ? "1" : "0") + ")");
+  }
+  int32_t StatusPanelWidth(int16_t panel) const override { return panelWidth[panel]; }
+  void SetStatusPanelWidth(int16_t panel, int32_t twips) override {
+    panelWidth[panel] = twips;
+    m_log.Add("Panel" + std::to_string(panel) + ".Width(" + std::to_string(twips) + ")");
+  }
+  void SetStatusPanelToolTip(int16_t panel, const std::string& t) override {
+    m_log.Add("Panel" + std::to_string(panel) + ".ToolTip(" + t + ")");
+  }
+  int32_t PictureHeight() const override { return pictureHeight; }
+  int32_t ToolBarHeight() const override { return 300; }
+  int32_t RingInfoHeight() const override { return 200; }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
+  int32_t sliderMin = 0, sliderMax = 0;
+  std::string timeStamp, digStatus = "unset", analogStatus = "unset";
+  bool displayPpin = false;
+  bool syncInVisible = false;
+  std::string autoSaveLabel;
+  std::string panelText[4];
+  int32_t panelWidth[4] = {};
+  int32_t pictureHeight = 6000;
 
  private:
   CallLog& m_log;
@@ -102,6 +140,21 @@ class FakeCameraControl : public CameraControl {
   int32_t VerticalStep() const override { return 2; }
   double GetFreeMemoryUnits() const override { return freeMemoryUnits; }
   int32_t PixelsPerMemUnit() const override { return pixelsPerMemUnit; }
+  bool IrigB() const override { return irigB; }
+  double TriggerTime() const override { return triggerTime; }
+  double RecordStartTime() const override { return recordStartTime; }
+  int32_t RecordPhase() const override { return recordPhase; }
+  int32_t FramesPerSequence() const override { return framesPerSequence; }
+  bool LastFrameFlag() const override { return lastFrameFlag; }
+  bool AutoSaveToSd() const override { return autoSaveToSd; }
+  int32_t LineLen() const override { return lineLen; }
+  std::string GetBinningSuffix() const override { return binningSuffix; }
+  double ConvertGain(double gain) const override { return gain * 2; }
+  int32_t FitLinesForFrameRate(double rate, int32_t len, int32_t width) override {
+    m_log.Add("FitLines(" + std::to_string(static_cast<int>(rate)) + "," + std::to_string(len) + "," +
+              std::to_string(width) + ")");
+    return 480;
+  }
 
   int32_t colorMode = 0;
   ScaleSteps steps;
@@ -117,6 +170,12 @@ class FakeCameraControl : public CameraControl {
   int32_t minWidth = 32, minHeight = 2, width = 1280, height = 1024;
   double freeMemoryUnits = 0;
   int32_t pixelsPerMemUnit = 8;
+  bool irigB = false;
+  double triggerTime = 0, recordStartTime = 0;
+  int32_t recordPhase = 0, framesPerSequence = 0;
+  bool lastFrameFlag = false, autoSaveToSd = false;
+  int32_t lineLen = 0;
+  std::string binningSuffix;
 
  private:
   CallLog& m_log;
@@ -190,10 +249,68 @@ class FakeRecordingFiles : public RecordingFiles {
     return result;
   }
   void CloseSdCardReader() override { m_log.Add("CloseSdCardReader"); }
+  bool FileDialogSaveMode() const override { return saveMode; }
+  void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  std::string RawFixedInfo() const override { return rawFixedInfo; }
+  std::string RawInfoText() const override { return rawInfoText; }
+  bool RawIrigB() const override { return rawIrigB; }
+
+  bool saveMode = false;
+  std::string rawFixedInfo = std::string(96, ' '), rawInfoText = std::string(96, ' ');
+  bool rawIrigB = false;
 
   std::string fileDialogTitle;
   int16_t autoSaveMode = 0;
   std::deque<int32_t> saveResults;
+
+ private:
+  CallLog& m_log;
+};
+
+class FakePictureView : public IPictureView {
+ public:
+  explicit FakePictureView(CallLog& log) : m_log(log) {}
+  int32_t AddRoi(int32_t l, int32_t t, int32_t w, int32_t h) override {
+    m_log.Add("AddRoi(" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) + "," +
+              std::to_string(h) + ")");
+    return ++lastId;
+  }
+  void DeleteRoi(int32_t id) override { m_log.Add("DeleteRoi(" + std::to_string(id) + ")"); }
+  void SetRoiColor(int32_t id, int32_t c) override {
+    m_log.Add("SetRoiColor(" + std::to_string(id) + "," + std::to_string(c) + ")");
+  }
+  void SetRoiCaption(int32_t id, const std::string& c) override {
+    m_log.Add("SetRoiCaption(" + std::to_string(id) + "," + c + ")");
+  }
+  void SetRoiActiveBorder(int32_t id, bool a) override {
+    m_log.Add("SetRoiActiveBorder(" + std::to_string(id) + "," + (a ? "1" : "0") + ")");
+  }
+  int32_t ImageWidth() const override { return width; }
+  int32_t ImageHeight() const override { return height; }
+  bool Paint() const override { return paint; }
+  void SetPaint(bool p) override {
+    paint = p;
+    m_log.Add(std::string("Paint(") + (p ? "1" : "0") + ")");
+  }
+  void Refresh() override { m_log.Add("Refresh"); }
+  void ReserveInfoTextLen(int32_t a, int32_t b) override {
+    m_log.Add("ReserveInfoTextLen(" + std::to_string(a) + "," + std::to_string(b) + ")");
+  }
+
+  int32_t lastId = 0, width = 0, height = 0;
+  bool paint = false;
+
+ private:
+  CallLog& m_log;
+};
+
+class FakeServiceTools : public ServiceTools {
+ public:
+  explicit FakeServiceTools(CallLog& log) : m_log(log) {}
+  bool AdjustFormLoaded() const override { return loaded; }
+  void SetParamText(int16_t i, const std::string& t) override { m_log.Add("txtParam(" + std::to_string(i) + ")=" + t); }
+  void ShowAllParams() override { m_log.Add("ShowAllParams"); }
+  bool loaded = false;
 
  private:
   CallLog& m_log;
@@ -208,7 +325,9 @@ struct FakeNeighbours {
   FakeRecordingFiles files{log};
   FakeFrameReadout frames{log};
   FakeSetupDialogs setup{log};
+  FakePictureView picture{log};
+  FakeServiceTools service{log};
 
-  FakeNeighbours() { InstallNeighbours({&camera, &main, &trigger, &files, &frames, &setup}); }
+  FakeNeighbours() { InstallNeighbours({&camera, &main, &trigger, &files, &frames, &setup, &picture, &service}); }
   ~FakeNeighbours() { InstallNeighbours({}); }
 };

@@ -20,6 +20,11 @@ std::function<double()>& NowSource() {
   return source;
 }
 
+std::function<double()>& TimerSource() {
+  static std::function<double()> source;
+  return source;
+}
+
 // The locale's long time format without its time-zone part.
 QString LongTimeFormatWithoutZone(const QLocale& locale) {
   QString format = locale.timeFormat(QLocale::LongFormat);
@@ -77,6 +82,17 @@ double Now() {
 }
 
 void SetNowSource(std::function<double()> source) { NowSource() = std::move(source); }
+
+double Timer() {
+  if (TimerSource()) return TimerSource()();
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+}
+
+void SetTimerSource(std::function<double()> source) { TimerSource() = std::move(source); }
 
 std::string GeneralDate(double date) {
   DateParts p = SplitDate(date);

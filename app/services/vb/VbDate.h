@@ -22,6 +22,11 @@ DateParts SplitDate(double date);
 double Now();
 void SetNowSource(std::function<double()> source);
 
+// Seconds since local midnight with their fraction (Timer). Tests set a
+// source of their own; an empty function gives back the system clock.
+double Timer();
+void SetTimerSource(std::function<double()> source);
+
 // The "general date" text in the user's locale: short date and long time
 // (without a time zone); the date alone when the time is midnight, the time
 // alone on day 0 (also at midnight).

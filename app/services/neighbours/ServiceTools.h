@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the services use of the service tools' adjustment form
+// frmAdjustCamPar: its loaded flag, its parameter text boxes (indexed by
+// CamParIndex) and ShowAllParams. The service tools implement it; the
+// default is a form that is not loaded. User-interface thread only.
+class ServiceTools {
+ public:
+  virtual ~ServiceTools() = default;
+
+  virtual bool AdjustFormLoaded() const { return false; }
+  virtual void SetParamText(int16_t index, const std::string& text) { (void)index, (void)text; }
+  // frmAdjustCamPar::ShowAllParams.
+  virtual void ShowAllParams() {}
+};

@@ -106,7 +106,11 @@ TEST_F(LanguageFileTest, ShippedFilesHoldTheTextsTheServicesShow) {
     App().gLanguage = language;
     App().gstrLangTextFile = KGRAB::LanguageTextFilePath(language);
     ASSERT_EQ(KGRAB::LoadLanguageFile(), 0) << App().gstrLangTextFile;
-    for (int n : {75, 151, 155, 159, 164, 183, 214, 225, 238, 253, 289, 292}) EXPECT_NE(Text(n), "") << n;
+    for (int n : {11, 12, 75, 151, 155, 159, 164, 183, 214, 225, 238, 253, 289, 292, 318, 342, 343, 376, 410, 436, 450})
+      EXPECT_NE(Text(n), "") << n;
+    for (int n :
+         {3, 4, 23, 29, 33, 49, 70, 77, 102, 125, 131, 152, 176, 187, 188, 190, 192, 193, 194, 195, 200, 206, 207})
+      EXPECT_NE(App().gaToolTipText[n], "") << n;
     for (int n = 260; n <= 285; ++n) EXPECT_NE(Text(n), "") << n;
   }
 }

@@ -2,7 +2,7 @@
 
 namespace nvi {
 
-EmuIo::EmuIo(EmuDevice& device, size_t fifoCapacity) : state_(std::make_shared<State>()) {
+EmuIo::EmuIo(EmuDevice& device, size_t fifoCapacity) : device_(&device), state_(std::make_shared<State>()) {
   state_->capacity = fifoCapacity;
   std::shared_ptr<State> state = state_;
   EmuDevice* dev = &device;
@@ -13,14 +13,28 @@ EmuIo::EmuIo(EmuDevice& device, size_t fifoCapacity) : state_(std::make_shared<S
     value = state->FifoStatus();
     return true;
   });
-  device.OnDeviceReset([state] {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->Reset();
+  device.OnDeviceReset([state, dev] {
+    uint32_t gpio = 0;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->Reset();
+      gpio = state->GpioWord();
+    }
+    dev->PokeRegister(kRegGpio, gpio);
   });
 }
 
 void EmuIo::State::Write(EmuDevice& device, uint32_t address, uint32_t value) {
-  if (address == kRegGpioLut) {
+  if (address == kRegGpio) {
+    uint32_t gpio = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      gpioControl = static_cast<uint16_t>((gpioControl | (value >> 16)) & ~value);
+      gpio = GpioWord();
+    }
+    // The register file holds the written word until it is given the state.
+    device.PokeRegister(kRegGpio, gpio);
+  } else if (address == kRegGpioLut) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!(value & 0x80000000u)) return;  // not a load word
     if (lutComplete) {
@@ -53,6 +67,7 @@ uint32_t EmuIo::State::FifoStatus() const {
 }
 
 void EmuIo::State::Reset() {
+  gpioControl = 0;
   lut.fill(0);
   lutWritten = 0;
   lutComplete = false;
@@ -73,6 +88,21 @@ size_t EmuIo::LutEntriesWritten() const {
 bool EmuIo::LutComplete() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->lutComplete;
+}
+
+uint16_t EmuIo::GpioControlBits() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->gpioControl;
+}
+
+void EmuIo::SetGpioInputs(uint16_t inputs) {
+  uint32_t gpio = 0;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->gpioInputs = inputs;
+    gpio = state_->GpioWord();
+  }
+  device_->PokeRegister(kRegGpio, gpio);
 }
 
 std::vector<EmuIo::Trigger> EmuIo::Triggers() const {

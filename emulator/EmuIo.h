@@ -9,6 +9,10 @@
 //   counter selection of the queued triggers, bit 1 empty, bit 2 full; a
 //   write with bit 4 pushes a trigger (mask bits 8-11, counter bit 0, value
 //   from register 0xEC), the value 8 empties the FIFO.
+// - the GPIO register 0x64: a write sets the control bits of its high half
+//   and clears those of its low half; the register then reads the control
+//   bits in its high half and the input values a test set (SetGpioInputs) in
+//   its low half. A device reset clears the control bits.
 // Read-only measurements (rescaler period 0xC8, counter value 0xD8, running
 // timestamp 0xE4) are whatever a test pokes into the register file.
 
@@ -24,6 +28,7 @@
 namespace nvi {
 
 enum : uint32_t {
+  kRegGpio = 0x64,
   kRegGpioLut = 0x74,
   kRegTriggerFifo = 0xE8,
   kRegTriggerValue = 0xEC,
@@ -48,6 +53,10 @@ class EmuIo {
   size_t LutEntriesWritten() const;
   bool LutComplete() const;
 
+  // The GPIO control bits, and the input values the register reports.
+  uint16_t GpioControlBits() const;
+  void SetGpioInputs(uint16_t inputs);
+
   std::vector<Trigger> Triggers() const;
   // The device fires the oldest trigger (its timestamp was reached).
   bool FireTrigger();
@@ -56,6 +65,8 @@ class EmuIo {
  private:
   struct State {
     mutable std::mutex mutex;
+    uint16_t gpioControl = 0;
+    uint16_t gpioInputs = 0;
     std::array<uint32_t, 256> lut{};
     size_t lutWritten = 0;
     bool lutComplete = false;
@@ -64,10 +75,13 @@ class EmuIo {
     uint8_t counter = 0;  // counter selection of the queued triggers
 
     void Write(EmuDevice& device, uint32_t address, uint32_t value);
+    // The GPIO register as it reads now (called with the mutex held).
+    uint32_t GpioWord() const { return uint32_t{gpioControl} << 16 | gpioInputs; }
     uint32_t FifoStatus() const;
     void Reset();
   };
 
+  EmuDevice* device_;
   std::shared_ptr<State> state_;
 };
 

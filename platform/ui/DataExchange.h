@@ -23,6 +23,8 @@ namespace qv::ui {
 class QV_EXPORT DataExchange {
  public:
   static constexpr const char* PARSE_UNSIGNED = "Please enter a positive integer.";
+  static constexpr const char* PARSE_SIGNED = "Please enter an integer.";
+  static constexpr const char* PARSE_DOUBLE = "Please enter a number.";
   static constexpr const char* INTEGER_RANGE = "Please enter an integer between %1 and %2.";
 
   // `saveAndValidate`: true reads the fields into the values, false shows
@@ -37,11 +39,22 @@ class QV_EXPORT DataExchange {
   bool Unsigned(QLineEdit* field, uint32_t& value);
   // The range check of a value read from `field` (only when reading).
   bool MinMaxUnsigned(QLineEdit* field, uint32_t value, uint32_t min, uint32_t max);
+  // A signed number: an optional sign and digits with blanks around, that
+  // fit 32 bits.
+  bool Signed(QLineEdit* field, int32_t& value);
+  // A floating-point number in C notation with blanks around; shown with 15
+  // significant digits.
+  bool Double(QLineEdit* field, double& value);
+  // Fails the exchange with `message` when reading and `inRange` is false.
+  bool Check(QWidget* field, bool inRange, const QString& message);
 
   // Shows `message`, puts the focus on `field` and fails the exchange.
   void Fail(QWidget* field, const QString& message);
 
   static bool ParseUnsigned(const QString& text, uint32_t& value);
+  static bool ParseSigned(const QString& text, int32_t& value);
+  static bool ParseDouble(const QString& text, double& value);
+  static QString DoubleText(double value);
 
  private:
   QWidget* form_;

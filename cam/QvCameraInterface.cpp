@@ -201,9 +201,7 @@ uint32_t QvCameraInterface::SaveToXML(QvXMLDocument&) const { return QV_RESULT_N
 uint32_t QvCameraInterface::LoadFromXML(QvXMLDocument&) { return QV_RESULT_NOT_SUPPORTED; }
 uint32_t QvCameraInterface::InternalSave(QvXMLDocument&) const { return QV_RESULT_NOT_SUPPORTED; }
 uint32_t QvCameraInterface::InternalLoad(QvXMLDocument&) { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::ShowDialog(void*) { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::OnApply(void*) { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::AddPropertyPage(void*) { return QV_RESULT_NOT_SUPPORTED; }
+// ShowDialog, OnApply and AddPropertyPage: pages/QvCameraDialog.cpp.
 
 int32_t QvCameraInterface::ConfigurationSheetCallback(void* window, uint32_t message, intptr_t) {
   if (message == kSheetInitialised && window) *static_cast<uint32_t*>(window) |= kContextHelpStyle;

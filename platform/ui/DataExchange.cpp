@@ -121,9 +121,11 @@ bool DataExchange::Check(QWidget* field, bool inRange, const QString& message) {
   return false;
 }
 
-void DataExchange::Fail(QWidget* field, const QString& message) {
+void DataExchange::Fail(QWidget* field, const QString& message) { Fail(field, message, title_); }
+
+void DataExchange::Fail(QWidget* field, const QString& message, const QString& title) {
   failed_ = true;
-  Ui().MessageBox(form_, message, title_, MessageBoxStyle::MB_ICONEXCLAMATION | MessageBoxStyle::MB_OK);
+  Ui().MessageBox(form_, message, title, MessageBoxStyle::MB_ICONEXCLAMATION | MessageBoxStyle::MB_OK);
   if (field == nullptr) return;
   field->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();

@@ -48,8 +48,10 @@ class QV_EXPORT DataExchange {
   // Fails the exchange with `message` when reading and `inRange` is false.
   bool Check(QWidget* field, bool inRange, const QString& message);
 
-  // Shows `message`, puts the focus on `field` and fails the exchange.
+  // Shows `message`, puts the focus on `field` and fails the exchange; the
+  // box has the exchange's title unless `title` is given.
   void Fail(QWidget* field, const QString& message);
+  void Fail(QWidget* field, const QString& message, const QString& title);
 
   static bool ParseUnsigned(const QString& text, uint32_t& value);
   static bool ParseSigned(const QString& text, int32_t& value);

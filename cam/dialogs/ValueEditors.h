@@ -1,0 +1,142 @@
+#pragma once
+
+// The value editors of "Camera Properties", shown one at a time in the page's
+// "Current Value" area: BooleanPage (template 129: "&False" 1006, "&True"
+// 1005), IntegerPage, UnsignedIntegerPage and DoublePage (130: the value
+// 1009 with its up-down 1012, "Minimum" 1015 and "Maximum" 1014, read-only)
+// and EnumerationPage (132: the list 1015). Each holds the fields of its
+// template, exchanges them with its controls (the number editors check the
+// value against their range) and moves them to and from a row. A change
+// by the user emits ValueChanged, which marks the page modified; the number
+// editors' arrows step the value within the range. UI thread only.
+
+#include <QWidget>
+#include <cstdint>
+
+#include "DialogUnits.h"
+#include "PropertyRow.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace qv::ui {
+class UpDown;
+}
+
+class ValueEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  ValueEditor(const char* name, uint32_t templateId, QWidget* parent);
+
+  // The controls into the fields (save, with the checks) or back.
+  virtual bool Exchange(bool save, const QString& title) = 0;
+  // The row's value and range into the fields and the controls.
+  virtual void Load(const PropertyRow& row) = 0;
+  // The fields into the row's field of its type.
+  virtual void Store(PropertyRow& row) const = 0;
+
+ signals:
+  void ValueChanged();
+
+ protected:
+  void Changed();
+  qv::ui::DialogUnits units_;
+  uint32_t templateId_;
+  int filling_ = 0;
+};
+
+class BooleanPage : public ValueEditor {
+  Q_OBJECT
+
+ public:
+  explicit BooleanPage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  int32_t m_selected = -1;
+
+ private:
+  QRadioButton* false_;
+  QRadioButton* true_;
+};
+
+// The controls the three number editors share.
+class NumberEditor : public ValueEditor {
+  Q_OBJECT
+
+ public:
+  NumberEditor(const char* name, QWidget* parent);
+  qv::ui::UpDown* Spin() const { return spin_; }
+
+ protected:
+  // An arrow: the controls into the fields (a failure is shown and the
+  // fields stay as they are), one step, the fields back.
+  virtual void Step(bool up, const QString& title) = 0;
+  QLineEdit* value_;
+  QLineEdit* minimum_;
+  QLineEdit* maximum_;
+  qv::ui::UpDown* spin_;
+};
+
+class IntegerPage : public NumberEditor {
+  Q_OBJECT
+
+ public:
+  explicit IntegerPage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  int32_t m_value = 0, m_maximum = 0, m_minimum = 0;
+
+ protected:
+  void Step(bool up, const QString& title) override;
+};
+
+class UnsignedIntegerPage : public NumberEditor {
+  Q_OBJECT
+
+ public:
+  explicit UnsignedIntegerPage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  uint32_t m_value = 0, m_maximum = 0, m_minimum = 0;
+
+ protected:
+  void Step(bool up, const QString& title) override;
+};
+
+class DoublePage : public NumberEditor {
+  Q_OBJECT
+
+ public:
+  explicit DoublePage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  double m_value = 0, m_maximum = 0, m_minimum = 0;
+
+ protected:
+  void Step(bool up, const QString& title) override;
+};
+
+class EnumerationPage : public ValueEditor {
+  Q_OBJECT
+
+ public:
+  explicit EnumerationPage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  int32_t m_selected = -1;
+
+ private:
+  QComboBox* list_;
+};

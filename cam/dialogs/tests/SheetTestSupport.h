@@ -1,0 +1,140 @@
+#pragma once
+
+// What the window tests of the camera's dialogs share: the offscreen
+// harness with scripted boxes and dialogs, a camera type of the test program
+// on a grabber connected to an emulated interface, the dialogs' entries
+// linked into the program, and the sheet's pages reached by caption.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <memory>
+#include <string>
+
+#include "CameraDialogEntry.h"
+#include "EmuDevice.h"
+#include "PropertyPage.h"
+#include "PropertySheet.h"
+#include "QvCamDialogsEntry.h"
+#include "QvCameraInterface.h"
+#include "QvConfig.h"
+#include "QvDevice.h"
+#include "QvErrorInfo.h"
+#include "QvGrabber.h"
+#include "UiTest.h"
+#include "UpDown.h"
+
+struct SheetCamera : QvCameraInterface {
+  SheetCamera(QvGrabber* grabber, const QvCameraLimits& limits) : QvCameraInterface(grabber, limits) {}
+  using QvCameraInterface::AddEnumParameterValue;
+  using QvCameraInterface::AddParameter;
+  using QvCameraInterface::SetAutoParameterImplementation;
+  int32_t FirstPageIndex() const { return m_firstPageIndex; }
+};
+
+inline QvCameraLimits SheetLimits(bool grabberPage, bool imagePage, bool ioPages) {
+  QvCameraLimits l;
+  l.mMaxSizeX = 4096;
+  l.mMaxSizeY = 4096;
+  l.mMaxOffsetX = 4096;
+  l.mMaxOffsetY = 4096;
+  l.mMaxBinningX = 4;
+  l.mMaxBinningY = 4;
+  l.mMaxDecimationX = 4;
+  l.mMaxDecimationY = 4;
+  l.mMaxTapQuantity = 2;
+  l.AddPixelTypeInfo("Grey 8", 0x10001, 1);
+  l.AddPixelTypeInfo("Grey 12", 0x10003, 1);
+  l.AddPixelTypeInfo("Grey 12 interlaced", 0x210003, 1);
+  l.mGrabberPageEnabled = grabberPage;
+  l.mImagePageEnabled = imagePage;
+  l.mInputOutputPagesEnabled = ioPages;
+  return l;
+}
+
+struct SheetTest : qv::ui::testing::UiTest {
+  void SetUp() override {
+    UiTest::SetUp();
+    QvDevice::SetFallbackPause(50);
+    SetCameraDialogEntries(&QvCamDialogsRunSheet, &QvCamDialogsSelectCamera);
+  }
+  void TearDown() override {
+    camera.reset();
+    grabber.reset();
+    emulator.reset();
+    SetCameraDialogEntries(nullptr, nullptr);
+    QvDevice::SetFallbackPause(4000);
+    UiTest::TearDown();
+  }
+  static QvConfig Config(const char* address) {
+    QvConfig c;
+    c.AddDevice();
+    c.SetAddress((std::string("[") + address + "]").c_str());
+    c.SetAnswerTimeOut(60);
+    c.SetMACAddress("00-50-C2-10-00-01");
+    return c;
+  }
+  void Connect(const char* address, nvi::EmuOptions options = {}) {
+    options.address = address;
+    options.interruptRepeatMs = 50;
+    emulator = std::make_unique<nvi::EmuDevice>(options);
+    std::string error;
+    ASSERT_TRUE(emulator->Start(&error)) << error;
+    ASSERT_EQ(grabber->Connect(Config(address), QvGrabber::FLAG_REUSE_SETTINGS), 0u);
+  }
+  SheetCamera& Make(const QvCameraLimits& limits) {
+    camera.reset();
+    camera = std::make_unique<SheetCamera>(grabber.get(), limits);
+    EXPECT_EQ(camera->GetErrorInfo(nullptr), 0u);
+    return *camera;
+  }
+  static std::string Message(const QvErrorInterface& object) {
+    QvErrorInfo info;
+    object.GetErrorInfo(&info);
+    return info.Message;
+  }
+  // The page of the running sheet with this caption, made current.
+  static QWidget* ShowPage(QDialog& dialog, const QString& caption) {
+    auto& sheet = static_cast<qv::ui::PropertySheet&>(dialog);
+    for (int i = 0; i < sheet.PageCount(); ++i) {
+      if (sheet.Page(i)->Caption() == caption) {
+        EXPECT_TRUE(sheet.SetActivePage(i)) << caption.toStdString();
+        return sheet.Page(i);
+      }
+    }
+    ADD_FAILURE() << "no page " << caption.toStdString();
+    return nullptr;
+  }
+  static QStringList Captions(QDialog& dialog) {
+    auto& sheet = static_cast<qv::ui::PropertySheet&>(dialog);
+    QStringList captions;
+    for (int i = 0; i < sheet.PageCount(); ++i) captions << sheet.Page(i)->Caption();
+    return captions;
+  }
+  static bool Checked(QWidget* page, const char* id) {
+    auto* box = qv::ui::testing::FindAs<QAbstractButton>(page, QString::fromLatin1(id));
+    return box != nullptr && box->isChecked();
+  }
+  static bool Enabled(QWidget* page, const char* id) {
+    auto* widget = qobject_cast<QWidget*>(qv::ui::testing::Find(page, QString::fromLatin1(id)));
+    return widget != nullptr && widget->isEnabled();
+  }
+  static void Spin(QWidget* page, const char* id, int direction) {
+    if (auto* spin = qv::ui::testing::FindAs<qv::ui::UpDown>(page, QString::fromLatin1(id))) spin->Step(direction);
+  }
+  static bool Click(QWidget* page, const char* id) { return qv::ui::testing::Press(page, QString::fromLatin1(id)); }
+  // Chooses an item as the user does (the list's activation).
+  static bool Choose(QWidget* page, const char* id, const QString& item) {
+    auto* list = qv::ui::testing::FindAs<QComboBox>(page, QString::fromLatin1(id));
+    if (list == nullptr || !qv::ui::testing::Select(page, QString::fromLatin1(id), item)) return false;
+    emit list->activated(list->currentIndex());
+    return true;
+  }
+
+  std::unique_ptr<nvi::EmuDevice> emulator;
+  std::unique_ptr<QvGrabber> grabber = std::make_unique<QvGrabber>();
+  std::unique_ptr<SheetCamera> camera;
+};

@@ -1,0 +1,8 @@
+# The camera library's windows offscreen, against the emulated interface on
+# 127.0.115.50 and up to 127.0.121.x: one program that links the dialogs' and
+# the camera library's objects, so that both share one copy of the library's
+# test seams.
+qv_add_test(cam_dialogs UI LABEL cam
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ConfigurationSheetTest.cpp
+  LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator)

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "BuiltInCreators.h"
+#include "CameraDialogEntry.h"
 #include "CameraTypeTable.h"
 #include "QvCameraCreator.h"
 #include "QvCameraInterface.h"
@@ -149,7 +150,17 @@ uint32_t QvCameraRegistry::GetSubModuleID(uint8_t& subModuleId) const {
   return QV_RESULT_OK;
 }
 
-uint32_t QvCameraRegistry::SelectCamera(void*, uint32_t) { return QV_RESULT_NOT_SUPPORTED; }
+// The selection dialog, preset with the current entry's name; 25 when it
+// ended other than with OK, the current entry then unchanged.
+uint32_t QvCameraRegistry::SelectCamera(void* parent, uint32_t id) {
+  std::string name;
+  if (m_currentValid) GetName(name);
+  SelectCameraEntry select = CameraDialogSelectCamera();
+  if (select == nullptr || select(MakeCameraDialogContext(), id, name, parent) != QV_RESULT_OK) {
+    return Fail("User cancelled camera selection", QV_RESULT_NOT_FOUND, __LINE__);
+  }
+  return FindCamera(name);
+}
 
 // ---- creating ----
 

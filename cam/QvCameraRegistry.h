@@ -50,7 +50,8 @@ class QV_EXPORT QvCameraRegistry : public QvErrorInterface {
   uint32_t GetID(uint32_t& id) const;
   uint32_t GetModuleID(uint8_t& moduleId) const;
   uint32_t GetSubModuleID(uint8_t& subModuleId) const;
-  // The selection dialog comes with the configuration dialogs: 26 until then.
+  // The camera selection dialog (types of `id`, 0: all); the chosen type
+  // becomes current. 25 when it was cancelled or could not be shown.
   uint32_t SelectCamera(void* parent, uint32_t id);
   // Creates the current type for the connected grabber; the caller owns the
   // camera. A camera whose construction stored an error is not handed out.

@@ -11,9 +11,9 @@
 #include <QRadioButton>
 
 #include "ControlRef.h"
+#include "PropertySheet.h"
 #include "QvPropertyPage.h"
 #include "QvPropertySheet.h"
-#include "PropertySheet.h"
 #include "UpDown.h"
 
 CameraPageView::CameraPageView(QvPropertyPage& model, const CameraDialogContext& context, int heightUnits)

@@ -33,9 +33,9 @@ GrabberPageView::GrabberPageView(QvGrabberPage& model, const CameraDialogContext
   sequenceId_ = Check(P::IDC_SEQUENCE_ID, QStringLiteral("Insert Image sequence ID in data"), 15, 118, 140, 10);
   invert_ = Check(P::IDC_INVERT, QStringLiteral("Invert pixel data"), 15, 134, 130, 10);
   Label(0, QStringLiteral("Memory Water Level"), 160, 103, 72, 8);
-  waterLevel_ = DropList(P::IDC_WATER_LEVEL,
-                         {QStringLiteral("50 %"), QStringLiteral("75 %"), QStringLiteral("87.5%"), QStringLiteral("100%")},
-                         235, 101, 64);
+  waterLevel_ = DropList(
+      P::IDC_WATER_LEVEL,
+      {QStringLiteral("50 %"), QStringLiteral("75 %"), QStringLiteral("87.5%"), QStringLiteral("100%")}, 235, 101, 64);
   Label(0, QStringLiteral("Pixel Shifting"), 160, 119, 72, 8);
   pixelShifting_ = DropList(P::IDC_PIXEL_SHIFTING,
                             {QStringLiteral("No shifting"), QStringLiteral("Shift by 2 bits"),
@@ -105,9 +105,9 @@ void GrabberPageView::OnSelchangeChannel() {
   const int32_t chosen = channel_->currentIndex();
   if (chosen == page_.m_currentChannel || chosen < 0) return;
   if (page_.IsModified()) {
-    const int answer = qv::ui::Ui().MessageBox(
-        this, QStringLiteral("Settings have been modified for this channel.  Apply now?"), QString(),
-        MessageBoxStyle::MB_YESNOCANCEL);
+    const int answer =
+        qv::ui::Ui().MessageBox(this, QStringLiteral("Settings have been modified for this channel.  Apply now?"),
+                                QString(), MessageBoxStyle::MB_YESNOCANCEL);
     // A channel whose values could not be applied stays shown with them.
     if (answer == MessageBoxStyle::IDCANCEL || (answer == MessageBoxStyle::IDYES && !Apply())) {
       channel_->setCurrentIndex(page_.m_currentChannel);

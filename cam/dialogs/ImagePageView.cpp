@@ -71,10 +71,10 @@ bool ImagePageView::Exchange(bool save) {
     dx.Check(undefinedHeight_, page_.m_undefinedHeight);
     dx.Unsigned(width_.edit, page_.m_width.value, page_.m_width.minimum, page_.WidthSpinMaximum());
     dx.Unsigned(height_.edit, page_.m_height.value, page_.m_height.minimum, page_.HeightSpinMaximum());
-    for (auto [pair, quantity] : {std::pair{&offsetX_, &page_.m_offsetX}, std::pair{&offsetY_, &page_.m_offsetY},
-                                  std::pair{&binningX_, &page_.m_binningX}, std::pair{&binningY_, &page_.m_binningY},
-                                  std::pair{&decimationX_, &page_.m_decimationX},
-                                  std::pair{&decimationY_, &page_.m_decimationY}}) {
+    for (auto [pair, quantity] :
+         {std::pair{&offsetX_, &page_.m_offsetX}, std::pair{&offsetY_, &page_.m_offsetY},
+          std::pair{&binningX_, &page_.m_binningX}, std::pair{&binningY_, &page_.m_binningY},
+          std::pair{&decimationX_, &page_.m_decimationX}, std::pair{&decimationY_, &page_.m_decimationY}}) {
       dx.Unsigned(pair->edit, quantity->value, quantity->minimum, quantity->maximum);
     }
     if (save && dx.Ok()) {

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-
 PageExchange::PageExchange(QWidget* page, const QString& title, bool save) : exchange_(page, title, save) {}
 
 void PageExchange::Check(QAbstractButton* box, int32_t& value) {

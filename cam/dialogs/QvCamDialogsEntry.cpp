@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ConfigurationSheet.h"
+#include "QvCameraSelectionDlg.h"
 #include "QvPropertySheet.h"
 #include "QvResultCode.h"
 #include "UiApplication.h"
@@ -33,6 +34,21 @@ extern "C" uint32_t QvCamDialogsRunSheet(const CameraDialogContext& context, QvP
   }
 }
 
-extern "C" uint32_t QvCamDialogsSelectCamera(const CameraDialogContext&, uint32_t, std::string&, void*) {
-  return QV_RESULT_NOT_FOUND;
+extern "C" uint32_t QvCamDialogsSelectCamera(const CameraDialogContext& context, uint32_t filter, std::string& name,
+                                             void* parentWindow) {
+  try {
+    if (!qv::ui::HasApplication()) return QV_RESULT_NOT_FOUND;
+    auto dialog = std::make_unique<QvCameraSelectionDlg>(context, name, filter, qv::ui::WidgetFromHandle(parentWindow));
+    const QPointer<QvCameraSelectionDlg> guard(dialog.get());
+    const int result = qv::ui::Ui().RunModal(*dialog);
+    if (guard.isNull()) {
+      (void)dialog.release();
+      return QV_RESULT_NOT_FOUND;
+    }
+    if (result != QDialog::Accepted) return QV_RESULT_NOT_FOUND;
+    name = dialog->SelectedName();
+    return QV_RESULT_OK;
+  } catch (...) {
+    return QV_RESULT_NOT_FOUND;
+  }
 }

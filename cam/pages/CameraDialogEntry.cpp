@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "CCamLibApp.h"
 #include "Environment.h"
 
 namespace {
@@ -54,9 +55,11 @@ void* Entry(const char* name) {
 }  // namespace
 
 CameraDialogContext MakeCameraDialogContext() {
+  const CCamLibApp& app = CCamLibApp::Instance();
   CameraDialogContext context;
-  context.applicationName = "Tavrel Camera Library";
-  context.registryKey = "Dravenor GmbH";
+  context.applicationName = app.GetAppName();
+  context.registryKey = app.GetRegistryKey();
+  context.helpFile = app.GetHelpFilePath();
   return context;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CompareFirmwareVersion.h"
-#include "QvGate.h"
+#include "GateHold.h"
 #include "QvXMLDocument.h"
 #include "TavrelSoftwareLocation.h"
 
@@ -15,14 +15,6 @@ QvGate& ReadingGate() {
   static QvGate gate;
   return gate;
 }
-
-struct GateHold {
-  explicit GateHold(QvGate& g) : gate(g) { gate.Enter(); }
-  ~GateHold() { gate.Leave(); }
-  GateHold(const GateHold&) = delete;
-  GateHold& operator=(const GateHold&) = delete;
-  QvGate& gate;
-};
 
 // A decimal number without sign, as a whole; false for any other text.
 bool ParseDecimal(const std::string& text, long& value) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "CCamLibApp.h"
 #include "CameraDialogEntry.h"
 #include "CameraSideRecord.h"
 #include "CompareFirmwareVersion.h"
@@ -27,16 +28,12 @@
 #include "QvResultCode.h"
 #include "QvTimestampPage.h"
 #include "QvTimestampTriggersPage.h"
-#include "UserSettings.h"
 
 namespace {
 
 constexpr int kIdOk = 1;
 
-int ShowTriggerPage() {
-  const CameraDialogContext context = MakeCameraDialogContext();
-  return qv::platform::UserSettings(context.registryKey, context.applicationName).ReadInt("", "ShowTriggerPage", 0);
-}
+int ShowTriggerPage() { return CCamLibApp::Instance().Settings().ReadInt("", "ShowTriggerPage", 0); }
 
 // Camera types whose own page carries what the properties page would show.
 bool HasOwnSettingsPage(const QvCameraInterface& camera) {
@@ -175,8 +172,7 @@ uint32_t QvCameraInterface::AddPropertyPage(void* sheetPointer) {
       RescalerRecord r;
       r.backupWindow = 1;
       bool enabled = false;
-      device.GetRescaler(i, r.granularity, r.multiplicator, r.divider, r.input, enabled, r.backupInput,
-                         r.backupWindow);
+      device.GetRescaler(i, r.granularity, r.multiplicator, r.divider, r.input, enabled, r.backupInput, r.backupWindow);
       r.backupEnabled = enabled;
       page->Records().push_back(r);
     }
@@ -369,8 +365,8 @@ uint32_t QvCameraInterface::OnApply(void* pagePointer) {
     auto* page = static_cast<QvGPIOFunctionPage*>(pagePointer);
     const uint8_t* p = page->m_pinFunctions;
     const uint8_t* l = page->m_lineFunctions;
-    return failed(device.SetGPIOFunction(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
-                                         l[0], l[1], l[2], l[3]));
+    return failed(device.SetGPIOFunction(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], l[0],
+                                         l[1], l[2], l[3]));
   }
   if (pagePointer == m_grabberPage) {
     auto* page = static_cast<QvGrabberPage*>(pagePointer);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GateHold.h"
 #include "QvCameraInterface.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
@@ -9,14 +10,6 @@
 #include "QvResultCode.h"
 
 namespace {
-
-struct GateHold {
-  explicit GateHold(QvGate& g) : gate(g) { gate.Enter(); }
-  ~GateHold() { gate.Leave(); }
-  GateHold(const GateHold&) = delete;
-  GateHold& operator=(const GateHold&) = delete;
-  QvGate& gate;
-};
 
 constexpr uint32_t kBauds[7] = {9600, 14400, 19200, 28800, 38400, 57600, 115200};
 
@@ -113,8 +106,8 @@ bool QvCameraFreeFormPage::OnSend(bool ascii, bool receiveHex,
   if (m_appendOther) {
     uint8_t byte = 0;
     if (!ReadHexByte(m_otherText, byte)) {
-      return fail(QvErrorInfo("Invalid other character!", QV_RESULT_INVALID_ARGUMENT, "QvCameraFreeFormPage", __LINE__,
-                              0));
+      return fail(
+          QvErrorInfo("Invalid other character!", QV_RESULT_INVALID_ARGUMENT, "QvCameraFreeFormPage", __LINE__, 0));
     }
     out += static_cast<char>(byte);
   }

@@ -23,8 +23,7 @@ void QvCounterPage::ToRecord(CounterRecord& record) const {
 }
 
 bool QvCounterPage::CurrentValue(uint32_t& value) const {
-  return GetCamera()->GetGrabber().GetDevice().GetCurrentCounterValue(static_cast<uint16_t>(ShownIndex()), value) ==
-         0;
+  return GetCamera()->GetGrabber().GetDevice().GetCurrentCounterValue(static_cast<uint16_t>(ShownIndex()), value) == 0;
 }
 
 bool QvCounterPage::OnOK() {

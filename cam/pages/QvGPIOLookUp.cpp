@@ -22,10 +22,14 @@ std::string QvGPIOLookUp::ToCrLf(const std::string& text) {
 
 const std::vector<std::string>& QvGPIOLookUp::BuiltInEntries(int input) {
   static const std::vector<std::string> entries[8] = {
-      {"GPIO Input 0", "CameraLink Frame Valid"}, {"GPIO Input 1", "CameraLink Line Valid"},
-      {"GPIO Input 2", "GPIO Control 3"},         {"GPIO Input 3", "GPIO Control 2"},
-      {"GPIO Control 1", "Camera Link Data Valid"}, {"GPIO Control 0", "Camera Link Spare"},
-      {"Pulse Generator 1 Output"},               {"Pulse Generator 0 Output"},
+      {"GPIO Input 0", "CameraLink Frame Valid"},
+      {"GPIO Input 1", "CameraLink Line Valid"},
+      {"GPIO Input 2", "GPIO Control 3"},
+      {"GPIO Input 3", "GPIO Control 2"},
+      {"GPIO Control 1", "Camera Link Data Valid"},
+      {"GPIO Control 0", "Camera Link Spare"},
+      {"Pulse Generator 1 Output"},
+      {"Pulse Generator 0 Output"},
   };
   return entries[input & 7];
 }

@@ -76,8 +76,7 @@ std::optional<QvImagePage::GeometryFailure> QvImagePage::CheckGeometry() const {
   const uint32_t h = CeilDiv(m_height.value, m_binningY.value) % 65536;
   if (m_decimationX.value > 1 && w % Divisor(m_decimationBlockX) != 0) {
     return GeometryFailure{
-        "Invalid horizontal decimation block size, size must be divisible by block size (after binning)!",
-        IDC_BLOCK_X};
+        "Invalid horizontal decimation block size, size must be divisible by block size (after binning)!", IDC_BLOCK_X};
   }
   if (m_decimationY.value > 1 && h % Divisor(m_decimationBlockY) != 0) {
     return GeometryFailure{

@@ -16,7 +16,7 @@ using namespace qv::ui::testing;
 
 TEST_F(SheetTest, CloseGivesOneAndKeepsTheFirstPageOkKeepsThePageLeft) {
   Connect("127.0.115.50");
-  Make(SheetLimits(true, true, false)).SetSerialFreeForm(false);
+  Make(DialogLimits(true, true, false)).SetSerialFreeForm(false);
   OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
     auto& sheet = static_cast<qv::ui::PropertySheet&>(dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configuration"));
@@ -49,7 +49,7 @@ TEST_F(SheetTest, CloseGivesOneAndKeepsTheFirstPageOkKeepsThePageLeft) {
 
 TEST_F(SheetTest, ApplyIsEnabledOnlyAfterAChange) {
   Connect("127.0.115.51");
-  Make(SheetLimits(true, false, false)).SetSerialFreeForm(false);
+  Make(DialogLimits(true, false, false)).SetSerialFreeForm(false);
   OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
     auto* apply = FindAs<QPushButton>(&dialog, QStringLiteral("ID_APPLY_NOW"));
     EXPECT_FALSE(apply->isEnabled());
@@ -67,7 +67,7 @@ TEST_F(SheetTest, ApplyIsEnabledOnlyAfterAChange) {
 
 TEST_F(SheetTest, APageWhoseApplyFailsKeepsTheSheetOpenOnIt) {
   Connect("127.0.115.52");
-  QvCameraLimits limits = SheetLimits(true, true, false);
+  QvCameraLimits limits = DialogLimits(true, true, false);
   limits.AddPixelTypeInfo("Not a pixel type", 0x7777, 1);
   Make(limits).SetSerialFreeForm(false);
   OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {

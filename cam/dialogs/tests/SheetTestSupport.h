@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CameraDialogEntry.h"
+#include "DialogCamera.h"
 #include "EmuDevice.h"
 #include "PropertyPage.h"
 #include "PropertySheet.h"
@@ -26,34 +27,6 @@
 #include "QvGrabber.h"
 #include "UiTest.h"
 #include "UpDown.h"
-
-struct SheetCamera : QvCameraInterface {
-  SheetCamera(QvGrabber* grabber, const QvCameraLimits& limits) : QvCameraInterface(grabber, limits) {}
-  using QvCameraInterface::AddEnumParameterValue;
-  using QvCameraInterface::AddParameter;
-  using QvCameraInterface::SetAutoParameterImplementation;
-  int32_t FirstPageIndex() const { return m_firstPageIndex; }
-};
-
-inline QvCameraLimits SheetLimits(bool grabberPage, bool imagePage, bool ioPages) {
-  QvCameraLimits l;
-  l.mMaxSizeX = 4096;
-  l.mMaxSizeY = 4096;
-  l.mMaxOffsetX = 4096;
-  l.mMaxOffsetY = 4096;
-  l.mMaxBinningX = 4;
-  l.mMaxBinningY = 4;
-  l.mMaxDecimationX = 4;
-  l.mMaxDecimationY = 4;
-  l.mMaxTapQuantity = 2;
-  l.AddPixelTypeInfo("Grey 8", 0x10001, 1);
-  l.AddPixelTypeInfo("Grey 12", 0x10003, 1);
-  l.AddPixelTypeInfo("Grey 12 interlaced", 0x210003, 1);
-  l.mGrabberPageEnabled = grabberPage;
-  l.mImagePageEnabled = imagePage;
-  l.mInputOutputPagesEnabled = ioPages;
-  return l;
-}
 
 struct SheetTest : qv::ui::testing::UiTest {
   void SetUp() override {
@@ -85,9 +58,9 @@ struct SheetTest : qv::ui::testing::UiTest {
     ASSERT_TRUE(emulator->Start(&error)) << error;
     ASSERT_EQ(grabber->Connect(Config(address), QvGrabber::FLAG_REUSE_SETTINGS), 0u);
   }
-  SheetCamera& Make(const QvCameraLimits& limits) {
+  DialogCamera& Make(const QvCameraLimits& limits) {
     camera.reset();
-    camera = std::make_unique<SheetCamera>(grabber.get(), limits);
+    camera = std::make_unique<DialogCamera>(grabber.get(), limits);
     EXPECT_EQ(camera->GetErrorInfo(nullptr), 0u);
     return *camera;
   }
@@ -136,5 +109,5 @@ struct SheetTest : qv::ui::testing::UiTest {
 
   std::unique_ptr<nvi::EmuDevice> emulator;
   std::unique_ptr<QvGrabber> grabber = std::make_unique<QvGrabber>();
-  std::unique_ptr<SheetCamera> camera;
+  std::unique_ptr<DialogCamera> camera;
 };

@@ -5,4 +5,8 @@
 qv_add_test(cam_dialogs UI LABEL cam
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ConfigurationSheetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelectionDialogTest.cpp
   LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator)
+if(TARGET cam_dialogs)
+  target_include_directories(cam_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)
+endif()

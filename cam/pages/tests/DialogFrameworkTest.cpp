@@ -72,13 +72,12 @@ TEST_F(DialogTest, TheBlockPagesFollowTheDevicesBlocksAndSwitches) {
   options.connectInfo = kConnectInfoValid | 2 | 1 << 4 | 1 << 8 | 1 << 12 | 1 << 16 | 1 << 18 | 1 << 23;
   Connect("127.0.115.3", options);
   Make(DialogLimits(false, false, true));
-  EXPECT_EQ(AddedPages(), (Captions{"Rescaler", "Delayer", "Counter", "Debouncers", "Timestamp", "Timestamp Triggers",
-                                    "GPIO Look-up Table", "GPIO Function Select", "GPIO Control Bits",
-                                    "Pulse Generator"}));
+  EXPECT_EQ(AddedPages(),
+            (Captions{"Rescaler", "Delayer", "Counter", "Debouncers", "Timestamp", "Timestamp Triggers",
+                      "GPIO Look-up Table", "GPIO Function Select", "GPIO Control Bits", "Pulse Generator"}));
   SetShowTriggerPage(0);
-  EXPECT_EQ(AddedPages(), (Captions{"Rescaler", "Delayer", "Counter", "Debouncers", "Timestamp",
-                                    "GPIO Look-up Table", "GPIO Function Select", "GPIO Control Bits",
-                                    "Pulse Generator"}));
+  EXPECT_EQ(AddedPages(), (Captions{"Rescaler", "Delayer", "Counter", "Debouncers", "Timestamp", "GPIO Look-up Table",
+                                    "GPIO Function Select", "GPIO Control Bits", "Pulse Generator"}));
   // The timestamp page does not follow the I/O switch.
   Make(DialogLimits(false, false, false));
   EXPECT_EQ(AddedPages(), (Captions{"Timestamp"}));
@@ -145,7 +144,7 @@ TEST_F(DialogTest, GrabberPageFirmwareGatesTheTriggerSettings) {
     EXPECT_EQ(camera->OnApply(page), 0u);
     EXPECT_EQ(grabber->GetGPIOTrigger(channel0), c.gpio);
     EXPECT_EQ(grabber->GetAutoInternalRetrigger(channel0), c.retrigger);
-    }
+  }
 }
 
 TEST_F(DialogTest, AMulticastSlaveShowsItsIoPagesButAppliesNothing) {

@@ -16,39 +16,13 @@
 #include <vector>
 
 #include "CameraDialogEntry.h"
+#include "DialogCamera.h"
 #include "EmulatedInterface.h"
 #include "QvCameraInterface.h"
 #include "QvGrabber.h"
 #include "QvPropertyPage.h"
 #include "QvPropertySheet.h"
 #include "UserSettings.h"
-
-struct DialogCamera : QvCameraInterface {
-  DialogCamera(QvGrabber* grabber, const QvCameraLimits& limits) : QvCameraInterface(grabber, limits) {}
-  using QvCameraInterface::AddParameter;
-  using QvCameraInterface::AddPropertyPage;
-  using QvCameraInterface::SetAutoParameterImplementation;
-  int32_t FirstPageIndex() const { return m_firstPageIndex; }
-};
-
-inline QvCameraLimits DialogLimits(bool grabberPage, bool imagePage, bool ioPages) {
-  QvCameraLimits l;
-  l.mMaxSizeX = 4096;
-  l.mMaxSizeY = 4096;
-  l.mMaxOffsetX = 4096;
-  l.mMaxOffsetY = 4096;
-  l.mMaxBinningX = 4;
-  l.mMaxBinningY = 4;
-  l.mMaxDecimationX = 4;
-  l.mMaxDecimationY = 4;
-  l.mMaxTapQuantity = 2;
-  l.AddPixelTypeInfo("Grey 8", 0x10001, 1);
-  l.AddPixelTypeInfo("Grey 12", 0x10003, 1);
-  l.mGrabberPageEnabled = grabberPage;
-  l.mImagePageEnabled = imagePage;
-  l.mInputOutputPagesEnabled = ioPages;
-  return l;
-}
 
 // Connect info (register 0xF0) of a device with I/O blocks: bit 31 (the
 // word is valid; the timestamp counter), pulse generators in bits 0-2,
@@ -96,8 +70,7 @@ struct DialogTest : EmulatedInterface {
   void ConnectSlave(const char* address, int group, nvi::EmuOptions options = {}) {
     Start(address, options);
     emulator->SetResetFlag(false);  // the group's master has prepared the device
-    ASSERT_EQ(grabber->Connect(SlaveConfig(address, group), QvDevice::FLAG_MULTICAST_NO_DATA), 0u)
-        << Message(*grabber);
+    ASSERT_EQ(grabber->Connect(SlaveConfig(address, group), QvDevice::FLAG_MULTICAST_NO_DATA), 0u) << Message(*grabber);
   }
   DialogCamera& Make(const QvCameraLimits& limits) {
     camera.reset();

@@ -3,4 +3,6 @@
 qv_add_test(cam_dialog_model LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogFrameworkTest.cpp
   LIBS QvCamLibObjects NviEmulator)
-target_include_directories(cam_dialog_model PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+if(TARGET cam_dialog_model)
+  target_include_directories(cam_dialog_model PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+endif()

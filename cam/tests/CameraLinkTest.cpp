@@ -351,7 +351,7 @@ TEST_F(CameraTypes, AFailedControlReadAtConstructionLeavesTheDefaults) {
 TEST_F(CameraTypes, AMulticastSlaveLeavesTheControlRegisterButCopiesTheDecimation) {
   Start("127.0.109.9");
   emulator->SetResetFlag(false);
-  ASSERT_EQ(grabber->Connect(SlaveConfig("127.0.109.9", 64), QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
+  ASSERT_EQ(grabber->Connect(SlaveConfig("127.0.109.9"), QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
   QvCameraLink camera(grabber.get());
   ASSERT_EQ(camera.GetErrorInfo(nullptr), 0u) << Message(camera);
   ASSERT_EQ(camera.SetDecimationX(3), 0u);

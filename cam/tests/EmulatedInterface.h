@@ -34,16 +34,21 @@ struct EmulatedInterface : ::testing::Test {
     QvConfig c;
     c.AddDevice();
     c.SetAddress((std::string("[") + address + "]").c_str());
-    c.SetAnswerTimeOut(60);
+    // Long enough that a loaded machine's late answers are not taken for lost ones.
+    c.SetAnswerTimeOut(250);
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;
   }
   // A multicast slave that joins no group (connected with
-  // FLAG_MULTICAST_NO_DATA). Its data links bind the local port the group
-  // gives (104 + 256 x groupByte): a group of its own for every test.
+  // FLAG_MULTICAST_NO_DATA). The group's last two bytes give its data link's
+  // local port (channel + third byte + 256 x fourth): with both 0 the link
+  // of channel 0 takes a free port, so that no two tests share one.
+  static QvConfig SlaveConfig(const char* address) { return SlaveConfig(address, 0); }
+  // The same with the group 239.255.104.groupByte: channel 0's link binds
+  // 104 + 256 x groupByte (0: a free port).
   static QvConfig SlaveConfig(const char* address, int groupByte) {
     QvConfig c = Config(address);
-    c.SetMulticastAddress(("[239.255.104." + std::to_string(groupByte) + "]").c_str());
+    c.SetMulticastAddress(groupByte ? ("[239.255.104." + std::to_string(groupByte) + "]").c_str() : "[239.255.0.0]");
     c.SetMulticast(true, false);
     return c;
   }

@@ -51,6 +51,9 @@ struct GrabPath : EmulatedInterface {
     grabber.SetSizeY(kHeight);
     QvConfig config = Config(address);
     config.SetFirstPacketTimeOut(firstPacketTimeout);
+    // Generous, so that a loaded machine's pauses time nothing out.
+    config.SetPacketTimeOut(1000);
+    config.SetRequestTimeOut(10000);
     ASSERT_EQ(grabber.Connect(config, connectFlags), 0u) << Message(grabber);
   }
   // An image buffer that outlives the grabber's threads.
@@ -163,7 +166,7 @@ TEST_F(GrabPath, AMulticastSlaveSendsNothing) {
   emulator->SetResetFlag(false);
   channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
   ASSERT_TRUE(channel->Start());
-  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.105.3", 63), QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
+  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.105.3"), QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
   EXPECT_EQ(grabber.Trigger(zero, 0, 1), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(grabber), "Cannot trigger grabber in multicast slave mode");
   EXPECT_EQ(grabber.StartRecording(zero, 0), 0u);

@@ -212,7 +212,7 @@ TEST_F(GrabberDevice, AMulticastSlaveNeverConfiguresTheInterface) {
   Start("127.0.104.9");
   emulator->SetResetFlag(false);  // the group's master has prepared the device
   QvGrabber grabber;
-  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.104.9", 61), QvDevice::FLAG_MULTICAST_NO_DATA), 0u) << Message(grabber);
+  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.104.9"), QvDevice::FLAG_MULTICAST_NO_DATA), 0u) << Message(grabber);
   EXPECT_TRUE(grabber.IsMulticastSlave());
   EXPECT_EQ(grabber.SaveConfig(), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(grabber), "Cannot configure grabber in multicast slave mode");
@@ -278,7 +278,7 @@ TEST_F(GrabberDevice, AMulticastSlaveAppliesNoExtension) {
   Start("127.0.104.14");
   emulator->SetResetFlag(false);
   QvGrabber grabber;
-  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.104.14", 62), QvDevice::FLAG_MULTICAST_NO_DATA), 0u) << Message(grabber);
+  ASSERT_EQ(grabber.Connect(SlaveConfig("127.0.104.14"), QvDevice::FLAG_MULTICAST_NO_DATA), 0u) << Message(grabber);
   WordExtension extension;
   EXPECT_EQ(grabber.SetExtension(extension), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(grabber), "Cannot configure grabber in multicast slave mode");

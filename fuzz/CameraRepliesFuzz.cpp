@@ -1,6 +1,7 @@
 // The camera control's readers of what the camera answers: the version
 // texts of the identification, hexadecimal replies and the date and number
-// texts. Input: the version text, a newline, the extended text.
+// texts (also as time stamps). Input: the version text, a newline, the
+// extended text.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "commands/ReplyParsing.h"
+#include "conversions/Timestamp.h"
 #include "ident/CameraHelpers.h"
 #include "ident/Identification.h"
 
@@ -25,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t start = 0; start <= 10; ++start) (void)CamControl::HexToLong(input, start, 8);
   (void)CamControl::ParseDateText(input);
   (void)CamControl::ParseLocaleDouble(input);
+  double date = 0;
+  (void)CamControl::FormatTimestamp(CamControl::TS_PARSE, input, date, 1e300);
+  (void)CamControl::FormatTimestamp(CamControl::TS_PARSE, input, date, 0);
   return 0;
 }

@@ -1,11 +1,14 @@
 #include "CamControlServices.h"
 
+#include "AppState.h"
 #include "CamState.h"
 #include "channel/CameraLinkLibrary.h"
 #include "channel/SerialTransport.h"
+#include "frames/FrameRanges.h"
 #include "ident/CameraHelpers.h"
 #include "state/ImageGeometry.h"
 #include "timing/SensorClock.h"
+#include "timing/SensorTimingRecord.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
 
@@ -44,6 +47,11 @@ int32_t CamControlServices::CameraType() const { return Cam().CamVers.CameraType
 
 int32_t CamControlServices::TypeGroup() const { return Cam().CamVers.lngTypeGroup; }
 
+// A camera of type group 1 keeps the sensor frequency of the set in force.
+double CamControlServices::FixedSensorFrequency() const {
+  return App().gaCamPar(KGRAB::GetCamParSetBase(), CP_ActSensorFreq);
+}
+
 int16_t CamControlServices::CommandPort() const { return Cam().gCommandPort; }
 
 void CamControlServices::CloseCameraLinkSerial(int16_t port) { CamControl::CloseCameraLinkSerial(port); }
@@ -60,6 +68,25 @@ int32_t CamControlServices::GetModeFactor(bool applied) const {
   return modSensorClock::GetModeFactor(vb::ToVbBool(applied));
 }
 
+// The timing fit of the parameter records: the timing parameter is the
+// record's data width; a fit that cannot be computed leaves the request.
+CameraControl::SensorTimingResult CamControlServices::CalcSensorTiming(int16_t mode,
+                                                                       const SensorTimingRequest& request) {
+  SensorTimingRecord record;
+  record.dblFrameRate = request.frameRate;
+  record.lngLineLen = request.lineLen;
+  record.lngNumLin = request.numLin;
+  record.lngDataWidth = request.timingParam;
+  record.bolFixedLines = vb::ToVbBool(request.fixedLines);
+  record.lngCameraType = request.cameraType;
+  try {
+    modSensorClock::FitFrameTiming(mode, record);
+  } catch (const vb::VbError&) {
+    return CameraControl::CalcSensorTiming(mode, request);
+  }
+  return {record.lngLineLenUsed, record.lngNumLinResult, record.dblSensorClock, record.dblFrameRateResult};
+}
+
 int32_t CamControlServices::MinImageSize(int16_t axis) const {
   return CamControl::AccessMinImageSize(CamControl::GEOMETRY_STEPS, axis, 0);
 }
@@ -67,6 +94,26 @@ int32_t CamControlServices::MinImageSize(int16_t axis) const {
 int32_t CamControlServices::ImageWidth() const { return CamControl::AccessImageWidth(CamControl::GEOMETRY_STEPS, 0); }
 
 int32_t CamControlServices::ImageHeight() const { return CamControl::AccessImageHeight(CamControl::GEOMETRY_STEPS, 0); }
+
+int32_t CamControlServices::ImageWidthLimit() const {
+  return CamControl::AccessImageWidth(CamControl::GEOMETRY_MAXIMUM, 0);
+}
+
+int32_t CamControlServices::ImageHeightLimit() const {
+  return CamControl::AccessImageHeight(CamControl::GEOMETRY_MAXIMUM, 0);
+}
+
+int32_t CamControlServices::AlignImageWidth(int32_t left) const {
+  try {
+    return CamControl::AlignImageWidth(left, 0);
+  } catch (const vb::VbError&) {
+    return left;
+  }
+}
+
+int32_t CamControlServices::VerticalStep() const {
+  return CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 1, 0);
+}
 
 double CamControlServices::GetFreeMemoryUnits() const {
   try {

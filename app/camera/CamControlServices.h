@@ -8,9 +8,7 @@
 // The camera control as the application services see it: what they read of
 // CamVers, the parameter block and the command channel, answered from the
 // camera control's state and procedures. The program installs it among the
-// services' neighbours. Members whose procedures come with later parts of
-// the camera control (the sensor timing, the fixed sensor frequency) keep
-// the interface's defaults. User-interface thread only.
+// services' neighbours. User-interface thread only.
 class CamControlServices : public CameraControl {
  public:
   void SetCameraName(const std::string& name) override;
@@ -24,15 +22,21 @@ class CamControlServices : public CameraControl {
   void SetFramesBeforeTrigger(int32_t frames) override;
   int32_t CameraType() const override;
   int32_t TypeGroup() const override;
+  double FixedSensorFrequency() const override;
   int16_t CommandPort() const override;
   void CloseCameraLinkSerial(int16_t port) override;
   void InitCameraLinkSerial(int16_t port) override;
   void SendString(int16_t port, const std::string& command) override;
   int32_t NumLin() const override;
   int32_t GetModeFactor(bool applied) const override;
+  SensorTimingResult CalcSensorTiming(int16_t mode, const SensorTimingRequest& request) override;
   int32_t MinImageSize(int16_t axis) const override;
   int32_t ImageWidth() const override;
   int32_t ImageHeight() const override;
+  int32_t ImageWidthLimit() const override;
+  int32_t ImageHeightLimit() const override;
+  int32_t AlignImageWidth(int32_t left) const override;
+  int32_t VerticalStep() const override;
   double GetFreeMemoryUnits() const override;
   int32_t PixelsPerMemUnit() const override;
 };

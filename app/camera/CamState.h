@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "state/CamValueBlock.h"
 #include "state/CamVersRecord.h"
@@ -70,6 +71,37 @@ struct CamState {
   int16_t gintConnectionState = 0;
   int32_t glngLineLen = 0;
   int32_t glngNumLin = 0;
+
+  // The sensor clock module (modSensorClock): the guard of the fit's second
+  // pass and the frequency table, read once per run (frequencies in MHz and
+  // register values at 1 .. lngFreqCount; entry 0 stays 0), the file it
+  // came from, and whether it is being built.
+  int16_t bolFitActive = 0;
+  int32_t lngFreqCount = 0;
+  std::vector<double> adblFreqTable;
+  std::vector<int32_t> alngFreqRegister;
+  int16_t bolFreqTableRead = 0;
+  int16_t bolFreqTableValid = 0;
+  bool freqTableBuilding = false;
+  std::string strFreqTableFile;
+
+  // The type 6/7 timing module (modFrameRateforVYMencor): 6 from the first
+  // line-time calculation on.
+  int32_t lngLineTimingState = 0;
+
+  // The parameter texts (CamControl::FormatParameterText) and the requests
+  // to the frame read-out (CamControl::FormatTimestamp).
+  std::string gstrGeometryText;
+  std::string gstrFrameRateText;
+  std::string gstrExposureText;
+  std::string gstrGainText;
+  std::string gstrSerialText;
+  std::string gstrVersionText;
+  std::string gstrCameraInfoText;
+  std::string gstrInfoNumberFormat;
+  int16_t gbolReadRecordTime = 0;
+  int16_t gbolReadReferenceTime = 0;
+  int16_t gbolTakeReferenceTime = 0;
 };
 
 CamState& Cam();

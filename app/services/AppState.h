@@ -80,6 +80,13 @@ struct AppState {
   int16_t gbolDoubleSpeed = 0;
   std::array<int16_t, 32> gaServiceMenuState{};
 
+  // Set once by the main window's start-up: the program's version text
+  // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else
+  // 25000000) with its tenth, rounded (the low-light frame divider).
+  std::string gstrAppVersion;
+  int32_t glngOscillatorHz = 25000000;
+  int32_t glngOscillatorHzDiv10 = 2500000;
+
   // The camera parameter table and its sets: gaCamParSetIndex(t, 0) sets of
   // camera type index t, (t, m + 1) the column of its scan mode m.
   CamParTable gaCamPar;

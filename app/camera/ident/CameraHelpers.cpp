@@ -107,7 +107,9 @@ int32_t ReadBcd6(const std::vector<uint8_t>& bytes, int16_t index) {
   return value;
 }
 
-double ParseDateText(const std::string& text) {
+double ParseDateText(const std::string& text) { return TryParseDateText(text).value_or(0.0); }
+
+std::optional<double> TryParseDateText(const std::string& text) {
   std::string dated = text;
   const size_t first = text.find('/');
   const size_t second = first == std::string::npos ? std::string::npos : text.find('/', first + 1);
@@ -115,7 +117,7 @@ double ParseDateText(const std::string& text) {
   if (hasM && second != std::string::npos) {
     dated = text.substr(first + 1, second - first - 1) + "." + text.substr(0, first) + "." + text.substr(second + 1);
   }
-  return ParseDayMonthYear(dated).value_or(0.0);
+  return ParseDayMonthYear(dated);
 }
 
 double ParseLocaleDouble(const std::string& text) {

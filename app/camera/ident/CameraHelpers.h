@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ int32_t ReadBcd6(const std::vector<uint8_t>& bytes, int16_t index);
 // a text with an "M" (any case) and two "/" is read as month/day/year. 0
 // when the text is no date.
 double ParseDateText(const std::string& text);
+// The same, with nothing when the text is no date.
+std::optional<double> TryParseDateText(const std::string& text);
 // A decimal number with "." or "," as the separator (a second separator is
 // ignored); any other character than a digit or separator gives 0.
 double ParseLocaleDouble(const std::string& text);

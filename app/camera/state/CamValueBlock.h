@@ -48,4 +48,9 @@ struct CamValueBlock {
   int32_t lngAcquisitionState = 0;
   int16_t intConnectPicture = 0;
   int32_t lngLastRequestStatus = 0;
+
+  // The pixel clock (CamControl::GetPixelClockText): the last setting word
+  // computed and the frequency it gives, which is the cache key.
+  int32_t lngPixelClockRegister = 0;
+  double dblPixelClockMHz = 0;
 };

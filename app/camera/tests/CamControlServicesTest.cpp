@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppState.h"
 #include "CamControlServices.h"
 #include "CamState.h"
 #include "neighbours/Neighbours.h"
@@ -47,6 +48,52 @@ TEST_F(CamControlServicesTest, TheServicesReadAndWriteTheCameraState) {
   CamControl::AccessMinImageSize(CamControl::GEOMETRY_STEPS, 1, 10);
   EXPECT_EQ(services.ImageWidth(), 640);  // in steps of the raw file
   EXPECT_EQ(services.MinImageSize(1), 10);
+}
+
+TEST_F(CamControlServicesTest, TheParameterRecordsFitTheirTimingWithTheSensorClock) {
+  // Type 4 at 999 lines, 999 fps wished: 84.915 MHz; rounded down the frame
+  // timer gives 998, rounded up 999.
+  auto& cam = Cam();
+  cam.CamVers.CameraType = 4;
+  cam.CamVers.lngTypeGroup = 1;
+  cam.gdblLineClocks = 85;
+  cam.glngFrameOverheadLines = 1;
+  cam.gdblMaxSensorClock = 91.7;
+  cam.gdblMinSensorClock = 2.21;
+  CamControl::AccessImagePar4(CamControl::GEOMETRY_STEPS, 0, 32);
+  CamControl::AccessImagePar4(CamControl::GEOMETRY_STEPS, 1, 1);
+  CameraControl::SensorTimingRequest request;
+  request.frameRate = 999;
+  request.lineLen = 1280;
+  request.numLin = 999;
+  request.timingParam = 64;
+  request.cameraType = 4;
+  const auto result = services.CalcSensorTiming(5, request);
+  EXPECT_EQ(result.lineLen, 1280);
+  EXPECT_EQ(result.numLin, 999);
+  EXPECT_DOUBLE_EQ(result.sensorFreq, 84.915);
+  EXPECT_DOUBLE_EQ(result.frameRate, 999);
+  // A fit that cannot be made (no width unit) leaves the request as it is.
+  cam.block.lngAlignUnitX = 0;
+  const auto kept = services.CalcSensorTiming(5, request);
+  EXPECT_EQ(kept.lineLen, 1280);
+  EXPECT_DOUBLE_EQ(kept.frameRate, 999);
+  EXPECT_DOUBLE_EQ(kept.sensorFreq, 0);
+  App().gaCamPar(0, CP_ActSensorFreq) = 85;
+  EXPECT_DOUBLE_EQ(services.FixedSensorFrequency(), 85);
+}
+
+TEST_F(CamControlServicesTest, TheServicesGeometryLimitsAndSteps) {
+  CamControl::AccessImageWidth(CamControl::GEOMETRY_MAXIMUM, 1696);
+  CamControl::AccessImageHeight(CamControl::GEOMETRY_MAXIMUM, 1710);
+  CamControl::AccessImagePar4(CamControl::GEOMETRY_STEPS, 1, 2);
+  EXPECT_EQ(services.ImageWidthLimit(), 1696);
+  EXPECT_EQ(services.ImageHeightLimit(), 1710);
+  EXPECT_EQ(services.VerticalStep(), 2);
+  EXPECT_EQ(services.AlignImageWidth(37), 37) << "no left-position unit yet";
+  CamControl::AccessImagePar4(CamControl::GEOMETRY_STEPS, 2, 16);
+  EXPECT_EQ(services.AlignImageWidth(37), 32);
+  EXPECT_EQ(services.AlignImageWidth(40), 48);
 }
 
 TEST_F(CamControlServicesTest, TheServicesUseTheCommandChannel) {

@@ -39,6 +39,11 @@ class MainWindow {
   // The button cmdConnect takes the picture of imgConnected (true) or of
   // imgConnectedNot (false).
   virtual void SetConnectPicture(bool connected) { (void)connected; }
+  // The camera temperature label lblCameraTemp: its fore colour (a colour
+  // value: 255 red, 32768 green, 0x80000012 the system's button text) and
+  // enabled state, and whether it is shown.
+  virtual void SetCameraTempLabel(uint32_t foreColor, bool enabled) { (void)foreColor, (void)enabled; }
+  virtual void SetCameraTempLabelVisible(bool visible) { (void)visible; }
 
   // The time-stamp and input labels, and the input texts of the frame shown
   // (frmMain::GetDigStatus "D:...", frmMain::GetAnalogStatus "A:...").

@@ -70,6 +70,12 @@ class FakeMainWindow : public MainWindow {
   int32_t PictureHeight() const override { return pictureHeight; }
   int32_t ToolBarHeight() const override { return 300; }
   int32_t RingInfoHeight() const override { return 200; }
+  void SetCameraTempLabel(uint32_t foreColor, bool enabled) override {
+    m_log.Add("lblCameraTemp(" + std::to_string(foreColor) + "," + (enabled ? "enabled" : "disabled") + ")");
+  }
+  void SetCameraTempLabelVisible(bool visible) override {
+    m_log.Add(std::string("lblCameraTemp.Visible(") + (visible ? "True" : "False") + ")");
+  }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
@@ -225,10 +231,19 @@ class FakeSetupDialogs : public SetupDialogs {
   int32_t MinFreq(int16_t) override { return minFreq; }
   int32_t MaxFreq(int16_t) override { return maxFreq; }
   void SetRecordingTimeText(const std::string& text) override { recordingTimeText = text; }
+  void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
+  bool AboutBoxLoaded() const override { return aboutLoaded; }
+  void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
+    m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");
+  }
+  void SetAboutTemperatureVisible(bool visible) override {
+    m_log.Add(std::string("lblCameraTemperature.Visible(") + (visible ? "True" : "False") + ")");
+  }
 
   int16_t maxShutter = 0, lowLight = 0;
   int32_t minFreq = 1, maxFreq = 100000;
   std::string recordingTimeText;
+  bool aboutLoaded = false;
 
  private:
   CallLog& m_log;

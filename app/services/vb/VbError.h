@@ -8,6 +8,7 @@ namespace vb {
 
 // The run-time error numbers the application's rules rely on.
 enum VbErrorNumber : int32_t {
+  VB_ERR_INVALID_CALL = 5,
   VB_ERR_OVERFLOW = 6,
   VB_ERR_SUBSCRIPT_OUT_OF_RANGE = 9,
   VB_ERR_DIVISION_BY_ZERO = 11,

@@ -64,4 +64,11 @@ int32_t Mod(double a, double b) {
   return static_cast<int32_t>(x % y);
 }
 
+double Divide(double a, double b) {
+  if (b == 0) throw VbError(a == 0 ? VB_ERR_OVERFLOW : VB_ERR_DIVISION_BY_ZERO);
+  const double q = a / b;
+  if (!std::isfinite(q)) throw VbError(VB_ERR_OVERFLOW);
+  return q;
+}
+
 }  // namespace vb

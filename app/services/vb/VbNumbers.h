@@ -36,4 +36,8 @@ int32_t IntDiv(double a, double b);
 // a Mod b on rounded operands; the sign follows a; error 11 for b = 0.
 int32_t Mod(double a, double b);
 
+// a / b on Doubles: error 11 for b = 0 (error 6 for 0 / 0), error 6 when the
+// quotient is beyond a Double.
+double Divide(double a, double b);
+
 }  // namespace vb

@@ -89,16 +89,16 @@ struct CamState {
   // line-time calculation on.
   int32_t lngLineTimingState = 0;
 
-  // The parameter texts (CamControl::FormatParameterText) and the requests
-  // to the frame read-out (CamControl::FormatTimestamp).
+  // The parameter texts (CamControl::FormatParameterText; the summary and
+  // its number format are the services' gstrCameraInfoText and
+  // gstrInfoNumberFormat) and the requests to the frame read-out
+  // (CamControl::FormatTimestamp).
   std::string gstrGeometryText;
   std::string gstrFrameRateText;
   std::string gstrExposureText;
   std::string gstrGainText;
   std::string gstrSerialText;
   std::string gstrVersionText;
-  std::string gstrCameraInfoText;
-  std::string gstrInfoNumberFormat;
   int16_t gbolReadRecordTime = 0;
   int16_t gbolReadReferenceTime = 0;
   int16_t gbolTakeReferenceTime = 0;

@@ -68,61 +68,45 @@ int32_t FitImageGeometry(int16_t mode, int32_t& width, int32_t& height, int32_t 
   const int32_t areaFit = area > l ? area / l * l : l;
   auto fitsL = [l](int32_t a) { return (a > l && a / l * l == a) || a == l; };
   auto divisible = [divisor](int32_t a) { return a % divisor == 0; };
+  auto heightFits = [&](int32_t v) { return divisible(Product(w, v)); };
   int32_t result = 1;
+  // The value nearer the wish of the fits found from `value` down to `low`
+  // and up to `high`; none: result 2 and the value stays.
+  auto choose = [&](int32_t& value, int32_t step, int32_t low, int32_t high, int32_t wish, auto fits) {
+    const auto chosen =
+        Nearer(Search(value, -step, low, INT32_MAX, fits), Search(value, step, INT32_MIN, high, fits), wish);
+    if (chosen) {
+      value = *chosen;
+    } else {
+      result = 2;
+    }
+  };
 
   switch (mode) {
-    case FIT_WIDTH: {
-      auto fits = [&](int32_t v) { return fitsL(Product(v, h)); };
-      const auto chosen = Nearer(Search(w, -ax, minW, INT32_MAX, fits), Search(w, ax, INT32_MIN, curW, fits), width);
-      if (chosen) {
-        w = *chosen;
-      } else {
-        result = 2;
-      }
-      width = w;
-      height = h;
+    case FIT_WIDTH:
+      choose(w, ax, minW, curW, width, [&](int32_t v) { return fitsL(Product(v, h)); });
       break;
-    }
-    case FIT_HEIGHT: {
+    case FIT_HEIGHT:
       if (type == 5) ay *= modSensorClock::GetModeFactor(vb::VB_FALSE);
       h = vb::IntDiv(areaFit, w) / ay * ay;
-      auto fits = [&](int32_t v) { return divisible(Product(w, v)); };
-      const auto chosen = Nearer(Search(h, -ay, minH, INT32_MAX, fits), Search(h, ay, INT32_MIN, curH, fits), height);
-      if (chosen) {
-        h = *chosen;
-      } else {
-        result = 2;
-      }
-      width = w;
-      height = h;
+      choose(h, ay, minH, curH, height, heightFits);
       break;
-    }
     case FIT_HEIGHT_BY_LINE:
-      if (divisible(w) || divisible(Product(ax, h))) {
-        width = w;
-        height = h;
-      } else if (divisor <= 32) {
-        if (!divisible(Product(w, h))) {
-          height = Product(ax, h) / l * l / ax;
-          width = w;
-        }
-      } else {
-        auto fits = [&](int32_t v) { return divisible(Product(w, v)); };
-        const auto chosen = Nearer(Search(h, -1, minH, INT32_MAX, fits), Search(h, 1, INT32_MIN, curH, fits), height);
-        if (chosen) {
-          h = *chosen;
-        } else {
-          result = 2;
-        }
-        width = w;
-        height = h;
+      if (divisible(w) || divisible(Product(ax, h))) break;
+      if (divisor > 32) {
+        choose(h, 1, minH, curH, height, heightFits);
+        break;
       }
+      // Up to 32 a product that fits leaves both as they came; otherwise the
+      // height moves to the block.
+      if (divisible(Product(w, h))) return result;
+      h = Product(ax, h) / l * l / ax;
       break;
     default:
-      width = w;
-      height = h;
       break;
   }
+  width = w;
+  height = h;
   return result;
 }
 

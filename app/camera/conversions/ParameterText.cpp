@@ -42,10 +42,11 @@ void FormatParameterText(int16_t setBase, int16_t summaryOnly) {
     cam.gstrSerialText = "#" + vers.strSerialNumber;
     cam.gstrVersionText = "V" + App().gstrAppVersion;
   }
-  cam.gstrCameraInfoText = cam.gstrGeometryText + ", " + cam.gstrFrameRateText + "," + cam.gstrExposureText + ", " +
+  AppState& app = App();
+  app.gstrCameraInfoText = cam.gstrGeometryText + ", " + cam.gstrFrameRateText + "," + cam.gstrExposureText + ", " +
                            cam.gstrGainText + ", " + cam.gstrCameraTitle + " " + cam.gstrSerialText + ", " +
                            cam.gstrVersionText + " ";
-  cam.gstrInfoNumberFormat = "0000.0";
+  app.gstrInfoNumberFormat = "0000.0";
 }
 
 }  // namespace CamControl

@@ -5,7 +5,8 @@
 
 // The texts that summarise a parameter set (image size, frame rate,
 // exposure, gain, camera title, serial number and program version), kept in
-// CamState for the info line and the recording files. User-interface thread
+// CamState, and the summary line in the services' AppState for the info
+// line and the recording files. User-interface thread
 // only.
 namespace CamControl {
 

@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "Profile.h"
+#include "forms/FormRegistry.h"
 #include "neighbours/MainWindow.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/SetupDialogs.h"
@@ -46,12 +47,14 @@ int16_t ConnectedLimit() {
   return cam.block.aintTempLimit[static_cast<size_t>(index)];
 }
 
+bool AboutBoxOpen() { return Forms().IsLoaded("frmAbout"); }
+
 void UpdateDisplay(int16_t limit) {
   if (limit <= 0) return;
   const double t = Cam().block.dblCameraTemp;
   const bool known = t != TEMPERATURE_UNKNOWN;
   const bool tooHot = known && t >= limit;
-  if (Setup().AboutBoxLoaded()) {
+  if (AboutBoxOpen()) {
     if (!known) {
       Setup().SetAboutTemperature(LangText(kTextUnknown), COLOR_BUTTON_TEXT);
     } else if (tooHot) {
@@ -90,7 +93,7 @@ int16_t ReadTemperatureLimits(int32_t op, double& temperature, int16_t visible) 
       break;
     case TEMP_LABELS_VISIBLE:
       Main().SetCameraTempLabelVisible(visible != 0);
-      if (Setup().AboutBoxLoaded()) Setup().SetAboutTemperatureVisible(visible != 0);
+      if (AboutBoxOpen()) Setup().SetAboutTemperatureVisible(visible != 0);
       break;
     default:
       break;

@@ -219,8 +219,10 @@ TEST_F(ImageGeometryFit, Cases) {
       {FIT_HEIGHT, 24, 5, 32, {1, 24, 4}},
       // Mode 2: a width divisible by the divisor keeps both.
       {FIT_HEIGHT_BY_LINE, 64, 5, 32, {1, 64, 5}},
-      // Otherwise ((8 x 5) \ 32 x 32) \ 8 = 4 lines.
+      // Otherwise ((8 x 5) \ 32 x 32) \ 8 = 4 lines, unless the product
+      // fits already (16 x 6): then both stay as they came.
       {FIT_HEIGHT_BY_LINE, 24, 5, 32, {1, 24, 4}},
+      {FIT_HEIGHT_BY_LINE, 20, 6, 32, {1, 20, 6}},
       // Beyond 32 line by line: 24 x h divisible by 72 at 3 and 6 around 5.
       {FIT_HEIGHT_BY_LINE, 24, 5, 72, {1, 24, 6}},
       {FIT_HEIGHT_BY_LINE, 24, 4, 72, {1, 24, 3}},
@@ -278,13 +280,13 @@ TEST_F(ParameterTexts, TheSummaryHasItsCommasAndItsFinalBlank) {
   EXPECT_EQ(cam.gstrFrameRateText, "500 Hz");
   EXPECT_EQ(cam.gstrExposureText, "100 µs");
   EXPECT_EQ(cam.gstrGainText, "*2");
-  EXPECT_EQ(cam.gstrCameraInfoText, "1280x1024, 500 Hz,100 µs, *2, Kestra4 #12345, V1.2.3 ");
-  EXPECT_EQ(cam.gstrInfoNumberFormat, "0000.0");
+  EXPECT_EQ(App().gstrCameraInfoText, "1280x1024, 500 Hz,100 µs, *2, Kestra4 #12345, V1.2.3 ");
+  EXPECT_EQ(App().gstrInfoNumberFormat, "0000.0");
   // The summary alone keeps the texts.
   Cam().gstrCameraTitle = "Other";
   Par(CP_LineLen) = 640;
   FormatParameterText(0, -1);
-  EXPECT_EQ(cam.gstrCameraInfoText, "1280x1024, 500 Hz,100 µs, *2, Other #12345, V1.2.3 ");
+  EXPECT_EQ(App().gstrCameraInfoText, "1280x1024, 500 Hz,100 µs, *2, Other #12345, V1.2.3 ");
 }
 
 TEST_F(ParameterTexts, TheLocalesSeparatorTheBinningSuffixAndTheScale) {
@@ -295,7 +297,7 @@ TEST_F(ParameterTexts, TheLocalesSeparatorTheBinningSuffixAndTheScale) {
   Cam().CamVers.gaFrameSourceSteps[0] = {2, 1, 0, 0};
   neighbours->camera.steps = {2, 1};
   FormatParameterText(0, 0);
-  EXPECT_EQ(Cam().gstrCameraInfoText, "2560x1024 (X2), 500 Hz,100 µs, *2,5, Kestra4 #12345, V1.2.3 ");
+  EXPECT_EQ(App().gstrCameraInfoText, "2560x1024 (X2), 500 Hz,100 µs, *2,5, Kestra4 #12345, V1.2.3 ");
 }
 
 TEST_F(Conversions, TimeStampTexts) {

@@ -9,6 +9,7 @@
 #include "CamState.h"
 #include "conversions/Temperature.h"
 #include "testing/CamFixture.h"
+#include "testing/FakeForm.h"
 
 using namespace CamControl;
 
@@ -47,7 +48,7 @@ TEST_F(Temperature, TheMainLabelIsGreenBelowTheLimitRedAtItAndGreyedWhenUnknown)
 }
 
 TEST_F(Temperature, TheAboutBoxShowsTheStateTextWhileItIsOpen) {
-  neighbours->setup.aboutLoaded = true;
+  FakeForm about("frmAbout");
   Op(TEMP_SET, 40);
   Op(TEMP_SET, 50);
   Op(TEMP_UNKNOWN);
@@ -82,7 +83,7 @@ TEST_F(Temperature, EachFamilyHasItsKeyAndSubKindsOf6And7TheirOwn) {
 
 TEST_F(Temperature, WithoutALimitNothingIsColouredButTheLabelsCanBeHidden) {
   Cam().CamVers.CameraType = 1;
-  neighbours->setup.aboutLoaded = true;
+  FakeForm about("frmAbout");
   EXPECT_EQ(Op(TEMP_SET, 80), 0);
   EXPECT_TRUE(Calls().empty());
   Op(TEMP_LABELS_VISIBLE, 0, 0);

@@ -39,10 +39,10 @@ class SetupDialogs {
   // The setup dialog's label lblPixelClock.
   virtual void SetPixelClockLabel(const std::string& caption) { (void)caption; }
 
-  // The about box frmAbout: whether it is loaded, its temperature state
-  // label lblCameraTemperature (caption and fore colour), and whether that
-  // label and its caption label lblCameraTemperatureTxt are shown.
-  virtual bool AboutBoxLoaded() const { return false; }
+  // The about box frmAbout (its loaded flag is the form's): its
+  // temperature state label lblCameraTemperature (caption and fore colour),
+  // and whether that label and its caption label lblCameraTemperatureTxt are
+  // shown.
   virtual void SetAboutTemperature(const std::string& caption, uint32_t foreColor) { (void)caption, (void)foreColor; }
   virtual void SetAboutTemperatureVisible(bool visible) { (void)visible; }
 };

@@ -232,7 +232,6 @@ class FakeSetupDialogs : public SetupDialogs {
   int32_t MaxFreq(int16_t) override { return maxFreq; }
   void SetRecordingTimeText(const std::string& text) override { recordingTimeText = text; }
   void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
-  bool AboutBoxLoaded() const override { return aboutLoaded; }
   void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
     m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");
   }
@@ -243,7 +242,6 @@ class FakeSetupDialogs : public SetupDialogs {
   int16_t maxShutter = 0, lowLight = 0;
   int32_t minFreq = 1, maxFreq = 100000;
   std::string recordingTimeText;
-  bool aboutLoaded = false;
 
  private:
   CallLog& m_log;

@@ -79,6 +79,11 @@ struct AppState {
   // "DoubleSpeed" switch, and the state of each service-menu item (True -1).
   int16_t gbolDoubleSpeed = 0;
   std::array<int16_t, 32> gaServiceMenuState{};
+  // The version text that the command line's "ident" gives in place of the
+  // camera's (empty when none), and the "StartRecordAfterPowerUp" switch
+  // (1 while the start-up runs with it).
+  std::string gstrIdentOverride;
+  int16_t gStartRecordAfterPowerUp = 0;
 
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else

@@ -5,7 +5,16 @@
 
 // The frame commands of the frame read-out that the services use.
 enum FrameCommand : int16_t {
+  FC_SHOW_FRAME = 1,
+  FC_LIVE_START = 3,
+  FC_LIVE_NEXT = 5,
   FC_FORGET_FRAME = 6,
+  FC_NO_SKIP_NEXT_LIVE = 13,
+};
+
+// The grab commands of CamControl::GrabFrame.
+enum GrabCommand : int16_t {
+  GRAB_GET_STATUS_WAIT = 3,
 };
 
 // What the services use of the frame read-out and its grabber procedures:
@@ -42,6 +51,15 @@ class FrameReadout {
   // was not positive; the Camera Link serial initialisation and close act
   // only then.
   virtual bool GrabberOpenResultOk() const { return true; }
+  // CamControl::GrabFrame: with GRAB_GET_STATUS_WAIT waits for the grab the
+  // frame read-out started and returns its result (0, -50 time-out, ...).
+  virtual int32_t GrabFrame(int16_t command, int32_t deviceNumber) {
+    (void)command, (void)deviceNumber;
+    return 0;
+  }
+  // The byte count of the column table last read from the camera
+  // (CamControl::HexStringToByteTable keeps it).
+  virtual int32_t ColumnTableByteCount() const { return 0; }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }

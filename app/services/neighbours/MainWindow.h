@@ -44,6 +44,9 @@ class MainWindow {
   // enabled state, and whether it is shown.
   virtual void SetCameraTempLabel(uint32_t foreColor, bool enabled) { (void)foreColor, (void)enabled; }
   virtual void SetCameraTempLabelVisible(bool visible) { (void)visible; }
+  // frmMain::ShowMIFAddress: refreshes the diagnostic address labels from
+  // the camera state.
+  virtual void ShowMIFAddress() {}
 
   // The time-stamp and input labels, and the input texts of the frame shown
   // (frmMain::GetDigStatus "D:...", frmMain::GetAnalogStatus "A:...").

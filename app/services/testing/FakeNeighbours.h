@@ -76,6 +76,7 @@ class FakeMainWindow : public MainWindow {
   void SetCameraTempLabelVisible(bool visible) override {
     m_log.Add(std::string("lblCameraTemp.Visible(") + (visible ? "True" : "False") + ")");
   }
+  void ShowMIFAddress() override { m_log.Add("ShowMIFAddress"); }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
@@ -206,12 +207,18 @@ class FakeFrameReadout : public FrameReadout {
     m_log.Add("ReadAndShowFrame(" + std::to_string(frame) + "," + std::to_string(command) + ")");
     return 0;
   }
+  int32_t GrabFrame(int16_t command, int32_t device) override {
+    m_log.Add("GrabFrame(" + std::to_string(command) + "," + std::to_string(device) + ")");
+    return 0;
+  }
+  int32_t ColumnTableByteCount() const override { return columnTableBytes; }
   void SetGrabberReconnected(bool r) override { reconnected = r; }
   bool GrabberReconnected() const override { return reconnected; }
   bool IsGrabberOpen() const override { return grabberOpen; }
   bool GrabberOpenResultOk() const override { return openResultOk; }
 
   int32_t openResult = 0;
+  int32_t columnTableBytes = 0;
   bool reconnected = false;
   bool grabberOpen = true;
   bool openResultOk = true;

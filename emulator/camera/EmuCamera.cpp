@@ -58,49 +58,49 @@ EmuCamera::EmuCamera(EmuCameraRow row, std::shared_ptr<EmuCameraClock> clock)
 
 const std::vector<EmuCamera::Behaviour>& EmuCamera::Behaviours() {
   static const std::vector<Behaviour> kTable = {
-      {"v", ALL, &EmuCamera::Version},              // version text
-      {"V", ALL, &EmuCamera::Extended},             // 16 characters, when the camera has them
-      {"AN", ALL, &EmuCamera::Nothing},             // no reply
-      {"AY", ALL, &EmuCamera::Close},               // no reply, counted
-      {"T", ALL, &EmuCamera::Temperature},          // 7 characters, "38.50 C"
-      {"N", ALL, &EmuCamera::ReadName},             // 48 bytes
-      {"n", ALL, &EmuCamera::WriteName},            // 48 bytes in, no reply
-      {"?par", ALL, &EmuCamera::Query},             // 2 hex
+      {"v", ALL, &EmuCamera::Version},      // version text
+      {"V", ALL, &EmuCamera::Extended},     // 16 characters, when the camera has them
+      {"AN", ALL, &EmuCamera::Nothing},     // no reply
+      {"AY", ALL, &EmuCamera::Close},       // no reply, counted
+      {"T", ALL, &EmuCamera::Temperature},  // 7 characters, "38.50 C"
+      {"N", ALL, &EmuCamera::ReadName},     // 48 bytes
+      {"n", ALL, &EmuCamera::WriteName},    // 48 bytes in, no reply
+      {"?par", ALL, &EmuCamera::Query},     // 2 hex
       {"?paw", ALL, &EmuCamera::Store},
       {"?s", ALL, &EmuCamera::Store},
       {"?f", ALL, &EmuCamera::Store},
-      {"?f?", NEWER_SET, &EmuCamera::Query},        // 6 hex
+      {"?f?", NEWER_SET, &EmuCamera::Query},  // 6 hex
       {"k", ALL, &EmuCamera::Store},
       {"l", ALL, &EmuCamera::Store},
       {"x", ALL, &EmuCamera::Store},
-      {"x?", NEWER_SET, &EmuCamera::Query},         // 2 hex
+      {"x?", NEWER_SET, &EmuCamera::Query},  // 2 hex
       {"on", ALL, &EmuCamera::Store},
-      {"on?", NEWER_SET, &EmuCamera::Query},        // 1 hex
+      {"on?", NEWER_SET, &EmuCamera::Query},  // 1 hex
       {"od", ALL, &EmuCamera::Store},
-      {"od?", NEWER_SET, &EmuCamera::Query},        // 2 hex + 6 blanks
+      {"od?", NEWER_SET, &EmuCamera::Query},  // 2 hex + 6 blanks
       {"pR30", ALL, &EmuCamera::Store},
       {"pr", ALL, &EmuCamera::Store},
-      {"pc", ALL, &EmuCamera::Housekeeping},        // store, then busy
-      {"fc", ALL, &EmuCamera::Housekeeping},        // factory settings, then busy
-      {"c", ALL, &EmuCamera::Housekeeping},         // reset, then busy
-      {"pfx", ALL, &EmuCamera::Housekeeping},       // busy
+      {"pc", ALL, &EmuCamera::Housekeeping},   // store, then busy
+      {"fc", ALL, &EmuCamera::Housekeeping},   // factory settings, then busy
+      {"c", ALL, &EmuCamera::Housekeeping},    // reset, then busy
+      {"pfx", ALL, &EmuCamera::Housekeeping},  // busy
       {"r", ALL, &EmuCamera::Register},
       {"a", ALL, &EmuCamera::Amplifier},
-      {"a?", NEWER_SET, &EmuCamera::Query},         // 2 hex
+      {"a?", NEWER_SET, &EmuCamera::Query},  // 2 hex
       {"S", REGISTER_SET, &EmuCamera::ClockWord},
       {"F", REGISTER_SET, &EmuCamera::ClockWord},
       {"P", REGISTER_SET, &EmuCamera::ClockWord},
-      {"L", REGISTER_SET, &EmuCamera::Query},       // 2 hex
+      {"L", REGISTER_SET, &EmuCamera::Query},            // 2 hex
       {"w", REGISTER_SET, &EmuCamera::WorkingSetReply},  // 76, 82 or 128 bytes
       {"Dcs00", REGISTER_SET, &EmuCamera::Correction},   // 2 bytes
-      {"Dcr01", ALL, &EmuCamera::Correction},       // 2048 hex characters, 2560 on type 4
-      {"Dfr01", ALL, &EmuCamera::Correction},       // 32 hex characters
+      {"Dcr01", ALL, &EmuCamera::Correction},            // 2048 hex characters, 2560 on type 4
+      {"Dfr01", ALL, &EmuCamera::Correction},            // 32 hex characters
       {"Dci0", ALL, &EmuCamera::Correction},
       {"Dcl00", ALL, &EmuCamera::Correction},
       {"R1", ALL, &EmuCamera::MemoryRegister},
       {"R2", ALL, &EmuCamera::MemoryRegister},
       {"R3", ALL, &EmuCamera::MemoryRegister},
-      {"z1", ALL, &EmuCamera::Status},              // 8 hex each
+      {"z1", ALL, &EmuCamera::Status},  // 8 hex each
       {"z2", ALL, &EmuCamera::Status},
       {"z3", ALL, &EmuCamera::Status},
       {"z4", ALL, &EmuCamera::Status},
@@ -109,11 +109,11 @@ const std::vector<EmuCamera::Behaviour>& EmuCamera::Behaviours() {
       {"i1", ALL, &EmuCamera::InfoWrite},
       {"i2", ALL, &EmuCamera::InfoWrite},
       {"i3", ALL, &EmuCamera::InfoWrite},
-      {"I0", ALL, &EmuCamera::InfoRead},            // 16 characters each
+      {"I0", ALL, &EmuCamera::InfoRead},  // 16 characters each
       {"I1", ALL, &EmuCamera::InfoRead},
       {"I2", ALL, &EmuCamera::InfoRead},
       {"I3", ALL, &EmuCamera::InfoRead},
-      {"W", ALL, &EmuCamera::RawWorkingSet},        // 128, 161, 170, 265 or 528 characters
+      {"W", ALL, &EmuCamera::RawWorkingSet},  // 128, 161, 170, 265 or 528 characters
       {"md", ALL, &EmuCamera::MemoryWordCommand},
       {"md?", ALL, &EmuCamera::MemoryWordCommand},  // 8 hex
       {"me?", NEWER_SET, &EmuCamera::Query},        // 8 hex
@@ -122,19 +122,19 @@ const std::vector<EmuCamera::Behaviour>& EmuCamera::Behaviours() {
       {"h1", NEWER_SET, &EmuCamera::Geometry},
       {"h2", NEWER_SET, &EmuCamera::Geometry},
       {"d", NEWER_SET, &EmuCamera::Geometry},
-      {"h?", NEWER_SET, &EmuCamera::Query},         // 16 characters
-      {"d?", NEWER_SET, &EmuCamera::Query},         // 16 characters
+      {"h?", NEWER_SET, &EmuCamera::Query},  // 16 characters
+      {"d?", NEWER_SET, &EmuCamera::Query},  // 16 characters
       {"q", NEWER_SET, &EmuCamera::Store},
-      {"q?", NEWER_SET, &EmuCamera::Query},         // 6 hex + blank + 9 blanks
+      {"q?", NEWER_SET, &EmuCamera::Query},  // 6 hex + blank + 9 blanks
       {"t", NEWER_SET, &EmuCamera::Store},
-      {"t?", NEWER_SET, &EmuCamera::Query},         // as ":q?"
+      {"t?", NEWER_SET, &EmuCamera::Query},  // as ":q?"
       {"Q", NEWER_SET, &EmuCamera::Store},
-      {"Q?", NEWER_SET, &EmuCamera::Query},         // 4 hex
+      {"Q?", NEWER_SET, &EmuCamera::Query},  // 4 hex
       {"B", NEWER_SET, &EmuCamera::Store},
-      {"B?", NEWER_SET, &EmuCamera::Query},         // 2 hex
+      {"B?", NEWER_SET, &EmuCamera::Query},  // 2 hex
       {"j", NEWER_SET, &EmuCamera::Store},
-      {"j?", NEWER_SET, &EmuCamera::Query},         // 4 hex
-      {"GR", ALL, &EmuCamera::GRegister},           // 2 or 4 hex by the register
+      {"j?", NEWER_SET, &EmuCamera::Query},  // 4 hex
+      {"GR", ALL, &EmuCamera::GRegister},    // 2 or 4 hex by the register
       {"GW", ALL, &EmuCamera::GRegister},
   };
   return kTable;
@@ -169,8 +169,8 @@ void EmuCamera::Receive(const uint8_t* data, size_t size) {
 
 void EmuCamera::ReceiveGarbled(const uint8_t* data, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  trace_.push_back(
-      EmuCameraTraceEntry{clock_->Now(), "", std::string(reinterpret_cast<const char*>(data), size), {}, "", kTraceLine});
+  trace_.push_back(EmuCameraTraceEntry{
+      clock_->Now(), "", std::string(reinterpret_cast<const char*>(data), size), {}, "", kTraceLine});
 }
 
 void EmuCamera::Handle(const EmuCameraCommand& cmd) {
@@ -296,9 +296,7 @@ std::string EmuCamera::ScheduledBytes() const {
 
 void EmuCamera::Version(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = row_.version; }
 
-void EmuCamera::Extended(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) {
-  reply = row_.extended;
-}
+void EmuCamera::Extended(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = row_.extended; }
 
 void EmuCamera::Nothing(const EmuCameraCommand&, std::string&, EmuCameraTraceEntry&) {}
 
@@ -669,6 +667,33 @@ std::vector<EmuCameraTraceEntry> EmuCamera::Trace() {
 void EmuCamera::ClearTrace() {
   std::lock_guard<std::mutex> lock(mutex_);
   trace_.clear();
+}
+
+EmuCameraMark EmuCamera::Mark() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Pump(clock_->Now());
+  return EmuCameraMark{trace_.size(), clock_->Now()};
+}
+
+std::vector<EmuCameraTraceStep> EmuCamera::Between(const EmuCameraMark& from, const EmuCameraMark& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Pump(clock_->Now());
+  std::vector<EmuCameraTraceStep> steps;
+  int64_t before = from.time;
+  for (size_t i = from.index; i < to.index && i < trace_.size(); ++i) {
+    const EmuCameraTraceEntry& e = trace_[i];
+    steps.push_back(EmuCameraTraceStep{e.text, e.command, e.time - before, e.time, e.flags, e.reply});
+    before = e.time;
+  }
+  return steps;
+}
+
+std::vector<EmuCameraTraceStep> EmuCamera::Since(const EmuCameraMark& from) { return Between(from, Mark()); }
+
+std::vector<std::string> EmuCamera::Texts(const std::vector<EmuCameraTraceStep>& steps) {
+  std::vector<std::string> texts;
+  for (const EmuCameraTraceStep& step : steps) texts.push_back(step.text);
+  return texts;
 }
 
 EmuCameraSettings EmuCamera::Settings() const {

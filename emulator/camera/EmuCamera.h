@@ -107,9 +107,9 @@ struct EmuReplyFault {
 };
 
 struct EmuCameraFaults {
-  bool silent = false;                // commands are taken and traced, nothing is answered
+  bool silent = false;  // commands are taken and traced, nothing is answered
   std::vector<EmuReplyFault> replies;
-  bool z1Ack = false;                 // ":z1" answers a ninth character, ACK (0x06)
+  bool z1Ack = false;  // ":z1" answers a ninth character, ACK (0x06)
   enum class Echo { OFF, VERBATIM, WRONG_BYTE };
   Echo echo = Echo::OFF;              // every command is sent back before its reply
   uint32_t meBusyPolls = 0;           // the next n ":me?" report the memory busy (bits 0x38)
@@ -136,12 +136,30 @@ enum : uint32_t {
 };
 
 struct EmuCameraTraceEntry {
-  int64_t time = 0;  // ns on the camera's clock
+  int64_t time = 0;     // ns on the camera's clock
   std::string command;  // grammar name; empty for unknown, malformed, deaf, line
   std::string text;     // the bytes as received
   std::vector<uint32_t> fields;
   std::string reply;  // the bytes scheduled in answer (faults applied)
   uint32_t flags = 0;
+};
+
+// A point of the trace: the entries recorded so far and the camera's time.
+struct EmuCameraMark {
+  size_t index = 0;
+  int64_t time = 0;
+};
+
+// A command of the trace between two marks, with the pause before it: the
+// camera time since the command before it (or, for the first, since the
+// opening mark).
+struct EmuCameraTraceStep {
+  std::string text;     // the bytes as received
+  std::string command;  // grammar name; empty for unknown, malformed, deaf, line
+  int64_t pauseNs = 0;
+  int64_t time = 0;
+  uint32_t flags = 0;
+  std::string reply;
 };
 
 class EmuCamera {
@@ -192,6 +210,13 @@ class EmuCamera {
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();
   void ClearTrace();
+  EmuCameraMark Mark();
+  // The commands from `from` up to `to` (the whole trace after `from` when
+  // `to` is left out, ending now).
+  std::vector<EmuCameraTraceStep> Between(const EmuCameraMark& from, const EmuCameraMark& to);
+  std::vector<EmuCameraTraceStep> Since(const EmuCameraMark& from);
+  // The texts of the steps, in order.
+  static std::vector<std::string> Texts(const std::vector<EmuCameraTraceStep>& steps);
   EmuCameraSettings Settings() const;
   std::string InfoText(int index);
   int CloseCount() const;  // ":AY" received

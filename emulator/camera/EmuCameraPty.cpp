@@ -1,5 +1,7 @@
 #include "EmuCameraPty.h"
 
+#include "EmuCameraLineSpeed.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -43,8 +45,8 @@ void EmuCameraPty::Stop() {
 bool EmuCameraPty::LineSettingsOk() const {
   termios t{};
   if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return false;
-  return cfgetospeed(&t) == B19200 && cfgetispeed(&t) == B19200 && (t.c_cflag & CSIZE) == CS8 &&
-         !(t.c_cflag & PARENB) && !(t.c_cflag & CSTOPB);
+  // A host may set the rate with its B constant or as an arbitrary rate.
+  return EmuLineSpeed(slave_) == 19200 && (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & PARENB) && !(t.c_cflag & CSTOPB);
 }
 
 void EmuCameraPty::Loop() {

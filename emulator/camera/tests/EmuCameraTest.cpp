@@ -139,7 +139,7 @@ TEST(EmuCamera, WorkingSetOfType4CarriesSubRegistersAndPackedClocks) {
   cam.Ask(":R3400007D0:R38000270F:R3C0000001:R300000803:F085000:P096500:R240028000");
   const std::string w = cam.Ask(":w");
   ASSERT_EQ(w.size(), 82u);
-  EXPECT_EQ(w.substr(8, 6), Bytes({0x09, 0x65, 0x00, 0x08, 0x50, 0x00}));  // kHz as packed BCD
+  EXPECT_EQ(w.substr(8, 6), Bytes({0x09, 0x65, 0x00, 0x08, 0x50, 0x00}));   // kHz as packed BCD
   EXPECT_EQ(w.substr(52, 4), Bytes({0x40, 0x02, 0x80, 0x00}));              // :R24
   EXPECT_EQ(w.substr(64, 4), Bytes({0x00, 0x00, 0x08, 0x03}));              // :R30, the control word
   EXPECT_EQ(w.substr(68, 4), Bytes({0x40, 0x00, 0x07, 0xD0}));              // :R34
@@ -166,13 +166,12 @@ TEST(EmuCamera, NameBlockReadBackAsWritten) {
 TEST(EmuCamera, ReadBackQueriesOfType7HaveTheirLengths) {
   CameraHarness cam("5424");
   const std::pair<const char*, size_t> kQueries[] = {
-      {":d?", 16},    {":h?", 16},    {":?f?", 6},    {":q?", 16},    {":Q?", 4},     {":t?", 16},
-      {":j?", 4},     {":on?", 1},    {":od?", 8},    {":B?", 2},     {":a1?", 2},    {":a2?", 2},
-      {":a3?", 2},    {":x?", 2},     {":m0?", 8},    {":m1?", 8},    {":m2?", 8},    {":m3?", 8},
-      {":m4?", 8},    {":m5?", 8},    {":m6?", 8},    {":m7?", 8},    {":m8?", 8},    {":m9?", 8},
-      {":mA?", 8},    {":mB?", 8},    {":mC?", 8},    {":mD?", 8},    {":mE?", 8},    {":mF?", 8},
-      {":GR0A00", 2}, {":GR0A08", 4}, {":GR0A10", 4}, {":GR0A18", 4}, {":GR0A20", 4}, {":GR0A28", 2},
-      {":GR0A30", 2}, {":GR0A38", 2}, {":me?", 8},    {":GR07B8", 2},
+      {":d?", 16},    {":h?", 16},    {":?f?", 6},    {":q?", 16},    {":Q?", 4},     {":t?", 16},    {":j?", 4},
+      {":on?", 1},    {":od?", 8},    {":B?", 2},     {":a1?", 2},    {":a2?", 2},    {":a3?", 2},    {":x?", 2},
+      {":m0?", 8},    {":m1?", 8},    {":m2?", 8},    {":m3?", 8},    {":m4?", 8},    {":m5?", 8},    {":m6?", 8},
+      {":m7?", 8},    {":m8?", 8},    {":m9?", 8},    {":mA?", 8},    {":mB?", 8},    {":mC?", 8},    {":mD?", 8},
+      {":mE?", 8},    {":mF?", 8},    {":GR0A00", 2}, {":GR0A08", 4}, {":GR0A10", 4}, {":GR0A18", 4}, {":GR0A20", 4},
+      {":GR0A28", 2}, {":GR0A30", 2}, {":GR0A38", 2}, {":me?", 8},    {":GR07B8", 2},
   };
   for (const auto& [query, length] : kQueries) EXPECT_EQ(cam.Ask(query).size(), length) << query;
   // Power-up values, then values as written.
@@ -184,14 +183,22 @@ TEST(EmuCamera, ReadBackQueriesOfType7HaveTheirLengths) {
   EXPECT_EQ(cam.Ask(":d?"), "010 002 500 400 ");
   EXPECT_EQ(cam.Ask(":q?"), "0003E8" + std::string(10, ' '));
   EXPECT_EQ(cam.Ask(":t?"), "0001F4" + std::string(10, ' '));
-  EXPECT_EQ(cam.Ask(":Q?:B?:j?:on?:od?:x?"), "08006400032" "63      " "01");
-  EXPECT_EQ(cam.Ask(":mB?:GR0A08:GR0A00"), "40000000" "0010" "01");
+  EXPECT_EQ(cam.Ask(":Q?:B?:j?:on?:od?:x?"),
+            "08006400032"
+            "63      "
+            "01");
+  EXPECT_EQ(cam.Ask(":mB?:GR0A08:GR0A00"),
+            "40000000"
+            "0010"
+            "01");
   EXPECT_EQ(cam.Ask(":?s:GR07B8:GW0D28:GR07B8"), "0100");
 }
 
 TEST(EmuCamera, RegisterSetCommandsOfTypes1To5) {
   CameraHarness cam("3");
-  cam.Ask(":r92" "1A:rA364:rd3FF:S60F00B:S40F00B:a8FF:?paw81");
+  cam.Ask(
+      ":r92"
+      "1A:rA364:rd3FF:S60F00B:S40F00B:a8FF:?paw81");
   const nvi::EmuCameraSettings s = cam.camera->Settings();
   EXPECT_EQ(s.reg[9], 0x21A);
   EXPECT_EQ(s.reg[10], 0x364);
@@ -209,7 +216,13 @@ TEST(EmuCamera, RegisterSetCommandsOfTypes1To5) {
   std::string table = cam.Ask(":Dcr01");
   ASSERT_EQ(table.size(), 2048u);
   EXPECT_EQ(table.substr(0, 8), "00010203");
-  cam.Ask(":Dcl00" "00000004" "0206" "1" "00000000" "\x01\x02\x03\x04");
+  cam.Ask(
+      ":Dcl00"
+      "00000004"
+      "0206"
+      "1"
+      "00000000"
+      "\x01\x02\x03\x04");
   EXPECT_EQ(cam.Ask(":Dcr01").substr(0, 10), "0102030404");
   EXPECT_EQ(CameraHarness("4").Ask(":Dcr01").size(), 2560u);
   // Correction words of register 8 are kept in order.
@@ -220,7 +233,14 @@ TEST(EmuCamera, RegisterSetCommandsOfTypes1To5) {
 TEST(EmuCamera, TraceShowsTimeFieldsReplyAndFlags) {
   CameraHarness cam("2");
   cam.At(3 * kMs);
-  cam.Ask(":R100000004:z1:q?:r6G:Dcl00" "00000002" "0000" "1" "00000000" "\x01\x02" ":Zz");
+  cam.Ask(
+      ":R100000004:z1:q?:r6G:Dcl00"
+      "00000002"
+      "0000"
+      "1"
+      "00000000"
+      "\x01\x02"
+      ":Zz");
   const std::vector<nvi::EmuCameraTraceEntry> t = cam.camera->Trace();
   ASSERT_EQ(t.size(), 6u);
   EXPECT_EQ(t[0].time, 3 * kMs);
@@ -228,7 +248,7 @@ TEST(EmuCamera, TraceShowsTimeFieldsReplyAndFlags) {
   EXPECT_EQ(t[0].fields, std::vector<uint32_t>{4});
   EXPECT_EQ(t[0].reply, "");
   EXPECT_EQ(t[0].flags, 0u);
-  EXPECT_EQ(t[1].reply, "00000000");  // geometry 0 echoed, idle
+  EXPECT_EQ(t[1].reply, "00000000");              // geometry 0 echoed, idle
   EXPECT_EQ(t[2].flags, nvi::kTraceWrongFamily);  // a query of the newer set
   EXPECT_EQ(t[2].reply, "");
   EXPECT_EQ(t[3].flags, nvi::kTraceMalformed);
@@ -236,6 +256,30 @@ TEST(EmuCamera, TraceShowsTimeFieldsReplyAndFlags) {
   EXPECT_EQ(t[4].flags, nvi::kTraceBadCheck);
   EXPECT_EQ(t[5].flags, nvi::kTraceUnknown);
   EXPECT_EQ(CameraHarness("7500").Ask(":w:S60E403:L"), "");
+}
+
+TEST(EmuCamera, TheCommandsBetweenTwoMarksCarryThePauseBeforeEach) {
+  CameraHarness cam("2");
+  cam.Ask(":v");
+  cam.At(10 * kMs);
+  const nvi::EmuCameraMark from = cam.camera->Mark();
+  cam.At(40 * kMs);
+  cam.Ask(":r6031");
+  cam.At(240 * kMs);
+  cam.Ask(":pc");
+  const nvi::EmuCameraMark to = cam.camera->Mark();
+  cam.At(300 * kMs);
+  cam.Ask(":v");
+  const auto steps = cam.camera->Between(from, to);
+  EXPECT_EQ(nvi::EmuCamera::Texts(steps), (std::vector<std::string>{":r6031", ":pc"}));
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].pauseNs, 30 * kMs);
+  EXPECT_EQ(steps[1].pauseNs, 200 * kMs);
+  EXPECT_EQ(steps[1].command, "pc");
+  const auto rest = cam.camera->Since(to);
+  ASSERT_EQ(rest.size(), 1u);  // deaf after ":pc"
+  EXPECT_EQ(rest[0].flags, nvi::kTraceDeaf);
+  EXPECT_EQ(rest[0].pauseNs, 60 * kMs);
 }
 
 TEST(EmuCamera, HousekeepingCommandsMakeTheCameraDeafForItsBusyTime) {
@@ -261,13 +305,18 @@ TEST(EmuCamera, HousekeepingCommandsMakeTheCameraDeafForItsBusyTime) {
 TEST(EmuCamera, InfoTextsAndMemoryWords) {
   CameraHarness cam("7500");
   EXPECT_EQ(cam.Ask(":I1"), std::string(16, ' '));  // power-up
-  cam.Ask(":i1invalid!invalid!:i0" "14.03.2007 22:00:00" ":i2ABCDEFGH12345678");
+  cam.Ask(
+      ":i1invalid!invalid!:i0"
+      "14.03.2007 22:00:00"
+      ":i2ABCDEFGH12345678");
   EXPECT_EQ(cam.Ask(":I1:I2"), "invalid!invalid!ABCDEFGH12345678");
   EXPECT_EQ(cam.Ask(":I0"), "14.03.2007 22:00");  // 16 characters of the 19
   EXPECT_EQ(cam.camera->InfoText(0), "14.03.2007 22:00:00");
   // The time-stamp counter in counts of 51.52 us: 10 s are 194099 (0x2F633).
   cam.At(10000 * kMs);
-  EXPECT_EQ(cam.Ask(":md00000000:md?:md00000001:md?"), "0002F633" "00000000");
+  EXPECT_EQ(cam.Ask(":md00000000:md?:md00000001:md?"),
+            "0002F633"
+            "00000000");
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ std::string CollectTap(qv::platform::CommControl& comm) {
 }
 
 int32_t OpenComPort(qv::platform::CommControl& comm, int16_t port) {
+  // The requests open their port at every call: a port already open on
+  // that number keeps its line and only takes the settings again.
+  if (comm.PortOpen() && comm.CommPort() == port) {
+    comm.SetSettings(kComSettings);
+    comm.SetInputLen(0);
+    return 0;
+  }
   bool ok = comm.SetCommPort(port) && comm.SetSettings(kComSettings);
   comm.SetInputLen(0);
   ok = ok && comm.SetPortOpen(true);
@@ -115,7 +122,9 @@ std::string ReadCameraLinkBytes(int32_t count, int32_t& resultCode) {
 }
 
 // The COM-port read loop: until the mode's end or a tick of tmrRX after
-// count x 4 + 100 ms; `take` gives what has arrived since the last call.
+// count x 4 + 100 ms; `take` gives what has arrived since the last call, at
+// most the characters still missing of a fixed length (0: no limit), so
+// that a reply that follows at once stays for the next read.
 template <typename Take>
 std::string ReadWithinTimeout(int16_t mode, int32_t count, Take take) {
   auto& cam = Cam();
@@ -125,7 +134,8 @@ std::string ReadWithinTimeout(int16_t mode, int32_t count, Take take) {
   std::string answer;
   do {
     Waits().DoEvents();
-    answer += take();
+    const int32_t missing = count - static_cast<int32_t>(answer.size());
+    answer += take(mode == READ_COUNT && missing > 0 ? missing : 0);
     if (mode == READ_UNTIL_LINE_END && answer.find_first_of("\r\n") != std::string::npos) break;
     if (mode == READ_COUNT && answer.size() == static_cast<size_t>(count)) break;
   } while (cam.gRxTimerTicks < 1);
@@ -282,13 +292,18 @@ std::string ReadSerial(int16_t port, int16_t mode, int32_t& count, int32_t& resu
     cam.gstrLastSent.clear();
   } else if (port == PORT_COM1 || port == PORT_COM2) {
     auto& comm = Main().CommandComm();
-    answer = ReadWithinTimeout(mode, count, [&comm] { return comm.Input(); });
+    answer = ReadWithinTimeout(mode, count, [&comm](int32_t limit) {
+      comm.SetInputLen(static_cast<int16_t>(limit > 32767 ? 32767 : limit));
+      std::string taken = comm.Input();
+      comm.SetInputLen(0);
+      return taken;
+    });
   } else if (port == PORT_FRAME_GRABBER) {
     try {
       FlatApis::Bind("kgrabd32", "kgrab_SerComm");
-      answer = ReadWithinTimeout(mode, count, [] {
+      answer = ReadWithinTimeout(mode, count, [](int32_t limit) {
         std::string bytes;
-        while ((FlatApis::kgrab_SerComm(3, 0) & 1) != 0)
+        while ((limit == 0 || static_cast<int32_t>(bytes.size()) < limit) && (FlatApis::kgrab_SerComm(3, 0) & 1) != 0)
           bytes.push_back(static_cast<char>(FlatApis::kgrab_SerComm(1, 0)));
         return bytes;
       });

@@ -357,6 +357,29 @@ TEST_F(ComPort, ReadsEndAtALineEndOrTheCountOrTheTimeOut) {
   EXPECT_EQ(count, 5);
 }
 
+TEST_F(ComPort, AFixedLengthReadLeavesWhatFollowsForTheNextRead) {
+  Pty pty(1);
+  ASSERT_EQ(OpenSerialPort(PORT_COM1), 0);
+  pty.WriteMaster("V123453000-B1.21-V1.89-F2.70--1.78");  // all of it at once
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int32_t count = 7, code = 9;
+  EXPECT_EQ(ReadSerial(PORT_COM1, READ_COUNT, count, code, 0), "V123453");
+  count = 27;
+  EXPECT_EQ(ReadSerial(PORT_COM1, READ_COUNT, count, code, 0), "000-B1.21-V1.89-F2.70--1.78");
+  EXPECT_EQ(neighbours->main.CommandComm().InputLen(), 0);
+}
+
+TEST_F(ComPort, OpeningAnOpenPortAgainKeepsItsLine) {
+  Pty pty(1);
+  ASSERT_EQ(OpenSerialPort(PORT_COM1), 0);
+  pty.WriteMaster("0A");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(OpenSerialPort(PORT_COM1), 0);  // no box
+  EXPECT_TRUE(ui.Boxes().empty());
+  int32_t count = 2, code = 0;
+  EXPECT_EQ(ReadSerial(PORT_COM1, READ_COUNT, count, code, 0), "0A");
+}
+
 TEST_F(ComPort, AMissingComPortIsShownAndGivesMinusOne) {
   qv::platform::HostSerialPort::SetDevicePath(2, "/nonexistent/ttyQV2");
   App().gaLangText[0][13] = "Camera";

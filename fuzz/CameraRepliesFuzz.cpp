@@ -1,11 +1,13 @@
 // The camera control's readers of what the camera answers: the version
-// texts of the identification, hexadecimal replies and the date and number
-// texts (also as time stamps). Input: the version text, a newline, the
-// extended text.
+// texts of the identification, hexadecimal replies, the date and number
+// texts (also as time stamps) and the name and white-balance block. Input:
+// the version text, a newline, the extended text (the whole input is also
+// the block).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -13,6 +15,7 @@
 #include "conversions/Timestamp.h"
 #include "ident/CameraHelpers.h"
 #include "ident/Identification.h"
+#include "ident/NameBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -30,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double date = 0;
   (void)CamControl::FormatTimestamp(CamControl::TS_PARSE, input, date, 1e300);
   (void)CamControl::FormatTimestamp(CamControl::TS_PARSE, input, date, 0);
+  const std::vector<uint8_t> block(data, data + size);
+  Cam().CamVers.gaFrameSourceParams[0].colorMode = size % 2 == 0 ? 1 : 0;
+  (void)CamControl::ParseNameAndWhiteBalance(block, static_cast<int16_t>(size > 100 ? 100 : size), Cam().CamVers);
   return 0;
 }

@@ -40,6 +40,21 @@ struct CamState {
   // The last value written to each camera register (":r" commands).
   std::array<int16_t, 16> gaRegisterShadow{};
 
+  // The request dispatcher (CamControl::RemoteCamera): 1 while a request
+  // runs, else 0.
+  int16_t gRequestBusy = 0;
+
+  // The copy of the sixteen 32-bit registers of type 6 and 7 cameras, and a
+  // flag (True -1) for each register whose copy holds a value to send.
+  std::array<int32_t, 16> gaVymarRegisters{};
+  std::array<int16_t, 16> gaVymarRegisterChanged{};
+
+  // The memory requests (CamControl::DoMemoryRequest): a grab was started and
+  // not completed, and the frame read-out takes the recording layout from the
+  // next frame.
+  int16_t gGrabPending = 0;
+  int16_t gLayoutFromNextFrame = 0;
+
   // Defaults of the camera type (CamControl::SetDefaultCamPar).
   int32_t gPixelsPerMemUnit = 0;
   int32_t glngColumnUnit = 0;

@@ -52,7 +52,13 @@ struct FakeSerialBridgeExports {
     f.writes.push_back(text);
     f.writeTimeouts.push_back(timeoutMs);
     if (f.echo) f.Answer(text);
-    return f.writeResult;
+    int32_t result = f.writeResult;
+    if (!f.writeResults.empty()) {
+      result = f.writeResults.front();
+      f.writeResults.pop_front();
+    }
+    if (f.onWrite) f.onWrite(text);
+    return result;
   }
   static int32_t Close(void* ref) {
     g_current->closes.push_back(ref);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class FakeSerialBridge {
   int32_t loadResult = 0;
   int32_t initResult = 0;
   int32_t writeResult = 0;
+  std::deque<int32_t> writeResults;  // the results of the next writes, before writeResult
+  // Runs after each write with its text: a scripted camera answers here.
+  std::function<void(const std::string&)> onWrite;
 
   // What reached it.
   std::vector<std::string> writes;

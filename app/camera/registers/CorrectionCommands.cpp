@@ -1,0 +1,147 @@
+#include "registers/CorrectionCommands.h"
+
+#include "AppState.h"
+#include "CamState.h"
+#include "channel/SerialTransport.h"
+#include "defaults/RegisterTables.h"
+#include "log/LogEntry.h"
+#include "neighbours/FrameReadout.h"
+#include "neighbours/Neighbours.h"
+#include "texts/Formatting.h"
+#include "vb/VbNumbers.h"
+#include "vb/VbText.h"
+
+namespace CamControl {
+
+namespace {
+
+const char* const kLineEnd = "\r\n";
+
+std::string Register8Setting() {
+  const int16_t setting = static_cast<int16_t>(AccessRegisterShadow(1, 8, 0) & 511);
+  return ":r8" + KGRAB::FormatHexPadded(setting, 3);
+}
+
+int16_t At(const auto& array, int64_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= array.size()) return 0;
+  return array[static_cast<size_t>(index)];
+}
+
+std::string Register8Upload(const CorrectionCommandSpec& spec, const CorrectionTable& table, bool pairwise) {
+  // Entries past the table's 1281 pairs do not exist: the upload stops there.
+  const int32_t count = spec.lngCount < CorrectionTable::ENTRIES ? spec.lngCount : CorrectionTable::ENTRIES;
+  std::string s = Register8Setting() + kLineEnd;
+  if (pairwise) {
+    for (int j = 0; j <= 1; ++j) {
+      for (int32_t i = 0; i < count; ++i) {
+        s += BuildCorrectionPrefix(At(table.pairs, 2 * static_cast<int64_t>(i) + j));
+        if ((i + 1) % 16 == 0) s += "  " + vb::Str(j) + vb::Str(i + 1) + kLineEnd;
+      }
+    }
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t sum = static_cast<int32_t>(At(table.pairs, 2 * static_cast<int64_t>(i))) +
+                          At(table.pairs, 2 * static_cast<int64_t>(i) + 1);
+      s += BuildCorrectionPrefix(static_cast<int16_t>(vb::Round(sum / 2.0)));
+      if ((i + 1) % 16 == 0) s += "  " + vb::Str(i + 1) + kLineEnd;
+    }
+  }
+  return s + Register8Setting() + kLineEnd;
+}
+
+std::string TableUpload(const CorrectionCommandSpec& spec, const CorrectionTable& table, const std::string& mode,
+                        std::string s) {
+  const bool type5 = Cam().CamVers.CameraType == CAMTYPE_KESTRA5;
+  const int64_t count = type5 ? 2 * static_cast<int64_t>(spec.lngCount) : spec.lngCount;
+  if (count > MAX_UPLOAD_BYTES) {
+    KGRAB::WriteLogEntry("BuildCorrectionCommand: upload of" + vb::Str(static_cast<double>(count)) +
+                             " bytes refused, at most" + vb::Str(MAX_UPLOAD_BYTES),
+                         -1, 0, App().gstrLogFile, 0);
+    return "";
+  }
+  std::string data;
+  uint8_t c0 = 0, c1 = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t d = At(table.bytes, i) & 0xFF;
+    if (mode == "o") {
+      const int16_t o = type5 ? At(table.pairs, i) : At(table.pairs, 2 * static_cast<int64_t>(i));
+      d = static_cast<int32_t>(d - vb::Round(o / 4.0)) & 0xFF;
+    }
+    if (d > 127) d = 127;
+    (i % 2 == 0 ? c0 : c1) ^= static_cast<uint8_t>(d);
+    data.push_back(static_cast<char>(d));
+  }
+  s += KGRAB::FormatHexPadded3(static_cast<int32_t>(count), 8) + KGRAB::FormatHexPadded3(c0 * 256 + c1, 4) +
+       spec.strDataFlag + "00000000";
+  return s + data;
+}
+
+}  // namespace
+
+std::string GetCorrectionCaption() {
+  switch (Cam().CamVers.CameraType) {
+    case CAMTYPE_KESTRA3:
+    case CAMTYPE_KESTRA5:
+      return "Detect + Correct Bad Pixels";
+    case CAMTYPE_KESTRA4:
+      return "Detect + Correct Pixel Columns";
+    default:
+      return "";
+  }
+}
+
+std::string BuildCorrectionPrefix(int16_t value) {
+  return ":r8" + KGRAB::FormatHexPadded(static_cast<int16_t>(value | 512), 3);
+}
+
+std::string BuildCorrectionPrefix2(int16_t value) {
+  return ":r8" + KGRAB::FormatHexPadded(static_cast<int16_t>(value | 256), 3);
+}
+
+std::string BuildCorrectionModeCommand(const CorrectionCommandSpec& spec) {
+  return ":D" + spec.strTable + spec.strOp + spec.strParam;
+}
+
+std::string BuildCorrectionCommand(CorrectionCommandSpec& spec, const CorrectionTable& table, bool pairwise) {
+  const std::string mode = spec.strOp;
+  if (mode == "O" || mode == "o") spec.strOp = "l";
+  std::string s = BuildCorrectionModeCommand(spec);
+  if (spec.strOp == "8") return Register8Upload(spec, table, pairwise);
+  if (spec.strOp == "l" && spec.strDataFlag == "1") return TableUpload(spec, table, mode, s);
+  return s;
+}
+
+std::string BuildTableReadCommand(const std::string& letter) {
+  CorrectionCommandSpec spec{letter, "r", "01", "1", 0};
+  return BuildCorrectionCommand(spec, App().gudtCorrectionTable, true);
+}
+
+std::string BuildColumnCorrectionCommand(const std::string& mode) {
+  const int32_t count = mode == "O" ? Frames().ColumnTableByteCount() : App().glngCorrectionColumnCount;
+  CorrectionCommandSpec spec{"c", mode, "00", "1", count};
+  return BuildCorrectionCommand(spec, App().gudtCorrectionTable, App().gbolTwoRows);
+}
+
+std::string BuildCorrectionSwitchCommand(int16_t first, int16_t second) {
+  const int digit = (first != 0 ? 1 : 0) + (second != 0 ? 2 : 0);
+  return ":Dci0" + std::to_string(digit);
+}
+
+std::string BuildDcs00Command() { return ":Dcs00"; }
+
+std::string GetCorrectionTableCommand() {
+  std::string s = Register8Setting();
+  for (int16_t value : App().gaintExchangeParams) s += BuildCorrectionPrefix(value);
+  return s + Register8Setting();
+}
+
+int32_t SendAmplifierRegister(int16_t index, int16_t value) {
+  const std::string text = ":a" + std::to_string(index) + KGRAB::FormatHexPadded(value, 2);
+  return SendLocked(Cam().gCommandPort, text, 0);
+}
+
+void SendAmplifierDefaults() {
+  for (int16_t index = 1; index <= 8; ++index) SendAmplifierRegister(index, SetRegisterTable(1, index, 0));
+}
+
+}  // namespace CamControl

@@ -53,4 +53,12 @@ struct CamValueBlock {
   // computed and the frequency it gives, which is the cache key.
   int32_t lngPixelClockRegister = 0;
   double dblPixelClockMHz = 0;
+
+  // The request dispatcher: the settings were stored in the camera
+  // (request 308).
+  int16_t bolSettingsStored = 0;
+
+  // The memory requests: the text slot of each parameter set (request 200
+  // stores it, request 234 reads it).
+  std::array<std::string, 4> astrSetText;
 };

@@ -5,6 +5,7 @@ VirtualWaitService::VirtualWaitService(int32_t stepMs) : step_(stepMs) { CamCont
 VirtualWaitService::~VirtualWaitService() { CamControl::InstallWaitService(nullptr); }
 
 void VirtualWaitService::SetTimer(Timer timer, int32_t intervalMs, bool enabled) {
+  CatchUp();
   State& state = timers_[timer];
   state.interval = intervalMs;
   state.enabled = enabled && intervalMs > 0;
@@ -13,11 +14,18 @@ void VirtualWaitService::SetTimer(Timer timer, int32_t intervalMs, bool enabled)
 
 void VirtualWaitService::DoEvents() {
   ++doEvents_;
+  CatchUp();
   now_ += step_;
   auto action = actions_.find(doEvents_);
   if (action != actions_.end()) {
     auto run = std::move(action->second);
     actions_.erase(action);
+    run();
+  }
+  if (whenCondition_ && whenCondition_()) {
+    auto run = std::move(whenAction_);
+    whenCondition_ = nullptr;
+    whenAction_ = nullptr;
     run();
   }
   for (int i = 0; i < TIMER_COUNT; ++i) {
@@ -31,6 +39,7 @@ void VirtualWaitService::DoEvents() {
 
 void VirtualWaitService::Sleep(uint32_t milliseconds) {
   sleeps_.push_back(milliseconds);
+  CatchUp();
   now_ += milliseconds;
   if (hook_) hook_(now_);
 }

@@ -30,8 +30,17 @@ class VirtualWaitService : public WaitService {
 
   // Runs `action` inside DoEvents number n (1 = the first).
   void AtDoEvents(int n, std::function<void()> action) { actions_[n] = std::move(action); }
+  // Runs `action` once, inside the first DoEvents in which `condition` holds.
+  void WhenDoEvents(std::function<bool()> condition, std::function<void()> action) {
+    whenCondition_ = std::move(condition);
+    whenAction_ = std::move(action);
+  }
   // Runs after every DoEvents and Sleep with the clock's new time.
   void OnClockMoved(std::function<void(int64_t nowMs)> hook) { hook_ = std::move(hook); }
+  // A peer's clock that moves on its own (a camera's reads wait on it): the
+  // service takes its time first whenever it is ahead, at every SetTimer,
+  // DoEvents and Sleep.
+  void FollowClock(std::function<int64_t()> nowMs) { follow_ = std::move(nowMs); }
 
  private:
   struct State {
@@ -46,4 +55,11 @@ class VirtualWaitService : public WaitService {
   State timers_[TIMER_COUNT];
   std::map<int, std::function<void()>> actions_;
   std::function<void(int64_t)> hook_;
+  std::function<int64_t()> follow_;
+  std::function<bool()> whenCondition_;
+  std::function<void()> whenAction_;
+
+  void CatchUp() {
+    if (follow_ && follow_() > now_) now_ = follow_();
+  }
 };

@@ -1,0 +1,318 @@
+// The request dispatcher against the emulated camera: identification of
+// every model on the Camera Link channel and on a pseudo-terminal COM port,
+// the name block both ways, the traces of the store, reset and profile
+// requests with their pauses, the busy flag around a nested request, and
+// the correction uploads the camera checks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "EmuCameraPty.h"
+#include "HostSerialPort.h"
+#include "defaults/RegisterTables.h"
+#include "ident/NameBlock.h"
+#include "registers/CorrectionCommands.h"
+#include "requests/RemoteCamera.h"
+#include "testing/EmulatedCameraFixture.h"
+#include "vb/VbText.h"
+
+using namespace CamControl;
+
+namespace {
+
+const nvi::EmuCameraRow& Row(const std::string& model) { return *nvi::EmuCameraModel::Find(model); }
+
+std::vector<int64_t> PausesMs(const std::vector<nvi::EmuCameraTraceStep>& steps) {
+  std::vector<int64_t> pauses;
+  for (const auto& step : steps) pauses.push_back(step.pauseNs / nvi::kNsPerMs);
+  return pauses;
+}
+
+class Requests : public EmulatedCameraFixture {
+ protected:
+  void SetUp() override {
+    EmulatedCameraFixture::SetUp();
+    UseVirtualTime();
+    auto& app = App();
+    app.gaLangText[0][13] = "Camera";
+    app.gaLangText[0][128] = "The camera does not answer.";
+    app.gaLangText[0][129] = "Another camera request is running.";
+  }
+  // Connects the model and identifies it.
+  void Identified(const nvi::EmuCameraRow& row) {
+    Connect(row);
+    ASSERT_EQ(RemoteCamera(0, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    ASSERT_EQ(Cam().CamVers.bolIdentified, -1);
+  }
+  int32_t Run(int32_t request, int32_t argument = 0) { return RemoteCamera(0, PORT_CAMERA_LINK, request, 0, argument); }
+  void ExpectFailureBox() { ExpectBox("The camera does not answer.", 1); }
+};
+
+TEST_F(Requests, EveryModelIdentifiesThroughTheDispatcher) {
+  for (const auto& c : kModelIdentities) {
+    SCOPED_TRACE(c.model);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    Connect(c.model);
+    EXPECT_EQ(RemoteCamera(0, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    const auto& vers = Cam().CamVers;
+    EXPECT_EQ(vers.bolIdentified, -1);
+    EXPECT_EQ(vers.CameraType, c.type);
+    EXPECT_EQ(vers.lngSubKind, c.subKind);
+    EXPECT_EQ(vers.strCameraTypeName, c.typeName);
+    EXPECT_EQ(Cam().gstrCameraTitle, c.title);
+    EXPECT_EQ(vers.strSerialNumber, c.serial);
+    const auto trace = camera->Trace();
+    const bool readsL = c.type == 5 || c.type == 3;  // the type 3 row has firmware 0.80
+    EXPECT_EQ(std::any_of(trace.begin(), trace.end(), [](const auto& e) { return e.command == "L"; }), readsL);
+  }
+}
+
+TEST_F(Requests, TheShutterLineOffsetOfType3DependsOnItsFirmware) {
+  const nvi::EmuCameraRow v071 = nvi::EmuCameraModel::WithVersions(Row("3"), "V300030400-B1.30-V0.71-F1.30--1.00", "");
+  Identified(v071);
+  auto texts = nvi::EmuCamera::Texts(camera->Since({}));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), ":L"), 0);
+
+  ResetCamState();
+  nvi::EmuCameraRow v072 = nvi::EmuCameraModel::WithVersions(Row("3"), "V300030400-B1.30-V0.72-F1.30--1.00", "");
+  v072.powerUp.reg[9] = 0x21E;  // the offset is the low byte of register 9
+  Disconnect();
+  Identified(v072);
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 0x1E);
+}
+
+TEST_F(Requests, ShortAndSilentCamerasFailToIdentify) {
+  Connect("2");
+  nvi::EmuCameraFaults faults;
+  faults.replies.push_back({nvi::EmuReplyFault::SHORT, "v", 6, "", -1});
+  camera->SetFaults(faults);
+  ExpectBox("Error reading the camera's version string: : ><", 1);
+  ExpectFailureBox();
+  EXPECT_EQ(Run(REQ_IDENTIFY_CAMERA), -1);
+  auto texts = nvi::EmuCamera::Texts(camera->Since({}));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), ":v"), 3);
+
+  faults = {};
+  faults.silent = true;
+  camera->SetFaults(faults);
+  ExpectBox("Error reading the camera's version string: : ><", 1);
+  ExpectFailureBox();
+  EXPECT_EQ(Run(REQ_IDENTIFY_CAMERA), -1);
+  EXPECT_EQ(Cam().CamVers.bolIdentified, 0);
+
+  App().gstrIdentOverride = Row("5").version;  // a silent camera taken as the text says
+  ExpectBox("Error reading the camera's shutterline correction setting: ><", 1);
+  ExpectFailureBox();
+  EXPECT_EQ(Run(REQ_IDENTIFY_CAMERA), -1);  // its ":L" is not answered either
+  EXPECT_EQ(Cam().CamVers.CameraType, 5);
+  EXPECT_EQ(Cam().CamVers.bolIdentified, -1);
+}
+
+TEST_F(Requests, TheNameBlockGoesOutAndComesBack) {
+  Identified(Row("2"));
+  EXPECT_EQ(Run(REQ_READ_NAME), 0);
+  EXPECT_EQ(vb::Trim(Cam().CamVers.strCameraNameRead), "emulated camera 2");
+
+  auto& vers = Cam().CamVers;
+  vers.strCameraName = "gate camera";
+  vers.gaFrameSourceParams[0] = {0, 0, 2, 1.25, 1.0, 0.75};
+  const nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_WRITE_WORKING_SET), 0);
+  const auto steps = camera->Since(mark);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].text.size(), 50u);  // ":n" and the 48 bytes
+  std::vector<uint8_t> expected;
+  BuildWorkingSetBlock(expected, vers);
+  const auto stored = camera->Settings().nameBlock;
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), expected.begin() + 2));
+  vers.gaFrameSourceParams[0] = {};
+  EXPECT_EQ(Run(REQ_READ_NAME), 0);
+  EXPECT_EQ(vb::Trim(vers.strCameraNameRead), "gate camera");
+  EXPECT_DOUBLE_EQ(vers.gaFrameSourceParams[0].redFactor, 1.25);
+  EXPECT_EQ(vers.gaFrameSourceParams[0].bayerStart, 2);
+
+  vers.strCameraName = "";  // 40 blanks
+  Run(REQ_WRITE_WORKING_SET);
+  Run(REQ_READ_NAME);
+  EXPECT_EQ(vers.strCameraNameRead, "");
+  vers.strCameraName = "tab\there";
+  Run(REQ_WRITE_WORKING_SET);
+  Run(REQ_READ_NAME);
+  EXPECT_EQ(vers.strCameraNameRead, "");
+
+  vers.gaFrameSourceParams[0] = {1, 1, 0, 1.0, 1.0, 5.0001};  // a colour camera
+  Run(REQ_WRITE_WORKING_SET);
+  EXPECT_EQ(Run(REQ_READ_NAME), -1);  // reported by the request: no box
+  EXPECT_DOUBLE_EQ(vers.gaFrameSourceParams[0].blueFactor, 5.0001);
+  vers.gaFrameSourceParams[0] = {0, 0, 0, 1.0, 1.0, 1.0};
+  EXPECT_EQ(Run(REQ_READ_NAME), 0);  // monochrome: stored
+  EXPECT_DOUBLE_EQ(vers.gaFrameSourceParams[0].blueFactor, 5.0001);
+
+  nvi::EmuCameraFaults faults;
+  faults.replies.push_back({nvi::EmuReplyFault::SHORT, "N", 47, "", -1});
+  camera->SetFaults(faults);
+  EXPECT_EQ(Run(REQ_READ_NAME), -3);
+  EXPECT_TRUE(Logged("Wrong camera name string: "));
+}
+
+TEST_F(Requests, StoringWaitsThenPollsTheBusyCamera) {
+  Identified(Row("2"));
+  const nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_STORE_SETTINGS, 2), 0);
+  const auto steps = camera->Since(mark);
+  // 30 ms, ":pc" (the camera is deaf for 600 ms), a ":v" lost 200 ms later,
+  // its 500 ms read, the next poll 200 ms on, answered: no third poll.
+  EXPECT_EQ(nvi::EmuCamera::Texts(steps), (std::vector<std::string>{":pc", ":v", ":v"}));
+  EXPECT_EQ(PausesMs(steps), (std::vector<int64_t>{30, 200, 700}));
+  EXPECT_EQ(steps[1].flags, nvi::kTraceDeaf);
+  EXPECT_EQ(steps[2].reply, Row("2").version);
+}
+
+TEST_F(Requests, FactoryProfileAndStoreAgainTraces) {
+  Identified(Row("2"));
+  nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_LOAD_FACTORY_SETTINGS, 0), 0);
+  EXPECT_EQ(nvi::EmuCamera::Texts(camera->Since(mark)), std::vector<std::string>{":fc"});
+  EXPECT_GE(clock->Now() - mark.time, 200 * nvi::kNsPerMs);
+
+  mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_STORE_IF_CHANGED), 0);
+  EXPECT_TRUE(camera->Since(mark).empty());
+  clock->Advance(600 * nvi::kNsPerMs);
+  Run(REQ_STORE_SETTINGS, 0);
+  clock->Advance(600 * nvi::kNsPerMs);
+  mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_STORE_IF_CHANGED), 0);
+  EXPECT_EQ(nvi::EmuCamera::Texts(camera->Since(mark)), (std::vector<std::string>{":pc", ":v"}));
+
+  clock->Advance(600 * nvi::kNsPerMs);
+  mark = camera->Mark();
+  Run(REQ_SELECT_PROFILE, 3);
+  Run(REQ_SET_POWER_ON_RECORDING, 1);
+  Run(REQ_SET_R3C, 0);
+  Run(REQ_PROFILE_PF);
+  Run(REQ_CLEAR_LOW_LIGHT);
+  const auto steps = camera->Since(mark);
+  EXPECT_EQ(nvi::EmuCamera::Texts(steps), (std::vector<std::string>{":pr3", ":x01", ":R3C0000000"}));
+  EXPECT_EQ(PausesMs(steps)[1], 20);  // the pause after ":pr3"
+  EXPECT_EQ(camera->Settings().profile, 3u);
+  EXPECT_EQ(camera->Settings().r3c, 0xC0000000u);
+}
+
+TEST_F(Requests, TheCameraAcceptsTheUploadsCheckBytes) {
+  Identified(Row("4"));
+  auto& data = App().gudtCorrectionTable;
+  for (int i = 0; i < 640; ++i) data.bytes[static_cast<size_t>(i)] = static_cast<int16_t>((i * 7) % 200);
+  neighbours->frames.columnTableBytes = 640;
+  const std::string upload = BuildColumnCorrectionCommand("O");
+  EXPECT_EQ(upload.substr(0, 14),
+            ":Dcl00"
+            "00000280");
+  EXPECT_EQ(upload.substr(18, 9),
+            "1"
+            "00000000");
+  ASSERT_EQ(upload.size(), 27u + 640u);
+  const nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(SendString(PORT_CAMERA_LINK, upload, 337), 0);
+  const auto steps = camera->Since(mark);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].command, "Dcl00");
+  EXPECT_EQ(steps[0].flags & nvi::kTraceBadCheck, 0u);
+  const auto table = camera->Settings().columnTable;
+  for (int i : {0, 18, 19, 639}) EXPECT_EQ(table[static_cast<size_t>(i)], std::min((i * 7) % 200, 127)) << i;
+
+  // A register-8 upload: 32 averaged correction words between the settings.
+  for (int i = 0; i < 64; ++i) data.pairs[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+  AccessRegisterShadow(0, 8, 0x005);
+  CorrectionCommandSpec spec{"c", "8", "00", "1", 32};
+  EXPECT_EQ(SendString(PORT_CAMERA_LINK, BuildCorrectionCommand(spec, data, false), 337), 0);
+  const auto words = camera->Settings().correctionWords;
+  ASSERT_EQ(words.size(), 32u);
+  EXPECT_EQ(words[0], 0x200);        // (0 + 1) / 2 rounds to 0
+  EXPECT_EQ(words[31], 0x200 + 62);  // (62 + 63) / 2 = 62.5 rounds to 62
+  EXPECT_EQ(camera->Settings().reg[8], 0x005);
+}
+
+// The COM-port transport on the emulated camera's pseudo-terminal, on the
+// steady clock.
+class PtyRequests : public CamFixture {
+ protected:
+  void Start(const std::string& model) {
+    pty.reset();
+    camera = std::make_shared<nvi::EmuCamera>(Row(model),
+                                              std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+    pty = std::make_unique<nvi::EmuCameraPty>(camera);
+    std::string error;
+    ASSERT_TRUE(pty->Start(&error)) << error;
+    qv::platform::HostSerialPort::SetDevicePath(1, pty->SlavePath());
+    neighbours->main.CommandComm().SetPortOpen(false);
+    Cam().gCommandPort = PORT_COM1;
+  }
+  void TearDown() override {
+    neighbours->main.CommandComm().SetPortOpen(false);
+    qv::platform::HostSerialPort::SetDevicePath(1, "");
+    pty.reset();
+    CamFixture::TearDown();
+  }
+  std::shared_ptr<nvi::EmuCamera> camera;
+  std::unique_ptr<nvi::EmuCameraPty> pty;
+};
+
+TEST_F(PtyRequests, EveryModelIdentifiesOnAComPort) {
+  App().gaLangText[0][128] = "The camera does not answer.";
+  for (const auto& c : kModelIdentities) {
+    SCOPED_TRACE(c.model);
+    ResetCamState();
+    Start(c.model);
+    Cam().gCommandPort = PORT_COM1;
+    EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_IDENTIFY_CAMERA), 0);
+    EXPECT_EQ(Cam().CamVers.CameraType, c.type);
+    EXPECT_EQ(Cam().CamVers.lngSubKind, c.subKind);
+    EXPECT_EQ(Cam().CamVers.strCameraTypeName, c.typeName);
+    EXPECT_EQ(Cam().CamVers.strSerialNumber, c.serial);
+  }
+}
+
+// A wait service on the steady clock that runs a request of its own, as a
+// timer would, once the standby request has sent ":?par".
+class TimerDuringRead : public SteadyWaitService {
+ public:
+  void DoEvents() override {
+    SteadyWaitService::DoEvents();
+    if (done || Cam().gstrLastSent != ":?par") return;
+    done = true;
+    result = RemoteCamera(0, PORT_COM1, REQ_SEND_L, 0, 1);
+  }
+  bool done = false;
+  int32_t result = 0;
+};
+
+TEST_F(PtyRequests, AfterItsNestedRequestTheStandbyReadIsStillProtected) {
+  Start("5424");
+  ASSERT_EQ(RemoteCamera(0, PORT_COM1, REQ_IDENTIFY_CAMERA), 0);
+  App().gaLangText[0][129] = "Another camera request is running.";
+  TimerDuringRead timer;
+  InstallWaitService(&timer);
+  ExpectBox("Another camera request is running.", 1);
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_SET_STANDBY), 0);
+  InstallWaitService(nullptr);
+  EXPECT_TRUE(timer.done);
+  EXPECT_EQ(timer.result, -1);
+  std::vector<std::string> sent;
+  for (int waited = 0; waited < 2000 && std::count(sent.begin(), sent.end(), ":?paw80") == 0; waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the camera reads the line on its own thread
+    sent.clear();
+    for (const auto& e : camera->Trace()) sent.push_back(e.text);
+  }
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":l1"), 0);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":?paw80"), 1);
+  EXPECT_EQ(camera->Settings().portA, 0x80u);
+  EXPECT_EQ(Cam().block.lngLockCount, 0);
+}
+
+}  // namespace

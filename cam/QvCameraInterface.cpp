@@ -195,13 +195,8 @@ bool QvCameraInterface::IsStarted(const QvChannel& channel) { return GetGrabber(
 
 bool QvCameraInterface::IsStopped(const QvChannel& channel) { return GetGrabber().IsStopped(channel); }
 
-// ---- description file and dialog: not built into this library yet ----
-
-uint32_t QvCameraInterface::SaveToXML(QvXMLDocument&) const { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::LoadFromXML(QvXMLDocument&) { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::InternalSave(QvXMLDocument&) const { return QV_RESULT_NOT_SUPPORTED; }
-uint32_t QvCameraInterface::InternalLoad(QvXMLDocument&) { return QV_RESULT_NOT_SUPPORTED; }
-// ShowDialog, OnApply and AddPropertyPage: pages/QvCameraDialog.cpp.
+// ShowDialog, OnApply and AddPropertyPage: pages/QvCameraDialog.cpp; the
+// description file: QvCameraDescription.cpp.
 
 int32_t QvCameraInterface::ConfigurationSheetCallback(void* window, uint32_t message, intptr_t) {
   if (message == kSheetInitialised && window) *static_cast<uint32_t*>(window) |= kContextHelpStyle;

@@ -15,6 +15,8 @@
 //   QvCameraInterface.cpp  construction, destruction, identity, grab delegation
 //   QvCameraSettings.cpp   image and acquisition settings, the push to the grabber
 //   QvCameraParameters.cpp the named parameter table, gain and offset information
+//   QvCameraDescription.cpp the camera description in XML: document, camera section
+//   QvCameraGrabberSection.cpp the description's grabber and input/output section
 //   CameraSideRecord.cpp   the side records
 
 #include <cstdint>
@@ -92,11 +94,16 @@ class QV_EXPORT QvCameraInterface : public QvErrorInterface {
   virtual uint32_t InternalUpdate(bool flag) const;
 
  public:
-  // The camera description in XML, and the configuration dialog.
+  // The camera description: one "camera" element, named after the device,
+  // among the children of the element under the document's cursor; the
+  // cursor ends on that element again.
   virtual uint32_t SaveToXML(QvXMLDocument& document) const;
   virtual uint32_t LoadFromXML(QvXMLDocument& document);
 
  protected:
+  // With the cursor on the "camera" element, to which they return. Camera
+  // types that add a section call these first; failures about the
+  // "NQ2400-DVT" element are thrown as QvErrorInfo.
   virtual uint32_t InternalSave(QvXMLDocument& document) const;
   virtual uint32_t InternalLoad(QvXMLDocument& document);
 
@@ -243,6 +250,10 @@ class QV_EXPORT QvCameraInterface : public QvErrorInterface {
   uint32_t AddEnumParameterValue(const std::string& name, const std::string& text);
   void SetAutoParameterImplementation(bool on);
   bool GetAutoParameterImplementation() const;
+
+  // The grabber section of the camera description, inside "NQ2400-DVT".
+  uint32_t SaveGrabberSection(QvXMLDocument& document) const;
+  uint32_t LoadGrabberSection(QvXMLDocument& document);
 
   // The camera's side record: a copy, and a change under the table's lock.
   CameraSideRecord Side() const;

@@ -43,6 +43,12 @@ class QV_EXPORT QvCameraLVDS : public QvCameraLink {
                bool frameValidPolarity, bool frameValidPolarityChangeable, bool lineValidEdge,
                bool lineValidEdgeChangeable, bool frameValidEdge, bool frameValidEdgeChangeable, bool serialFreeForm);
 
+  // The camera model's sections, then "camera_lvds" (ten values, GPIO
+  // output enable last) in place of "camera_link"; loading sets the control
+  // settings directly, without the locks.
+  uint32_t InternalSave(QvXMLDocument& document) const override;
+  uint32_t InternalLoad(QvXMLDocument& document) override;
+
  private:
   void DeclareParameters();
 };

@@ -114,7 +114,8 @@ QV_LOCKED_FLAG(SetFrameValidEdgeSensitive, GetFrameValidEdgeSensitive, m_frameVa
     uint8_t current = 0;                                                                \
     m_control.Get(current);                                                             \
     if (uint32_t r = Locked(value != current, changeable, message, __LINE__)) return r; \
-    return m_control.Set(value);                                                        \
+    if (m_control.Set(value) != QV_RESULT_OK) return SetErrorInfo(m_control);           \
+    return QV_RESULT_OK;                                                                \
   }                                                                                     \
   uint32_t QvCameraLink::Get(uint8_t& value) const { return m_control.Get(value); }
 

@@ -78,6 +78,10 @@ class QV_EXPORT QvCameraLink : public QvCameraInterface {
                bool lineValidFunctionChangeable);
 
   uint32_t InternalUpdate(bool flag) const override;
+  // The camera model's sections, then "camera_link" below the "camera"
+  // element; loading goes through this type's setters and their locks.
+  uint32_t InternalSave(QvXMLDocument& document) const override;
+  uint32_t InternalLoad(QvXMLDocument& document) override;
   // Declares the ten control parameters under the given names.
   void DeclareControlParameters(const qv::cam::ControlNames& names);
 

@@ -50,3 +50,11 @@ endif()
 qv_add_test(cam_cameralink LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraLinkTest.cpp
   LIBS QvCamLib NviEmulator)
+
+# The camera description; the golden files are written by hand.
+qv_add_test(cam_description LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraDescriptionTest.cpp
+  LIBS QvCamLib NviEmulator)
+if(TARGET cam_description)
+  target_compile_definitions(cam_description PRIVATE QV_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+endif()

@@ -50,8 +50,10 @@ void CameraPageView::Place(QWidget* control, uint32_t id, uint32_t helpId, int x
   control->setGeometry(units_.Rect(x, y, w, h));
   if (id == 0) return;
   control->setObjectName(QString::number(id));
-  qv::ui::ControlRef(control).SetHelpContextID(model_.HelpId(helpId));
+  if (HasHelp(helpId)) qv::ui::ControlRef(control).SetHelpContextID(model_.HelpId(helpId));
 }
+
+bool CameraPageView::HasHelp(uint32_t) const { return true; }
 
 QCheckBox* CameraPageView::Check(uint32_t id, const QString& text, int x, int y, int w, int h) {
   auto* box = new QCheckBox(text, this);
@@ -117,12 +119,14 @@ QPlainTextEdit* CameraPageView::MultiLine(uint32_t id, int x, int y, int w, int 
   return edit;
 }
 
-qv::ui::UpDown* CameraPageView::UpDownFor(uint32_t id, QLineEdit* buddy, uint32_t buddyId, bool writesBuddy) {
+qv::ui::UpDown* CameraPageView::UpDownFor(uint32_t id, QLineEdit* buddy, uint32_t buddyId, bool writesBuddy,
+                                          uint32_t helpId) {
   auto* upDown = new qv::ui::UpDown(this);
   const QRect edit = buddy->geometry();
   upDown->setGeometry(edit.right() + 1, edit.top(), units_.X(10), edit.height());
   upDown->setObjectName(QString::number(id));
-  qv::ui::ControlRef(upDown).SetHelpContextID(Model().HelpId(buddyId));
+  const uint32_t help = helpId != 0 ? helpId : buddyId;
+  if (HasHelp(help)) qv::ui::ControlRef(upDown).SetHelpContextID(Model().HelpId(help));
   upDown->SetBuddy(buddy, writesBuddy);
   return upDown;
 }

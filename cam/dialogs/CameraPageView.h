@@ -81,7 +81,11 @@ class CameraPageView : public qv::ui::PropertyPage {
   QListWidget* List(uint32_t id, int x, int y, int w, int h);
   QPlainTextEdit* MultiLine(uint32_t id, int x, int y, int w, int h);
   // An up-down at the right of `buddy`; it writes the buddy when asked to.
-  qv::ui::UpDown* UpDownFor(uint32_t id, QLineEdit* buddy, uint32_t buddyId, bool writesBuddy);
+  // Its help id is its buddy's unless `helpId` names another.
+  qv::ui::UpDown* UpDownFor(uint32_t id, QLineEdit* buddy, uint32_t buddyId, bool writesBuddy, uint32_t helpId = 0);
+  // Whether a control of the page has a help id (all of them unless a page
+  // says otherwise).
+  virtual bool HasHelp(uint32_t id) const;
   // Names a control by its id and gives it the help id of `helpId`.
   void Place(QWidget* control, uint32_t id, uint32_t helpId, int x, int y, int w, int h);
 

@@ -3,13 +3,35 @@
 #include <QVBoxLayout>
 
 #include "CameraPageView.h"
+#include "ControlPageView.h"
+#include "CounterPageView.h"
+#include "DebouncerPageView.h"
+#include "DelayerPageView.h"
+#include "FreeFormPageView.h"
+#include "FunctionPageView.h"
 #include "GrabberPageView.h"
 #include "ImagePageView.h"
+#include "LookUpPageView.h"
 #include "PropertiesPageView.h"
+#include "PulseGeneratorPageView.h"
+#include "QvCameraFreeFormPage.h"
 #include "QvCameraPropertiesPage.h"
+#include "QvCounterPage.h"
+#include "QvDebouncerPage.h"
+#include "QvDelayerPage.h"
+#include "QvGPIOControlPage.h"
+#include "QvGPIOFunctionPage.h"
+#include "QvGPIOLookUp.h"
 #include "QvGrabberPage.h"
 #include "QvImagePage.h"
 #include "QvPropertyPage.h"
+#include "QvPulseGeneratorPage.h"
+#include "QvRescalerPage.h"
+#include "QvTimestampPage.h"
+#include "QvTimestampTriggersPage.h"
+#include "RescalerPageView.h"
+#include "TimestampPageView.h"
+#include "TimestampTriggersPageView.h"
 
 namespace {
 
@@ -39,6 +61,17 @@ qv::ui::PropertyPage* MakePageView(QvPropertyPage& model, const CameraDialogCont
       &Make<GrabberPageView, QvGrabberPage>,
       &Make<ImagePageView, QvImagePage>,
       &Make<PropertiesPageView, QvCameraPropertiesPage>,
+      &Make<RescalerPageView, QvRescalerPage>,
+      &Make<DelayerPageView, QvDelayerPage>,
+      &Make<CounterPageView, QvCounterPage>,
+      &Make<DebouncerPageView, QvDebouncerPage>,
+      &Make<TimestampPageView, QvTimestampPage>,
+      &Make<TimestampTriggersPageView, QvTimestampTriggersPage>,
+      &Make<LookUpPageView, QvGPIOLookUp>,
+      &Make<FunctionPageView, QvGPIOFunctionPage>,
+      &Make<ControlPageView, QvGPIOControlPage>,
+      &Make<PulseGeneratorPageView, QvPulseGeneratorPage>,
+      &Make<FreeFormPageView, QvCameraFreeFormPage>,
   };
   for (Maker make : makers) {
     if (qv::ui::PropertyPage* view = make(model, context)) return view;

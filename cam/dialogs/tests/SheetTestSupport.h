@@ -17,6 +17,7 @@
 #include "CameraDialogEntry.h"
 #include "DialogCamera.h"
 #include "EmuDevice.h"
+#include "EmuIo.h"
 #include "PropertyPage.h"
 #include "PropertySheet.h"
 #include "QvCamDialogsEntry.h"
@@ -37,6 +38,7 @@ struct SheetTest : qv::ui::testing::UiTest {
   void TearDown() override {
     camera.reset();
     grabber.reset();
+    io.reset();
     emulator.reset();
     SetCameraDialogEntries(nullptr, nullptr);
     QvDevice::SetFallbackPause(4000);
@@ -50,10 +52,15 @@ struct SheetTest : qv::ui::testing::UiTest {
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;
   }
-  void Connect(const char* address, nvi::EmuOptions options = {}) {
+  // An emulated interface with its I/O blocks (a trigger FIFO of `fifo`
+  // places) and a grabber connected to it.
+  void Connect(const char* address, nvi::EmuOptions options = {}, size_t fifo = 16) {
     options.address = address;
     options.interruptRepeatMs = 50;
+    camera.reset();
+    grabber = std::make_unique<QvGrabber>();
     emulator = std::make_unique<nvi::EmuDevice>(options);
+    io = std::make_unique<nvi::EmuIo>(*emulator, fifo);
     std::string error;
     ASSERT_TRUE(emulator->Start(&error)) << error;
     ASSERT_EQ(grabber->Connect(Config(address), QvGrabber::FLAG_REUSE_SETTINGS), 0u);
@@ -108,6 +115,7 @@ struct SheetTest : qv::ui::testing::UiTest {
   }
 
   std::unique_ptr<nvi::EmuDevice> emulator;
+  std::unique_ptr<nvi::EmuIo> io;
   std::unique_ptr<QvGrabber> grabber = std::make_unique<QvGrabber>();
   std::unique_ptr<DialogCamera> camera;
 };

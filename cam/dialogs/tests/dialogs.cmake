@@ -6,6 +6,10 @@ qv_add_test(cam_dialogs UI LABEL cam
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ConfigurationSheetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PropertiesPageViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrabberImagePagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockPagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GpioTerminalPagesTest.cpp
   LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator)
 if(TARGET cam_dialogs)
   target_include_directories(cam_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)

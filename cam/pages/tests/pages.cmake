@@ -1,7 +1,8 @@
 # The configuration dialog's sheet and page models, without windows, against
 # the emulated interface on 127.0.115.x to 127.0.119.x.
 qv_add_test(cam_dialog_model LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogFrameworkTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogFrameworkTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PropertiesPageTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GpioDescriptionTest.cpp
   LIBS QvCamLibObjects NviEmulator)
 if(TARGET cam_dialog_model)
   target_include_directories(cam_dialog_model PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)

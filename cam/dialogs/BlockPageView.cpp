@@ -1,0 +1,26 @@
+#include "BlockPageView.h"
+
+#include <QComboBox>
+
+void BlockPageView::MakeSelector(uint32_t id, int x, int y, int w) {
+  selector_ = DropList(id, {}, x, y, w);
+  connect(selector_, &QComboBox::activated, this, &BlockPageView::OnSelectionChanged);
+}
+
+void BlockPageView::FillSelector(const std::vector<std::string>& items) {
+  Fill([&] {
+    selector_->clear();
+    for (const std::string& item : items) selector_->addItem(QString::fromStdString(item));
+    selector_->setCurrentIndex(static_cast<int>(ShownBlock()));
+  });
+}
+
+void BlockPageView::OnSelectionChanged() {
+  const int chosen = selector_->currentIndex();
+  if (chosen < 0 || static_cast<uint32_t>(chosen) == ShownBlock()) return;
+  if (!Exchange(true)) return;
+  SwitchBlock(static_cast<uint32_t>(chosen));
+  Exchange(false);
+  Refresh();
+  Changed();
+}

@@ -35,6 +35,9 @@ class QV_EXPORT QvCameraLVDS : public QvCameraLink {
   static uint32_t GetSupportedModulesRS422(std::list<uint32_t>& ids);
 
  protected:
+  // The LVDS variant of the Camera Link page (pages/QvCameraLinkDialog.cpp).
+  uint32_t AddPropertyPage(void* sheet) override;
+
   // The first seventeen arguments of the Camera Link type's; both function
   // selects 0 and changeable.
   QvCameraLVDS(QvGrabber* grabber, const QvCameraLimits& limits, bool dataValidEnabled, bool dataValidEnabledChangeable,

@@ -66,7 +66,11 @@ class QV_EXPORT QvCameraLink : public QvCameraInterface {
   // Appends (1,0), (15,0), then (6,n), (19,n) for n = 0 to 255.
   static uint32_t GetSupportedModules(std::list<uint32_t>& ids);
 
+  // The Camera Link page of the configuration dialog (pages/QvCameraLinkDialog.cpp).
+  uint32_t OnApply(void* page) override;
+
  protected:
+  uint32_t AddPropertyPage(void* sheet) override;
   // For derived types: the limits, each setting's initial value and whether
   // it may change, and the serial free-form flag.
   QvCameraLink(QvGrabber* grabber, const QvCameraLimits& limits, bool dataValidEnabled, bool dataValidEnabledChangeable,

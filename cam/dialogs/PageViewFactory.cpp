@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "CameraLinkPageView.h"
 #include "CameraPageView.h"
 #include "ControlPageView.h"
 #include "CounterPageView.h"
@@ -15,6 +16,7 @@
 #include "PropertiesPageView.h"
 #include "PulseGeneratorPageView.h"
 #include "QvCameraFreeFormPage.h"
+#include "QvCameraLinkPage.h"
 #include "QvCameraPropertiesPage.h"
 #include "QvCounterPage.h"
 #include "QvDebouncerPage.h"
@@ -72,6 +74,7 @@ qv::ui::PropertyPage* MakePageView(QvPropertyPage& model, const CameraDialogCont
       &Make<ControlPageView, QvGPIOControlPage>,
       &Make<PulseGeneratorPageView, QvPulseGeneratorPage>,
       &Make<FreeFormPageView, QvCameraFreeFormPage>,
+      &Make<CameraLinkPageView, QvCameraLinkPage>,
   };
   for (Maker make : makers) {
     if (qv::ui::PropertyPage* view = make(model, context)) return view;

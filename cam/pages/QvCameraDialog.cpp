@@ -11,6 +11,8 @@
 #include "CompareFirmwareVersion.h"
 #include "QvCameraFreeFormPage.h"
 #include "QvCameraInterface.h"
+#include "QvCameraLVDS.h"
+#include "QvCameraLink.h"
 #include "QvCameraPropertiesPage.h"
 #include "QvCounterPage.h"
 #include "QvDebouncerPage.h"
@@ -35,10 +37,11 @@ constexpr int kIdOk = 1;
 
 int ShowTriggerPage() { return CCamLibApp::Instance().Settings().ReadInt("", "ShowTriggerPage", 0); }
 
-// Camera types whose own page carries what the properties page would show.
+// Camera types whose own page carries what the properties page would show:
+// exactly these types, not types derived from them.
 bool HasOwnSettingsPage(const QvCameraInterface& camera) {
-  (void)camera;
-  return false;
+  const std::type_info& type = typeid(camera);
+  return type == typeid(QvCameraLink) || type == typeid(QvCameraLVDS);
 }
 
 void LoadGrabberPage(QvGrabberPage& page, QvGrabber& grabber, uint8_t major, uint8_t minor) {

@@ -51,6 +51,10 @@ class QV_EXPORT QvPropertyPage {
   void SetModified(bool modified);
   void SetModifiedHook(std::function<void(bool)> hook) { m_modifiedHook = std::move(hook); }
 
+ protected:
+  // For a page whose caption follows from its template.
+  void SetCaption(std::string caption) { m_caption = std::move(caption); }
+
  private:
   friend class QvPropertySheet;
 

@@ -228,6 +228,38 @@ TEST_F(Terminal, ThePortSettingGoesOutAtTheNextSendAndAnswersAreLogged) {
   camera->ShowDialog(nullptr);
 }
 
+// A port setting the device refused (which closes its links) is given again
+// at the next send once the device is connected again; a send whose
+// controls do not validate sends nothing.
+TEST_F(Terminal, ARefusedPortSettingIsRetriedAndAnInvalidDelayStopsTheSend) {
+  Open("127.0.120.5");
+  emulator->ErrorRegister(0x48, 1);
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("Serial Free Form"));
+    ExpectBox(QStringLiteral("Not connected because QV_RESULT_NOT_CONNECTED"), 1);
+    SendText(page, QStringLiteral("A"));
+    const auto configured = [&] {
+      size_t n = 0;
+      for (const auto& w : emulator->RegisterWrites()) n += w.first == 0x48;
+      return n;
+    };
+    EXPECT_EQ(configured(), 0u);
+    ASSERT_EQ(grabber->GetDevice().Connect(Config("127.0.120.5"), 0), 0u);
+    SendText(page, QStringLiteral("B"));
+    EXPECT_EQ(configured(), 1u);
+    SendText(page, QStringLiteral("C"));
+    EXPECT_EQ(configured(), 1u);
+    const size_t before = Sent().size();
+    SetText(page, QStringLiteral("1085"), QStringLiteral("10001"));
+    ExpectBox(QStringLiteral("Enter a whole number between 0 and 10000."), 1);
+    SendText(page, QStringLiteral("D"));
+    EXPECT_EQ(Sent().size(), before);
+    SetText(page, QStringLiteral("1085"), QStringLiteral("0"));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+}
+
 TEST_F(Terminal, AMulticastSlaveCannotUseTheTerminal) {
   nvi::EmuOptions options;
   options.address = "127.0.120.4";

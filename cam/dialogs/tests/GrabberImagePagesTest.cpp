@@ -75,6 +75,14 @@ TEST_F(GrabberImage, ChannelEditsAreKeptAppliedOrDroppedAsAnswered) {
     EXPECT_TRUE(grabber->GetForceSingleShot(channel1));
     EXPECT_EQ(grabber->GetFrameSkip(channel1), 7);
     EXPECT_EQ(Text(page, QStringLiteral("1096")), QStringLiteral("Channel 2"));
+    // Yes with values that do not validate: the channel stays, with them.
+    SetText(page, QStringLiteral("1023"), QStringLiteral("4096"));
+    ExpectBox(kApplyNow, MessageBoxStyle::IDYES);
+    ExpectBox(QStringLiteral("Enter a whole number between 0 and 4095."), 1);
+    Choose(page, "1096", QStringLiteral("Channel 3"));
+    EXPECT_EQ(Text(page, QStringLiteral("1096")), QStringLiteral("Channel 2"));
+    EXPECT_EQ(Text(page, QStringLiteral("1023")), QStringLiteral("4096"));
+    SetText(page, QStringLiteral("1023"), QStringLiteral("0"));
   });
 }
 

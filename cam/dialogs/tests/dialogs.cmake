@@ -10,6 +10,7 @@ qv_add_test(cam_dialogs UI LABEL cam
     ${CMAKE_CURRENT_LIST_DIR}/GrabberImagePagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockPagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GpioTerminalPagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CameraLinkPageTest.cpp
   LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator)
 if(TARGET cam_dialogs)
   target_include_directories(cam_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)

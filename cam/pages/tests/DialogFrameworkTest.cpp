@@ -210,6 +210,19 @@ TEST_F(DialogTest, AnImageApplyStopsAtTheFirstFailingSetter) {
   EXPECT_EQ(height, 100);
 }
 
+// Ranges that let a divisor through as 0 give no division by zero.
+TEST(ImageGeometry, ZeroDivisorsCountAsOne) {
+  QvImagePage page(nullptr);
+  page.m_width = {1000, 0, 4096};
+  page.m_binningX = {0, 0, 4};
+  page.m_decimationX = {0, 0, 4};
+  page.m_decimationBlockX = 0;
+  EXPECT_FALSE(page.CheckGeometry().has_value());
+  page.m_width.value = 1002;
+  ASSERT_TRUE(page.CheckGeometry().has_value());
+  EXPECT_EQ(page.CheckGeometry()->focus, QvImagePage::IDC_WIDTH);
+}
+
 TEST_F(DialogTest, ThePropertiesPagePushesOnApplyButNotOnOk) {
   Connect("127.0.115.23");
   Make(DialogLimits(false, false, false));

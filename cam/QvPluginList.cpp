@@ -17,7 +17,10 @@ namespace {
 constexpr const char* kPrefix = "libQvCam";
 constexpr const char* kSuffix = ".so";
 constexpr const char* kLibraryName = "libQvCamLib.so";
-const char* const kExcluded[] = {"libQvCamLib.so", "libQvCamLib_Dbg.so", "libQvCamComp.so", "libQvCamComp_Dbg.so"};
+// The library's own dialogs (libQvCamDialogs.so, loaded by name when a window
+// is shown) are no plug-in either.
+const char* const kExcluded[] = {"libQvCamLib.so", "libQvCamLib_Dbg.so", "libQvCamComp.so", "libQvCamComp_Dbg.so",
+                                 "libQvCamDialogs.so"};
 
 // The kept handles, released when the library unloads.
 struct Kept {

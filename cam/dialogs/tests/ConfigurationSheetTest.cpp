@@ -88,4 +88,23 @@ TEST_F(SheetTest, APageWhoseApplyFailsKeepsTheSheetOpenOnIt) {
   EXPECT_EQ(pixelType, 0x10003u);
 }
 
+// Help on a control opens the library's help file at the control's id; an
+// up-down takes its edit's id.
+TEST_F(SheetTest, HelpGoesToTheHookWithTheControlsContextId) {
+  Connect("127.0.115.53");
+  Make(DialogLimits(true, false, false)).SetSerialFreeForm(false);
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("Grabber Settings"));
+    EXPECT_TRUE(WhatsThis(page, QStringLiteral("1030")));
+    EXPECT_TRUE(WhatsThis(page, QStringLiteral("1024")));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+  ASSERT_EQ(ui.HelpCalls().size(), 2u);
+  EXPECT_EQ(ui.HelpCalls()[0].id, 0x80000000u + 113u * 65536u + 1030u);
+  EXPECT_EQ(ui.HelpCalls()[1].id, 0x80000000u + 113u * 65536u + 1023u);
+  EXPECT_EQ(ui.HelpCalls()[0].command, qv::ui::UiServices::HELP_WM_HELP);
+  EXPECT_TRUE(ui.HelpCalls()[0].file.endsWith(QStringLiteral(".hlp")));
+}
+
 }  // namespace

@@ -15,3 +15,18 @@ qv_add_test(cam_dialogs UI LABEL cam
 if(TARGET cam_dialogs)
   target_include_directories(cam_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)
 endif()
+
+# ShowDialog and SelectCamera loading the dialogs' library by name, with and
+# without a QApplication.
+qv_add_test(cam_dialogs_loader UI LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogLoaderTest.cpp
+  LIBS QvCamLib)
+qv_add_test(cam_dialogs_headless LABEL cam
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeadlessDialogTest.cpp
+  LIBS QvCamLib NviEmulator)
+if(TARGET cam_dialogs_loader)
+  add_dependencies(cam_dialogs_loader QvCamDialogs)
+  add_dependencies(cam_dialogs_headless QvCamDialogs)
+  target_include_directories(cam_dialogs_headless PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests
+                                                           ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+endif()

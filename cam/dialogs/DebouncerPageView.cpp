@@ -46,7 +46,6 @@ void DebouncerPageView::OnInitDialog() {
   Exchange(false);
   for (qv::ui::UpDown* spin : spins_) spin->SetRange(0, 65535);
   UpdateTexts();
-  SetModified(true);
   page_.m_initialized = true;
 }
 

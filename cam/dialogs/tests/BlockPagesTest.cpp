@@ -167,12 +167,17 @@ TEST_F(BlockPages, DelayerCounterAndDebouncerShowAndWriteTheirValues) {
   emulator->PokeRegister(0x90, 1u << 16);  // the delayer: delay 1
   emulator->PokeRegister(0xD8, 123456);    // the counter's running value
   OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    // Unlike the block pages, the debouncers are not modified by being shown.
+    QWidget* debouncer = ShowPage(dialog, QStringLiteral("Debouncers"));
+    auto* debouncerPage = static_cast<qv::ui::PropertyPage*>(debouncer);
+    EXPECT_FALSE(debouncerPage->IsModified());
+    SetText(debouncer, QStringLiteral("1115"), QStringLiteral("1000"));
+    EXPECT_TRUE(debouncerPage->IsModified());
     QWidget* counter = ShowPage(dialog, QStringLiteral("Counter"));
     EXPECT_TRUE(WaitUntil([&] { return Text(counter, QStringLiteral("1113")) == "123456"; }, 3000));
     Choose(counter, "1107", QStringLiteral("Falling edge"));
     SetText(counter, QStringLiteral("1111"), QStringLiteral("4000000000"));
-    QWidget* debouncer = ShowPage(dialog, QStringLiteral("Debouncers"));
-    SetText(debouncer, QStringLiteral("1115"), QStringLiteral("1000"));
+    ShowPage(dialog, QStringLiteral("Debouncers"));
     EXPECT_EQ(Text(debouncer, QStringLiteral("1117")), QStringLiteral("16 clock cycles X 30ns = 480,000 ns"));
     Screenshot(&dialog, QStringLiteral("debouncers"));
     QWidget* delayer = ShowPage(dialog, QStringLiteral("Delayer"));

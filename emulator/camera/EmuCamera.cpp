@@ -460,6 +460,7 @@ void EmuCamera::MemoryRegister(const EmuCameraCommand& cmd, std::string&, EmuCam
   } else if (cmd.name == "R2") {
     memory_.WriteBase(word);
   } else {
+    if ((word >> 30) != 0) entry.flags |= kTraceSubRegister;
     switch (word >> 30) {
       case 0:
         memory_.WriteControl(word);
@@ -583,6 +584,14 @@ void EmuCamera::Trigger() {
 void EmuCamera::StartRecordingAtConnect() {
   std::lock_guard<std::mutex> lock(mutex_);
   memory_.StartRunning(clock_->Now());
+}
+
+void EmuCamera::StartScriptedRecording(const EmuRecordingScript& script) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.triggerAtFrame = script.triggerAtFrame;
+  memory_.SetTriggerAtFrame(script.triggerAtFrame);
+  memory_.StartScripted(script.lineLength, script.lines, script.sequences, script.ringFrames, script.trailer,
+                        clock_->Now());
 }
 
 void EmuCamera::SetInfoText(int index, const std::string& text) {

@@ -133,6 +133,21 @@ enum : uint32_t {
   kTraceWrongFamily = 1u << 4,  // a command of the other command set
   kTraceDeaf = 1u << 5,         // bytes that came while the camera was deaf
   kTraceLine = 1u << 6,         // bytes that came with the wrong line settings (pty)
+  kTraceSubRegister = 1u << 7,  // an ":R3" word with bits 30-31 set (":R34", ":R38", ":R3C", not the control word)
+};
+
+// A recording that the camera makes as a host would have set it up: the
+// frame geometry, the ring of each sequence, the sequences, the trailer and
+// the frame each sequence triggers at (0: none). It starts now, at the
+// camera's frame rate; a test moves the clock on. The write base is the
+// frame area's start (two information fields, or one full frame without).
+struct EmuRecordingScript {
+  uint32_t lineLength = 0;  // pixels; 0: the sensor's width
+  uint32_t lines = 0;       // 0: the sensor's height
+  uint32_t sequences = 1;   // 1, 2, 4, 8, 16 or 32
+  uint32_t ringFrames = 0;  // frames of each ring; 0: as many as a sequence's share of the memory holds
+  uint32_t trailer = 0;
+  uint32_t triggerAtFrame = 0;
 };
 
 struct EmuCameraTraceEntry {
@@ -205,6 +220,7 @@ class EmuCamera {
   void Trigger();
   // A recording that was running before the host connected.
   void StartRecordingAtConnect();
+  void StartScriptedRecording(const EmuRecordingScript& script);
   void SetInfoText(int index, const std::string& text);
 
   // ---- what happened ----

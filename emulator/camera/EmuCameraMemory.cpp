@@ -175,6 +175,11 @@ void EmuCameraMemory::WriteBase(uint32_t word) { bases_[word >> 30] = word; }
 
 void EmuCameraMemory::WriteControl(uint32_t word) { control_ = word; }
 
+uint32_t EmuCameraMemory::GeometryWord(uint32_t lineLength, uint32_t lines) const {
+  const uint32_t units = lineLength / row_.pixelsPerUnit - 1;
+  return ((row_.newStatusLayout ? (lines - 1) << 15 : (lines - 1) << 16) | units << 8) & 0x03FFFF00u;
+}
+
 void EmuCameraMemory::StartRunning(int64_t now) {
   const uint32_t u = row_.pixelsPerUnit;
   const uint32_t frame = row_.sensorWidth * row_.sensorHeight / u;
@@ -183,9 +188,29 @@ void EmuCameraMemory::StartRunning(int64_t now) {
   bases_[0] = start;
   bases_[2] = 0x80000000u | ring;
   bases_[3] = 0xC0000000u | frame;
-  const uint32_t units = row_.sensorWidth / u - 1, lines = row_.sensorHeight - 1;
-  address_ = ((row_.newStatusLayout ? lines << 15 : lines << 16) | units << 8) & 0x03FFFF00u;
+  address_ = GeometryWord(row_.sensorWidth, row_.sensorHeight);
   WriteAddress(address_ | 1, now);
+}
+
+void EmuCameraMemory::StartScripted(uint32_t lineLength, uint32_t lines, uint32_t sequences, uint32_t ringFrames,
+                                    uint32_t trailer, int64_t now) {
+  if (lineLength == 0) lineLength = row_.sensorWidth;
+  if (lines == 0) lines = row_.sensorHeight;
+  const uint32_t frame = std::max<uint32_t>(1, lineLength * lines / row_.pixelsPerUnit);
+  const uint32_t start = row_.infoFieldUnits ? 2 * row_.infoFieldUnits : row_.sensorWidth * row_.sensorHeight /
+                                                                             row_.pixelsPerUnit;
+  uint32_t code = 0;
+  for (uint32_t n = 2, c = 0x8; n <= 32; n *= 2, ++c)
+    if (sequences == n) code = c;
+  const uint32_t share = row_.memoryUnits / std::max<uint32_t>(1, sequences);
+  const uint32_t ring = ringFrames != 0 ? ringFrames * frame : (share - start) / frame * frame;
+  if (address_ & 1) WriteAddress(address_ & ~1u, now);
+  bases_[0] = start;
+  bases_[1] = 0x40000000u | start;
+  bases_[2] = 0x80000000u | (ring & 0x3FFFFFFFu);
+  bases_[3] = 0xC0000000u | frame;
+  control_ = EncodeTrailer(trailer, frame) & 0x3FFFFFFFu;
+  WriteAddress(code << 28 | GeometryWord(lineLength, lines) | 0x0D, now);
 }
 
 EmuCameraMemory::Recording& EmuCameraMemory::Active() { return live_.running ? live_ : recording_; }

@@ -69,6 +69,9 @@ class EmuCameraMemory {
   // A recording as a camera left running before the host connected: one
   // sequence over the whole memory, no trigger.
   void StartRunning(int64_t now);
+  // A recording set up as a host would (EmuRecordingScript), started now.
+  void StartScripted(uint32_t lineLength, uint32_t lines, uint32_t sequences, uint32_t ringFrames, uint32_t trailer,
+                     int64_t now);
 
   // ---- time stamps and memory words ----
   uint32_t TimeStampCount(int64_t t) const;
@@ -118,6 +121,7 @@ class EmuCameraMemory {
   void Geometry(uint32_t word, uint32_t& unitsPerLine, uint32_t& lines) const;
   uint64_t TrailerFromControl(uint32_t frameUnits) const;
   uint32_t EncodeTrailer(uint64_t count, uint32_t frameUnits) const;
+  uint32_t GeometryWord(uint32_t lineLength, uint32_t lines) const;
   double FrameRate() const;
   int64_t FrameTime(const Recording& r, uint64_t frames) const;
   uint64_t FramesAt(const Recording& r, const Sequence& s, int64_t t) const;

@@ -114,6 +114,48 @@ TEST(EmuCameraMemory, FourSequences) {
   EXPECT_EQ(U32(frame, 8), 329u);
 }
 
+TEST(EmuCameraMemory, AScriptedRecordingAsAHostWouldSetItUp) {
+  CameraHarness cam("4");
+  nvi::EmuRecordingScript script;
+  script.ringFrames = 10;
+  script.trailer = 2;
+  script.triggerAtFrame = 6;
+  cam.camera->StartScriptedRecording(script);
+  // The ring of the tests above, started with bit 0 and configuration 0x0C.
+  EXPECT_EQ(cam.camera->BaseWord(0), 0x28000u);
+  EXPECT_EQ(cam.camera->BaseWord(2), 0x800C8000u);
+  EXPECT_EQ(cam.camera->BaseWord(3), 0xC0014000u);
+  EXPECT_EQ(cam.camera->ControlWord(), 8u);
+  EXPECT_EQ(cam.camera->MemoryAddressWord(), kA | 1);
+  cam.At(10 * kMs);
+  EXPECT_EQ(cam.Ask(":z1:z4:z6"), "0BFF4F00" "000C8000" "00000008");  // 6 + 2 frames: S + 8F
+
+  // Four sequences of half-width frames (F = 0xA000) over the memory's
+  // quarters, each 2 + 3 frames long.
+  script = {};
+  script.lineLength = 640;
+  script.sequences = 4;
+  script.trailer = 3;
+  script.triggerAtFrame = 2;
+  cam.camera->StartScriptedRecording(script);
+  EXPECT_EQ(cam.camera->MemoryAddressWord(), 0x93FF270Du);
+  EXPECT_EQ(cam.camera->BaseWord(2) & 0x3FFFFFFFu, (0x2000000u - 0x28000u) / 0xA000u * 0xA000u);
+  cam.At(cam.clock->Now() + 25 * kMs);
+  EXPECT_EQ(cam.camera->CurrentSequence(), 3);
+  EXPECT_FALSE(cam.camera->IsRecording());
+  EXPECT_EQ(cam.Ask(":z4:z6"), "0605A000" "0000000C");  // S + 3 x 0x2000000 + 5F; 4 x 3
+}
+
+TEST(EmuCameraMemory, ControlWritesWithSubRegisterBitsAreFlagged) {
+  CameraHarness cam("4");
+  cam.Ask(":R300000008:R340001000");
+  const auto trace = cam.camera->Trace();
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].flags, 0u);
+  EXPECT_EQ(trace[1].flags, nvi::kTraceSubRegister);
+  EXPECT_EQ(cam.camera->ControlWord(), 8u);
+}
+
 TEST(EmuCameraMemory, ExternalTriggerStopAndGeometryCheck) {
   CameraHarness cam("4");
   Record(cam, 0);

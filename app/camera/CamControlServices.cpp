@@ -124,3 +124,19 @@ double CamControlServices::GetFreeMemoryUnits() const {
 }
 
 int32_t CamControlServices::PixelsPerMemUnit() const { return Cam().gPixelsPerMemUnit; }
+
+bool CamControlServices::IrigB() const { return Cam().CamVers.bolIrigB != 0; }
+
+double CamControlServices::TriggerTime() const { return Cam().CamVers.dblTriggerTime; }
+
+double CamControlServices::RecordStartTime() const { return Cam().CamVers.dblRecordStartTime; }
+
+int32_t CamControlServices::RecordPhase() const { return Cam().CamVers.lngRecordPhase; }
+
+int32_t CamControlServices::FramesPerSequence() const { return Cam().CamVers.lngFramesPerSequence; }
+
+bool CamControlServices::LastFrameFlag() const { return Cam().CamVers.bolLastFrameFlag != 0; }
+
+bool CamControlServices::AutoSaveToSd() const { return Cam().CamVers.bolAutoSaveToSd != 0; }
+
+int32_t CamControlServices::LineLen() const { return Cam().glngLineLen; }

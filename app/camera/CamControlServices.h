@@ -38,5 +38,13 @@ class CamControlServices : public CameraControl {
   int32_t AlignImageWidth(int32_t left) const override;
   int32_t VerticalStep() const override;
   double GetFreeMemoryUnits() const override;
+  bool IrigB() const override;
+  double TriggerTime() const override;
+  double RecordStartTime() const override;
+  int32_t RecordPhase() const override;
+  int32_t FramesPerSequence() const override;
+  bool LastFrameFlag() const override;
+  bool AutoSaveToSd() const override;
+  int32_t LineLen() const override;
   int32_t PixelsPerMemUnit() const override;
 };

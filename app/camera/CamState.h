@@ -55,6 +55,10 @@ struct CamState {
   int16_t gGrabPending = 0;
   int16_t gLayoutFromNextFrame = 0;
 
+  // The image-trigger area of the parameter set last applied: left, top,
+  // width, height, threshold, release condition number.
+  std::array<int32_t, 6> gGlintraArea{};
+
   // Defaults of the camera type (CamControl::SetDefaultCamPar).
   int32_t gPixelsPerMemUnit = 0;
   int32_t glngColumnUnit = 0;

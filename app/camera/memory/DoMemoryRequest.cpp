@@ -122,7 +122,8 @@ void Exchange(MemoryCall& call) {
     if (IsAbortRequested() != 0) return;
     int32_t lateCount = call.replyLength, lateCode = 0;
     ReadSerial(call.port, READ_COUNT, lateCount, lateCode, call.request);
-    const int32_t reconnected = KGRAB::ReconnectGrabber(app.gDeviceNumber);
+    int32_t reconnected = 0;
+    RunMemoryStep(call, "reconnect", [&] { reconnected = KGRAB::ReconnectGrabber(app.gDeviceNumber); });
     if (reconnected != 0) {
       call.result = reconnected;
       return;

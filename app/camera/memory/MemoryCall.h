@@ -47,6 +47,8 @@ void BuildMemoryRequest(MemoryCall& call);
 // The parse of a reply of the right length: the request's result (>= 0),
 // or -1 for a wrong one, which is retried.
 int32_t ParseMemoryReply(MemoryCall& call, const std::string& reply, int32_t count);
+// Request 222: the recording state read back into CamVers; 2, 3 or 0.
+int32_t ReadRecordState(MemoryCall& call);
 // A grab the frame read-out started is waited for first.
 void CompletePendingGrab();
 

@@ -57,6 +57,9 @@ class FrameReadout {
     (void)command, (void)deviceNumber;
     return 0;
   }
+  // CamControl::CounterToTime: the count, unsigned 32-bit, times the timer
+  // basis of the frame read-out (microseconds per count; the default 1).
+  virtual double CounterToTime(int32_t counter) const { return static_cast<uint32_t>(counter); }
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }

@@ -15,4 +15,8 @@ class ServiceTools {
   virtual void SetParamText(int16_t index, const std::string& text) { (void)index, (void)text; }
   // frmAdjustCamPar::ShowAllParams.
   virtual void ShowAllParams() {}
+  // The endurance-test form's check box that, while the form is loaded
+  // (gTestLoopActive), makes the recording's read-back take its time stamp
+  // from a frame.
+  virtual bool TimeFromFrameChecked() const { return false; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the services use of the trigger dialog and the recording layout
 // (frmTrigger, module trigger). The trigger module implements it; the
@@ -30,4 +31,51 @@ class TriggerDialog {
   // trigger::GetSequenceCount: the sequences of the recording layout
   // (gudtImageInfo.lngRecSeqCount).
   virtual int32_t GetSequenceCount() { return 0; }
+
+  // trigger::HandleImageInfo: mode 1 returns the camera-memory address of
+  // `frame` and sets `sequence` to its sequence (ring and sequence
+  // wrap-around handled), mode 2 the frame count of the recording; mode 0
+  // reads the last recording's layout from its information field.
+  virtual int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) {
+    (void)mode, (void)frame, (void)sequence, (void)value;
+    return 0;
+  }
+  // trigger::HandleFramesBeforeRelative: mode 2 recomputes the frames
+  // before the trigger; True (-1) when they changed.
+  virtual int16_t HandleFramesBeforeRelative(int16_t mode, double& value) {
+    (void)mode, (void)value;
+    return 0;
+  }
+  // trigger::HandleSequenceBar: mode 0 with the sequence count resets the
+  // main window's sequence controls.
+  virtual int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) {
+    (void)mode, (void)value, (void)value2;
+    return 0;
+  }
+
+  // The dialog frmTrigger itself: whether it is loaded, loading (addressing
+  // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,
+  // Min, value), the text box that shows the frames before, and the two
+  // labels that show the scroll bar's range (their captions read back). The
+  // default keeps what it is given.
+  virtual bool IsLoaded() const { return m_loaded; }
+  virtual void Load() { m_loaded = true; }
+  virtual void Unload() { m_loaded = false; }
+  virtual int32_t FramesBeforeMax() const { return m_max; }
+  virtual void SetFramesBeforeMax(int32_t value) { m_max = value; }
+  virtual int32_t FramesBeforeMin() const { return m_min; }
+  virtual int32_t FramesBeforeValue() const { return m_value; }
+  virtual void SetFramesBeforeValue(int32_t value) { m_value = value; }
+  virtual void SetFramesBeforeText(const std::string& text) { (void)text; }
+  virtual void SetRangeLabels(const std::string& maxCaption, const std::string& minCaption) {
+    m_maxLabel = maxCaption;
+    m_minLabel = minCaption;
+  }
+  virtual std::string MaxLabel() const { return m_maxLabel; }
+  virtual std::string MinLabel() const { return m_minLabel; }
+
+ private:
+  bool m_loaded = false;
+  int32_t m_max = 0, m_min = 0, m_value = 0;
+  std::string m_maxLabel, m_minLabel;
 };

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,36 @@ class FakeTriggerDialog : public TriggerDialog {
     m_log.Add("ShowFrameNumberInPlayForm(" + std::to_string(frame) + ")");
   }
   int32_t GetSequenceCount() override { return sequenceCount; }
+  int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t&) override {
+    m_log.Add("HandleImageInfo(" + std::to_string(mode) + "," + std::to_string(frame) + ")");
+    if (mode == 1) {
+      sequence = imageInfoSequence;
+      return imageInfoAddress;
+    }
+    return mode == 2 ? imageInfoFrames : 0;
+  }
+  int16_t HandleFramesBeforeRelative(int16_t mode, double&) override {
+    m_log.Add("HandleFramesBeforeRelative(" + std::to_string(mode) + ")");
+    return framesBeforeChanged ? -1 : 0;
+  }
+  int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t&) override {
+    m_log.Add("HandleSequenceBar(" + std::to_string(mode) + "," + std::to_string(value) + ")");
+    return 0;
+  }
+  void Load() override {
+    TriggerDialog::Load();
+    m_log.Add("frmTrigger.Load");
+  }
+  void Unload() override {
+    TriggerDialog::Unload();
+    m_log.Add("frmTrigger.Unload");
+  }
+  void SetFramesBeforeText(const std::string& text) override { framesBeforeText = text; }
 
   int32_t sequenceCount = 0;
+  int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
+  bool framesBeforeChanged = false;
+  std::string framesBeforeText;
 
   int16_t width = 0;
   int16_t widthWithPanel = 0;
@@ -205,13 +234,19 @@ class FakeFrameReadout : public FrameReadout {
   }
   int32_t ReadAndShowFrame(int32_t frame, int16_t command) override {
     m_log.Add("ReadAndShowFrame(" + std::to_string(frame) + "," + std::to_string(command) + ")");
-    return 0;
+    if (onReadAndShowFrame) onReadAndShowFrame(frame, command);
+    return ReadAndShowFrameResult(command);
   }
   int32_t GrabFrame(int16_t command, int32_t device) override {
     m_log.Add("GrabFrame(" + std::to_string(command) + "," + std::to_string(device) + ")");
     return 0;
   }
   int32_t ColumnTableByteCount() const override { return columnTableBytes; }
+  int32_t ReadAndShowFrameResult(int16_t command) const {
+    auto it = frameResults.find(command);
+    return it == frameResults.end() ? 0 : it->second;
+  }
+  double CounterToTime(int32_t counter) const override { return static_cast<uint32_t>(counter) * timerBasis; }
   void SetGrabberReconnected(bool r) override { reconnected = r; }
   bool GrabberReconnected() const override { return reconnected; }
   bool IsGrabberOpen() const override { return grabberOpen; }
@@ -219,6 +254,9 @@ class FakeFrameReadout : public FrameReadout {
 
   int32_t openResult = 0;
   int32_t columnTableBytes = 0;
+  double timerBasis = 1;
+  std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
+  std::function<void(int32_t, int16_t)> onReadAndShowFrame;
   bool reconnected = false;
   bool grabberOpen = true;
   bool openResultOk = true;
@@ -330,7 +368,9 @@ class FakeServiceTools : public ServiceTools {
   bool AdjustFormLoaded() const override { return loaded; }
   void SetParamText(int16_t i, const std::string& t) override { m_log.Add("txtParam(" + std::to_string(i) + ")=" + t); }
   void ShowAllParams() override { m_log.Add("ShowAllParams"); }
+  bool TimeFromFrameChecked() const override { return timeFromFrame; }
   bool loaded = false;
+  bool timeFromFrame = false;
 
  private:
   CallLog& m_log;

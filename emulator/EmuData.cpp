@@ -267,7 +267,7 @@ void EmuDataChannel::Loop() {
     bool withheld = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      withheld = index >= withheldFirst_ && index - withheldFirst_ < withheldCount_;
+      withheld = silent_ || (index >= withheldFirst_ && index - withheldFirst_ < withheldCount_);
     }
     if (withheld) {
       uint64_t bytes = 0;

@@ -114,6 +114,8 @@ class EmuDataChannel {
   // withheld whole: their ids are used and their time passes (at the paced
   // rate), but none of their packets is sent, and none is kept for resends.
   void WithholdImages(uint32_t first, uint32_t count);
+  // While set, every image is withheld as above: the channel stays silent.
+  void SetSilent(bool silent) { silent_ = silent; }
   // The first image id of the next run is the one after the last image sent.
   void SetNextImageId(uint32_t id) { nextImageId_ = id; }
   // Device status word written into every trailer (faults may override).
@@ -177,6 +179,7 @@ class EmuDataChannel {
   uint32_t defaultImageSize_ = 65536;
   std::atomic<double> rate_{0};
   std::atomic<uint32_t> trailerStatus_{0};
+  std::atomic<bool> silent_{false};
   size_t keptImages_ = 8;
 
   mutable std::mutex mutex_;  // faults, kept images, run state, stats

@@ -177,6 +177,11 @@ void EmuDevice::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void EmuDevice::SetIdentityOnly(bool identityOnly) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  identityOnly_ = identityOnly;
+}
+
 void EmuDevice::ErrorRegister(uint32_t address, int count) {
   std::lock_guard<std::mutex> lock(mutex_);
   errorRegister_ = address;
@@ -240,7 +245,9 @@ std::vector<uint8_t> EmuDevice::IdentityPayload() const {
   p.push_back(id.versionMinor);
   p.push_back(id.versionMajor);
   p.insert(p.end(), id.mac, id.mac + 6);
-  const uint8_t* ip = reinterpret_cast<const uint8_t*>(&address_.s_addr);  // network order
+  in_addr reported = address_;
+  if (!id.address.empty()) ::inet_pton(AF_INET, id.address.c_str(), &reported);
+  const uint8_t* ip = reinterpret_cast<const uint8_t*>(&reported.s_addr);  // network order
   p.insert(p.end(), ip, ip + 4);
   if (!id.shortAnswer) {
     p.push_back(id.multicast[0]);
@@ -355,6 +362,10 @@ void EmuDevice::HandleCommand(EmuPort& port, const Datagram& d) {
   Record(d);
   WireHeader request;
   if (!DecodeHeader(d.bytes.data(), d.bytes.size(), request)) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (identityOnly_ && !(request.command == kCmdModule && request.address == kModuleIdentity)) return;
+  }
   {
     std::vector<CommandHook> hooks;
     {

@@ -54,6 +54,9 @@ struct EmuIdentity {
   uint8_t multicast[2] = {0, 0};  // x, y of the group 224.64.x.y
   uint8_t channelCount = 1;
   bool shortAnswer = false;  // 16 payload bytes instead of 20
+  // The IP address the answer reports, dotted ("0.0.0.0": none); empty: the
+  // loopback address the device listens on.
+  std::string address;
 };
 
 struct EmuOptions {
@@ -138,6 +141,9 @@ class EmuDevice {
   void ResizeAnswers(int count, size_t size);       // ... are cut or zero-padded to size bytes
   void StaleAnswers(int count, uint8_t flags = 0);  // ... are preceded by one with the previous id
   void SetSilent(bool silent);                      // no answer at all while set
+  // While set, only the identity query is answered: the device can be found
+  // but not connected.
+  void SetIdentityOnly(bool identityOnly);
   // Reads and writes that touch this register are answered with the error
   // flag, for `count` such transfers (-1: until cleared with 0); a refused
   // write is logged but changes no register.
@@ -212,6 +218,7 @@ class EmuDevice {
   int staleAnswers_ = 0;
   uint8_t staleFlags_ = 0;
   bool silent_ = false;
+  bool identityOnly_ = false;
   uint32_t errorRegister_ = 0;
   int errorRegisterCount_ = 0;
   std::vector<Datagram> received_;

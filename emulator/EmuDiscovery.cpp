@@ -1,5 +1,7 @@
 #include "EmuDiscovery.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -27,6 +29,7 @@ EmuDiscovery::EmuDiscovery(EmuDevice& device, uint16_t bootpPort, bool unassigne
       unassignedUntilBootp_(unassignedUntilBootp),
       state_(std::make_shared<State>()) {
   in_addr own = device.Address();
+  if (!device.Options().identity.address.empty()) ::inet_pton(AF_INET, device.Options().identity.address.c_str(), &own);
   if (!unassignedUntilBootp) std::memcpy(state_->ip, &own.s_addr, 4);
 }
 

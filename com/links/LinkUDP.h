@@ -34,22 +34,7 @@
 
 #include "QvAdapterID.h"
 #include "QvGate.h"
-
-// One host network adapter; address and mask in network byte order.
-struct HostAdapterInfo {
-  QvAdapterID id;
-  uint32_t address = 0;
-  uint32_t mask = 0;
-  uint32_t interfaceIndex = 0;
-  std::string name;
-};
-
-// Where the adapter table comes from; tests install their own.
-class HostAdapterSource {
- public:
-  virtual ~HostAdapterSource() = default;
-  virtual std::vector<HostAdapterInfo> ListAdapters() = 0;
-};
+#include "QvHostNetwork.h"
 
 class LinkUDP {
  public:

@@ -68,6 +68,11 @@ void FakeDriver::AddInstance(bool byName, const QvAdapterID& adapter, uint32_t a
   m_instances.push_back(i);
 }
 
+void FakeDriver::SetFoundDevice(uint32_t address) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_foundDevice = address;
+}
+
 void FakeDriver::SetHandler(Handler handler) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_handler = std::move(handler);
@@ -167,6 +172,7 @@ DriverDevice::Result FakeDriver::Control(uint32_t instance, uint32_t code, const
       Instance& i = m_instances[instance];
       i.device.sin_family = AF_INET;
       std::memcpy(&i.device.sin_addr.s_addr, record + 7, 4);
+      if (record[6] == 0) i.device.sin_addr.s_addr = m_foundDevice;
       if (i.commandSocket >= 0) ::close(i.commandSocket);
       if (i.interruptSocket >= 0) ::close(i.interruptSocket);
       i.commandSocket = Socket(20200, i.device);

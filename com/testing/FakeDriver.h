@@ -42,6 +42,9 @@ class FakeDriver : public DriverBackend, public std::enable_shared_from_this<Fak
   // Adds an instance (by device interface or by name) serving `adapter`,
   // whose own IPv4 address is `address` (network order).
   void AddInstance(bool byName, const QvAdapterID& adapter, uint32_t address);
+  // The device (network order) that a connect without an address reaches:
+  // the one the driver found, as the real driver keeps it.
+  void SetFoundDevice(uint32_t address);
   void SetHandler(Handler handler);
   // The next request with this code fails with `status`.
   void FailNext(uint32_t code, uint32_t status);
@@ -75,6 +78,7 @@ class FakeDriver : public DriverBackend, public std::enable_shared_from_this<Fak
   std::map<uint32_t, uint32_t> m_failNext;
   Handler m_handler;
   uint32_t m_answerTimeout = 200;
+  uint32_t m_foundDevice = 0;
   std::deque<std::function<void()>> m_work;
   std::condition_variable m_workCv;
   bool m_stop = false;

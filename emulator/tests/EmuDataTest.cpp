@@ -181,3 +181,17 @@ TEST_F(EmuDataTest, ContinuousRunStopsOnTheStopWord) {
 }
 
 }  // namespace
+
+TEST_F(EmuDataTest, ASilentChannelLogsItsControlWordsAndSendsNothing) {
+  Start("127.0.20.9", 100, 40);
+  channel->SetSilent(true);
+  host->Send(kOneImage);
+  ASSERT_TRUE(channel->WaitForControlWords(1, 1000));
+  EXPECT_TRUE(host->Receive(150).empty());
+  EXPECT_EQ(channel->Stats().imagesSent, 0u);
+  channel->SetSilent(false);
+  host->Send(kOneImage);
+  const Bytes p0 = host->Receive();
+  ASSERT_EQ(p0.size(), 50u);
+  EXPECT_EQ(U16(p0, 6), 2) << "the silent image used id 1";
+}

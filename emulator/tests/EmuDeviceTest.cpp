@@ -109,6 +109,40 @@ TEST_F(Fixture, IdentityAnswerLongAndShort) {
   EXPECT_EQ(answer[4], 0x10);
 }
 
+TEST_F(Fixture, IdentityReportsAChosenAddressOrNone) {
+  nvi::EmuOptions options;
+  options.identity.address = "192.168.2.2";
+  StartDevice("127.0.10.10", options);
+  Peer host("127.0.10.10", 20200);
+  host.Send({0x09, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  Bytes answer = host.Receive();
+  ASSERT_EQ(answer.size(), 30u);
+  EXPECT_EQ(Bytes(answer.begin() + 22, answer.begin() + 26), (Bytes{0xC0, 0xA8, 0x02, 0x02}));
+  device.reset();
+  options.identity.address = "0.0.0.0";
+  StartDevice("127.0.10.10", options);
+  host.Send({0x09, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  answer = host.Receive();
+  ASSERT_EQ(answer.size(), 30u);
+  EXPECT_EQ(Bytes(answer.begin() + 22, answer.begin() + 26), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(Fixture, IdentityOnlyAnswersDiscoveryAlone) {
+  StartDevice("127.0.10.11");
+  Peer host("127.0.10.11", 20200);
+  device->SetIdentityOnly(true);
+  host.Send({0x04, 0x01, 0x10, 0x00, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00});
+  EXPECT_TRUE(host.Receive(150).empty());
+  host.Send({0x05, 0x01, 0x11, 0x00, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00});
+  EXPECT_TRUE(host.Receive(150).empty());
+  EXPECT_EQ(device->PeekRegister(0x08), 0x5A0u) << "a refused write changes nothing";
+  host.Send({0x09, 0x01, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  EXPECT_EQ(host.Receive().size(), 30u);
+  device->SetIdentityOnly(false);
+  host.Send({0x04, 0x01, 0x13, 0x00, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00});
+  EXPECT_EQ(host.Receive().size(), 14u);
+}
+
 TEST_F(Fixture, FaultKnobs) {
   StartDevice("127.0.10.4");
   Peer host("127.0.10.4", 20200);

@@ -1,0 +1,12 @@
+# HpxGBit's tests. The white-box ones take the library's objects (and reach
+# its test-only settings); the export tests load libHpxGBit.so as a caller
+# does. Emulated interfaces on 127.0.0.10 to 127.0.0.99: the scripted host
+# adapter lies on 127.0.0.1/24.
+qv_add_test(hpxgbit_profile LABEL gbit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProfileTest.cpp
+  LIBS HpxGBitObjects)
+
+qv_add_test(hpxgbit_open LABEL gbit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OpenGrabTest.cpp ${CMAKE_SOURCE_DIR}/com/testing/FakeDriver.cpp
+  LIBS HpxGBitObjects NviEmulator QvComTestSupport
+  TIMEOUT 240)

@@ -17,6 +17,7 @@ class DataCopier {
     m_setting = setting;
   }
   uint32_t GetExpectedOutputSize() const { return m_expectedOutputSize; }
+  uint8_t* GetOutput() const { return m_output; }
 
   virtual uint32_t GetBufferSize() const { return m_bufferSize; }
   // Wire bytes that produce the expected output size.

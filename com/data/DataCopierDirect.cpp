@@ -10,10 +10,12 @@ bool DataCopierDirect::Copy(const uint8_t* source, uint32_t length, uint32_t wir
   uint32_t limit = OutputLimit();
   if (wireOffset >= limit) return true;
   uint32_t room = limit - wireOffset;
+  // Payload that the link received straight into its place needs no copy.
+  const bool inPlace = source == m_output + wireOffset;
   if (length < room) {
-    std::memcpy(m_output + wireOffset, source, length);
+    if (!inPlace) std::memcpy(m_output + wireOffset, source, length);
     return false;
   }
-  std::memcpy(m_output + wireOffset, source, room);
+  if (!inPlace) std::memcpy(m_output + wireOffset, source, room);
   return true;
 }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
+#include "ByteOrder.h"
 #include "CmdLink.h"
 #include "DataGateHold.h"
 #include "DataReceiverSetting.h"
@@ -167,67 +169,103 @@ void DataLinkUDP::SendPacket(uint8_t* packet, uint32_t size) {
   SendData(packet, size);
 }
 
-uint32_t DataLinkUDP::ReceiveBatch(uint32_t wait, uint32_t* sizes) {
+uint32_t DataLinkUDP::ReceiveBatch() {
   const int socket = m_link.NativeSocket();
   if (socket < 0) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, EBADF);
-  mmsghdr messages[RECEIVE_BATCH];
-  iovec vectors[RECEIVE_BATCH];
+  // The payload of the packets that should come next goes straight into its
+  // image: the header into the batch buffer, the payload into its place,
+  // anything longer behind the header.
+  m_planned = m_receiver.PlanNextPackets(m_plan, RECEIVE_BATCH);
+  const uint32_t payload = m_receiver.GetPayloadBytesPerPacket();
   for (uint32_t i = 0; i < RECEIVE_BATCH; ++i) {
-    vectors[i] = {m_buffer[i], RECEIVE_BUFFER_SIZE};
-    messages[i] = {};
-    messages[i].msg_hdr.msg_iov = &vectors[i];
-    messages[i].msg_hdr.msg_iovlen = 1;
-  }
-  // What already waits is taken at once; only an empty socket is waited on.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int n = ::recvmmsg(socket, messages, RECEIVE_BATCH, MSG_DONTWAIT, nullptr);
-    if (n > 0) {
-      for (int i = 0; i < n; ++i) sizes[i] = messages[i].msg_len;
-      return static_cast<uint32_t>(n);
-    }
-    // A port-unreachable report from an earlier send is no datagram.
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED) {
-      throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, static_cast<uint32_t>(errno));
-    }
-    if (attempt == 0) {
-      pollfd p{socket, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(wait)) <= 0) return 0;
+    m_batch[i] = {};
+    m_batch[i].msg_hdr.msg_iov = m_vectors[i];
+    if (i < m_planned && m_plan[i].place != nullptr) {
+      m_vectors[i][0] = iovec{m_buffer[i], DataReceiver::HEADER_SIZE};
+      m_vectors[i][1] = iovec{m_plan[i].place, payload};
+      m_vectors[i][2] = iovec{m_buffer[i] + DataReceiver::HEADER_SIZE + payload,
+                              RECEIVE_BUFFER_SIZE - DataReceiver::HEADER_SIZE - payload};
+      m_batch[i].msg_hdr.msg_iovlen = 3;
+    } else {
+      m_vectors[i][0] = iovec{m_buffer[i], RECEIVE_BUFFER_SIZE};
+      m_batch[i].msg_hdr.msg_iovlen = 1;
     }
   }
+  const int n = ::recvmmsg(socket, m_batch, RECEIVE_BATCH, MSG_DONTWAIT, nullptr);
+  if (n > 0) return static_cast<uint32_t>(n);
+  // A port-unreachable report from an earlier send is no datagram.
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED)
+    throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, static_cast<uint32_t>(errno));
   return 0;
+}
+
+void DataLinkUDP::HandleBatch(uint32_t count) {
+  const uint32_t payload = m_receiver.GetPayloadBytesPerPacket();
+  // The datagrams that are the packets planned are handed on where they
+  // landed; from the first that is not, every later one is first put
+  // together behind its header (DataReceiver::PlanNextPackets).
+  uint32_t planned = 0;
+  for (; planned < count && planned < m_planned; ++planned) {
+    const uint8_t* h = m_buffer[planned];
+    const uint32_t size = m_batch[planned].msg_len;
+    const DataReceiver::Planned& p = m_plan[planned];
+    if (size <= DataReceiver::HEADER_SIZE || (h[1] & DataReceiver::PACKET_FLAG_ERROR) != 0 ||
+        GetLE16(h + 2) != p.number || GetLE32(h + 6) != p.imageId ||
+        (p.place != nullptr && size != DataReceiver::HEADER_SIZE + payload))
+      break;
+  }
+  for (uint32_t i = planned; i < count && i < m_planned; ++i) {
+    const uint32_t size = m_batch[i].msg_len;
+    if (m_plan[i].place != nullptr && size > DataReceiver::HEADER_SIZE)
+      std::memmove(m_buffer[i] + DataReceiver::HEADER_SIZE, m_plan[i].place,
+                   std::min(size - DataReceiver::HEADER_SIZE, payload));
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i < planned && m_plan[i].place != nullptr)
+      m_receiver.HandlePacket(m_buffer[i], m_plan[i].place, payload);
+    else
+      m_receiver.HandlePacket(m_buffer[i], m_batch[i].msg_len);
+  }
+}
+
+void DataLinkUDP::WaitReadable(uint32_t wait) {
+  const int socket = m_link.NativeSocket();
+  if (socket < 0) return;
+  pollfd p{socket, POLLIN, 0};
+  ::poll(&p, 1, static_cast<int>(wait));
 }
 
 uint32_t DataLinkUDP::Run() {
   SetPriority(QvThread::PRIORITY_TIME_CRITICAL);
-  uint32_t sizes[RECEIVE_BATCH];
   uint32_t gather = MAX_GATHER_MICROSECONDS / 4;
   uint64_t gathered = 0;
   for (;;) {
     m_pendingRequests.WaitUntilSignaled();
     if (IsStopping()) return 0;
+    bool empty = false;
     for (;;) {
-      uint32_t wait;
+      if (empty) {
+        // Nothing waits on the socket: wait for it outside the gate, so that
+        // callers adding or aborting receptions get in meanwhile.
+        uint32_t wait;
+        {
+          GateHold hold(m_gate);
+          if (m_receiver.GetActiveCount() == 0) break;
+          wait = std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
+        }
+        if (IsStopping()) return 0;
+        WaitReadable(wait);
+      }
+      uint32_t count = 0;
       {
+        // What waits is taken under the gate, so that no reception ends
+        // while datagrams are being received into its memory.
         GateHold hold(m_gate);
         if (m_receiver.GetActiveCount() == 0) break;
-        wait = std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
-      }
-      if (IsStopping()) return 0;
-      // The wait for datagrams runs outside the gate, so that callers adding
-      // or aborting receptions get in between.
-      uint32_t count = 0;
-      bool failed = false;
-      try {
-        count = ReceiveBatch(wait, sizes);
-      } catch (...) {
-        failed = true;
-      }
-      {
-        GateHold hold(m_gate);
         try {
-          if (failed) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, 0);
           t_batchTime = Timeout::SystemTime();
-          for (uint32_t i = 0; i < count; ++i) m_receiver.HandlePacket(m_buffer[i], sizes[i]);
+          count = ReceiveBatch();
+          HandleBatch(count);
           // Time-outs and resend requests after every receive attempt.
           m_receiver.CheckTimeouts();
           m_receiver.SendPendingRequests();
@@ -236,9 +274,11 @@ uint32_t DataLinkUDP::Run() {
         }
         t_batchTime = 0;
       }
+      if (IsStopping()) return 0;
+      empty = count == 0;
       // The socket is drained while images stream: let the next datagrams
       // gather, for a time that follows how much came during the last pause.
-      for (uint32_t i = 0; i < count; ++i) gathered += sizes[i];
+      for (uint32_t i = 0; i < count; ++i) gathered += m_batch[i].msg_len;
       if (count > 0 && count < RECEIVE_BATCH) {
         const uint32_t limit = m_gatherBytes;
         if (gathered > limit) {

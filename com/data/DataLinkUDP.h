@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -17,14 +19,15 @@ class CmdLink;
 
 // A data channel over UDP: a socket connected to the device's data port
 // 20202 + channel, a reception thread and the DataReceiver that places every
-// datagram. At most two receptions are outstanding; a third waits for one of
-// them to complete.
+// datagram. As many receptions are outstanding as the receiver has request
+// slots (four), so that the images behind one that waits for resent packets
+// keep arriving into the others; a fifth waits for one of them to complete.
 class DataLinkUDP : public QvThread, public DataLink, public RequestManager, public RetryEngine {
  public:
   static constexpr uint32_t RECEIVE_BUFFER_SIZE = 16384;
   static constexpr uint32_t SOCKET_BUFFER_SIZE = 0x200000;
   static constexpr uint32_t MAX_RECEIVE_WAIT = 250;
-  static constexpr uint32_t MAX_OUTSTANDING = 2;
+  static constexpr uint32_t MAX_OUTSTANDING = DataReceiver::MAX_REQUESTS;
   // Datagrams taken from the socket with one system call.
   static constexpr uint32_t RECEIVE_BATCH = 32;
   // While images stream, the thread lets datagrams gather between two
@@ -81,9 +84,18 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // What may gather between two batches: a share of the socket buffer the
   // system really gave (it may cap the 2 MB asked for), read at Connect.
   std::atomic<uint32_t> m_gatherBytes{GATHER_BYTES};
-  // Receives what waits on the socket (up to a batch), waiting at most
-  // `wait` ms for the first datagram; the sizes go to `sizes`.
-  uint32_t ReceiveBatch(uint32_t wait, uint32_t* sizes);
+  // Receives what waits on the socket (up to a batch) without waiting; the
+  // packets expected next go straight into the image being received.
+  // Called under the gate.
+  uint32_t ReceiveBatch();
+  // Hands the batch's datagrams to the receiver, under the gate.
+  void HandleBatch(uint32_t count);
+  // Waits at most `wait` ms for a datagram (without the gate).
+  void WaitReadable(uint32_t wait);
 
   uint8_t m_buffer[RECEIVE_BATCH][RECEIVE_BUFFER_SIZE];
+  mmsghdr m_batch[RECEIVE_BATCH];
+  iovec m_vectors[RECEIVE_BATCH][3];
+  DataReceiver::Planned m_plan[RECEIVE_BATCH];  // the packets the batch expected
+  uint32_t m_planned = 0;
 };

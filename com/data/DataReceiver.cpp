@@ -24,6 +24,7 @@ void DataReceiver::SetClock(Timeout::Clock clock) {
   for (Request* r : m_slots) {
     r->firstPacketTimer.SetClock(clock);
     r->packetTimer.SetClock(clock);
+    r->resendTimer.SetClock(clock);
     r->requestTimer.SetClock(clock);
   }
 }
@@ -64,6 +65,7 @@ void DataReceiver::AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint3
   }
   r.firstPacketTimer.SetDuration(firstPacket);
   r.packetTimer.SetDuration(packetTimeout);
+  r.resendTimer.SetDuration(std::min(RESEND_WAIT, packetTimeout));
   r.requestTimer.SetDuration(m_requestTimeout);
 
   if (setting) {
@@ -104,6 +106,7 @@ void DataReceiver::SetState(Request& r, State state) {
     case STATE_RECEIVING:
       r.nextExpected = 0;
       r.packetTimer.Restart();
+      r.resendTimer.Restart();
       r.retryList.Reset(r.setting.retryListSize);
       break;
     default:
@@ -118,18 +121,23 @@ uint32_t DataReceiver::LastValidPacket(const Request& r, uint32_t payloadLength)
 }
 
 void DataReceiver::HandlePacket(const uint8_t* datagram, uint32_t length) {
+  if (length <= HEADER_SIZE) return;
+  HandlePacket(datagram, datagram + HEADER_SIZE, length - HEADER_SIZE);
+}
+
+void DataReceiver::HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength) {
   // A datagram without payload would leave the packet size at zero, and a
   // length field that claims more than the datagram holds would read beyond
   // it: both are dropped, as is a trailer packet too short for its trailer.
-  if (m_activeCount == 0 || length <= HEADER_SIZE) return;
+  if (m_activeCount == 0 || payloadLength == 0) return;
   Packet p;
-  p.type = datagram[0];
-  p.flags = datagram[1];
-  p.number = GetLE16(datagram + 2);
-  p.length = GetLE16(datagram + 4);
-  p.imageId = GetLE32(datagram + 6);
-  p.payload = datagram + HEADER_SIZE;
-  p.payloadLength = length - HEADER_SIZE;
+  p.type = header[0];
+  p.flags = header[1];
+  p.number = GetLE16(header + 2);
+  p.length = GetLE16(header + 4);
+  p.imageId = GetLE32(header + 6);
+  p.payload = payload;
+  p.payloadLength = payloadLength;
   bool usesLength = p.type == 1 || (p.flags & PACKET_FLAG_LAST);
   if (usesLength && p.length > p.payloadLength) return;
   if (p.type == 1 && (p.flags & PACKET_FLAG_LAST) && p.length < TRAILER_SIZE) return;
@@ -250,6 +258,7 @@ DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {
         return KEPT;
       }
       r.packetTimer.Restart();
+      r.resendTimer.Restart();
       bool completed = r.state == STATE_RECEIVING ? ProcessInOrder(index, p) : ProcessResent(index, p);
       if (!completed) UpdateRecord(r);
       return KEPT;
@@ -447,8 +456,54 @@ void DataReceiver::RestartAllTimers() {
     Request& r = Slot(i);
     r.firstPacketTimer.Restart();
     r.packetTimer.Restart();
+    r.resendTimer.Restart();
     r.requestTimer.Restart();
   }
+}
+
+uint32_t DataReceiver::PlanNextPackets(Planned* plan, uint32_t count) const {
+  const uint32_t payload = m_payloadBytesPerPacket;
+  if (payload == 0 || count == 0) return 0;
+  uint32_t planned = 0;
+  // Packets first..last of a request's image; all but the last, which is
+  // short and carries the trailer, have a place.
+  auto add = [&](const Request& r, uint32_t imageId, uint32_t first) {
+    const uint64_t wire = std::min(r.copier->GetWireSize(), r.copier->GetBufferSize());
+    const uint64_t packets = (wire + payload - 1) / payload;
+    if (packets == 0) return false;
+    const uint64_t last = packets - 1;
+    for (uint64_t n = first; n <= last && planned < count; ++n) {
+      plan[planned++] = {imageId, static_cast<uint32_t>(n),
+                         n < last ? r.directCopier.GetOutput() + n * payload : nullptr};
+    }
+    return true;
+  };
+  auto plain = [](const Request& r) { return r.copier == &r.directCopier; };
+  uint32_t index = m_activeCount;
+  for (uint32_t i = m_activeCount; i-- > 0;) {
+    if (Slot(i).state == STATE_RECEIVING) {
+      index = i;
+      break;
+    }
+  }
+  uint32_t nextImage;
+  uint32_t waiting;
+  if (index < m_activeCount) {
+    const Request& r = Slot(index);
+    if (!plain(r) || !add(r, r.imageId, r.nextExpected)) return 0;
+    nextImage = r.imageId + 1;
+    waiting = index + 1;
+  } else {
+    // Between images: the oldest request that waits for its first packet
+    // takes the image after the newest one taken.
+    if (!m_haveNewestImage) return 0;
+    nextImage = m_newestImage + 1;
+    waiting = 0;
+    while (waiting < m_activeCount && Slot(waiting).state != STATE_WAIT_FIRST_PACKET) ++waiting;
+  }
+  if (waiting < m_activeCount && Slot(waiting).state == STATE_WAIT_FIRST_PACKET && plain(Slot(waiting)))
+    add(Slot(waiting), nextImage, 0);
+  return planned;
 }
 
 void DataReceiver::CheckTimeouts() {
@@ -479,14 +534,19 @@ void DataReceiver::CheckTimeouts() {
         }
         // The packets asked for get one packet time-out to arrive.
         r.packetTimer.Restart();
+        r.resendTimer.Restart();
       }
       break;
     case STATE_WAIT_RESEND:
-      if (!r.packetTimer.IsExpired()) break;
-      if (!(flags & DataReceiverSetting::FLAG_REPEAT_RESEND)) {
+      // No packet of the image for a packet time-out: it cannot come whole.
+      // Before that, with FLAG_REPEAT_RESEND, a silence of the resend wait
+      // asks for every outstanding packet again, once per wait (asking on
+      // every check would flood the device and keep this thread spinning).
+      if (r.packetTimer.IsExpired()) {
         Complete(0, QV_RESULT_TIMEOUT);
-      } else {
+      } else if ((flags & DataReceiverSetting::FLAG_REPEAT_RESEND) && r.resendTimer.IsExpired()) {
         r.retryList.RewindRequests();
+        r.resendTimer.Restart();
       }
       break;
     default:
@@ -506,8 +566,12 @@ uint32_t DataReceiver::GetNextDeadline(uint32_t index) const {
       byState = r.firstPacketTimer.GetRemaining();
       break;
     case STATE_RECEIVING:
+      byState = r.packetTimer.GetRemaining();
+      break;
     case STATE_WAIT_RESEND:
       byState = r.packetTimer.GetRemaining();
+      if (r.setting.flags & DataReceiverSetting::FLAG_REPEAT_RESEND)
+        byState = std::min(byState, r.resendTimer.GetRemaining());
       break;
     default:
       break;

@@ -38,6 +38,11 @@ class DataReceiver {
   // Packets of the newest image taken and of this many before it start no
   // new image.
   static constexpr uint32_t RECENT_IMAGE_WINDOW = 64;
+  // With FLAG_REPEAT_RESEND: a request whose asked-for packets have not come
+  // for this long (at most the packet time-out) is asked again. A device
+  // answers a resend request at once: a silence this long means the resent
+  // packet was lost.
+  static constexpr uint32_t RESEND_WAIT = 5;
 
   DataReceiver(uint32_t channelId, RequestManager* manager);
   DataReceiver(const DataReceiver&) = delete;
@@ -54,6 +59,30 @@ class DataReceiver {
   void AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event,
                   const DataReceiverSetting* setting);
   void HandlePacket(const uint8_t* datagram, uint32_t length);
+  // The same for a datagram whose 10 header bytes and payload lie apart (the
+  // payload may already be at its place in a request's memory).
+  void HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength);
+
+  // The packets that should come next, in order: the rest of the image being
+  // received and then the image after it, for the request waiting for it.
+  // An entry with a place is a whole packet that belongs at `place`, memory
+  // of its request that nothing has written yet; a link may receive its
+  // payload straight there. Returns how many entries it planned (at most
+  // count; 0 when nothing is received in order into plain memory).
+  //
+  // A link hands the datagrams received so to HandlePacket in order, those
+  // with a place there, as long as each is the packet planned (image id,
+  // number, not in error, and of a whole payload where it has a place).
+  // From the first that is not, it puts every later datagram together
+  // behind its header before it hands any of them on: a copy into an image
+  // could overwrite where they landed, and a request that ends hands its
+  // memory back. What stays behind in planned places is unwritten memory.
+  struct Planned {
+    uint32_t imageId;
+    uint32_t number;
+    uint8_t* place;
+  };
+  uint32_t PlanNextPackets(Planned* plan, uint32_t count) const;
   void CheckTimeouts();
   // Milliseconds until the next deadline of request `index` (0 = oldest);
   // 1000 when there is no such request.
@@ -90,6 +119,7 @@ class DataReceiver {
     uint32_t imageId = 0;
     uint16_t nextExpected = 0;
     Timeout packetTimer;
+    Timeout resendTimer;  // restarted with the packet timer and at every repeat
     State state = STATE_DONE;
     Timeout requestTimer;
     DriverSharedMemory* record = nullptr;

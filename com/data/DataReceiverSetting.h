@@ -19,10 +19,14 @@ struct QV_EXPORT DataReceiverSetting {
   static constexpr uint32_t FLAG_RESEND = 0x08;
   // A packet time-out during reception asks for the missing rest.
   static constexpr uint32_t FLAG_RESEND_ON_PACKET_TIMEOUT = 0x10;
-  // A packet time-out while waiting for resent packets repeats every request.
+  // While waiting for resent packets, the outstanding requests are asked for
+  // again when none of them came for a while (a resend that was lost),
+  // until the packet time-out passes without a packet of the image.
   static constexpr uint32_t FLAG_REPEAT_RESEND = 0x20;
 
-  static constexpr uint32_t DEFAULT_FLAGS = 0x1C;
+  // Gaps, a lost tail and lost resends are all asked for again, so that an
+  // image streamed over a lossy network arrives whole.
+  static constexpr uint32_t DEFAULT_FLAGS = 0x3C;
   static constexpr uint32_t DEFAULT_RETRY_LIST_SIZE = 512;
   static constexpr uint32_t MIN_RETRY_LIST_SIZE = 2;
   static constexpr uint32_t MAX_RETRY_LIST_SIZE = 4096;
@@ -53,7 +57,7 @@ struct QV_EXPORT DataReceiverSetting {
   uint32_t copyStepCount;  // 0: payload copied unchanged; at most 32
   CopyStep copySteps[MAX_COPY_STEPS];
 
-  // The default setting: flags 0x1C plus FLAG_PASS_BAD_IMAGES when asked,
+  // The default setting: flags 0x3C plus FLAG_PASS_BAD_IMAGES when asked,
   // retry list size 512, no copy program.
   static DataReceiverSetting Default(bool passBadImages);
 };

@@ -174,6 +174,43 @@ TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
   EXPECT_EQ(link->GetResendRequestCounter(), 2u);
 }
 
+TEST_F(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageAfterImage) {
+  // Packets received straight into their image place, and the ones that
+  // turn out to be others: every image must come out exact, in order, while
+  // four receptions stay armed. Resent packets are lost too.
+  Start("127.0.16.60", 60000);
+  link->ClearResetFlag();
+  link->SetPacketTimeout(200);
+  nvi::EmuStreamFaults faults;
+  faults.seed = 7;
+  faults.dropRate = 0.03;
+  faults.resendDropRate = 0.2;
+  faults.duplicateRate = 0.03;
+  faults.reorderRate = 0.03;
+  channel->SetFaults(faults);
+  channel->SetKeptImages(16);
+  // Paced so that three images take longer than a few resend waits: the
+  // images behind one that waits fill the other slots meanwhile.
+  channel->SetRate(6e6);
+  constexpr int kImages = 24;
+  std::vector<std::vector<uint8_t>> images(kImages, std::vector<uint8_t>(60000));
+  std::vector<std::unique_ptr<QvResultEvent>> done;
+  std::vector<DriverSharedMemory> records(kImages);
+  for (int i = 0; i < kImages; ++i) done.push_back(std::make_unique<QvResultEvent>(false, false));
+  std::thread arming([&] {
+    for (int i = 0; i < kImages; ++i)
+      link->ReceiveImage(images[i].data(), 60000, done[i].get(), &records[i], false, false, nullptr);
+  });
+  link->SendData(ControlPacket(kImages).data(), 14);
+  for (int i = 0; i < kImages; ++i) {
+    EXPECT_EQ(done[i]->WaitUntilSignaled(5000), QV_RESULT_OK) << i;
+    EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
+    EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
+  }
+  arming.join();
+  EXPECT_GT(channel->Stats().packetsDropped, 0u);
+}
+
 TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   Start("127.0.20.22");
   link->ClearResetFlag();
@@ -188,30 +225,28 @@ TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   EXPECT_TRUE(Resends().empty());
 }
 
-TEST_F(DataLinkUDPTest, ThirdReceptionWaitsForAFreeOne) {
+TEST_F(DataLinkUDPTest, AFifthReceptionWaitsForAFreeOne) {
+  // Four receptions are outstanding at once, one for each request slot.
   Start("127.0.20.23", 3000);
   link->ClearResetFlag();
-  std::vector<uint8_t> a(3000), b(3000), c(3000);
-  QvResultEvent ea(false, false), eb(false, false), ec(false, false);
-  link->ReceiveImage(a.data(), 3000, &ea, nullptr, false, false, nullptr);
-  link->ReceiveImage(b.data(), 3000, &eb, nullptr, false, false, nullptr);
-  std::atomic<bool> third{false};
+  std::vector<std::vector<uint8_t>> images(5, std::vector<uint8_t>(3000));
+  std::vector<std::unique_ptr<QvResultEvent>> done;
+  for (int i = 0; i < 5; ++i) done.push_back(std::make_unique<QvResultEvent>(false, false));
+  for (int i = 0; i < 4; ++i) link->ReceiveImage(images[i].data(), 3000, done[i].get(), nullptr, false, false, nullptr);
+  std::atomic<bool> fifth{false};
   std::thread caller([&] {
-    link->ReceiveImage(c.data(), 3000, &ec, nullptr, false, false, nullptr);
-    third = true;
+    link->ReceiveImage(images[4].data(), 3000, done[4].get(), nullptr, false, false, nullptr);
+    fifth = true;
   });
   std::this_thread::sleep_for(60ms);
-  EXPECT_FALSE(third) << "two receptions are outstanding";
+  EXPECT_FALSE(fifth) << "four receptions are outstanding";
   link->SendData(ControlPacket(1).data(), 14);
-  EXPECT_EQ(ea.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(done[0]->WaitUntilSignaled(3000), QV_RESULT_OK);
   caller.join();
-  EXPECT_TRUE(third);
-  link->SendData(ControlPacket(2).data(), 14);
-  EXPECT_EQ(eb.WaitUntilSignaled(3000), QV_RESULT_OK);
-  EXPECT_EQ(ec.WaitUntilSignaled(3000), QV_RESULT_OK);
-  EXPECT_TRUE(MatchesPattern(a, 1));
-  EXPECT_TRUE(MatchesPattern(b, 2));
-  EXPECT_TRUE(MatchesPattern(c, 3));
+  EXPECT_TRUE(fifth);
+  link->SendData(ControlPacket(4).data(), 14);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(done[i]->WaitUntilSignaled(3000), QV_RESULT_OK) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(MatchesPattern(images[i], static_cast<uint32_t>(i + 1))) << i;
 }
 
 TEST_F(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
@@ -358,12 +393,12 @@ TEST_F(DriverDataTest, DriverReceptionIsCompletedByTheDriver) {
   EXPECT_EQ(Le64(in, 4), reinterpret_cast<uintptr_t>(&record));
   EXPECT_EQ(Le64(in, 12), reinterpret_cast<uintptr_t>(image.data()));
   EXPECT_EQ(Le32(in, 20), 500u);
-  EXPECT_EQ(Le32(in, 24), 0x1Fu) << "default flags, bad images passed, gaps accepted, resends on";
+  EXPECT_EQ(Le32(in, 24), 0x3Fu) << "default flags, bad images passed, gaps accepted, resends (repeated) on";
   EXPECT_EQ(Le32(in, 32), 512u) << "retry list size";
   // With no resend the flag goes off.
   link->ReceiveImage(image.data(), 500, &done, &record, false, true, nullptr);
   done.WaitUntilSignaled(2000);
-  EXPECT_EQ(Le32(fake->Requests(IOCTL_DATA_RECEIVE).back().input, 24), 0x16u);
+  EXPECT_EQ(Le32(fake->Requests(IOCTL_DATA_RECEIVE).back().input, 24), 0x36u);
 
   // Time-outs: only the changed value, the others all ones.
   EXPECT_EQ(link->SetPacketTimeout(77), 0u);

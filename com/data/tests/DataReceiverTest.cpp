@@ -505,8 +505,8 @@ TEST_F(DataReceiverTest, PacketTimeoutWhileWaitingForResends) {
     uint32_t flags;
     bool repeats;
   };
-  const Case cases[] = {{DataReceiverSetting::DEFAULT_FLAGS, false},
-                        {DataReceiverSetting::DEFAULT_FLAGS | DataReceiverSetting::FLAG_REPEAT_RESEND, true}};
+  const Case cases[] = {{DataReceiverSetting::DEFAULT_FLAGS & ~DataReceiverSetting::FLAG_REPEAT_RESEND, false},
+                        {DataReceiverSetting::DEFAULT_FLAGS, true}};
   for (const Case& c : cases) {
     Recorder rec;
     DataReceiver r(0, &rec);
@@ -520,19 +520,94 @@ TEST_F(DataReceiverTest, PacketTimeoutWhileWaitingForResends) {
     auto packets = ImagePackets(Pattern(90, 0), 20, 3);
     for (size_t i : {0, 1, 3, 4}) r.HandlePacket(packets[i].data(), static_cast<uint32_t>(packets[i].size()));
     ASSERT_EQ(rec.sent.size(), 1u);
+    // The resend wait passes without the packet.
+    AdvanceMs(DataReceiver::RESEND_WAIT);
+    r.CheckTimeouts();
+    r.CheckTimeouts();
+    EXPECT_EQ(rec.sent.size(), c.repeats ? 2u : 1u) << "packet 2 asked for again once";
+    if (c.repeats) {
+      EXPECT_EQ(rec.sent.back(), rec.sent.front());
+      AdvanceMs(DataReceiver::RESEND_WAIT);
+      r.CheckTimeouts();
+      EXPECT_EQ(rec.sent.size(), 3u) << "and again after the next wait";
+    }
+    EXPECT_TRUE(rec.done.empty());
+    // A packet time-out without any packet of the image ends it either way.
     AdvanceMs(100);
     r.CheckTimeouts();
-    if (c.repeats) {
-      EXPECT_TRUE(rec.done.empty());
-      EXPECT_EQ(rec.sent.size(), 2u) << "packet 2 asked for again";
-      r.CheckTimeouts();
-      EXPECT_EQ(rec.sent.size(), 3u) << "and again on every check";
-    } else {
-      ASSERT_EQ(rec.done.size(), 1u);
-      EXPECT_EQ(rec.done[0].result, QV_RESULT_TIMEOUT);
-      EXPECT_EQ(rec.done[0].size, 40u) << "what arrived without a gap";
-    }
+    ASSERT_EQ(rec.done.size(), 1u);
+    EXPECT_EQ(rec.done[0].result, QV_RESULT_TIMEOUT);
+    EXPECT_EQ(rec.done[0].size, 40u) << "what arrived without a gap";
   }
+}
+
+TEST_F(DataReceiverTest, ThePlanIsTheRestOfTheImageThenTheImageAfterIt) {
+  std::vector<uint8_t> a(100, 0), b(100, 0);
+  receiver.AddRequest(&record1, a.data(), 100, &event1, false);
+  receiver.AddRequest(&record2, b.data(), 100, &event2, false);
+  DataReceiver::Planned plan[8];
+  EXPECT_EQ(receiver.PlanNextPackets(plan, 8), 0u) << "nothing known before the first packet";
+  const auto first = ImagePackets(Pattern(100, 1), 20, 7);  // packets 0-4, the last with the trailer
+  Feed(first[0]);
+  Feed(first[1]);
+  ASSERT_EQ(receiver.PlanNextPackets(plan, 8), 8u);
+  // Packets 2 and 3 of image 7 in their places, packet 4 (with the trailer)
+  // apart; then image 8 from packet 0 in the second request.
+  const struct {
+    uint32_t image, number;
+    uint8_t* place;
+  } expected[8] = {{7, 2, a.data() + 40}, {7, 3, a.data() + 60}, {7, 4, nullptr},       {8, 0, b.data()},
+                   {8, 1, b.data() + 20}, {8, 2, b.data() + 40}, {8, 3, b.data() + 60}, {8, 4, nullptr}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(plan[i].imageId, expected[i].image) << i;
+    EXPECT_EQ(plan[i].number, expected[i].number) << i;
+    EXPECT_EQ(plan[i].place, expected[i].place) << i;
+  }
+  // A packet handed on in its place is kept without a copy: nothing moves.
+  std::vector<uint8_t> payload(first[2].begin() + 10, first[2].end());
+  std::copy(payload.begin(), payload.end(), a.begin() + 40);
+  receiver.HandlePacket(first[2].data(), a.data() + 40, static_cast<uint32_t>(payload.size()));
+  for (size_t i = 3; i < first.size(); ++i) Feed(first[i]);
+  ASSERT_EQ(recorder.done.size(), 1u);
+  EXPECT_EQ(recorder.done[0].result, QV_RESULT_OK);
+  EXPECT_EQ(a, Pattern(100, 1));
+  // Between images: the plan starts with the next image's first packet.
+  ASSERT_GT(receiver.PlanNextPackets(plan, 8), 0u);
+  EXPECT_EQ(plan[0].imageId, 8u);
+  EXPECT_EQ(plan[0].number, 0u);
+  EXPECT_EQ(plan[0].place, b.data());
+}
+
+TEST_F(DataReceiverTest, ALostResendIsAskedAgainWhileTheNextImageArrivesWhole) {
+  // The default setting, the device's packet time-out: packet 2 of the first
+  // image is lost, and so is its first resend; the second image arrives in
+  // the next slot meanwhile and waits there for the first.
+  receiver.SetPacketTimeout(200);
+  std::vector<uint8_t> a(100, 0), b(100, 0);
+  receiver.AddRequest(&record1, a.data(), 100, &event1, false);
+  receiver.AddRequest(&record2, b.data(), 100, &event2, false);
+  const auto first = ImagePackets(Pattern(90, 1), 20, 7);
+  const auto second = ImagePackets(Pattern(90, 2), 20, 8);
+  for (size_t i : {0, 1, 3, 4}) Feed(first[i]);
+  Tick();
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  for (const auto& p : second) Feed(p);
+  Tick();
+  EXPECT_TRUE(recorder.done.empty()) << "the second waits for the first";
+  EXPECT_EQ(receiver.GetState(1), DataReceiver::STATE_DONE);
+  AdvanceMs(DataReceiver::RESEND_WAIT);
+  Tick();
+  ASSERT_EQ(recorder.sent.size(), 2u) << "the lost resend is asked for again";
+  EXPECT_EQ(recorder.sent[1], recorder.sent[0]);
+  Feed(first[2]);
+  ASSERT_EQ(recorder.done.size(), 2u);
+  EXPECT_EQ(recorder.done[0].event, &event1);
+  EXPECT_EQ(recorder.done[0].result, QV_RESULT_OK);
+  EXPECT_EQ(recorder.done[1].event, &event2);
+  EXPECT_EQ(recorder.done[1].result, QV_RESULT_OK);
+  EXPECT_EQ(std::vector<uint8_t>(a.begin(), a.begin() + 90), Pattern(90, 1));
+  EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 90), Pattern(90, 2));
+  EXPECT_EQ(record1.expectedResendCount, 1u);
 }
 
 TEST_F(DataReceiverTest, FifthRequestOverflowsAndAbortCompletesAllInOrder) {

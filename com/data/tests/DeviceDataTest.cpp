@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -126,27 +127,27 @@ TEST_F(DeviceData, FlagsChooseResendsAndBadImages) {
   EXPECT_EQ(done.WaitUntilSignaled(1000), QV_RESULT_ABORTED);
 }
 
-TEST_F(DeviceData, TwoReceptionsPerLinkAtATime) {
+TEST_F(DeviceData, FourReceptionsPerLinkAtATime) {
   Connect("127.0.21.3", 3000);
-  std::vector<uint8_t> a(3000), b(3000), c(3000);
-  QvResultEvent ea(false, false), eb(false, false), ec(false, false);
+  std::vector<std::vector<uint8_t>> images(5, std::vector<uint8_t>(3000));
+  std::vector<std::unique_ptr<QvResultEvent>> done;
+  for (int i = 0; i < 5; ++i) done.push_back(std::make_unique<QvResultEvent>(false, false));
   const QvChannel& ch = device->GetChannel(0);
-  ASSERT_EQ(device->ReceiveData(ch, a.data(), 3000, &ea, nullptr, nullptr, 0), 0u);
-  ASSERT_EQ(device->ReceiveData(ch, b.data(), 3000, &eb, nullptr, nullptr, 0), 0u);
-  std::atomic<bool> third{false};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(device->ReceiveData(ch, images[i].data(), 3000, done[i].get(), nullptr, nullptr, 0), 0u);
+  std::atomic<bool> fifth{false};
   std::thread caller([&] {
-    uint32_t word = 3;
-    device->ReceiveData(ch, c.data(), 3000, &ec, nullptr, &word, 0);
-    third = true;
+    uint32_t word = 5;
+    device->ReceiveData(ch, images[4].data(), 3000, done[4].get(), nullptr, &word, 0);
+    fifth = true;
   });
   std::this_thread::sleep_for(60ms);
-  EXPECT_FALSE(third);
+  EXPECT_FALSE(fifth);
   EXPECT_EQ(device->SendData(ch, "\x09\x01\x00\x00\x04\x00\x1C\x00\x00\x00\x01\x00\x00\x00", 14), 0u);
-  EXPECT_EQ(ea.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_EQ(done[0]->WaitUntilSignaled(3000), QV_RESULT_OK);
   caller.join();
-  EXPECT_EQ(eb.WaitUntilSignaled(3000), QV_RESULT_OK);
-  EXPECT_EQ(ec.WaitUntilSignaled(3000), QV_RESULT_OK);
-  EXPECT_TRUE(MatchesPattern(c, 3));
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(done[i]->WaitUntilSignaled(3000), QV_RESULT_OK) << i;
+  EXPECT_TRUE(MatchesPattern(images[4], 5));
   EXPECT_EQ(device->FlushData(ch), 0u);
 }
 

@@ -1,37 +1,53 @@
-// Receive benchmark of the image data path.
+// Receive benchmark of the image data path, against a bare receive loop.
 //
-// The emulated interface (in this process, on 127.0.29.1) streams 1 MiB images
-// (1024 x 1024, 8 bit) in a continuous run to a UDP data link whose receptions
-// go into a QvBuffer: a writer thread keeps receptions armed, a reader thread
-// takes every completed image and checks a sample of its bytes. Each case runs
-// for a fixed time and prints images received, images lost, resend requests,
-// MiB/s of whole images, and the reception thread's CPU time per second of
-// streaming. The paced cases send at 118 MiB/s, gigabit line rate.
+// The emulated interface (in this process, on 127.0.29.1) streams 1 MiB
+// images at 118 MiB/s (gigabit line rate) in a continuous run. Each packet
+// it sends, resent ones included, is dropped with the given probability:
+// by the emulator's seeded generator, or (--real-loss, when the benchmark
+// can make a network namespace of its own and nft is installed) by an
+// nftables "numgen random" rule on every datagram leaving the data port.
 //
-// Usage: bench_comdata_receive [seconds per case, default 3] [case index]
+// Ours: a UDP data link with the receiver's default setting and the device's
+// default time-outs, receiving into a QvBuffer; a writer thread keeps
+// receptions armed, a consumer takes every image and checks every byte of it
+// against the pattern of its id. Comparator, in the same run and interleaved
+// with ours: a bare loop that receives the same stream with recvmmsg into one
+// buffer and does nothing else, once into 16 KiB that every datagram
+// overwrites and once into an image's 1 MiB filled datagram after datagram
+// (the memory an image takes; the destination's memory traffic is most of
+// the cost at 8128 bytes). For each run: images lost (failed or never seen),
+// the CPU per second of streaming of the reception thread, the arming thread
+// and the consumer (apart), and of the bare loops; the ratios are the
+// receiving side (reception and arming) over each bare loop.
+//
+// Usage: bench_comdata_receive [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CmdLinkUDP.h"
 #include "DataLinkUDP.h"
-#include "DriverSharedMemory.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "QvBuffer.h"
 #include "QvPerfMonitor.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
-#include "QvSimpleMemoryManager.h"
 
 namespace {
 
@@ -39,79 +55,115 @@ constexpr uint32_t kImageSize = 1024 * 1024;
 constexpr double kLineRate = 118.0 * 1024 * 1024;
 const char* kAddress = "127.0.29.1";
 
-struct Case {
-  uint32_t payload;
-  bool paced;
-  double loss;
+struct Options {
+  double seconds = 10;
+  int runs = 3;
+  double loss = 0.01;
+  bool realLoss = false;
+  std::vector<uint32_t> payloads = {1440, 8128};
 };
 
-struct Result {
-  uint64_t received = 0;
-  uint64_t lost = 0;
-  uint64_t corrupt = 0;
-  uint64_t resendRequests = 0;
-  uint64_t resent = 0;
-  uint64_t emulatorImages = 0;
-  double seconds = 0;
-  double receiverCpu = 0;  // seconds of CPU of the reception thread
+struct Ours {
+  uint64_t received = 0, lost = 0, corrupt = 0, resendRequests = 0, sent = 0;
+  double seconds = 0, reception = 0, arming = 0, consumer = 0;  // CPU seconds
 };
 
-double ThreadCpuSeconds(uint32_t tid) {
-  // The per-thread CPU clock of another thread of this process.
-  clockid_t clock = static_cast<clockid_t>((~static_cast<clockid_t>(tid)) << 3) | 6;
+struct Bare {
+  uint64_t datagrams = 0, bytes = 0;
+  double seconds = 0, cpu = 0;
+};
+
+double CpuOf(clockid_t clock) {
   timespec t{};
   if (clock_gettime(clock, &t) != 0) return 0;
-  return t.tv_sec + t.tv_nsec * 1e-9;
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-bool SampleMatches(const uint8_t* data, uint32_t size, uint32_t imageId) {
-  for (uint32_t offset = 0; offset < size; offset += 4099) {
-    if (data[offset] != nvi::EmuDataChannel::PatternByte(imageId, offset)) return false;
-  }
-  return data[size - 1] == nvi::EmuDataChannel::PatternByte(imageId, size - 1);
+// The CPU clock of a thread of this process by its kernel id.
+clockid_t ClockOfTid(uint32_t tid) { return static_cast<clockid_t>((~static_cast<clockid_t>(tid)) << 3) | 6; }
+
+clockid_t ClockOf(std::thread& t) {
+  clockid_t c{};
+  pthread_getcpuclockid(t.native_handle(), &c);
+  return c;
 }
 
-Result Run(const Case& c, double seconds) {
-  nvi::EmuOptions options;
-  options.address = kAddress;
-  options.interruptPort = false;
-  nvi::EmuDevice device(options);
-  std::string error;
-  if (!device.Start(&error)) {
-    std::fprintf(stderr, "emulator: %s\n", error.c_str());
-    std::exit(1);
-  }
-  device.SetResetFlag(false);
-  device.PokeRegister(nvi::kRegPacketSize, c.payload);
-  device.PokeRegister(nvi::kRegImageSize, kImageSize);
-  nvi::EmuDataChannel channel(device);
-  channel.SetKeptImages(16);
-  channel.SetRate(c.paced ? kLineRate : 0);
-  nvi::EmuStreamFaults faults;
-  faults.seed = 12345;
-  faults.dropRate = c.loss;
-  channel.SetFaults(faults);
-  if (!channel.Start(&error)) {
-    std::fprintf(stderr, "emulator data port: %s\n", error.c_str());
-    std::exit(1);
-  }
+// The emulator's image content: byte i of image `id` is base[i] + 29 id.
+const std::vector<uint8_t>& Base() {
+  static const std::vector<uint8_t> base = [] {
+    std::vector<uint8_t> b(kImageSize);
+    nvi::EmuDataChannel::FillPattern(0, b.data(), kImageSize);
+    return b;
+  }();
+  return base;
+}
 
+bool WholeImageMatches(const uint8_t* data, uint32_t id) {
+  const uint8_t add = static_cast<uint8_t>(id * 29);
+  const uint8_t* base = Base().data();
+  uint8_t bad = 0;
+  for (uint32_t i = 0; i < kImageSize; ++i) bad |= static_cast<uint8_t>(data[i] ^ static_cast<uint8_t>(base[i] + add));
+  return bad == 0;
+}
+
+std::vector<uint8_t> ControlWord(uint16_t id, uint32_t word) {
+  std::vector<uint8_t> p = {0x09, 0x01, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x04, 0x00, 0x1C, 0,
+                            0,    0};
+  for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  return p;
+}
+
+// One emulated interface streaming at line rate with the chosen loss.
+struct Stream {
+  Stream(uint32_t payload, double seededLoss) : device(EmulatorOptions()) {
+    std::string error;
+    if (!device.Start(&error)) Die("emulator: " + error);
+    device.SetResetFlag(false);
+    device.PokeRegister(nvi::kRegPacketSize, payload);
+    device.PokeRegister(nvi::kRegImageSize, kImageSize);
+    channel = std::make_unique<nvi::EmuDataChannel>(device);
+    channel->SetKeptImages(32);
+    channel->SetRate(kLineRate);
+    nvi::EmuStreamFaults faults;
+    faults.seed = 12345;
+    faults.dropRate = seededLoss;
+    faults.resendDropRate = seededLoss;  // a resent packet is lost as often
+    channel->SetFaults(faults);
+    if (!channel->Start(&error)) Die("emulator data port: " + error);
+  }
+  ~Stream() {
+    channel->Stop();
+    device.Stop();
+  }
+  static nvi::EmuOptions EmulatorOptions() {
+    nvi::EmuOptions o;
+    o.address = kAddress;
+    o.interruptPort = false;
+    return o;
+  }
+  static void Die(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+  }
+  nvi::EmuDevice device;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+};
+
+Ours RunOurs(Stream& stream, double seconds) {
   const std::string text = std::string("[") + kAddress + "]";
   CmdLinkUDP command;
   command.Connect(QvAdapterID(), text.c_str());
   command.SetAnswerTimeout(200);
-  Result result;
+  Ours result;
+  QvBuffer buffer(kImageSize);
+  buffer.SetQueueSize(16);
   {
-    // The buffer outlives the link: the link ends its receptions when it goes.
-    QvSimpleMemoryManager manager(64);  // outlives the buffer, whose slots use it
-    QvBuffer buffer(kImageSize);
-    buffer.SetQueueSize(16);
-    if (std::getenv("BENCH_BIG_CACHE")) buffer.SetMemoryManager(manager);
     DataLinkUDP link(0, &command);
     link.Connect(QvAdapterID(), text.c_str());
-    link.SetFirstPacketTimeout(2000);
-    link.SetPacketTimeout(100);
-    link.SetRequestTimeout(5000);
+    // The time-outs a device starts with.
+    link.SetFirstPacketTimeout(500);
+    link.SetPacketTimeout(200);
+    link.SetRequestTimeout(10000);
     link.ClearResetFlag();
 
     QvPerfMonitor monitor;
@@ -132,106 +184,231 @@ Result Run(const Case& c, double seconds) {
         }
       }
     });
-    std::thread reader([&] {
+    std::thread consumer([&] {
       uint32_t lastId = 0;
       while (!stop) {
         void* data = nullptr;
         uint32_t size = 0, handle = 0;
-        uint32_t r = buffer.LockForRead(&data, &size, &handle, QvBuffer::FLAG_NO_WAIT);
-        if (r != QV_RESULT_OK) {
-          if (r != QV_RESULT_ABORTED && !stop && std::getenv("BENCH_VERBOSE"))
-            std::fprintf(stderr, "image failed: %u\n", r);
-          continue;
-        }
-        if (size != kImageSize || !SampleMatches(static_cast<uint8_t*>(data), size, buffer.GetReadImageID(handle))) {
-          ++corrupt;
-          if (std::getenv("BENCH_VERBOSE")) {
-            std::fprintf(stderr, "corrupt: size %u id %u lost %u resent %u unexpected %u ignored %u start %u\n", size,
-                         buffer.GetReadImageID(handle), buffer.GetReadLostPacketCount(handle),
-                         buffer.GetReadExpectedResendCount(handle), buffer.GetReadUnexpectedResendCount(handle),
-                         buffer.GetReadIgnoredPacketCount(handle), buffer.GetReadStartPacketCount(handle));
-          }
-        }
-        // Images come in order, one id after the other: a jump is an image
-        // that never arrived, a step back one that came twice.
+        // Queued images first, in order, then the next one to complete.
+        if (buffer.LockForRead(&data, &size, &handle, QvBuffer::FLAG_NO_WAIT) != QV_RESULT_OK) continue;
         const uint32_t id = buffer.GetReadImageID(handle);
+        if (size != kImageSize || !WholeImageMatches(static_cast<uint8_t*>(data), id)) ++corrupt;
+        // Images come in order, one id after the other: a jump is an image
+        // that never arrived whole.
         if (lastId != 0 && id != static_cast<uint16_t>(lastId + 1)) {
           skipped += static_cast<uint16_t>(id - lastId - 1);
-          if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "id %u after %u\n", id, lastId);
+          if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "image %u after %u\n", id, lastId);
         }
         lastId = id;
         ++received;
         buffer.SignalReadEnd(handle);
       }
     });
+    const clockid_t receptionClock = ClockOfTid(link.GetThreadID());
+    const clockid_t writerClock = ClockOf(writer), consumerClock = ClockOf(consumer);
 
-    // Let the receptions arm, then start the continuous run.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const uint8_t start[14] = {0x09, 0x01, 0x01, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80};
-    link.SendData(start, sizeof start);
-    // Skip the first images (start-up), then measure.
-    channel.WaitForImages(5, 5000);
-    const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped;
-    const auto stats0 = channel.Stats();
-    const double cpu0 = ThreadCpuSeconds(link.GetThreadID());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // receptions armed
+    const auto start = ControlWord(1, nvi::kControlContinuous);
+    link.SendData(start.data(), static_cast<uint32_t>(start.size()));
+    const uint64_t before = stream.channel->Stats().imagesSent;
+    stream.channel->WaitForImages(before + 10, 5000);  // start-up
+    const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped, corrupt0 = corrupt;
+    const auto stats0 = stream.channel->Stats();
+    const double r0 = CpuOf(receptionClock), w0 = CpuOf(writerClock), c0 = CpuOf(consumerClock);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu1 = ThreadCpuSeconds(link.GetThreadID());
+    const double r1 = CpuOf(receptionClock), w1 = CpuOf(writerClock), c1 = CpuOf(consumerClock);
     const auto t1 = std::chrono::steady_clock::now();
-    const uint64_t received1 = received, bad1 = monitor.GetBadImageCount() + skipped;
-    const auto stats1 = channel.Stats();
+    const uint64_t received1 = received, bad1 = monitor.GetBadImageCount() + skipped, corrupt1 = corrupt;
+    const auto stats1 = stream.channel->Stats();
 
-    const uint8_t halt[14] = {0x09, 0x01, 0x02, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    link.SendData(halt, sizeof halt);
+    const auto halt = ControlWord(2, 0);
+    link.SendData(halt.data(), static_cast<uint32_t>(halt.size()));
+    stream.channel->WaitIdle(2000);
     stop = true;
-    channel.WaitIdle(2000);
-    link.AbortReceive();
-    buffer.AbortRead();
-    buffer.AbortWrite();
-    while (writer.joinable() || reader.joinable()) {
+    while (writer.joinable() || consumer.joinable()) {
       link.AbortReceive();
       buffer.AbortRead();
+      buffer.AbortWrite();
       if (writer.joinable()) writer.join();
-      if (reader.joinable()) reader.join();
+      if (consumer.joinable()) consumer.join();
     }
     result.received = received1 - received0;
     result.lost = bad1 - bad0;
-    result.corrupt = corrupt;
+    result.corrupt = corrupt1 - corrupt0;
     result.resendRequests = stats1.resendRequests - stats0.resendRequests;
-    result.resent = stats1.packetsResent - stats0.packetsResent;
-    result.emulatorImages = stats1.imagesSent - stats0.imagesSent;
+    result.sent = stats1.imagesSent - stats0.imagesSent;
     result.seconds = std::chrono::duration<double>(t1 - t0).count();
-    result.receiverCpu = cpu1 - cpu0;
+    result.reception = r1 - r0;
+    result.arming = w1 - w0;
+    result.consumer = c1 - c0;
   }
-  channel.Stop();
-  device.Stop();
   return result;
+}
+
+// The comparator: the same stream received with recvmmsg into one buffer,
+// of 16 KiB (every datagram lands on the one before) or of an image's size
+// (datagram after datagram, as an image fills, from the start again when
+// full).
+Bare RunBare(Stream& stream, double seconds, size_t bufferSize, uint32_t payload) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int size = 0x200000;  // the data link's socket buffer
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  sockaddr_in device{};
+  device.sin_family = AF_INET;
+  device.sin_port = htons(nvi::kDataPortBase);
+  device.sin_addr.s_addr = inet_addr(kAddress);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&device), sizeof device) != 0) Stream::Die("bare loop: connect");
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> datagrams{0}, bytes{0};
+  std::vector<uint8_t> buffer(bufferSize);
+  std::thread loop([&] {
+    constexpr int kBatch = 64;
+    constexpr size_t kDatagram = 16384;
+    mmsghdr messages[kBatch];
+    iovec vectors[kBatch];
+    size_t at = 0;
+    for (int i = 0; i < kBatch; ++i) {
+      messages[i] = {};
+      messages[i].msg_hdr.msg_iov = &vectors[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const size_t stride = bufferSize > kDatagram ? payload + 10 : 0;
+    const size_t span = bufferSize - kDatagram;
+    while (!stop) {
+      for (int i = 0; i < kBatch; ++i) vectors[i] = {buffer.data() + (span ? (at + i * stride) % span : 0), kDatagram};
+      const int n = ::recvmmsg(fd, messages, kBatch, MSG_WAITFORONE, nullptr);
+      if (n <= 0) continue;
+      uint64_t b = 0;
+      for (int i = 0; i < n; ++i) b += messages[i].msg_len;
+      datagrams += static_cast<uint64_t>(n);
+      bytes += b;
+      at += static_cast<size_t>(n) * stride;
+    }
+  });
+  const clockid_t clock = ClockOf(loop);
+  const auto start = ControlWord(3, nvi::kControlContinuous);
+  ::send(fd, start.data(), start.size(), 0);
+  const uint64_t before = stream.channel->Stats().imagesSent;
+  stream.channel->WaitForImages(before + 10, 5000);
+  const uint64_t d0 = datagrams, b0 = bytes;
+  const double c0 = CpuOf(clock);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double c1 = CpuOf(clock);
+  const auto t1 = std::chrono::steady_clock::now();
+  const uint64_t d1 = datagrams, b1 = bytes;
+  const auto halt = ControlWord(4, 0);
+  ::send(fd, halt.data(), halt.size(), 0);
+  stream.channel->WaitIdle(2000);
+  stop = true;
+  ::shutdown(fd, SHUT_RDWR);
+  loop.join();
+  ::close(fd);
+  Bare result;
+  result.datagrams = d1 - d0;
+  result.bytes = b1 - b0;
+  result.seconds = std::chrono::duration<double>(t1 - t0).count();
+  result.cpu = c1 - c0;
+  return result;
+}
+
+// A network namespace of the process's own with loopback up and an nftables
+// rule that drops the given share of the datagrams leaving the data port.
+bool MakeRealLoss(double loss, std::string& why) {
+  if (::unshare(CLONE_NEWNET) != 0) {
+    why = std::string("no network namespace: ") + std::strerror(errno);
+    return false;
+  }
+  const int perMille = static_cast<int>(loss * 1000 + 0.5);
+  const std::string rules =
+      "ip link set lo up && nft add table inet qvbench && "
+      "nft add chain inet qvbench out '{ type filter hook output priority 0; }' && "
+      "nft add rule inet qvbench out udp sport " +
+      std::to_string(nvi::kDataPortBase) + " numgen random mod 1000 '<' " + std::to_string(perMille) + " drop";
+  if (std::system(rules.c_str()) != 0) {
+    why = "the nftables rule could not be made (nft missing?)";
+    return false;
+  }
+  return true;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const Case cases[] = {
-      {1440, true, 0.0},   {1440, true, 0.001}, {1440, true, 0.01},   {8128, true, 0.0},
-      {8128, true, 0.001}, {8128, true, 0.01},  {1440, false, 0.0},   {1440, false, 0.001},
-      {1440, false, 0.01}, {8128, false, 0.0},  {8128, false, 0.001}, {8128, false, 0.01},
-  };
-  std::printf("1 MiB images over loopback into DataLinkUDP + QvBuffer, %.1f s per case\n", seconds);
-  std::fflush(stdout);
-  std::printf("%-8s %-7s %-6s %9s %6s %7s %8s %9s %12s\n", "payload", "pacing", "loss", "received", "lost", "corrupt",
-              "resends", "MiB/s", "rx CPU/s");
-  const int only = argc > 2 ? std::atoi(argv[2]) : -1;  // one case, for profiling
-  int index = 0;
-  for (const Case& c : cases) {
-    if (only >= 0 && index++ != only) continue;
-    Result r = Run(c, seconds);
-    const double mib = r.received * (kImageSize / 1048576.0) / r.seconds;
-    std::printf("%-8u %-7s %5.1f%% %9llu %6llu %7llu %8llu %9.1f %9.1f ms\n", c.payload, c.paced ? "118MiB" : "none",
-                c.loss * 100, static_cast<unsigned long long>(r.received), static_cast<unsigned long long>(r.lost),
-                static_cast<unsigned long long>(r.corrupt), static_cast<unsigned long long>(r.resendRequests), mib,
-                r.receiverCpu / r.seconds * 1000);
-    std::fflush(stdout);
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&] { return i + 1 < argc ? argv[++i] : "0"; };
+    if (a == "--seconds")
+      o.seconds = std::atof(next());
+    else if (a == "--runs")
+      o.runs = std::atoi(next());
+    else if (a == "--loss")
+      o.loss = std::atof(next());
+    else if (a == "--real-loss")
+      o.realLoss = true;
+    else if (a == "--payload")
+      o.payloads = {static_cast<uint32_t>(std::atoi(next()))};
+    else {
+      std::fprintf(stderr, "usage: %s [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]\n", argv[0]);
+      return 2;
+    }
   }
-  return 0;
+  double seeded = o.loss;
+  if (o.realLoss) {
+    std::string why;
+    if (MakeRealLoss(o.loss, why)) {
+      seeded = 0;
+      std::printf("loss: nftables numgen random, %.2f %% of every datagram of the data port\n", o.loss * 100);
+    } else {
+      std::printf("loss: %s; the emulator's seeded loss instead\n", why.c_str());
+    }
+  }
+  if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
+  std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
+              kLineRate / 1048576, o.runs, o.seconds);
+  std::printf("%-7s %3s %6s %5s %7s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "payload", "run", "images", "lost",
+              "corrupt", "resends", "MiB/s", "reception", "arming", "consumer", "bare16K", "ratio", "bare1M", "ratio");
+  std::fflush(stdout);
+  bool targetsMet = true;
+  for (uint32_t payload : o.payloads) {
+    Stream stream(payload, seeded);
+    std::vector<double> ratios, imageRatios;
+    uint64_t lost = 0;
+    for (int run = 1; run <= o.runs; ++run) {
+      const Ours ours = RunOurs(stream, o.seconds);
+      const Bare bare = RunBare(stream, o.seconds, 16384, payload);
+      const Bare bareImage = RunBare(stream, o.seconds, kImageSize, payload);
+      const double side = (ours.reception + ours.arming) / ours.seconds;
+      const double comparator = bare.cpu / bare.seconds;
+      const double imageComparator = bareImage.cpu / bareImage.seconds;
+      const double ratio = side / comparator;
+      ratios.push_back(ratio);
+      imageRatios.push_back(side / imageComparator);
+      lost += ours.lost + ours.corrupt;
+      std::printf("%-7u %3d %6llu %5llu %7llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f %6.2f\n", payload,
+                  run, static_cast<unsigned long long>(ours.received), static_cast<unsigned long long>(ours.lost),
+                  static_cast<unsigned long long>(ours.corrupt), static_cast<unsigned long long>(ours.resendRequests),
+                  ours.received * (kImageSize / 1048576.0) / ours.seconds, ours.reception / ours.seconds * 1000,
+                  ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000, comparator * 1000, ratio,
+                  imageComparator * 1000, side / imageComparator);
+      std::fflush(stdout);
+    }
+    const double target = payload <= 1440 ? 1.5 : 1.3;
+    const double worst = *std::max_element(ratios.begin(), ratios.end());
+    std::printf("%-7u ratio to the bare loop into 16 KiB: min %.2f median %.2f max %.2f (target %.1f)\n", payload,
+                *std::min_element(ratios.begin(), ratios.end()), Median(ratios), worst, target);
+    std::printf("%-7u ratio to the bare loop into 1 MiB:  min %.2f median %.2f max %.2f; images lost %llu\n", payload,
+                *std::min_element(imageRatios.begin(), imageRatios.end()), Median(imageRatios),
+                *std::max_element(imageRatios.begin(), imageRatios.end()), static_cast<unsigned long long>(lost));
+    if (lost != 0 || Median(ratios) > target) targetsMet = false;
+  }
+  std::printf("%s\n", targetsMet ? "targets met" : "targets NOT met");
+  return targetsMet ? 0 : 1;
 }

@@ -127,7 +127,11 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
                               : s.flags & ~DataReceiverSetting::FLAG_PASS_BAD_IMAGES;
       m_receiver.AddRequest(record, memory, size, event, &s);
     } else {
-      m_receiver.AddRequest(record, memory, size, event, passBadImages);
+      // Gaps, a lost tail and lost resends are all asked for again, so that
+      // an image streamed over a lossy network arrives whole.
+      DataReceiverSetting s = DataReceiverSetting::Default(passBadImages);
+      s.flags |= DataReceiverSetting::FLAG_REPEAT_RESEND;
+      m_receiver.AddRequest(record, memory, size, event, &s);
     }
   }
   return m_pendingRequests.Release(1);

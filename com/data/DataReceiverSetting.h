@@ -24,9 +24,7 @@ struct QV_EXPORT DataReceiverSetting {
   // until the packet time-out passes without a packet of the image.
   static constexpr uint32_t FLAG_REPEAT_RESEND = 0x20;
 
-  // Gaps, a lost tail and lost resends are all asked for again, so that an
-  // image streamed over a lossy network arrives whole.
-  static constexpr uint32_t DEFAULT_FLAGS = 0x3C;
+  static constexpr uint32_t DEFAULT_FLAGS = 0x1C;
   static constexpr uint32_t DEFAULT_RETRY_LIST_SIZE = 512;
   static constexpr uint32_t MIN_RETRY_LIST_SIZE = 2;
   static constexpr uint32_t MAX_RETRY_LIST_SIZE = 4096;
@@ -57,7 +55,7 @@ struct QV_EXPORT DataReceiverSetting {
   uint32_t copyStepCount;  // 0: payload copied unchanged; at most 32
   CopyStep copySteps[MAX_COPY_STEPS];
 
-  // The default setting: flags 0x3C plus FLAG_PASS_BAD_IMAGES when asked,
+  // The default setting: flags 0x1C plus FLAG_PASS_BAD_IMAGES when asked,
   // retry list size 512, no copy program.
   static DataReceiverSetting Default(bool passBadImages);
 };

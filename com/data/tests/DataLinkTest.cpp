@@ -393,12 +393,12 @@ TEST_F(DriverDataTest, DriverReceptionIsCompletedByTheDriver) {
   EXPECT_EQ(Le64(in, 4), reinterpret_cast<uintptr_t>(&record));
   EXPECT_EQ(Le64(in, 12), reinterpret_cast<uintptr_t>(image.data()));
   EXPECT_EQ(Le32(in, 20), 500u);
-  EXPECT_EQ(Le32(in, 24), 0x3Fu) << "default flags, bad images passed, gaps accepted, resends (repeated) on";
+  EXPECT_EQ(Le32(in, 24), 0x1Fu) << "default flags, bad images passed, gaps accepted, resends on";
   EXPECT_EQ(Le32(in, 32), 512u) << "retry list size";
   // With no resend the flag goes off.
   link->ReceiveImage(image.data(), 500, &done, &record, false, true, nullptr);
   done.WaitUntilSignaled(2000);
-  EXPECT_EQ(Le32(fake->Requests(IOCTL_DATA_RECEIVE).back().input, 24), 0x36u);
+  EXPECT_EQ(Le32(fake->Requests(IOCTL_DATA_RECEIVE).back().input, 24), 0x16u);
 
   // Time-outs: only the changed value, the others all ones.
   EXPECT_EQ(link->SetPacketTimeout(77), 0u);

@@ -505,8 +505,8 @@ TEST_F(DataReceiverTest, PacketTimeoutWhileWaitingForResends) {
     uint32_t flags;
     bool repeats;
   };
-  const Case cases[] = {{DataReceiverSetting::DEFAULT_FLAGS & ~DataReceiverSetting::FLAG_REPEAT_RESEND, false},
-                        {DataReceiverSetting::DEFAULT_FLAGS, true}};
+  const Case cases[] = {{DataReceiverSetting::DEFAULT_FLAGS, false},
+                        {DataReceiverSetting::DEFAULT_FLAGS | DataReceiverSetting::FLAG_REPEAT_RESEND, true}};
   for (const Case& c : cases) {
     Recorder rec;
     DataReceiver r(0, &rec);
@@ -579,13 +579,14 @@ TEST_F(DataReceiverTest, ThePlanIsTheRestOfTheImageThenTheImageAfterIt) {
 }
 
 TEST_F(DataReceiverTest, ALostResendIsAskedAgainWhileTheNextImageArrivesWhole) {
-  // The default setting, the device's packet time-out: packet 2 of the first
-  // image is lost, and so is its first resend; the second image arrives in
-  // the next slot meanwhile and waits there for the first.
+  // The UDP link's setting, the device's packet time-out: packet 2 of the
+  // first image is lost, and so is its first resend; the second image
+  // arrives in the next slot meanwhile and waits there for the first.
   receiver.SetPacketTimeout(200);
   std::vector<uint8_t> a(100, 0), b(100, 0);
-  receiver.AddRequest(&record1, a.data(), 100, &event1, false);
-  receiver.AddRequest(&record2, b.data(), 100, &event2, false);
+  const DataReceiverSetting s = Setting(DataReceiverSetting::DEFAULT_FLAGS | DataReceiverSetting::FLAG_REPEAT_RESEND);
+  receiver.AddRequest(&record1, a.data(), 100, &event1, &s);
+  receiver.AddRequest(&record2, b.data(), 100, &event2, &s);
   const auto first = ImagePackets(Pattern(90, 1), 20, 7);
   const auto second = ImagePackets(Pattern(90, 2), 20, 8);
   for (size_t i : {0, 1, 3, 4}) Feed(first[i]);

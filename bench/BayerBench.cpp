@@ -1,15 +1,23 @@
-// Bayer demosaicing throughput on 1920 x 1080 frames, one thread: the
-// converters of QvImgLib (through the pixel type factory), DnrBayerFilter,
-// and OpenCV's bilinear Bayer to BGR conversion on the same frames. Prints
-// Mpixel/s per case and our / OpenCV ratios.
+// Pixel conversion speed on 1920 x 1080 frames, one thread, against OpenCV in
+// the same run: for each case OpenCV's conversion whose output matches ours
+// (the mosaic phase and channel order chosen so), checked first: interior
+// pixels within 1 of OpenCV's, else the benchmark fails. Rounds interleave
+// ours, OpenCV and a memcpy of the output bytes (the limit); the figures are
+// medians over the rounds, the ratios taken round by round.
+//
+// Usage: bench_bayer [rounds, default 15]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "DnrBayerFilter.h"
@@ -18,26 +26,21 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 1920, kHeight = 1080;
+constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kPixels = double(kWidth) * kHeight;
+using Clock = std::chrono::steady_clock;
 
-// Best time of several runs of about 0.2 s each, in Mpixel/s.
-double Measure(const std::function<void()>& run) {
-  using Clock = std::chrono::steady_clock;
-  run();  // warm up
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    int count = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-      run();
-      ++count;
-      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.2);
-    best = std::min(best, elapsed / count);
-  }
-  return kPixels / best / 1e6;
+// Seconds per frame of one timing: the frame converted until 0.1 s passed.
+double Time(const std::function<void()>& run) {
+  int count = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    run();
+    ++count;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < 0.1);
+  return elapsed / count;
 }
 
 const QvPixelConverter& Converter(uint32_t source, uint32_t destination) {
@@ -48,58 +51,140 @@ const QvPixelConverter& Converter(uint32_t source, uint32_t destination) {
   return QvPixelTypeFactory::GetConverter(QvPixelTypeID(source), QvPixelTypeID(destination));
 }
 
+struct Case {
+  std::string name;
+  std::string comparator;
+  std::function<void()> ours;
+  std::function<void()> opencv;
+  size_t outputBytes;
+  // Whether our output matches OpenCV's (interior pixels within 1).
+  std::function<bool(std::string&)> check;
+};
+
+// Interior pixels of two interleaved frames: channel c of ours against
+// channel map[c] of OpenCV's, within 1.
+template <typename T>
+bool Within1(const T* ours, int oursChannels, const T* theirs, int theirChannels, const int (&map)[3],
+             std::string& why) {
+  for (int y = 2; y < kHeight - 2; ++y) {
+    for (int x = 2; x < kWidth - 2; ++x) {
+      const size_t i = size_t(y) * kWidth + x;
+      for (int c = 0; c < 3; ++c) {
+        const int a = ours[i * oursChannels + c], b = theirs[i * theirChannels + map[c]];
+        if (std::abs(a - b) > 1) {
+          why = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(c) + ": " +
+                std::to_string(a) + " against " + std::to_string(b);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  cv::setNumThreads(1);
   std::mt19937 random(1);
-  std::vector<unsigned char> bayer8(size_t{kWidth} * kHeight);
-  for (auto& b : bayer8) b = static_cast<unsigned char>(random());
-  std::vector<uint16_t> bayer16(size_t{kWidth} * kHeight);
-  for (auto& w : bayer16) w = static_cast<uint16_t>(random() & 0xFFF);
-  std::vector<unsigned char> out(size_t{kWidth} * kHeight * 6);
+  std::vector<uint8_t> bayer8(size_t{kWidth} * kHeight);
+  for (auto& b : bayer8) b = static_cast<uint8_t>(random());
+  std::vector<uint16_t> bayer12(size_t{kWidth} * kHeight);
+  for (auto& w : bayer12) w = static_cast<uint16_t>(random() & 0xFFF);
+  std::vector<uint8_t> rgb24(size_t{kWidth} * kHeight * 3);
+  for (auto& b : rgb24) b = static_cast<uint8_t>(random());
+  std::vector<uint8_t> ours(size_t{kWidth} * kHeight * 6), theirs(size_t{kWidth} * kHeight * 6),
+      limit(size_t{kWidth} * kHeight * 6), source(size_t{kWidth} * kHeight * 6);
+
+  const cv::Mat mosaic8(kHeight, kWidth, CV_8UC1, bayer8.data());
+  const cv::Mat mosaic12(kHeight, kWidth, CV_16UC1, bayer12.data());
+  const cv::Mat rgb(kHeight, kWidth, CV_8UC3, rgb24.data());
+  const cv::Mat grey = mosaic8;
+  cv::Mat out3(kHeight, kWidth, CV_8UC3, theirs.data()), out4(kHeight, kWidth, CV_8UC4, theirs.data()),
+      out16(kHeight, kWidth, CV_16UC3, theirs.data());
 
   const uint32_t interpolate = QvPixelConverter::FLAG_BAYER_INTERPOLATE;
-  auto ours = [&](uint32_t source, uint32_t destination, const void* frame, uint32_t flags) {
-    const QvPixelConverter& c = Converter(source, destination);
-    return Measure([&] {
-      c.Convert(static_cast<const unsigned char*>(frame), kWidth, kHeight, out.data(), kWidth, kHeight, kWidth, kHeight,
-                flags, 0);
-    });
+  auto convert = [&](uint32_t from, uint32_t to, const void* frame, uint32_t flags) {
+    const QvPixelConverter& c = Converter(from, to);
+    return [&c, frame, flags, &ours] {
+      c.Convert(static_cast<const unsigned char*>(frame), kWidth, kHeight, ours.data(), kWidth, kHeight, kWidth,
+                kHeight, flags, 0);
+    };
   };
-
-  cv::setNumThreads(1);
-  const cv::Mat mosaic8(kHeight, kWidth, CV_8UC1, bayer8.data());
-  const cv::Mat mosaic16(kHeight, kWidth, CV_16UC1, bayer16.data());
-  cv::Mat bgr, bgra, bgr16;
-  const double cv24 = Measure([&] { cv::cvtColor(mosaic8, bgr, cv::COLOR_BayerGR2BGR); });
-  const double cv32 = Measure([&] { cv::cvtColor(mosaic8, bgra, cv::COLOR_BayerGR2BGRA); });
-  const double cv48 = Measure([&] { cv::cvtColor(mosaic16, bgr16, cv::COLOR_BayerGR2BGR); });
-
-  struct Row {
-    const char* what;
-    double mpixels;
-    double reference;
+  // Our GRBG mosaic (green, red / blue, green) is OpenCV's BayerGB in its
+  // naming, which names the second and third pixel of the second row.
+  const int rgbFromRgb[3] = {0, 1, 2}, rgbFromBgr[3] = {2, 1, 0}, bgrFromBgr[3] = {0, 1, 2};
+  std::vector<Case> cases = {
+      {"Bayer 8 -> RGB24, interpolation", "BayerGB2RGB", convert(0x20010, 0x20002, bayer8.data(), interpolate),
+       [&] { cv::cvtColor(mosaic8, out3, cv::COLOR_BayerGB2RGB); }, size_t{kWidth} * kHeight * 3,
+       [&](std::string& why) { return Within1(ours.data(), 3, theirs.data(), 3, rgbFromRgb, why); }},
+      {"Bayer 8 -> RGB32, interpolation", "BayerGB2BGRA", convert(0x20010, 0x20003, bayer8.data(), interpolate),
+       [&] { cv::cvtColor(mosaic8, out4, cv::COLOR_BayerGB2BGRA); }, size_t{kWidth} * kHeight * 4,
+       [&](std::string& why) { return Within1(ours.data(), 4, theirs.data(), 4, bgrFromBgr, why); }},
+      {"Bayer 12 -> RGB48, interpolation", "BayerGB2RGB 16U", convert(0x20012, 0x20004, bayer12.data(), interpolate),
+       [&] { cv::cvtColor(mosaic12, out16, cv::COLOR_BayerGB2RGB); }, size_t{kWidth} * kHeight * 6,
+       [&](std::string& why) {
+         return Within1(reinterpret_cast<const uint16_t*>(ours.data()), 3,
+                        reinterpret_cast<const uint16_t*>(theirs.data()), 3, rgbFromRgb, why);
+       }},
+      {"DnrBayerFilter bilinear (BGR0)", "BayerGB2BGRA",
+       [&] { BayerToRGB(ours.data(), bayer8.data(), kWidth, kHeight, 3, 1); },
+       [&] { cv::cvtColor(mosaic8, out4, cv::COLOR_BayerGB2BGRA); }, size_t{kWidth} * kHeight * 4,
+       [&](std::string& why) { return Within1(ours.data(), 4, theirs.data(), 4, bgrFromBgr, why); }},
+      {"RGB24 -> RGB32", "RGB2BGRA", convert(0x20002, 0x20003, rgb24.data(), 0),
+       [&] { cv::cvtColor(rgb, out4, cv::COLOR_RGB2BGRA); }, size_t{kWidth} * kHeight * 4,
+       [&](std::string& why) { return Within1(ours.data(), 4, theirs.data(), 4, bgrFromBgr, why); }},
+      {"grey 8 -> RGB32", "GRAY2BGRA", convert(0x10001, 0x20003, bayer8.data(), 0),
+       [&] { cv::cvtColor(grey, out4, cv::COLOR_GRAY2BGRA); }, size_t{kWidth} * kHeight * 4,
+       [&](std::string& why) { return Within1(ours.data(), 4, theirs.data(), 4, bgrFromBgr, why); }},
   };
-  const Row rows[] = {
-      {"Bayer 8 -> RGB24, replication", ours(0x20010, 0x20002, bayer8.data(), 0), cv24},
-      {"Bayer 8 -> RGB24, interpolation", ours(0x20010, 0x20002, bayer8.data(), interpolate), cv24},
-      {"Bayer 8 -> RGB32, replication", ours(0x20010, 0x20003, bayer8.data(), 0), cv32},
-      {"Bayer 8 -> RGB32, interpolation", ours(0x20010, 0x20003, bayer8.data(), interpolate), cv32},
-      {"Bayer 12 -> RGB48, replication", ours(0x20012, 0x20004, bayer16.data(), 0), cv48},
-      {"Bayer 12 -> RGB48, interpolation", ours(0x20012, 0x20004, bayer16.data(), interpolate), cv48},
-      {"Bayer 12 -> RGB32, interpolation", ours(0x20012, 0x20003, bayer16.data(), interpolate), cv32},
-      {"DnrBayerFilter fast (BGR0)", Measure([&] { BayerToRGB(out.data(), bayer8.data(), kWidth, kHeight, 3, 0); }),
-       cv32},
-      {"DnrBayerFilter bilinear (BGR0)", Measure([&] { BayerToRGB(out.data(), bayer8.data(), kWidth, kHeight, 3, 1); }),
-       cv32},
-  };
+  (void)rgbFromBgr;
 
-  std::printf("%u x %u frames, one thread\n", kWidth, kHeight);
-  std::printf("OpenCV cvtColor bilinear: 8U -> BGR %.1f, 8U -> BGRA %.1f, 16U -> BGR %.1f Mpixel/s\n", cv24, cv32,
-              cv48);
-  std::printf("%-36s %12s %14s\n", "case", "Mpixel/s", "ours / OpenCV");
-  for (const Row& row : rows) {
-    std::printf("%-36s %12.1f %14.2f\n", row.what, row.mpixels, row.mpixels / row.reference);
+  std::printf("%d x %d frames, one thread, %d interleaved rounds; medians\n", kWidth, kHeight, rounds);
+  bool allMatch = true;
+  for (Case& c : cases) {
+    c.ours();
+    c.opencv();
+    std::string why;
+    if (!c.check(why)) {
+      std::printf("%s: output differs from OpenCV %s: %s\n", c.name.c_str(), c.comparator.c_str(), why.c_str());
+      allMatch = false;
+    }
   }
-  return 0;
+  if (!allMatch) return 1;
+
+  std::vector<std::vector<double>> oursMpx(cases.size()), cvMpx(cases.size()), copyMpx(cases.size()),
+      ratios(cases.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      Case& c = cases[i];
+      const double a = Time(c.ours);
+      const double b = Time(c.opencv);
+      const double m = Time([&] { std::memcpy(limit.data(), source.data(), c.outputBytes); });
+      oursMpx[i].push_back(kPixels / a / 1e6);
+      cvMpx[i].push_back(kPixels / b / 1e6);
+      copyMpx[i].push_back(kPixels / m / 1e6);
+      ratios[i].push_back(b / a);
+    }
+  }
+  std::printf("%-34s %-17s %9s %9s %9s %22s %9s\n", "case", "OpenCV", "ours", "OpenCV", "memcpy",
+              "ours/OpenCV min/med/max", "of memcpy");
+  bool targetsMet = true;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& r = ratios[i];
+    const double median = Median(r);
+    std::printf("%-34s %-17s %9.1f %9.1f %9.1f %8.2f %6.2f %6.2f %9.2f\n", cases[i].name.c_str(),
+                cases[i].comparator.c_str(), Median(oursMpx[i]), Median(cvMpx[i]), Median(copyMpx[i]),
+                *std::min_element(r.begin(), r.end()), median, *std::max_element(r.begin(), r.end()),
+                Median(oursMpx[i]) / Median(copyMpx[i]));
+    if (median < 1.0) targetsMet = false;
+  }
+  std::printf("Mpixel/s; %s\n", targetsMet ? "every case at least as fast as OpenCV" : "targets NOT met");
+  return targetsMet ? 0 : 1;
 }

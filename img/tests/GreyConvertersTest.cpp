@@ -211,6 +211,17 @@ TEST(WordGrey, EveryClassWritesExactlyItsPixels) {
   }
 }
 
+TEST(WordGrey, Grey8ToRgb32LinesOfEveryLengthUpToSeventy) {
+  for (uint32_t n = 1; n <= 70; ++n) {
+    Bytes source(n), expected(4 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      source[i] = static_cast<uint8_t>(7 * i + 1);
+      for (uint32_t c = 0; c < 4; ++c) expected[4 * i + c] = source[i];
+    }
+    EXPECT_EQ(ConvertFrame(QvGrayscale8ToRGB32(kGrey8), source, n, 1), expected) << n << " pixels";
+  }
+}
+
 TEST(WordGrey, PlanarFramePutsGreyInEachPlane) {
   const Bytes source = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(ConvertFrame(QvGrayscale8ToRGB24Planar(kGrey8), source, 4, 2), Repeat(source, 3));

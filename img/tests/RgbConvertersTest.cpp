@@ -133,6 +133,22 @@ TEST(RgbConverters, Rgb24ToRgb32SwapsEveryPixel) {
   EXPECT_EQ(Bytes(destination.begin() + 20, destination.begin() + 23), Bytes(3, kUntouched));
 }
 
+TEST(RgbConverters, Rgb24ToRgb32LinesOfEveryLengthUpToForty) {
+  // Lines long enough for the wide loops and their rests, every pixel
+  // different, the source line exactly as long as its pixels.
+  for (uint32_t n = 1; n <= 40; ++n) {
+    Bytes source(3 * n), expected(4 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      for (uint32_t c = 0; c < 3; ++c) source[3 * i + c] = static_cast<uint8_t>(3 * i + c + 1);
+      expected[4 * i] = source[3 * i + 2];
+      expected[4 * i + 1] = source[3 * i + 1];
+      expected[4 * i + 2] = source[3 * i];
+      expected[4 * i + 3] = 0;
+    }
+    EXPECT_EQ(ConvertFrame(QvRGB24ToRGB32(PIXEL_TYPE_RGB24), source, n, 1), expected) << n << " pixels";
+  }
+}
+
 TEST(RgbConverters, RedTableOfTheFilterActsOnEightBitSources) {
   QvRGBFilter saturatedRed(8);
   for (uint32_t i = 0; i < 256; ++i) {

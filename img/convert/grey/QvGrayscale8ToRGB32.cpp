@@ -1,5 +1,6 @@
 #include "QvGrayscale8ToRGB32.h"
 
+#include "QvPixelKernels.h"
 #include "QvPixelLines.h"
 #include "QvResultCode.h"
 
@@ -10,7 +11,7 @@ QvGrayscale8ToRGB32::~QvGrayscale8ToRGB32() = default;
 
 uint32_t QvGrayscale8ToRGB32::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
                                       uint32_t pixelCount) const {
-  qv_lines::GreyLine<qv_lines::Rgb32Out>(sourceLine, destinationLine, pixelCount, *m_state, qv_lines::Grey8Sample{});
+  qv_kernels::GreyToQuad(sourceLine, destinationLine, pixelCount);
   return QV_RESULT_OK;
 }
 

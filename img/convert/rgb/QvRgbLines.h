@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "QvConversionTables.h"
+#include "QvPixelKernels.h"
 #include "QvPixelLines.h"
 #include "QvRGBFilter.h"
 
@@ -54,37 +55,14 @@ inline void Rgb16Line(const unsigned char* source, unsigned char* destination, u
                });
 }
 
-// RGB24 to RGB32 without a filter, four pixels from three words at a time:
-// each pixel's three bytes, moved to the top of a word and byte-swapped, give
-// blue, green, red, 0.
-inline void Rgb24ToRgb32Copy(const unsigned char* source, unsigned char* destination, size_t n) {
-  const auto pixel = [](uint32_t red_first) { return __builtin_bswap32(red_first << 8); };
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t w[3];
-    std::memcpy(w, source + 3 * i, 12);
-    const uint32_t out[4] = {pixel(w[0]), pixel((w[0] >> 24) | (w[1] << 8)), pixel((w[1] >> 16) | (w[2] << 16)),
-                             pixel(w[2] >> 8)};
-    std::memcpy(destination + 4 * i, out, 16);
-  }
-  for (; i < n; ++i) {
-    const unsigned char* p = source + 3 * i;
-    unsigned char* q = destination + 4 * i;
-    q[0] = p[2];
-    q[1] = p[1];
-    q[2] = p[0];
-    q[3] = 0;
-  }
-}
-
 // Three or four bytes red, green, blue (and a fourth byte that an RGB32
 // destination keeps).
 template <class Out, uint32_t Bytes>
 inline void RgbBytesLine(const unsigned char* source, unsigned char* destination, uint32_t n, const State& state,
                          const QvRGBFilter& filter) {
   if (filter.HasIdentity8BitTables()) {
-    if constexpr (Bytes == 3 && std::is_same_v<Out, Rgb32Out> && std::endian::native == std::endian::little) {
-      Rgb24ToRgb32Copy(source, destination, n);
+    if constexpr (Bytes == 3 && std::is_same_v<Out, Rgb32Out>) {
+      qv_kernels::Rgb24ToBgr0(source, destination, n);
       return;
     }
     RgbLine<Out>(source, destination, n, state,

@@ -292,7 +292,7 @@ TEST_F(Memory, ANewHostStateRecoversTheLayoutFromTheInformationTexts) {
   Identified("3");
   Record(1, 3, 10, 20);
   Run(REQ_READ_RECORD_ALL);
-  // The program starts again with a parameter set of a quarter of the
+  // The program starts again with a parameter set of half of the
   // frame, and sets up live mode: the write base is gone.
   ResetCamState();
   Cam().gCommandPort = PORT_CAMERA_LINK;
@@ -310,6 +310,20 @@ TEST_F(Memory, ANewHostStateRecoversTheLayoutFromTheInformationTexts) {
   EXPECT_EQ(vers.lngWriteFrameAct, 13);
   EXPECT_EQ(vers.bolTriggered, -1);
   EXPECT_EQ(vers.lngRefFrame, 11);
+
+  // A status word that is no hexadecimal number is a fault of the call: the
+  // texts are not used after it, and the set's frame size stays.
+  nvi::EmuCameraFaults faults;
+  faults.replies.push_back({nvi::EmuReplyFault::REPLACE, "z1", 0, "GGGGGGGG", 1});
+  camera->SetFaults(faults);
+  Run(REQ_SETUP_MEMORY_FULL);
+  EXPECT_EQ(Run(REQ_READ_RECORD_STATE), 3);
+  EXPECT_EQ(vers.strStatusZ1, "GGGGGGGG");
+  EXPECT_EQ(vers.lngStatusFrameUnits, 32768);  // left as it was
+  EXPECT_EQ(vers.lngRingFrames, vers.lngEndFrameNumber);
+  EXPECT_EQ(vers.lngRingFrames, 4094);  // (M - S) / 16384 of the set, not the recording's 2047
+  EXPECT_NE(vers.lngWriteFrameAct, 13);
+  EXPECT_TRUE(Logged("DoMemoryRequest, request = 222: step \"status word\" skipped after run-time error"));
 }
 
 TEST_F(Memory, StaleOrInvalidatedTextsAreNotUsed) {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "BayerRowsAvx2.h"
+
 namespace bayer {
 namespace {
 
@@ -215,10 +217,19 @@ void InteriorColumns8Portable(const unsigned char* line, const unsigned char* ab
 
 void InteriorColumns8(const unsigned char* line, const unsigned char* above, const unsigned char* below,
                       std::ptrdiff_t count, bool firstGreen, bool lineRed, bayer::Output output, unsigned char* out) {
-  if (output == Output::RGB24) {
-    Line24(line, above, below, count, firstGreen, lineRed, out);
+  // The wide steps first (an even count of columns), the rest by the loops.
+  using bayer_avx2::Layout;
+  const bool rgb24 = output == Output::RGB24;
+  std::ptrdiff_t done = 0;
+  if (bayer_avx2::CpuHasAvx2()) {
+    done = rgb24 ? bayer_avx2::Row<Layout::RGB24>(line, above, below, count, firstGreen, lineRed, out)
+                 : bayer_avx2::Row<Layout::BGR0>(line, above, below, count, firstGreen, lineRed, out);
+  }
+  const std::ptrdiff_t bytes = rgb24 ? 3 : 4;
+  if (rgb24) {
+    Line24(line + done, above + done, below + done, count - done, firstGreen, lineRed, out + bytes * done);
   } else {
-    Line32(line, above, below, count, firstGreen, lineRed, out);
+    Line32(line + done, above + done, below + done, count - done, firstGreen, lineRed, out + bytes * done);
   }
 }
 
@@ -233,9 +244,14 @@ void InteriorColumns16(const unsigned char* line, const unsigned char* above, co
     case Output::RGB32:
       Word32(line, above, below, count, firstGreen, lineRed, shift, out);
       break;
-    default:
-      Word48(line, above, below, count, firstGreen, lineRed, shift, out);
+    default: {
+      std::ptrdiff_t done = 0;
+      if (bayer_avx2::CpuHasAvx2())
+        done = bayer_avx2::Row<bayer_avx2::Layout::RGB48>(line, above, below, count, firstGreen, lineRed, out);
+      Word48(line + 2 * done, above + 2 * done, below + 2 * done, count - done, firstGreen, lineRed, shift,
+             out + 6 * done);
       break;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "BayerRowsAvx2.h"
+
 namespace bayerfilter {
 namespace {
 
@@ -126,7 +128,13 @@ void PlainColumns(uint8_t* __restrict out, const uint8_t* __restrict s, const ui
 template <bool OddIsGreen, bool RedRow>
 void PlainRow(uint8_t* out, const uint8_t* s, uint32_t width) {
   const std::size_t last = width - 2;  // last column written
-  for (std::size_t c = 1; c <= last; c += kChunk) {
+  std::size_t c = 1;
+  // The wide steps first (an even count of columns), the rest by the loop.
+  if (bayer_avx2::CpuHasAvx2()) {
+    c += static_cast<std::size_t>(bayer_avx2::Row<bayer_avx2::Layout::BGR0>(
+        s + 1, s + 1 - width, s + 1 + width, static_cast<std::ptrdiff_t>(last), OddIsGreen, RedRow, out + 4));
+  }
+  for (; c <= last; c += kChunk) {
     const std::size_t n = std::min(kChunk, last - c + 1);
     PlainColumns<OddIsGreen, RedRow>(out + 4 * c, s + c, s + c - width, s + c + width, n);
   }

@@ -19,10 +19,9 @@ namespace {
 constexpr auto kDisconnectPause = std::chrono::milliseconds(500);
 constexpr uint32_t kForever = 0xFFFFFFFF;
 
-const QvChannel& ChannelZero() {
-  static const QvChannel channel(0, "");
-  return channel;
-}
+// A fresh object each time: a static one may be gone when the records are
+// closed at exit.
+QvChannel ChannelZero() { return QvChannel(0, ""); }
 
 
 void KgrabGrabThread(KgrabDeviceRecord* record) {

@@ -10,3 +10,13 @@ qv_add_test(hpxgbit_open LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OpenGrabTest.cpp ${CMAKE_SOURCE_DIR}/com/testing/FakeDriver.cpp
   LIBS HpxGBitObjects NviEmulator QvComTestSupport
   TIMEOUT 240)
+
+qv_add_test(hpxgbit_serial_params LABEL gbit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialParamsTest.cpp
+  LIBS HpxGBitObjects NviEmulator QvComTestSupport
+  TIMEOUT 240)
+
+qv_add_test(hpxgbit_exports LABEL gbit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportsTest.cpp
+  LIBS HpxGBit SerBridge NviEmulator
+  TIMEOUT 120)

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ControlRef.h"
 #include "EmuIo.h"
 #include "QvDebouncerPage.h"
+#include "QvPropertyPage.h"
 #include "QvPulseGeneratorPage.h"
 #include "QvRescalerComputationDialog.h"
 #include "QvTimestampTriggersPage.h"
@@ -256,6 +258,33 @@ TEST_F(BlockPages, TriggerFailuresShowTheDevicesStatusAndMessage) {
   const auto boxes = ui.Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().title, QStringLiteral("Error"));
+}
+
+// Help on the pulse generator's and the rescaler's listed controls opens
+// the help at the control's own id; the timestamp page has no help ids.
+TEST_F(BlockPages, ContextHelpOfTheListedControlsOnly) {
+  ConnectBlocks("127.0.119.6", 0x80000000u | 1u << 4 | 2);  // a rescaler, two generators, the timestamp
+  const auto help = [](QWidget* page, uint32_t id) {
+    return qv::ui::ControlRef(FindAs<QWidget>(page, QString::number(id))).HelpContextID();
+  };
+  // The generators' and the rescaler's values as loaded do not validate:
+  // those pages are shown last.
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* timestamp = ShowPage(dialog, QStringLiteral("Timestamp"));
+    for (uint32_t id : {1129, 1130, 1137, 1154, 1131, 1132, 1133, 1135, 1136})
+      EXPECT_EQ(help(timestamp, id), 0u) << id;
+    QWidget* generator = ShowPage(dialog, QStringLiteral("Pulse Generator"));
+    for (uint32_t id : {1059, 1025, 1046, 1052, 1029, 1047, 1053, 1040, 1048, 1056, 1027, 1098})
+      EXPECT_EQ(help(generator, id), QvPropertyPage::HelpId(156, id)) << id;
+    for (uint32_t id : {1074, 1075}) EXPECT_EQ(help(generator, id), 0u) << id;
+    SetText(generator, QStringLiteral("1025"), QStringLiteral("1"));
+    SetText(generator, QStringLiteral("1029"), QStringLiteral("1"));
+    QWidget* rescaler = ShowPage(dialog, QStringLiteral("Rescaler"));
+    for (uint32_t id : {1089, 1090, 1091, 1092}) EXPECT_EQ(help(rescaler, id), QvPropertyPage::HelpId(158, id)) << id;
+    for (uint32_t id : {1095, 1121, 1120, 1122, 1075, 1099, 1100, 1096}) EXPECT_EQ(help(rescaler, id), 0u) << id;
+    dialog.reject();
+  });
+  camera->ShowDialog(nullptr);
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ TEST_F(BlockPages, DelayerCounterAndDebouncerShowAndWriteTheirValues) {
     EXPECT_TRUE(WaitUntil([&] { return Text(counter, QStringLiteral("1113")) == "123456"; }, 3000));
     Choose(counter, "1107", QStringLiteral("Falling edge"));
     SetText(counter, QStringLiteral("1111"), QStringLiteral("4000000000"));
+    Screenshot(&dialog, QStringLiteral("counter"));
     ShowPage(dialog, QStringLiteral("Debouncers"));
     EXPECT_EQ(Text(debouncer, QStringLiteral("1117")), QStringLiteral("16 clock cycles X 30ns = 480,000 ns"));
     Screenshot(&dialog, QStringLiteral("debouncers"));

@@ -134,6 +134,13 @@ TEST_F(PropertiesView, ArrowsStepWithinTheRange) {
     EXPECT_EQ(Text(doubleEditor, QStringLiteral("1009")), QStringLiteral("10"));
     Spin(doubleEditor, "1012", 1);
     EXPECT_EQ(Text(doubleEditor, QStringLiteral("1009")), QStringLiteral("10"));
+    // A double above its range is refused with the range message of numbers.
+    SetText(doubleEditor, QStringLiteral("1009"), QStringLiteral("10.5"));
+    ExpectBox(QStringLiteral("Enter a number between 0 and 10."), 1);
+    SelectRow(page, QStringLiteral("label"));
+    EXPECT_TRUE(doubleEditor->isVisibleTo(page));
+    SetText(doubleEditor, QStringLiteral("1009"), QStringLiteral("10"));
+    SelectRow(page, QStringLiteral("gain"));
     // A text row has no editor; nothing writes it.
     SelectRow(page, QStringLiteral("label"));
     for (const char* editor : {"BooleanPage", "IntegerPage", "UnsignedIntegerPage", "DoublePage", "EnumerationPage"})

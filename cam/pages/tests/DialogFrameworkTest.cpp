@@ -31,6 +31,28 @@ TEST(FirmwareVersion, ComparesMajorPlusMinorInThousandths) {
   }
 }
 
+// The grabber page's settings by firmware, all of them when the version
+// cannot be read; the image page's undefined sizes only from a known 3.52.
+TEST(FirmwareVersion, GatesOfTheGrabberAndImagePages) {
+  struct Case {
+    bool known;
+    uint8_t major, minor;
+    bool sequenceId, waterLevel, pixelSettings, undefinedSize;
+  } cases[] = {{false, 0, 0, true, true, true, false},    {true, 3, 13, false, false, false, false},
+               {true, 3, 14, false, true, false, false},  {true, 3, 15, false, true, false, false},
+               {true, 3, 16, false, true, true, false},   {true, 3, 51, false, true, true, false},
+               {true, 3, 52, false, true, true, true},    {true, 3, 53, true, true, true, true},
+               {true, 4, 0, true, true, true, true}};
+  for (const Case& c : cases) {
+    const QvGrabberPage::FirmwareGates gates = QvGrabberPage::GatesFor(c.known, c.major, c.minor);
+    const std::string version = c.known ? std::to_string(c.major) + "." + std::to_string(c.minor) : "unknown";
+    EXPECT_EQ(gates.sequenceId, c.sequenceId) << version;
+    EXPECT_EQ(gates.waterLevel, c.waterLevel) << version;
+    EXPECT_EQ(gates.pixelSettings, c.pixelSettings) << version;
+    EXPECT_EQ(QvImagePage::UndefinedSizeAvailable(c.known, c.major, c.minor), c.undefinedSize) << version;
+  }
+}
+
 TEST(Thousands, GroupsOfThreeDigits) {
   EXPECT_EQ(FormatThousands(0), "0");
   EXPECT_EQ(FormatThousands(999), "999");

@@ -77,6 +77,32 @@ TEST_F(GpioPages, ModuleTwoOffersFourPinsAndNoLineFunctions) {
   EXPECT_EQ(emulator->PeekRegister(0x70), 1u << 6);  // pin 3's selector in bits 6-7
 }
 
+TEST_F(GpioPages, OtherModulesOfferTwelvePinsAndTheLineFunctions) {
+  Open("127.0.118.4", 4, 0x80000000u | 1u << 23);  // function select
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("GPIO Function Select"));
+    auto* pins = FindAs<QComboBox>(page, QStringLiteral("1153"));
+    EXPECT_EQ(pins->count(), 12);
+    EXPECT_EQ(pins->itemText(11), QStringLiteral("11"));
+    EXPECT_EQ(FindAs<QComboBox>(page, QStringLiteral("1058"))->count(), 4);
+    EXPECT_EQ(FindAs<QComboBox>(page, QStringLiteral("1058"))->itemText(3), QStringLiteral("3"));
+    EXPECT_EQ(FindAs<QComboBox>(page, QStringLiteral("1154"))->itemText(3), QStringLiteral("4"));
+    EXPECT_TRUE(Enabled(page, "1154"));
+    EXPECT_TRUE(Enabled(page, "1067"));
+    Choose(page, "1153", QStringLiteral("11"));
+    Choose(page, "1058", QStringLiteral("3"));
+    Choose(page, "1154", QStringLiteral("4"));
+    Choose(page, "1067", QStringLiteral("2"));
+    // Another pin shows its own function.
+    Choose(page, "1153", QStringLiteral("0"));
+    EXPECT_EQ(Text(page, QStringLiteral("1058")), QStringLiteral("0"));
+    Press(&dialog, QStringLiteral("IDOK"));
+  });
+  EXPECT_EQ(camera->ShowDialog(nullptr), 0u);
+  // Two bits a selector: pin 11 in bits 22-23, line 4 (selector 15) in 30-31.
+  EXPECT_EQ(emulator->PeekRegister(0x70), 3u << 22 | 2u << 30);
+}
+
 TEST_F(GpioPages, ControlBitsAreWrittenAtOnceAndInputsShownWhileActive) {
   Open("127.0.118.3");
   in_addr target{};

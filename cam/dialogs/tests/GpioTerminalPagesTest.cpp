@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -249,6 +250,26 @@ TEST_F(Terminal, ThePortSettingGoesOutAtTheNextSendAndAnswersAreLogged) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(WaitUntil([&] { return Text(page, QStringLiteral("1016")).endsWith(QStringLiteral("06 41 ")); }, 3000));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+}
+
+// The byte delay goes after every byte, with the log gate held: an answer
+// to the first byte is logged only after the echo of the whole send.
+TEST_F(Terminal, TheByteDelayHoldsTheLogUntilTheSendHasEnded) {
+  Open("127.0.120.6");
+  peer->OnBytes({'A'}, {'!'});
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("Serial Free Form"));
+    SetText(page, QStringLiteral("1085"), QStringLiteral("100"));
+    QElapsedTimer sending;
+    sending.start();
+    SendText(page, QStringLiteral("ABCDE"));
+    EXPECT_GE(sending.elapsed(), 500);
+    EXPECT_EQ(Sent(), (Bytes{'A', 'B', 'C', 'D', 'E'}));
+    EXPECT_TRUE(WaitUntil([&] { return Text(page, QStringLiteral("1016")) == QStringLiteral("> ABCDE!"); }, 3000))
+        << Text(page, QStringLiteral("1016")).toStdString();
     Press(&dialog, QStringLiteral("IDCANCEL"));
   });
   camera->ShowDialog(nullptr);

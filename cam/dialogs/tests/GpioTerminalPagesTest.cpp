@@ -133,6 +133,33 @@ TEST_F(GpioPages, ControlBitsAreWrittenAtOnceAndInputsShownWhileActive) {
   QvComSetBroadcastTarget(INADDR_BROADCAST);
 }
 
+// The inputs are shown only while the page is active; the write boxes start
+// as the device's control bits.
+TEST_F(GpioPages, TheControlBitsAreReadAtStartAndPolledOnlyWhileActive) {
+  Open("127.0.118.5");
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("GPIO Control Bits"));
+    EXPECT_FALSE(Checked(page, "1110"));
+    Click(page, "1110");  // bit 3
+    EXPECT_TRUE(WaitUntil([&] { return io->GpioControlBits() == 8; }, 3000));
+    ShowPage(dialog, QStringLiteral("GPIO Look-up Table"));
+    io->SetGpioInputs(0x0002);
+    QTest::qWait(600);
+    EXPECT_FALSE(Checked(page, "1076"));
+    ShowPage(dialog, QStringLiteral("GPIO Control Bits"));
+    EXPECT_TRUE(WaitUntil([&] { return Checked(page, "1076"); }, 3000));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("GPIO Control Bits"));
+    EXPECT_TRUE(Checked(page, "1110"));
+    EXPECT_FALSE(Checked(page, "1109"));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+}
+
 struct Terminal : SheetTest {
   void Open(const char* address) {
     Connect(address);

@@ -48,7 +48,7 @@ struct SheetTest : qv::ui::testing::UiTest {
     QvConfig c;
     c.AddDevice();
     c.SetAddress((std::string("[") + address + "]").c_str());
-    c.SetAnswerTimeOut(60);
+    c.SetAnswerTimeOut(250);
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;
   }

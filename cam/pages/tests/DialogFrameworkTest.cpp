@@ -4,6 +4,9 @@
 // sheet's run.
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "CameraSideRecord.h"
 #include "CompareFirmwareVersion.h"
@@ -78,6 +81,29 @@ TEST_F(DialogTest, ACameraWithEveryGroupOffGetsThePropertiesPageAndOpensOnIt) {
   const CameraSideRecord side = CameraSideRecord::Copy(&cam);
   EXPECT_EQ(side.propertiesPage, nullptr);
   EXPECT_TRUE(side.propertiesPageByRule);
+}
+
+// While the device's first UART is bridged to a host COM port (a
+// pseudo-terminal here, named in the environment, which the device library's
+// own copy of the platform layer reads) the terminal page is left out.
+TEST_F(DialogTest, ABridgedSerialPortGetsNoTerminalPage) {
+  constexpr unsigned short kComPort = 9;
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ::setenv("QV_COM9", name, 1);
+  Connect("127.0.115.30");
+  Make(DialogLimits(false, false, false));
+  QvDevice& device = grabber->GetDevice();
+  ASSERT_EQ(device.EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, kComPort, nullptr), 0u) << Message(device);
+  camera->ShowDialog(nullptr);
+  EXPECT_EQ(runs.back().captions, (Captions{"Camera Properties"}));
+  device.DisableSystemSerialPort();
+  camera->ShowDialog(nullptr);
+  EXPECT_EQ(runs.back().captions, (Captions{"Camera Properties", "Serial Free Form"}));
+  ::unsetenv("QV_COM9");
+  ::close(slave);
+  ::close(master);
 }
 
 TEST_F(DialogTest, TheBlockPagesFollowTheDevicesBlocksAndSwitches) {

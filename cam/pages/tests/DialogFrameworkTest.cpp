@@ -14,6 +14,7 @@
 #include "FormatThousands.h"
 #include "QvCameraPropertiesPage.h"
 #include "QvDevice.h"
+#include "QvGPIOLookUp.h"
 #include "QvGrabberPage.h"
 #include "QvImagePage.h"
 #include "QvPulseGeneratorPage.h"
@@ -234,6 +235,38 @@ TEST_F(DialogTest, IoPagesWriteTheirBlocksInOrderAndStopAtADeviceFailure) {
   EXPECT_EQ(made[0], (std::pair<uint32_t, uint32_t>{0x20, 6u << 16 | 5}));
   EXPECT_EQ(made[1], (std::pair<uint32_t, uint32_t>{0x24, 2u << 18 | 1u << 16 | 1}));
   EXPECT_EQ(made[2].first, 0x28u);
+}
+
+// The camera keeps the page's program only when the device took both the
+// input selections and the program.
+TEST_F(DialogTest, TheLookUpTableTextChangesOnlyAfterBothWrites) {
+  Connect("127.0.115.31");
+  Make(DialogLimits(false, false, true));
+  camera->SetParameter("look_up_table", std::string("Q0=I0"));
+  OwnedSheet sheet;
+  camera->AddPropertyPage(&sheet);
+  QvGPIOLookUp* page = nullptr;
+  for (int i = 0; i < sheet.GetPageCount() && page == nullptr; ++i) page = dynamic_cast<QvGPIOLookUp*>(sheet.GetPage(i));
+  ASSERT_NE(page, nullptr);
+  for (int32_t& source : page->m_selected) source = 0;
+  page->m_program = "Q0=I1";
+  const auto program = [&] {
+    std::string text;
+    camera->GetParameter("look_up_table", text);
+    return text;
+  };
+  for (uint32_t refused : {0x78u, 0x74u}) {  // the input selections, the program
+    emulator->ErrorRegister(refused, 1);
+    const uint32_t result = camera->OnApply(page);
+    EXPECT_NE(result, 0u) << std::hex << refused;
+    EXPECT_EQ(camera->GetErrorInfo(nullptr), result);
+    EXPECT_EQ(program(), "Q0=I0") << std::hex << refused;
+    if (!grabber->GetDevice().IsConnected()) {
+      ASSERT_EQ(grabber->GetDevice().Connect(Config("127.0.115.31"), 0), 0u);
+    }
+  }
+  EXPECT_EQ(camera->OnApply(page), 0u) << Message(*camera);
+  EXPECT_EQ(program(), "Q0=I1");
 }
 
 TEST_F(DialogTest, AnImageApplyStopsAtTheFirstFailingSetter) {

@@ -145,6 +145,14 @@ TEST_F(DialogTest, AFailingGpioConfigurationReadStopsThePages) {
   // ShowDialog still runs the sheet with what was made, and its own pages.
   camera->ShowDialog(nullptr);
   EXPECT_EQ(runs.back().captions, (Captions{"Grabber Settings", "Timestamp", "Camera Properties", "Serial Free Form"}));
+  // A failing read of the function select ends the pages after the
+  // look-up-table page.
+  emulator->ErrorRegister(0x78, 0);
+  emulator->ErrorRegister(0x70);
+  result = 0;
+  EXPECT_EQ(AddedPages(&result), (Captions{"Grabber Settings", "Timestamp", "GPIO Look-up Table"}));
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(camera->GetErrorInfo(nullptr), result);
 }
 
 TEST_F(DialogTest, AFailingPulseGeneratorReadLoadsItsPresetRecord) {

@@ -1,13 +1,17 @@
 // Writes a record file of 4 GiB through OpenN / WriteN / CloseN with the
-// buffers the recording software uses (400 x 0x40000), in blocks of 1 MiB
-// and of 2.7 MB, and prints the rate, the process's CPU time and the longest
-// WriteN call. In the same run fio writes the same amount to the same file
-// system with direct I/O through io_uring, at our buffer size and queue
-// depth 4, and the program prints our rate over fio's.
+// buffers the recording software uses (400 x 0x40000), in blocks of 1 MiB,
+// and prints the rate, the CPU time per GiB and the longest WriteN call. The
+// clock starts once OpenN has returned: the ring's first touch (zeroing and
+// locking it) happens at open, before a recording starts. Interleaved with
+// each of its rounds, fio writes the same amount to the same folder with
+// direct I/O through io_uring, blocks of 1 MiB and 4 MiB at queue depths 4
+// and 16; the program prints our rate over the best fio of the round and the
+// CPU per GiB of both, and min / median / max over the rounds.
 //
-//   recstream_bench [--dir DIR] [--size BYTES] [--repeat N] [--no-fio]
+//   recstream_bench [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
 //
 // DIR defaults to the current folder; the files are deleted afterwards.
+// The exit status is 1 when a write fails or the file comes out wrong.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,7 +36,7 @@ constexpr uint32_t kBuffers = 400;
 struct Options {
   std::string dir = ".";
   uint64_t size = 4ull << 30;
-  int repeat = 1;
+  int rounds = 3;
   bool fio = true;
 };
 
@@ -75,15 +79,15 @@ Result RunOurs(const Options& o, uint32_t block) {
     std::fprintf(stderr, "buffer settings refused\n");
     return r;
   }
-  const Cpu cpu0 = CpuSeconds();
-  const auto t0 = std::chrono::steady_clock::now();
+  const Cpu cpuBeforeOpen = CpuSeconds();
+  const auto tBeforeOpen = std::chrono::steady_clock::now();
   int32_t opened = OpenN(name.c_str(), 1310720, 0, 2);
   if (opened < 0) {
     std::fprintf(stderr, "OpenN(%s) = %d\n", name.c_str(), opened);
     return r;
   }
-  const auto tOpen = std::chrono::steady_clock::now();
-  const Cpu cpuOpen = CpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  const Cpu cpu0 = CpuSeconds();
   uint64_t written = 0;
   uint64_t counter = 0;
   double longest = 0;
@@ -140,20 +144,27 @@ Result RunOurs(const Options& o, uint32_t block) {
   r.longestWriteMs = longest;
   r.longestAtOnceMs = longestAtOnce;
   r.waited = waited;
-  r.openSeconds = std::chrono::duration<double>(tOpen - t0).count();
-  r.openCpuSeconds = (cpuOpen.user + cpuOpen.system) - (cpu0.user + cpu0.system);
+  r.openSeconds = std::chrono::duration<double>(t0 - tBeforeOpen).count();
+  r.openCpuSeconds = (cpu0.user + cpu0.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
   r.closeSeconds = std::chrono::duration<double>(t1 - tClose).count();
   r.ok = true;
   return r;
 }
 
-// fio's write rate in MiB/s (0 when fio cannot be run) and its CPU share.
-double RunFio(const Options& o, double& cpuPercent) {
+struct FioResult {
+  double mibs = 0;       // 0 when fio cannot be run
+  double cpuPerGiB = 0;  // user and system seconds per GiB written
+};
+
+// One fio job like ours: the same size to the same folder, direct I/O
+// through io_uring, block size bs at queue depth depth, synced at the end.
+FioResult RunFio(const Options& o, uint32_t bs, int depth) {
+  FioResult r;
   const std::string name = o.dir + "/recstream_bench_fio_" + std::to_string(getpid()) + ".bin";
   const std::string cmd = "fio --name=recstream --filename='" + name + "' --rw=write --size=" + std::to_string(o.size) +
-                          " --direct=1 --ioengine=io_uring --bs=" + std::to_string(kBufferSize) +
-                          " --iodepth=4 --fallocate=none --end_fsync=1 --output-format=terse --terse-version=3 "
-                          "2>/dev/null";
+                          " --direct=1 --ioengine=io_uring --bs=" + std::to_string(bs) +
+                          " --iodepth=" + std::to_string(depth) +
+                          " --fallocate=none --end_fsync=1 --output-format=terse --terse-version=3 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   if (p != nullptr) {
@@ -171,13 +182,25 @@ double RunFio(const Options& o, double& cpuPercent) {
       start = i + 1;
     }
   }
-  // Terse version 3: field 48 is the write rate in KiB/s, 88 and 89 the
-  // user and system CPU shares.
-  if (fields.size() < 89) {
-    return 0;
-  }
-  cpuPercent = std::atof(fields[87].c_str()) + std::atof(fields[88].c_str());
-  return std::atof(fields[47].c_str()) / 1024.0;
+  // Terse version 3 (fields counted from 1): 48 the write rate in KiB/s,
+  // 50 the write run time in ms, 88 and 89 the user and system CPU in
+  // per cent of the run time.
+  if (fields.size() < 89) return r;
+  const double seconds = std::atof(fields[49].c_str()) / 1000.0;
+  const double cpuSeconds = (std::atof(fields[87].c_str()) + std::atof(fields[88].c_str())) / 100.0 * seconds;
+  r.mibs = std::atof(fields[47].c_str()) / 1024.0;
+  r.cpuPerGiB = cpuSeconds / (static_cast<double>(o.size) / 1073741824.0);
+  return r;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void PrintSpread(const char* what, const std::vector<double>& v, const char* target) {
+  std::printf("%-40s min %.3f median %.3f max %.3f  (%s)\n", what, *std::min_element(v.begin(), v.end()), Median(v),
+              *std::max_element(v.begin(), v.end()), target);
 }
 
 }  // namespace
@@ -190,12 +213,12 @@ int main(int argc, char** argv) {
       o.dir = argv[++i];
     } else if (a == "--size" && i + 1 < argc) {
       o.size = std::strtoull(argv[++i], nullptr, 0);
-    } else if (a == "--repeat" && i + 1 < argc) {
-      o.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--rounds" && i + 1 < argc) {
+      o.rounds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--no-fio") {
       o.fio = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--dir DIR] [--size BYTES] [--repeat N] [--no-fio]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]\n", argv[0]);
       return 2;
     }
   }
@@ -213,46 +236,57 @@ int main(int argc, char** argv) {
   std::printf("recstream_bench: %.0f MiB per run to %s (%.1f GiB free), ring %u x %u bytes\n", o.size / 1048576.0,
               o.dir.c_str(), avail / 1073741824.0, kBuffers, kBufferSize);
 
-  const uint32_t blocks[] = {1048576, 2700000};
-  double best[2] = {0, 0};
-  for (int b = 0; b < 2; ++b) {
-    for (int rep = 0; rep < o.repeat; ++rep) {
-      Result r = RunOurs(o, blocks[b]);
-      if (!r.ok) {
-        return 1;
-      }
-      const double rate = MiBs(o.size, r.seconds);
-      best[b] = std::max(best[b], rate);
-      const double cpu = r.userSeconds + r.systemSeconds;
-      std::printf(
-          "RecStream block %7u: %8.1f MiB/s  %.2f s  CPU %.2f s (user %.2f, system %.2f; %.1f %% of one core)\n"
-          "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
-          "    OpenN %.3f s (CPU %.2f s), CloseN %.3f s\n",
-          blocks[b], rate, r.seconds, cpu, r.userSeconds, r.systemSeconds, 100.0 * cpu / r.seconds, r.longestWriteMs,
-          static_cast<unsigned long long>(r.waited),
-          static_cast<unsigned long long>((o.size + blocks[b] - 1) / blocks[b]), r.longestAtOnceMs, r.openSeconds,
-          r.openCpuSeconds, r.closeSeconds);
-      std::fflush(stdout);
-    }
-  }
-  if (!o.fio) {
-    return 0;
-  }
-  double fioBest = 0;
-  for (int rep = 0; rep < o.repeat; ++rep) {
-    double cpu = 0;
-    double rate = RunFio(o, cpu);
-    if (rate <= 0) {
-      std::printf("fio could not be run (install the Debian package fio)\n");
-      return 0;
-    }
-    fioBest = std::max(fioBest, rate);
-    std::printf("fio io_uring direct bs=%u iodepth=4: %8.1f MiB/s  (CPU %.1f %% of one core)\n", kBufferSize, rate,
-                cpu);
+  constexpr uint32_t kBlock = 1048576;
+  struct FioCase {
+    uint32_t bs;
+    int depth;
+  };
+  const FioCase fioCases[] = {{1u << 20, 4}, {1u << 20, 16}, {4u << 20, 4}, {4u << 20, 16}};
+  std::vector<double> rateRatios, cpuRatios;
+  bool fioRan = o.fio;
+  for (int round = 0; round < o.rounds; ++round) {
+    Result r = RunOurs(o, kBlock);
+    if (!r.ok) return 1;
+    const double rate = MiBs(o.size, r.seconds);
+    const double gib = static_cast<double>(o.size) / 1073741824.0;
+    const double cpuPerGiB = (r.userSeconds + r.systemSeconds) / gib;
+    std::printf(
+        "round %d RecStream block %u: %8.1f MiB/s  %.2f s  CPU %.3f s/GiB (user %.2f s, system %.2f s)\n"
+        "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
+        "    OpenN (before the clock) %.3f s, CPU %.2f s; CloseN %.3f s\n",
+        round + 1, kBlock, rate, r.seconds, cpuPerGiB, r.userSeconds, r.systemSeconds, r.longestWriteMs,
+        static_cast<unsigned long long>(r.waited), static_cast<unsigned long long>((o.size + kBlock - 1) / kBlock),
+        r.longestAtOnceMs, r.openSeconds, r.openCpuSeconds, r.closeSeconds);
     std::fflush(stdout);
+    if (!fioRan) continue;
+    FioResult best;
+    const FioCase* bestCase = nullptr;
+    for (const FioCase& c : fioCases) {
+      const FioResult f = RunFio(o, c.bs, c.depth);
+      if (f.mibs <= 0) {
+        std::printf("fio could not be run (install the Debian package fio)\n");
+        fioRan = false;
+        break;
+      }
+      std::printf("    fio io_uring direct bs %uM QD %2d: %8.1f MiB/s  CPU %.3f s/GiB\n", c.bs >> 20, c.depth, f.mibs,
+                  f.cpuPerGiB);
+      std::fflush(stdout);
+      if (f.mibs > best.mibs) {
+        best = f;
+        bestCase = &c;
+      }
+    }
+    if (!fioRan) continue;
+    rateRatios.push_back(rate / best.mibs);
+    cpuRatios.push_back(best.cpuPerGiB > 0 ? cpuPerGiB / best.cpuPerGiB : 0);
+    std::printf("    against the best fio (bs %uM QD %d): rate %.3f x, CPU per GiB %.2f x\n", bestCase->bs >> 20,
+                bestCase->depth, rateRatios.back(), cpuRatios.back());
   }
-  for (int b = 0; b < 2; ++b) {
-    std::printf("ratio RecStream/fio, block %7u: %.3f\n", blocks[b], best[b] / fioBest);
-  }
+  if (rateRatios.empty()) return 0;
+  PrintSpread("RecStream / best fio of the round, rate:", rateRatios, "target: median >= 1.0, min >= 0.9");
+  PrintSpread("RecStream / that fio, CPU per GiB:", cpuRatios, "target <= 1.5");
+  const bool met = Median(rateRatios) >= 1.0 && *std::min_element(rateRatios.begin(), rateRatios.end()) >= 0.9 &&
+                   *std::max_element(cpuRatios.begin(), cpuRatios.end()) <= 1.5;
+  std::printf("%s\n", met ? "targets met" : "targets NOT met");
   return 0;
 }

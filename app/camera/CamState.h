@@ -108,6 +108,15 @@ struct CamState {
   // line-time calculation on.
   int32_t lngLineTimingState = 0;
 
+  // The working set of types 1 to 5 as the profile parser read it (1-based;
+  // its mode registers are gaRegisterShadow): amplifier values 1-8, clock 1
+  // (pixel) and 2 (sensor), the memory registers ":R1", ":R20" ... ":R3C".
+  // Types 6 and 7: the replies of the ":GR" queries.
+  std::array<int16_t, 9> gaProfileAmp{};
+  std::array<int32_t, 3> gaProfileClock{};
+  std::array<int32_t, 10> gaProfileMemRegister{};
+  std::array<int32_t, 8> gaVymarGRValue{};
+
   // The parameter texts (CamControl::FormatParameterText; the summary and
   // its number format are the services' gstrCameraInfoText and
   // gstrInfoNumberFormat) and the requests to the frame read-out

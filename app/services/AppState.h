@@ -91,6 +91,10 @@ struct AppState {
   std::string gstrAppVersion;
   int32_t glngOscillatorHz = 25000000;
   int32_t glngOscillatorHzDiv10 = 2500000;
+  // False with the start-up switch "NoCompressionMode"; the pixel clock in
+  // MHz of the camera's working set (its start value from start-up).
+  int16_t gbolCompressionAllowed = -1;
+  double gdblProfilePixelClock = 0;
 
   // The camera parameter table and its sets: gaCamParSetIndex(t, 0) sets of
   // camera type index t, (t, m + 1) the column of its scan mode m.
@@ -127,6 +131,7 @@ struct AppState {
   int16_t gSyncInEdge = 0;
   int16_t gSyncInEnabled = 0;
   int16_t gArmOutSelected = 0;
+  int16_t gExtTriggerDisabled = 0;  // mirror of "External trigger disabled"
   int16_t gbolCamParChanged = 0;
 
   // Info lines, labels and the main window's layout values.

@@ -35,4 +35,10 @@ std::string BuildSettingsQuery(int16_t registerNumber) {
   return ":m" + KGRAB::FormatHexPadded(registerNumber, 1) + "?";
 }
 
+void HexStringToIntArray(const std::string& text, std::span<int16_t> values) {
+  for (size_t i = 0; i < values.size() && 2 * i + 1 < text.size(); ++i) {
+    values[i] = static_cast<int16_t>(HexToLong(text, static_cast<int16_t>(2 * i + 1), 2));
+  }
+}
+
 }  // namespace CamControl

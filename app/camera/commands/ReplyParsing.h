@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Reading the camera's hexadecimal replies and building the register query
@@ -15,5 +16,10 @@ int32_t HexToLong(const std::string& reply, int16_t start, int16_t count);
 
 // ":m" + the register number as one hexadecimal digit + "?" (":mA?" for 10).
 std::string BuildSettingsQuery(int16_t registerNumber);
+
+// Every two characters of the text from the start, read as hexadecimal (a
+// pair that is none gives 0), into the next element, until the text or the
+// array ends; the elements after the text keep their values.
+void HexStringToIntArray(const std::string& text, std::span<int16_t> values);
 
 }  // namespace CamControl

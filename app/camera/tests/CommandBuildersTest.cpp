@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "AppState.h"
 #include "CamState.h"
 #include "commands/MemoryCommands.h"
@@ -143,6 +145,14 @@ TEST_F(CommandBuilders, TheTwoRegisterSetsAndTheShadow) {
   EXPECT_EQ(AccessRegisterShadow(0, 15, -2), -2);
   EXPECT_EQ(Cam().gaRegisterShadow[8], 0x105);
   EXPECT_THROW(AccessRegisterShadow(1, 16, 0), vb::VbError);
+}
+
+TEST(ReplyParsing, HexPairsFillTheArrayFromTheStart) {
+  std::array<int16_t, 6> values = {9, 9, 9, 9, 9, 9};
+  CamControl::HexStringToIntArray("0AFFzz1", values);
+  EXPECT_EQ(values, (std::array<int16_t, 6>{10, 255, 0, 9, 9, 9}));  // "zz" is no number; "1" no pair
+  CamControl::HexStringToIntArray("01020304050607", values);
+  EXPECT_EQ(values, (std::array<int16_t, 6>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "params/CamParTable.h"
 #include "state/ImageGeometry.h"
 #include "testing/CamFixture.h"
+#include "testing/VirtualWaitService.h"
 #include "vb/VbError.h"
 
 using namespace CamControl;
@@ -264,6 +265,49 @@ TEST_F(Defaults, TheConnectPictureChangesOnlyWithTheStatus) {
   EXPECT_EQ(Cam().gintConnectionState, 1);
   EXPECT_EQ(neighbours->log.calls,
             (std::vector<std::string>{"cmdConnect.Picture(imgConnectedNot)", "cmdConnect.Picture(imgConnected)"}));
+}
+
+TEST_F(Defaults, TheFeatureMenusFollowTheFirmwareGates) {
+  auto& vers = Cam().CamVers;
+  vers.CameraType = 6;
+  vers.dblVersion3 = 2.0;
+  vers.bolOptionSB = -1;  // standby, not the SD card
+  CheckFeatureFlags();
+  EXPECT_EQ(neighbours->log.calls,
+            (std::vector<std::string>{"mnuCameraStandby.Visible(True)", "mnuSave2SDCard.Visible(False)"}));
+}
+
+TEST_F(Defaults, TheReconnectProgressCountsIntoTheBarOrTheCountDownLabel) {
+  VirtualWaitService waits;
+  StepProgress(0, -1);  // reset only
+  StepProgress(0, 0);
+  EXPECT_EQ(waits.DoEventsCount(), 0);
+  neighbours->main.progressVisible = true;
+  StepProgress(-1, 0);
+  StepProgress(-1, 0);
+  neighbours->main.progressVisible = false;
+  StepProgress(-1, 0);  // nowhere to show it
+  neighbours->main.infoVisible = true;
+  StepProgress(-1, -1);
+  EXPECT_EQ(neighbours->log.calls,
+            (std::vector<std::string>{"pgbReconnect(1)", "pgbReconnect(2)", "lblCountDown(1)"}));
+  EXPECT_EQ(waits.DoEventsCount(), 4);
+  Cam().block.intProgressCount = 32767;
+  StepProgress(-1, 0);
+  EXPECT_EQ(Cam().block.intProgressCount, -32768);
+}
+
+TEST_F(Defaults, TheStatusDisplaySwitchesOnceAndKeepsTheFrameNumber) {
+  neighbours->main.frameNumberCaption = "frame 12";
+  ResetDisplayState(-5);
+  ResetDisplayState(-6);  // already "no file"
+  ResetDisplayState(0);
+  ResetDisplayState(0);   // unchanged state
+  ResetDisplayState(3);   // already normal
+  EXPECT_EQ(neighbours->log.calls, (std::vector<std::string>{"DispStatus(14)", "DispStatus(1)"}));
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "frame 12");
+  EXPECT_EQ(Cam().block.lngAcquisitionState, 3);
+  EXPECT_EQ(Cam().block.intStatusDisplayMode, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "state/ImageGeometry.h"
 #include "testing/CamFixture.h"
 #include "timing/SensorClock.h"
+#include "timing/SensorFrequencies.h"
 #include "vb/VbError.h"
 
 using namespace modSensorClock;
@@ -268,6 +269,24 @@ TEST_F(FrameTimingFit, AVerticalUnitBelowOneFailsTheFitInsteadOfLoopingForever) 
   Cam().block.lngAlignUnitY = 0;
   EXPECT_THROW(Fit(FIT_NEAREST, 555), vb::VbError);
   EXPECT_EQ(Cam().bolFitActive, 0);
+}
+
+TEST_F(Type4Clock, TheSettingsWriteTakesTheClocksOfTheSet) {
+  auto& par = App().gaCamPar;
+  Cam().CamVers.lngTypeGroup = 1;
+  CamControl::AccessImagePar4(GEOMETRY_STEPS, 0, 32);
+  CamControl::AccessImagePar4(GEOMETRY_STEPS, 1, 1);
+  par(0, CP_FrameRate) = 999;
+  par(0, CP_LineLen) = 1280;
+  par(0, CP_NumLin) = 999;
+  par(0, CP_Videodatenbreite) = 64;
+  par(0, CP_ActPixelFreq) = 40;
+  int32_t sensor = 0, pixel = 0, kHz = 0;
+  CamControl::CalcSensorFrequencies(0, sensor, pixel, kHz);
+  EXPECT_EQ(sensor, 84915);
+  EXPECT_EQ(kHz, 84915);
+  EXPECT_EQ(pixel, 40000) << "plain kHz on types 4 and 5";
+  EXPECT_DOUBLE_EQ(par(0, CP_ActSensorFreq), 84.915);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ class FrameReadout {
     (void)deviceNumber, (void)logCounter;
     return 0;
   }
-  // CamControl::SetShownFramePtr: the frame buffer on display (0 none).
-  virtual intptr_t SetShownFramePtr(intptr_t address) { return address; }
+  // CamControl::SetShownFramePtr and GetShownFramePtr: the frame buffer on
+  // display (0 none).
+  virtual intptr_t SetShownFramePtr(intptr_t address) { return m_shownFrame = address; }
+  virtual intptr_t GetShownFramePtr() const { return m_shownFrame; }
   // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
   virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
     (void)frame, (void)command;
@@ -69,4 +71,5 @@ class FrameReadout {
 
  private:
   bool m_reconnected = false;
+  intptr_t m_shownFrame = 0;
 };

@@ -47,6 +47,23 @@ class MainWindow {
   // frmMain::ShowMIFAddress: refreshes the diagnostic address labels from
   // the camera state.
   virtual void ShowMIFAddress() {}
+  // The Visible property of the menu items mnuCameraStandby and
+  // mnuSave2SDCard.
+  virtual void SetCameraStandbyMenuVisible(bool visible) { (void)visible; }
+  virtual void SetSave2SDCardMenuVisible(bool visible) { (void)visible; }
+  // The reconnect progress: the progress bar pgbReconnect (Visible read,
+  // Value set); frmMain::InfoVisible (the main window's information labels
+  // are shown) and then the information window's label frmInfo.lblCountDown.
+  virtual bool ReconnectProgressVisible() const { return false; }
+  virtual void SetReconnectProgress(int32_t value) { (void)value; }
+  virtual bool InfoVisible() const { return false; }
+  virtual void SetCountDownCaption(const std::string& caption) { (void)caption; }
+  // frmMain::DispStatus (1 hides the status label and shows the time stamp,
+  // 14 shows "no file" in red), which may change the caption of
+  // lblFrameNumber.
+  virtual void DispStatus(int16_t code) { (void)code; }
+  virtual std::string FrameNumberCaption() const { return m_frameNumberCaption; }
+  virtual void SetFrameNumberCaption(const std::string& caption) { m_frameNumberCaption = caption; }
 
   // The time-stamp and input labels, and the input texts of the frame shown
   // (frmMain::GetDigStatus "D:...", frmMain::GetAnalogStatus "A:...").
@@ -80,6 +97,7 @@ class MainWindow {
 
  private:
   int32_t m_currentFrame = 0;
+  std::string m_frameNumberCaption;
   qv::platform::CommControl m_commandComm;
   qv::platform::CommControl m_mirrorComm;
 };

@@ -78,9 +78,28 @@ class FakeMainWindow : public MainWindow {
     m_log.Add(std::string("lblCameraTemp.Visible(") + (visible ? "True" : "False") + ")");
   }
   void ShowMIFAddress() override { m_log.Add("ShowMIFAddress"); }
+  void SetCameraStandbyMenuVisible(bool v) override {
+    m_log.Add(std::string("mnuCameraStandby.Visible(") + (v ? "True" : "False") + ")");
+  }
+  void SetSave2SDCardMenuVisible(bool v) override {
+    m_log.Add(std::string("mnuSave2SDCard.Visible(") + (v ? "True" : "False") + ")");
+  }
+  bool ReconnectProgressVisible() const override { return progressVisible; }
+  void SetReconnectProgress(int32_t value) override { m_log.Add("pgbReconnect(" + std::to_string(value) + ")"); }
+  bool InfoVisible() const override { return infoVisible; }
+  void SetCountDownCaption(const std::string& c) override { m_log.Add("lblCountDown(" + c + ")"); }
+  void DispStatus(int16_t code) override {
+    m_log.Add("DispStatus(" + std::to_string(code) + ")");
+    frameNumberCaption = "status " + std::to_string(code);
+  }
+  std::string FrameNumberCaption() const override { return frameNumberCaption; }
+  void SetFrameNumberCaption(const std::string& c) override { frameNumberCaption = c; }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
+  bool progressVisible = false;
+  bool infoVisible = false;
+  std::string frameNumberCaption;
   int32_t sliderMin = 0, sliderMax = 0;
   std::string timeStamp, digStatus = "unset", analogStatus = "unset";
   bool displayPpin = false;
@@ -230,8 +249,9 @@ class FakeFrameReadout : public FrameReadout {
   }
   intptr_t SetShownFramePtr(intptr_t address) override {
     m_log.Add("SetShownFramePtr(" + std::to_string(address) + ")");
-    return address;
+    return shownFrame = address;
   }
+  intptr_t GetShownFramePtr() const override { return shownFrame; }
   int32_t ReadAndShowFrame(int32_t frame, int16_t command) override {
     m_log.Add("ReadAndShowFrame(" + std::to_string(frame) + "," + std::to_string(command) + ")");
     if (onReadAndShowFrame) onReadAndShowFrame(frame, command);
@@ -257,6 +277,7 @@ class FakeFrameReadout : public FrameReadout {
   double timerBasis = 1;
   std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
   std::function<void(int32_t, int16_t)> onReadAndShowFrame;
+  intptr_t shownFrame = 0;
   bool reconnected = false;
   bool grabberOpen = true;
   bool openResultOk = true;

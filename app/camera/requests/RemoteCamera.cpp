@@ -139,6 +139,9 @@ void RunBranch(RequestCall& call) {
   auto& cam = Cam();
   auto& app = App();
   switch (call.request) {
+    case REQ_READ_WORKING_SET:
+      RunReadWorkingSet(call);
+      break;
     case REQ_WRITE_SETTINGS:
       RunWriteSettings(call);
       break;

@@ -37,6 +37,9 @@ bool RunStep(RequestCall& call, const std::string& name, Step&& step) {
 // its name and white-balance block (304).
 void RunIdentifyCamera(RequestCall& call);
 void RunReadName(RequestCall& call);
+// Request 300: read the working set (types 1 to 5) or the settings (6, 7)
+// into the set, and bring application and camera in line with it.
+void RunReadWorkingSet(RequestCall& call);
 
 // The command lists of the settings requests (the settings write 301 and
 // the requests 305 to 353 that write settings) into call.list; false when

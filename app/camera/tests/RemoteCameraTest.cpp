@@ -67,7 +67,11 @@ TEST_F(Dispatcher, AnUnknownCameraRunsOnlyIdentifyAndWorkingSetReads) {
   EXPECT_EQ(LockCount(), 0);
   EXPECT_TRUE(bridge.writes.empty());
 
-  EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);  // taken: no refusal line
+  // Taken: no refusal line; a silent camera without version numbers fails
+  // the read with -40 and its own message.
+  App().gaLangText[0][361] = "The camera settings could not be read.";
+  ExpectBox("The camera settings could not be read.", 1);
+  EXPECT_EQ(Run(REQ_READ_WORKING_SET), -40);
   EXPECT_FALSE(Logged("no action for request =  300"));
   EXPECT_EQ(Cam().block.intLockOwner, LOCK_OWNER_REMOTE_CAMERA);
   replies[":v"] = kType2Version;

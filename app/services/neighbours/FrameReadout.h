@@ -41,6 +41,9 @@ class FrameReadout {
   // display (0 none).
   virtual intptr_t SetShownFramePtr(intptr_t address) { return m_shownFrame = address; }
   virtual intptr_t GetShownFramePtr() const { return m_shownFrame; }
+  // The flag that the camera settings were applied anew; the frame read-out
+  // takes it and refreshes its geometry-dependent state.
+  virtual void SetSettingsApplied() {}
   // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
   virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
     (void)frame, (void)command;

@@ -38,6 +38,9 @@ class SetupDialogs {
 
   // The setup dialog's label lblPixelClock.
   virtual void SetPixelClockLabel(const std::string& caption) { (void)caption; }
+  // frmCamera::AdjustTrailercount: the trailer count of the parameter set
+  // in force adjusted, the trigger values sent, the trigger dialog reloaded.
+  virtual void AdjustTrailercount(int16_t index) { (void)index; }
 
   // The about box frmAbout (its loaded flag is the form's): its
   // temperature state label lblCameraTemperature (caption and fore colour),

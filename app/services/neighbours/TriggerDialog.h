@@ -31,6 +31,9 @@ class TriggerDialog {
   // trigger::GetSequenceCount: the sequences of the recording layout
   // (gudtImageInfo.lngRecSeqCount).
   virtual int32_t GetSequenceCount() { return 0; }
+  // trigger::ReloadAdjustCamParFormIfOpen: reloads the trigger dialog's
+  // camera-parameter form in place when it is open.
+  virtual void ReloadAdjustCamParFormIfOpen() {}
 
   // trigger::HandleImageInfo: mode 1 returns the camera-memory address of
   // `frame` and sets `sequence` to its sequence (ring and sequence

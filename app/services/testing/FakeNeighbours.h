@@ -147,6 +147,7 @@ class FakeTriggerDialog : public TriggerDialog {
     m_log.Add("frmTrigger.Unload");
   }
   void SetFramesBeforeText(const std::string& text) override { framesBeforeText = text; }
+  void ReloadAdjustCamParFormIfOpen() override { m_log.Add("ReloadAdjustCamParFormIfOpen"); }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
@@ -252,6 +253,7 @@ class FakeFrameReadout : public FrameReadout {
     return shownFrame = address;
   }
   intptr_t GetShownFramePtr() const override { return shownFrame; }
+  void SetSettingsApplied() override { m_log.Add("SettingsApplied"); }
   int32_t ReadAndShowFrame(int32_t frame, int16_t command) override {
     m_log.Add("ReadAndShowFrame(" + std::to_string(frame) + "," + std::to_string(command) + ")");
     if (onReadAndShowFrame) onReadAndShowFrame(frame, command);
@@ -297,6 +299,7 @@ class FakeSetupDialogs : public SetupDialogs {
   int32_t MinFreq(int16_t) override { return minFreq; }
   int32_t MaxFreq(int16_t) override { return maxFreq; }
   void SetRecordingTimeText(const std::string& text) override { recordingTimeText = text; }
+  void AdjustTrailercount(int16_t index) override { m_log.Add("AdjustTrailercount(" + std::to_string(index) + ")"); }
   void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
   void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
     m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");

@@ -7,7 +7,9 @@
 #include "display/InfoLines.h"
 #include "forms/FormRegistry.h"
 #include "grabber/GrabberParams.h"
+#include "memory/MemoryPreparation.h"
 #include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/SetupDialogs.h"
@@ -60,6 +62,7 @@ int32_t SetImageGeometry(int16_t mode, int16_t setIndex1, int16_t setIndex2, int
       cameraStatus = cam.glngConnectIdentifyResult;
     }
   }
+  if (cam.CamVers.bolMultiSequence == 0) InitRecordSequences(1);
   StepProgress(showProgress, vb::VB_FALSE);
   Try([&] {
     const int32_t lines = static_cast<int16_t>(vb::CLng(par(set, CP_NumLin)));
@@ -106,6 +109,7 @@ int32_t ApplyCameraSettings(int16_t setBase, int16_t writeFile, int16_t storePer
     top = dialog->Top();
     dialog->Unload();
   }
+  PrepareRecordMemory(0, setBase);
   Try([&] { KGRAB::BuildCamParRecords(); });
   app.gbolCamParChanged = vb::VB_TRUE;
   Try([&] { KGRAB::CheckFrameRateLimitsAndSave(); });
@@ -124,6 +128,7 @@ int32_t ApplyCameraSettings(int16_t setBase, int16_t writeFile, int16_t storePer
   if (writeFile != 0) KGRAB::WriteSettings(app.gstrCamFile);
   if (storePermanently != 0) RemoteCamera(setBase, cam.gCommandPort, REQ_STORE_SETTINGS, vb::VB_FALSE, 15);
   Setup().AdjustTrailercount(setBase);
+  if (prepareMemoryAgain != 0) PrepareRecordMemory(1, setBase);
   Frames().SetSettingsApplied();
   return status;
 }

@@ -16,6 +16,7 @@
 #include "ident/FeatureGates.h"
 #include "log/LogEntry.h"
 #include "log/LogFlags.h"
+#include "memory/RecordingLayout.h"
 #include "params/CamParRecords.h"
 #include "registers/RegisterFields.h"
 #include "requests/CameraRequest.h"
@@ -264,6 +265,7 @@ void ReadBack::ParseOne(int index, const QueryEntry& q) {
       if (Clamp(Hex(q, 1, 2), 0, 1) == 1) {
         vers.bolXOption = vb::VB_TRUE;
         SetReadAddress(ParLong(CP_NumLin), ParLong(CP_LineLen));
+        if (ReadCameraStatusWord() > 0) vers.bolRecordingOnConnect = vb::VB_TRUE;
       }
       break;
     default:
@@ -446,6 +448,7 @@ void ReadBack::Run() {
   if (Cam().CamVers.CameraType == 6) Try([&] { Type6TriggerArea(); });
   Try([&] { FieldsToParameters(); });
   ExposureAndFrameRate();
+  Try([&] { ApplyRecordingLayout(set_); });
   Try([&] { CentredCheck(); });
 }
 

@@ -135,4 +135,111 @@ TEST_F(WorkingSet, Types6And7AnswerTheirQueriesIntoTheSet) {
   }
 }
 
+// What the settings write sends comes back with the working-set read: the
+// window, the exposure, the frame rate (types 1 to 3 as near as the sensor
+// clock allows), and on types 1 to 5 the black level (types 6 and 7 write
+// theirs with a request of its own).
+TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
+  struct Case {
+    const char* model;
+    double black, blackRead, rateTolerance;
+  } cases[] = {{"2", 80, 80, 10}, {"4", 80, 80, 0}, {"7500", 120, 100, 0}, {"5424", 120, 100, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    Identified(Model(c.model));
+    Par(CP_UserDefined) = 1;
+    Par(CP_LineLen) = 640, Par(CP_NumLin) = 512, Par(CP_FrameLeft) = 320, Par(CP_FrameTop) = 256;
+    Par(CP_FrameRate) = 500, Par(CP_PhotoEnabled) = 2, Par(CP_Photo) = 100, Par(CP_BlackLevel) = c.black;
+    Par(CP_TotalGain) = Cam().CamVers.CameraType >= 6 ? 2048 : 1;
+    Par(CP_enable_exchange_columns) = 1;
+    EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
+    for (auto row : {CP_LineLen, CP_NumLin, CP_FrameLeft, CP_FrameTop, CP_FrameRate, CP_Photo, CP_BlackLevel})
+      Par(row) = 0;
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    ExpectSet({{CP_LineLen, 640}, {CP_NumLin, 512}, {CP_FrameLeft, 320}, {CP_FrameTop, 256}, {CP_Photo, 100},
+               {CP_BlackLevel, c.blackRead}});
+    EXPECT_NEAR(Par(CP_FrameRate), 500, c.rateTolerance);
+  }
+}
+
+// Type 7: the geometry, then a pause of a second before the rate and the
+// exposure; register 1 read back; the camera then runs the set.
+TEST_F(WorkingSet, Type7WaitsASecondAfterItsGeometry) {
+  Identified(Model("5424"));
+  Par(CP_UserDefined) = 1;
+  Par(CP_LineLen) = 640, Par(CP_NumLin) = 512, Par(CP_FrameLeft) = 320, Par(CP_FrameTop) = 256;
+  Par(CP_FrameRate) = 1000, Par(CP_PhotoEnabled) = 2, Par(CP_Photo) = 500;
+  const nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
+  std::vector<nvi::EmuCameraTraceStep> steps;
+  for (const auto& step : camera->Since(mark))
+    if (step.text.rfind(":d", 0) == 0 || step.text.rfind(":q", 0) == 0 || step.text.rfind(":t", 0) == 0 ||
+        step.text == ":m1?")
+      steps.push_back(step);
+  ASSERT_EQ(nvi::EmuCamera::Texts(steps), (std::vector<std::string>{":d140100280200", ":q0003E8", ":t0001F4", ":m1?"}));
+  EXPECT_GE(steps[1].time - steps[0].time, 1000 * nvi::kNsPerMs);
+  const auto settings = camera->Settings();
+  EXPECT_EQ(settings.left, 320u);
+  EXPECT_EQ(settings.top, 256u);
+  EXPECT_EQ(settings.width, 640u);
+  EXPECT_EQ(settings.height, 512u);
+  EXPECT_EQ(settings.frameRate, 1000u);
+  EXPECT_EQ(settings.exposure, 500u);
+}
+
+// Type group 1 needs the mode answer and the working set: a ":w" that is
+// not answered is asked once more, three tries in all.
+TEST_F(WorkingSet, TypeGroup1UsesThreeTriesAtMost) {
+  Identified(Model("4"));
+  nvi::EmuCameraFaults faults;
+  faults.replies.push_back({nvi::EmuReplyFault::SHORT, "w", 0, "", -1});
+  camera->SetFaults(faults);
+  ExpectBox("The camera does not answer.", 1);
+  const nvi::EmuCameraMark mark = camera->Mark();
+  EXPECT_EQ(Run(REQ_READ_WORKING_SET), -1);
+  std::vector<std::string> reads;
+  for (const auto& text : nvi::EmuCamera::Texts(camera->Since(mark)))
+    if (text == ":Dcs00" || text == ":w") reads.push_back(text);
+  EXPECT_EQ(reads, (std::vector<std::string>{":Dcs00", ":w", ":w"}));
+  EXPECT_TRUE(Logged("(207)")) << "the frame capacity follows a failed read";
+}
+
+// What the camera cannot do is switched off in the set and sent: a camera
+// without the image trigger whose working set has it on (register 7 bit 0).
+TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {
+  Cam().CamVers.bolGlintraAllowed = 0;
+  nvi::EmuCameraRow row = Model("2");
+  row.powerUp.reg[7] = 0x003;
+  Identified(row);
+  ASSERT_EQ(Cam().CamVers.bolGlintra, 0);
+  EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+  EXPECT_EQ(Par(CP_Glintra_active), 0);
+  EXPECT_EQ(Par(CP_Glintra_triggerline_visible), 0);
+  EXPECT_TRUE(Logged("(327) calling WriteSerial")) << "326 sends the switch with 327";
+  EXPECT_TRUE(Logged("(324) calling WriteSerial"));
+}
+
+// The name: not read from a type 1 camera of firmware 1.5; a pending new
+// name goes out with 303 and is cleared.
+TEST_F(WorkingSet, TheCameraNameIsReadAndAPendingNameSent) {
+  Identified(Model("1"));
+  const nvi::EmuCameraMark mark = camera->Mark();
+  Run(REQ_READ_WORKING_SET);
+  const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), ":N"), 0);
+
+  Disconnect();
+  ResetCamState();
+  Identified(Model("2"));
+  auto& vers = Cam().CamVers;
+  vers.strNewName = "gate camera";
+  EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+  EXPECT_EQ(vers.strCameraName, "gate camera");
+  EXPECT_EQ(vers.strNewName, "");
+  EXPECT_EQ(camera->Settings().nameBlock[0], 'g');
+}
+
 }  // namespace

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "EmuCameraModel.h"
+#include "flat/FlatApis.h"
+#include "log/LogEntry.h"
+#include "testing/FakeForm.h"
 #include "requests/RemoteCamera.h"
+#include "settings/ConnectSetup.h"
 #include "testing/EmulatedCameraFixture.h"
 
 using namespace CamControl;
@@ -240,6 +244,141 @@ TEST_F(WorkingSet, TheCameraNameIsReadAndAPendingNameSent) {
   EXPECT_EQ(vers.strCameraName, "gate camera");
   EXPECT_EQ(vers.strNewName, "");
   EXPECT_EQ(camera->Settings().nameBlock[0], 'g');
+}
+
+// The connect: identify, read, memory, grabber, in this order; the request
+// numbers of the traffic and the grabber's size as the log shows them.
+class Connecting : public WorkingSet {
+ protected:
+  static int32_t SetParam(const char*, const char*, int32_t) { return 0; }
+  void SetUp() override {
+    WorkingSet::SetUp();
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&SetParam));
+    App().gLogFlags |= LOG_GRAB;
+    App().gaCamParSetIndex[0] = {2, 0, 1, 0};  // the connect's indexes (0, 0) name set 0
+  }
+  void TearDown() override {
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+    WorkingSet::TearDown();
+  }
+  // The requests that reached the line and the grabber's size, in order.
+  std::vector<std::string> Order() const {
+    std::vector<std::string> order;
+    for (const auto& text : LogTexts()) {
+      std::string item;
+      if (text.size() > 14 && text[0] == '(' && text.find(") calling ") == 4) item = text.substr(1, 3);
+      if (text.rfind("kgrab_setparam (", 0) == 0) item = text.substr(16, text.find(',') - 16);
+      if (!item.empty() && (order.empty() || order.back() != item)) order.push_back(item);
+    }
+    return order;
+  }
+  // Whether `a` comes first before the last `b`.
+  static bool Before(const std::vector<std::string>& order, const std::string& a, const std::string& b) {
+    const auto ia = std::find(order.begin(), order.end(), a);
+    const auto ib = std::find(order.rbegin(), order.rend(), b);
+    return ia != order.end() && ib != order.rend() && ia < ib.base() - 1;
+  }
+  int32_t ConnectNow() { return SetImageGeometry(GEOMETRY_CONNECT, 0, 0, 0, GEOMETRY_CMD_SETUP_MEMORY, 0); }
+};
+
+TEST_F(Connecting, EachFamilyIsIdentifiedReadAndSetUpInOrder) {
+  for (const char* model : {"2", "4", "7500"}) {
+    SCOPED_TRACE(model);
+    Disconnect();
+    ResetCamState();
+    App().frmLog.Form_Unload();
+    App().frmLog.Form_Load();
+    neighbours->log.calls.clear();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    Connect(model);
+    EXPECT_EQ(ConnectNow(), 0);
+    const auto order = Order();
+    const bool group1 = Cam().CamVers.lngTypeGroup == 1;
+    EXPECT_TRUE(Before(order, "302", "300"));
+    EXPECT_TRUE(Before(order, "300", "304")) << "the name after the settings";
+    EXPECT_TRUE(Before(order, "304", "222") || Before(order, "304", "217")) << "then the record state";
+    EXPECT_EQ(Before(order, "304", "236"), Cam().CamVers.CameraType == 4) << "exchange parameters on types 4, 5";
+    EXPECT_TRUE(Before(order, "300", "202")) << "the memory set-up after the read";
+    EXPECT_TRUE(Before(order, "202", "LineLen"));
+    EXPECT_TRUE(Before(order, "LineLen", "NumLin"));
+    EXPECT_EQ(Before(order, "NumLin", "338"), group1 && Cam().CamVers.CameraType <= 5);
+    EXPECT_GT(Cam().CamVers.lngEndFrameNumber, 0) << "the frame capacity of 207";
+    const auto& calls = neighbours->log.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "cmdConnect.Picture(imgConnectedNot)"), 0);
+    EXPECT_LE(std::count(calls.begin(), calls.end(), "cmdConnect.Picture(imgConnected)"), 1);
+  }
+}
+
+// A camera that does not answer: no working set, no memory set-up, but the
+// grabber takes the set's size; the failure picture.
+TEST_F(Connecting, ASilentCameraSkipsTheReadAndTheMemoryButSetsTheGrabber) {
+  Connect("2");
+  Par(CP_LineLen) = 640, Par(CP_NumLin) = 512;
+  nvi::EmuCameraFaults faults;
+  faults.silent = true;
+  camera->SetFaults(faults);
+  ExpectBox("Error reading the camera's version string: : ><", 1);
+  ExpectBox("The camera does not answer.", 1);
+  EXPECT_EQ(ConnectNow(), -1);
+  const auto order = Order();
+  EXPECT_EQ(std::count(order.begin(), order.end(), "300"), 0);
+  EXPECT_EQ(std::count(order.begin(), order.end(), "202"), 0);
+  EXPECT_TRUE(Before(order, "LineLen", "NumLin"));
+  EXPECT_TRUE(Logged("kgrab_setparam (LineLen,640,"));
+  EXPECT_TRUE(Logged("kgrab_setparam (NumLin,512,"));
+  EXPECT_EQ(Cam().glngConnectIdentifyResult, -1);
+  EXPECT_TRUE(Called("cmdConnect.Picture(imgConnectedNot)"));
+}
+
+// The setup dialog as a form that puts its loading and showing into the log,
+// so that they fall into line with the traffic.
+class LoggedDialog : public FakeForm {
+ public:
+  LoggedDialog() : FakeForm("frmCamera") {}
+  void Load() override {
+    FakeForm::Load();
+    KGRAB::WriteLogEntry("frmCamera.Load", LOG_ALWAYS);
+  }
+  void Unload() override {
+    FakeForm::Unload();
+    KGRAB::WriteLogEntry("frmCamera.Unload", LOG_ALWAYS);
+  }
+};
+
+// Applying the settings during live mode with the setup dialog open: the
+// dialog closed, the live memory ended, gain, geometry and settings written,
+// the dialog back where it was, stored, the memory prepared again.
+TEST_F(Connecting, ApplyingTheSettingsRunsItsStepsInOrder) {
+  Connect("2");
+  ASSERT_EQ(ConnectNow(), 0);
+  LoggedDialog dialog;
+  FakeForm mainWindow("frmMain");
+  dialog.left = 1200, dialog.top = 300;
+  App().gActionState = ACTION_LIVE;
+  App().frmLog.Form_Unload();
+  App().frmLog.Form_Load();
+  neighbours->log.calls.clear();
+  EXPECT_EQ(ApplyCameraSettings(0, -1, -1, -1), 0);
+
+  std::vector<std::string> steps;
+  for (const auto& text : LogTexts()) {
+    std::string item;
+    if (text.rfind("frmCamera.", 0) == 0) item = text;
+    if (text.size() > 14 && text[0] == '(' && text.find(") calling ") == 4) item = text.substr(1, 3);
+    if (!item.empty() && (steps.empty() || steps.back() != item) &&
+        (item[0] == 'f' || item == "203" || item == "305" || item == "301" || item == "308" || item == "208"))
+      steps.push_back(item);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"frmCamera.Unload", "203", "305", "301", "frmCamera.Load", "308", "208"}));
+  EXPECT_EQ(dialog.left, 1200);
+  EXPECT_EQ(dialog.top, 300);
+  EXPECT_EQ(dialog.calls.back(), "Show(frmMain)");
+  std::vector<std::string> calls;
+  for (const auto& call : neighbours->log.calls)
+    if (call == "ReloadAdjustCamParFormIfOpen" || call == "AdjustTrailercount(0)" || call == "SettingsApplied")
+      calls.push_back(call);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ReloadAdjustCamParFormIfOpen", "AdjustTrailercount(0)", "SettingsApplied"}));
+  EXPECT_EQ(App().gbolCamParChanged, 0) << "the settings file written by the frame-rate check";
 }
 
 }  // namespace

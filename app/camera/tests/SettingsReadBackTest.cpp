@@ -178,4 +178,19 @@ TEST_F(SettingsReadBack, Type7KeepsItsSensorStartValuesWithoutAnAnswer) {
   EXPECT_EQ(Par(CP_Glintra_triggerline_visible), 1);
 }
 
+// A query that cannot be sent in three tries ends the sending: every query
+// is then reported, and the procedure goes on to the end.
+TEST_F(SettingsReadBack, AQueryThatCannotBeSentEndsTheSending) {
+  bridge.writeResults = {-1, -1, -1};
+  for (const char* query : {":d?", ":h?", ":q?", ":Q?", ":t?", ":j?", ":on?", ":od?", ":B?", ":a1?", ":a2?", ":a3?"})
+    ExpectReport(std::string("no response for request >") + query + "<");
+  for (int r = 0; r < 16; ++r)
+    ExpectReport(std::string("no response for request >:m") + "0123456789ABCDEF"[r] + "?<");
+  ReadBack();
+  ASSERT_GE(bridge.writes.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(bridge.writes.begin(), bridge.writes.begin() + 3),
+            (std::vector<std::string>{":d?", ":d?", ":d?"}));
+  EXPECT_EQ(std::count(bridge.writes.begin(), bridge.writes.end(), ":h?"), 0);
+}
+
 }  // namespace

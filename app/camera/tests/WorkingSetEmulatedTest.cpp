@@ -113,6 +113,7 @@ TEST_F(WorkingSet, Type4ReadsTheModeThenTheWorkingSetOfItsVersionsLength) {
     ASSERT_NE(w, steps.end());
     EXPECT_LT(dcs, w);
     EXPECT_EQ(w->reply.size(), c.length);
+    EXPECT_TRUE(Logged("(300) calling ReadSerialByteArray, Count = " + std::to_string(c.length)));
     ExpectSet({{CP_LineLen, 640}, {CP_NumLin, 512}, {CP_FrameLeft, 320}, {CP_FrameTop, 256}, {CP_Photo, 300},
                {CP_FrameRate, 500}, {CP_enable_exchange_columns, 1}});
     EXPECT_TRUE(Logged("(236) calling WriteSerial")) << "the exchange parameters";

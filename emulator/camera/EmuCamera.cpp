@@ -8,6 +8,9 @@ namespace nvi {
 
 namespace {
 
+constexpr int64_t kSettleClockNs = 50 * kNsPerMs;
+constexpr int64_t kSettleGeometryNs = 1000 * kNsPerMs;
+
 // Upper-case hexadecimal, `digits` wide, only the rightmost digits kept.
 std::string Hex(uint64_t value, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -175,6 +178,7 @@ void EmuCamera::ReceiveGarbled(const uint8_t* data, size_t size) {
 
 void EmuCamera::Handle(const EmuCameraCommand& cmd) {
   EmuCameraTraceEntry entry{cmd.time, cmd.name, cmd.text, cmd.fields, "", 0};
+  if (cmd.time < settlingUntil_) entry.flags |= kTraceSettling;
   if (cmd.status != EmuCameraCommand::OK) {
     entry.flags = cmd.status == EmuCameraCommand::UNKNOWN ? kTraceUnknown : kTraceMalformed;
     trace_.push_back(std::move(entry));
@@ -190,6 +194,9 @@ void EmuCamera::Handle(const EmuCameraCommand& cmd) {
     entry.flags |= kTraceWrongFamily;
   } else {
     (this->*behaviour->handle)(cmd, reply, entry);
+    const bool sensorClock = cmd.name == "S" && !cmd.fields.empty() && (cmd.fields[0] & 0x200000u) == 0;
+    if (sensorClock) settlingUntil_ = cmd.time + kSettleClockNs;
+    if (cmd.name == "h1" || cmd.name == "h2" || cmd.name == "d") settlingUntil_ = cmd.time + kSettleGeometryNs;
   }
   if (!(entry.flags & (kTraceWrongFamily | kTraceMalformed))) ApplyReplyFaults(cmd.name, reply);
   if (faults_.echo != EmuCameraFaults::Echo::OFF) {

@@ -75,6 +75,10 @@
 //   at power-up and ":Dcl00" writes it from the start; ":Dfr01" answers the
 //   bytes 1 to 16; ":L" the low byte of register 9. ":T" answers "38.50 C".
 // - The name block is "emulated camera " + model, Bayer start 0, factors 1.0.
+// - A sensor clock word ":S" (bit 21 clear) takes 50 ms to settle, a
+//   geometry command of types 6 and 7 (":h1", ":h2", ":d") 1000 ms: a
+//   command that comes sooner is handled as usual and traced with
+//   kTraceSettling. The pixel clock word settles at once.
 
 #include <cstdint>
 #include <deque>
@@ -134,6 +138,7 @@ enum : uint32_t {
   kTraceDeaf = 1u << 5,         // bytes that came while the camera was deaf
   kTraceLine = 1u << 6,         // bytes that came with the wrong line settings (pty)
   kTraceSubRegister = 1u << 7,  // an ":R3" word with bits 30-31 set (":R34", ":R38", ":R3C", not the control word)
+  kTraceSettling = 1u << 8,     // a command while a clock or geometry change settles
 };
 
 // A recording that the camera makes as a host would have set it up: the
@@ -301,6 +306,7 @@ class EmuCamera {
   std::deque<std::pair<int64_t, uint8_t>> pending_;
   int64_t lastDue_ = 0;
   int64_t deafUntil_ = 0;
+  int64_t settlingUntil_ = 0;  // the last ":S" or geometry change settles
   std::vector<EmuCameraTraceEntry> trace_;
   int closeCount_ = 0;
 };

@@ -160,7 +160,10 @@ TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
     Par(CP_FrameRate) = 500, Par(CP_PhotoEnabled) = 2, Par(CP_Photo) = 100, Par(CP_BlackLevel) = c.black;
     Par(CP_TotalGain) = Cam().CamVers.CameraType >= 6 ? 2048 : 1;
     Par(CP_enable_exchange_columns) = 1;
+    const nvi::EmuCameraMark mark = camera->Mark();
     EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
+    for (const auto& step : camera->Since(mark))
+      EXPECT_EQ(step.flags & nvi::kTraceSettling, 0u) << step.text << " came while the camera settled";
     for (auto row : {CP_LineLen, CP_NumLin, CP_FrameLeft, CP_FrameTop, CP_FrameRate, CP_Photo, CP_BlackLevel})
       Par(row) = 0;
     EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);

@@ -282,6 +282,37 @@ TEST(EmuCamera, TheCommandsBetweenTwoMarksCarryThePauseBeforeEach) {
   EXPECT_EQ(rest[0].pauseNs, 60 * kMs);
 }
 
+// A command that comes while a clock word or a geometry of types 6 and 7
+// settles is taken and flagged.
+TEST(EmuCamera, CommandsTooSoonAfterAClockOrAGeometryAreFlagged) {
+  CameraHarness cam("2");
+  cam.Ask(":S40E403");
+  const int64_t clockAt = cam.camera->Trace().back().time;
+  cam.At(clockAt + 49 * kMs);
+  cam.Ask(":r6031");
+  cam.At(clockAt + 100 * kMs);
+  cam.Ask(":r6021");
+  auto trace = cam.camera->Trace();
+  ASSERT_GE(trace.size(), 3u);
+  EXPECT_EQ(trace[trace.size() - 2].flags, nvi::kTraceSettling);
+  EXPECT_EQ(cam.camera->Settings().reg[6], 0x021) << "taken all the same";
+  EXPECT_EQ(trace.back().flags, 0u);
+  cam.Ask(":S60E403");  // the pixel clock
+  cam.Ask(":r6031");
+  EXPECT_EQ(cam.camera->Trace().back().flags, 0u);
+
+  CameraHarness seven("5424");
+  seven.Ask(":d000000500400");
+  const int64_t geometryAt = seven.camera->Trace().back().time;
+  seven.At(geometryAt + 999 * kMs);
+  seven.Ask(":q0003E8");
+  seven.At(geometryAt + 2000 * kMs);
+  seven.Ask(":t0001F4");
+  trace = seven.camera->Trace();
+  EXPECT_EQ(trace[trace.size() - 2].flags, nvi::kTraceSettling);
+  EXPECT_EQ(trace.back().flags, 0u);
+}
+
 TEST(EmuCamera, HousekeepingCommandsMakeTheCameraDeafForItsBusyTime) {
   CameraHarness cam("2");
   cam.Ask(":r6031:pc");

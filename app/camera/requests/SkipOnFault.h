@@ -24,4 +24,11 @@ bool SkipOnFault(Step&& step, OnFault&& onFault) {
   return false;
 }
 
+// A statement whose run-time fault is skipped without a word, as the
+// procedures that ignore their errors and go on with the next statement do.
+template <typename Statement>
+bool SkipQuietly(Statement&& statement) {
+  return SkipOnFault(statement, [](int32_t, const char*) {});
+}
+
 }  // namespace CamControl

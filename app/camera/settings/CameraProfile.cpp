@@ -32,12 +32,6 @@ constexpr int32_t kClockWithSendBit = 0x600000;
 
 void Log(const std::string& text) { KGRAB::WriteLogEntry(text, LOG_ALWAYS); }
 
-// A statement of the parser: a failure skips it.
-template <typename Statement>
-void Try(Statement&& statement) {
-  SkipOnFault(statement, [](int32_t, const char*) {});
-}
-
 bool Bit(int32_t value, int bit) { return ((value >> bit) & 1) != 0; }
 
 std::string Hex(int32_t value, int16_t width) { return KGRAB::FormatHexPadded3(value, width); }
@@ -73,7 +67,7 @@ void ReadBlock(const ProfileReader& reader, bool typeGroup1) {
   auto& cam = Cam();
   std::string line;
   for (int n = 1; n <= 8; ++n) {
-    Try([&] {
+    SkipQuietly([&] {
       int32_t value = 0;
       if (reader.Word(PROFILE_AMP_OFFSET + n - 1, 1, 0xFF, value)) {
         cam.gaProfileAmp[static_cast<size_t>(n)] = static_cast<int16_t>(value);
@@ -100,7 +94,7 @@ void ReadBlock(const ProfileReader& reader, bool typeGroup1) {
 
   line.clear();
   for (int n = 1; n <= 15; ++n) {
-    Try([&] {
+    SkipQuietly([&] {
       int32_t value = 0;
       if (reader.Word(PROFILE_REGISTER_BASE + 2 * n, 2, 0xFF, value)) {
         cam.gaRegisterShadow[static_cast<size_t>(n)] = vb::CheckedInteger(value);
@@ -128,19 +122,19 @@ void ReadWindow(int16_t set) {
   auto& cam = Cam();
   auto& block = cam.block;
   const int32_t unit = cam.glngColumnUnit;
-  Try([&] {
+  SkipQuietly([&] {
     const int32_t len = vb::CheckedLong((static_cast<int64_t>(Reg(5)) - Reg(4) + 1) * unit);
     Par(set, CP_LineLen) = std::clamp(len, AccessMinImageSize(GEOMETRY_PIXELS, 0, 0), block.lngImageWidth);
   });
-  Try([&] {
+  SkipQuietly([&] {
     Par(set, CP_NumLin) = std::clamp(Reg(3) + 1, AccessMinImageSize(GEOMETRY_PIXELS, 1, 0), block.lngImageHeight);
   });
-  Try([&] {
+  SkipQuietly([&] {
     const int32_t left = vb::CheckedLong(static_cast<int64_t>(Reg(4)) * unit);
     Par(set, CP_FrameLeft) = left >= block.lngImageWidth || left < 0 ? 0 : left;
   });
   Par(set, CP_FrameTop) = Reg(1) >= block.lngImageHeight || Reg(1) < 0 ? 0 : Reg(1);
-  Try([&] {
+  SkipQuietly([&] {
     const double lineLen = Par(set, CP_LineLen), lines = Par(set, CP_NumLin);
     const int32_t centredLeft =
         vb::IntDiv(vb::CLng((AccessImageWidth(GEOMETRY_MAXIMUM, 0) - lineLen) / 2), unit) * unit;
@@ -149,7 +143,7 @@ void ReadWindow(int16_t set) {
       Par(set, CP_Center_region_of_interest) = 0;
     }
   });
-  Try([&] {
+  SkipQuietly([&] {
     const int32_t lineLen = vb::CLng(Par(set, CP_LineLen)), lines = vb::CLng(Par(set, CP_NumLin));
     if (vb::Mod(lineLen, AccessImagePar4(GEOMETRY_PIXELS, 0, 0)) != 0) {
       KGRAB::ShowMsgBox(vb::CStr(lineLen) + LangText(457), KGRAB::vbOKOnly, "");
@@ -169,14 +163,14 @@ void ReadRegisterSetTiming(int16_t set, double& sensorFrequency, double& frameRa
     Par(set, CP_Photo) = Reg(2);
     Par(set, CP_UseLowLight) = 0;
   }
-  if (Reg(2) != Reg(3)) Try([&] { ClearPairedMaxShutter(set); });
+  if (Reg(2) != Reg(3)) SkipQuietly([&] { ClearPairedMaxShutter(set); });
   for (int c = 1; c <= 2; ++c) {
     int32_t& clock = cam.gaProfileClock[static_cast<size_t>(c)];
     if (clock >= kClockWithSendBit) clock -= kClockSendBit;
   }
   sensorFrequency = PllBitsToFrequency(cam.gaProfileClock[2], vb::VB_FALSE);
   App().gdblProfilePixelClock = PllBitsToFrequency(cam.gaProfileClock[1], vb::VB_FALSE);
-  Try([&] { frameRate = modSensorClock::FrameRateFromClock(sensorFrequency, vb::CLng(Par(set, CP_NumLin))); });
+  SkipQuietly([&] { frameRate = modSensorClock::FrameRateFromClock(sensorFrequency, vb::CLng(Par(set, CP_NumLin))); });
 }
 
 // Types 4 and 5: clocks in kHz, the frame divider, double speed and the
@@ -190,7 +184,7 @@ void ReadTypeGroup1Timing(int16_t set, const std::vector<uint8_t>& modeReply, in
   sensorFrequency = cam.gaProfileClock[2] / 1000.0;
   app.gdblProfilePixelClock = cam.gaProfileClock[1] / 1000.0;
   const int32_t divider = cam.gaProfileMemRegister[8];
-  Try([&] { frameRate = vb::IntDiv(app.glngOscillatorHz, static_cast<double>(divider) + 1); });
+  SkipQuietly([&] { frameRate = vb::IntDiv(app.glngOscillatorHz, static_cast<double>(divider) + 1); });
   cam.CamVers.bolDoubleSpeedActive = vb::ToVbBool(cam.CamVers.bolFeature7 != 0 && (Reg(6) & 0xE) != 0);
   if (cam.CamVers.bolDoubleSpeedActive != 0) frameRate *= 2;
   cam.CamVers.bolDoubleSpeedChosen = cam.CamVers.bolDoubleSpeedActive;
@@ -199,7 +193,7 @@ void ReadTypeGroup1Timing(int16_t set, const std::vector<uint8_t>& modeReply, in
   const double exposure = cam.gaProfileMemRegister[7] / static_cast<double>(modSensorClock::GetModeFactor(-1));
   int32_t minimum = 0, maximum = 0;
   if (divider == app.glngOscillatorHzDiv10) {
-    Try([&] {
+    SkipQuietly([&] {
       int32_t minRate = 0, maxRate = 0;
       KGRAB::CalcRoiTiming(lineLen, lines, minRate, maxRate, 1, vb::CLng(Par(set, CP_Videodatenbreite)));
       if (Par(set, CP_FrameRate) < minRate || Par(set, CP_FrameRate) > maxRate) Par(set, CP_FrameRate) = maxRate;
@@ -207,10 +201,10 @@ void ReadTypeGroup1Timing(int16_t set, const std::vector<uint8_t>& modeReply, in
     });
     Par(set, CP_PhotoLow) = exposure;
     Par(set, CP_UseLowLight) = 1;
-    Try([&] {
+    SkipQuietly([&] {
       ConvertExposureLimits(frameRate, lineLen, lines, minimum, maximum, vb::VB_FALSE);
       const int32_t photo = ConvertExposure(vb::VB_FALSE, vb::CLng(Par(set, CP_Photo)), frameRate, lines);
-      if (photo != maximum) Try([&] { ClearPairedMaxShutter(set); });
+      if (photo != maximum) SkipQuietly([&] { ClearPairedMaxShutter(set); });
       if (photo < minimum || photo > maximum) {
         Par(set, CP_Photo) = ConvertExposure(vb::VB_TRUE, maximum, frameRate, lines);
       }
@@ -218,10 +212,10 @@ void ReadTypeGroup1Timing(int16_t set, const std::vector<uint8_t>& modeReply, in
   } else {
     Par(set, CP_Photo) = exposure;
     Par(set, CP_UseLowLight) = 0;
-    Try([&] {
+    SkipQuietly([&] {
       ConvertExposureLimits(frameRate, lineLen, lines, minimum, maximum, vb::VB_FALSE);
       if (ConvertExposure(vb::VB_FALSE, cam.gaProfileMemRegister[7], frameRate, lines) != maximum) {
-        Try([&] { ClearPairedMaxShutter(set); });
+        SkipQuietly([&] { ClearPairedMaxShutter(set); });
       }
     });
   }
@@ -306,9 +300,9 @@ int32_t ParseCameraProfile(const std::vector<uint8_t>& profile, const std::vecto
   }
   Par(set, CP_FrameRate) = frameRate;
   Par(set, CP_ActSensorFreq) = sensorFrequency;
-  Try([&] { Par(set, CP_BlackLevel) = cam.gaProfileAmp[static_cast<size_t>(GetBlackLevelRegister())]; });
+  SkipQuietly([&] { Par(set, CP_BlackLevel) = cam.gaProfileAmp[static_cast<size_t>(GetBlackLevelRegister())]; });
   ReadTriggerSettings(set);
-  Try([&] {
+  SkipQuietly([&] {
     int16_t gain = 0, a2 = cam.gaProfileAmp[2], a8 = cam.gaProfileAmp[8];
     int16_t r7 = static_cast<int16_t>(Reg(7)), rf = static_cast<int16_t>(Reg(15));
     MapGainToRegisters(0, gain, a2, a8, r7, rf);

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int32_t kNegativeLinesDefault = 8;
 
-template <typename Statement>
-void Try(Statement&& statement) {
-  SkipOnFault(statement, [](int32_t, const char*) {});
-}
-
 int16_t SetBase(int16_t index1, int16_t index2) {
   const auto& index = App().gaCamParSetIndex;
   if (index1 < 0 || index1 >= static_cast<int16_t>(index.size()) || index2 < 0 || index2 + 1 >= 4) {
@@ -64,13 +59,13 @@ int32_t SetImageGeometry(int16_t mode, int16_t setIndex1, int16_t setIndex2, int
   }
   if (cam.CamVers.bolMultiSequence == 0) InitRecordSequences(1);
   StepProgress(showProgress, vb::VB_FALSE);
-  Try([&] {
+  SkipQuietly([&] {
     const int32_t lines = static_cast<int16_t>(vb::CLng(par(set, CP_NumLin)));
     cam.glngNumLin = lines < 0 ? kNegativeLinesDefault : lines;
   });
-  Try([&] { cam.glngLineLen = vb::CLng(par(set, CP_LineLen)); });
+  SkipQuietly([&] { cam.glngLineLen = vb::CLng(par(set, CP_LineLen)); });
   StepProgress(showProgress, vb::VB_FALSE);
-  Try([&] { SetReadAddress(cam.glngNumLin, cam.glngLineLen); });
+  SkipQuietly([&] { SetReadAddress(cam.glngNumLin, cam.glngLineLen); });
 
   int32_t memoryStatus = 0;
   if (mode != GEOMETRY_RECOMPUTE && cmd == GEOMETRY_CMD_SETUP_MEMORY && cameraStatus == 0 &&
@@ -79,7 +74,7 @@ int32_t SetImageGeometry(int16_t mode, int16_t setIndex1, int16_t setIndex2, int
   }
   int32_t grabberStatus = 0;
   if (skipGrabber == 0) {
-    Try([&] {
+    SkipQuietly([&] {
       grabberStatus = KGRAB::SetGrabberParam("LineLen", vb::CLng(par(set, CP_LineLen)));
       if (grabberStatus == 0) grabberStatus = KGRAB::SetGrabberParam("NumLin", cam.glngNumLin);
     });
@@ -110,9 +105,9 @@ int32_t ApplyCameraSettings(int16_t setBase, int16_t writeFile, int16_t storePer
     dialog->Unload();
   }
   PrepareRecordMemory(0, setBase);
-  Try([&] { KGRAB::BuildCamParRecords(); });
+  SkipQuietly([&] { KGRAB::BuildCamParRecords(); });
   app.gbolCamParChanged = vb::VB_TRUE;
-  Try([&] { KGRAB::CheckFrameRateLimitsAndSave(); });
+  SkipQuietly([&] { KGRAB::CheckFrameRateLimitsAndSave(); });
   RemoteCamera(setBase, cam.gCommandPort, REQ_SET_GAIN, vb::VB_FALSE, 0);
   const int32_t status = SetImageGeometry(GEOMETRY_WRITE, app.gCamParCamTyp, app.gCamParScanMode, 0,
                                           GEOMETRY_CMD_SETUP_MEMORY, vb::VB_FALSE);

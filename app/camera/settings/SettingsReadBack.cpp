@@ -61,11 +61,6 @@ struct QueryEntry {
   bool answered = false;
 };
 
-template <typename Statement>
-void Try(Statement&& statement) {
-  SkipOnFault(statement, [](int32_t, const char*) {});
-}
-
 void Report(const std::string& text) {
   KGRAB::ShowMsgBox(text, KGRAB::vbOKOnly, "");
   KGRAB::WriteLogEntry(text, LOG_ALWAYS);
@@ -281,7 +276,7 @@ void ReadBack::ParsePhase1() {
       Report("no response for request >" + q.text + "<");
       continue;
     }
-    Try([&] { ParseOne(index, q); });
+    SkipQuietly([&] { ParseOne(index, q); });
   }
 }
 
@@ -325,7 +320,7 @@ void ReadBack::ParsePhase2() {
   for (int n = 0; n < 8 && kFirstGrQuery + n < static_cast<int>(list_.size()); ++n) {
     if (!At(kFirstGrQuery + n).answered) continue;
     const int32_t v = cam.gaVymarGRValue[static_cast<size_t>(n)];
-    Try([&] {
+    SkipQuietly([&] {
       switch (n) {
         case 0:
           Par(CP_Glintra_active) = Clamp(v, 0, 1);
@@ -408,20 +403,20 @@ void ReadBack::ExposureAndFrameRate() {
     Par(CP_Photo) = exposure_;
     Par(CP_UseLowLight) = 0;
     Par(CP_FrameRate) = frameRate_;
-    Try([&] {
+    SkipQuietly([&] {
       ConvertExposureLimits(frameRate_, lineLen, lines, minimum, maximum, vb::VB_FALSE);
       if (exposure_ != maximum) App().gaCamPar(PairedShutterSet(set_), CP_UseMaxShutter) = 0;
     });
     return;
   }
-  Try([&] {
+  SkipQuietly([&] {
     int32_t minRate = 0, maxRate = 0;
     KGRAB::CalcRoiTiming(lineLen, lines, minRate, maxRate, 1, ParLong(CP_Videodatenbreite));
     if (Par(CP_FrameRate) < minRate || Par(CP_FrameRate) > maxRate) Par(CP_FrameRate) = maxRate;
   });
   Par(CP_PhotoLow) = exposure_;
   Par(CP_UseLowLight) = 1;
-  Try([&] {
+  SkipQuietly([&] {
     ConvertExposureLimits(Par(CP_FrameRate), lineLen, lines, minimum, maximum, vb::VB_FALSE);
     if (Par(CP_Photo) != maximum) App().gaCamPar(PairedShutterSet(set_), CP_UseMaxShutter) = 0;
     if (Par(CP_Photo) < minimum || Par(CP_Photo) > maximum) Par(CP_Photo) = maximum;
@@ -444,12 +439,12 @@ void ReadBack::Run() {
   ParsePhase1();
   LogTraffic();
   ParsePhase2();
-  Try([&] { ForceRegister11Bit30(); });
-  if (Cam().CamVers.CameraType == 6) Try([&] { Type6TriggerArea(); });
-  Try([&] { FieldsToParameters(); });
+  SkipQuietly([&] { ForceRegister11Bit30(); });
+  if (Cam().CamVers.CameraType == 6) SkipQuietly([&] { Type6TriggerArea(); });
+  SkipQuietly([&] { FieldsToParameters(); });
   ExposureAndFrameRate();
-  Try([&] { ApplyRecordingLayout(set_); });
-  Try([&] { CentredCheck(); });
+  SkipQuietly([&] { ApplyRecordingLayout(set_); });
+  SkipQuietly([&] { CentredCheck(); });
 }
 
 }  // namespace

@@ -22,8 +22,11 @@ namespace {
 
 class WorkingSet : public EmulatedCameraFixture {
  protected:
+  // The grabber library's kgrab_setparam: taken, nothing opened.
+  static int32_t SetParam(const char*, const char*, int32_t) { return 0; }
   void SetUp() override {
     EmulatedCameraFixture::SetUp();
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&SetParam));
     UseVirtualTime();
     auto& app = App();
     app.gaLangText[0][13] = "Camera";
@@ -36,6 +39,10 @@ class WorkingSet : public EmulatedCameraFixture {
     ASSERT_EQ(RemoteCamera(0, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
     ASSERT_EQ(Cam().CamVers.bolIdentified, -1);
   }
+  void TearDown() override {
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+    EmulatedCameraFixture::TearDown();
+  }
   int32_t Run(int32_t request, int32_t argument = 0) { return RemoteCamera(0, PORT_CAMERA_LINK, request, 0, argument); }
   double& Par(CamParIndex row) { return App().gaCamPar(0, row); }
   void ExpectSet(std::initializer_list<std::pair<CamParIndex, double>> values) {
@@ -45,23 +52,12 @@ class WorkingSet : public EmulatedCameraFixture {
     const auto& calls = neighbours->log.calls;
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
-  void Explore() {
-    for (int row = 0; row < 60; ++row) std::printf("par %d = %g\n", row, App().gaCamPar(0, row));
-    for (const auto& t : LogTexts()) std::printf("LOG %s\n", t.c_str());
-    for (const auto& e : camera->Trace()) std::printf("TR %s -> %s\n", e.text.c_str(), e.reply.c_str());
-  }
 };
 
 nvi::EmuCameraRow Model(const std::string& name, const std::string& version = "") {
   const nvi::EmuCameraRow& row = *nvi::EmuCameraModel::Find(name);
   return version.empty() ? row : nvi::EmuCameraModel::WithVersions(row, version, row.extended);
 }
-
-// A set worth writing: a 640 x 512 window at (320, 256), exposure 100,
-// black level 80 (types 6 and 7: 120), trigger on the other edge.
-struct Written {
-  double lineLen = 640, numLin = 512, left = 320, top = 256, photo = 100, black = 80, rate = 500;
-};
 
 // A type 2 camera that runs a 640 x 512 window at (320, 256), exposure 100
 // lines, black level 12 (amplifier 5), trigger on the other edge (register
@@ -254,16 +250,10 @@ TEST_F(WorkingSet, TheCameraNameIsReadAndAPendingNameSent) {
 // numbers of the traffic and the grabber's size as the log shows them.
 class Connecting : public WorkingSet {
  protected:
-  static int32_t SetParam(const char*, const char*, int32_t) { return 0; }
   void SetUp() override {
     WorkingSet::SetUp();
-    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&SetParam));
     App().gLogFlags |= LOG_GRAB;
     App().gaCamParSetIndex[0] = {2, 0, 1, 0};  // the connect's indexes (0, 0) name set 0
-  }
-  void TearDown() override {
-    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
-    WorkingSet::TearDown();
   }
   // The requests that reached the line and the grabber's size, in order.
   std::vector<std::string> Order() const {

@@ -1,6 +1,7 @@
 // The COM-port bridge between a pseudo-terminal (standing for the host's COM
 // port) and the emulated interface's first UART.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 
 #include "EmuDevice.h"
 #include "EmuSerial.h"
+#include "FakeDriver.h"
 #include "HostSerialPort.h"
 #include "HostSerialSpeed.h"
 #include "IntLink.h"
@@ -39,7 +41,8 @@ class Bridge : public ::testing::Test {
     IntLink::SetWaits(200, 500);
   }
 
-  void Start(const char* address, unsigned short com = 3, bool interrupts = true, uint32_t answerTimeout = 50) {
+  void Start(const char* address, unsigned short com = 3, bool interrupts = true, uint32_t answerTimeout = 50,
+             QvConfig::AccessMode mode = QvConfig::MODE_UDP) {
     char name[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     slavePath = name;
@@ -57,7 +60,16 @@ class Bridge : public ::testing::Test {
     serial->AttachPeer(0, peer);
     config.AddDevice();
     config.SetAddress((std::string("[") + address + "]").c_str());
-    config.SetAccessMode(QvConfig::MODE_UDP);
+    config.SetAccessMode(mode);
+    if (mode == QvConfig::MODE_DRV) {
+      // The command link goes through the stand-in for the driver, which
+      // carries the packets to the emulated interface.
+      const QvAdapterID nic(0x00, 0x50, 0xC2, 0x77, 0x00, 0x42);
+      driver = std::make_shared<FakeDriver>();
+      driver->AddInstance(false, nic, inet_addr("127.0.0.1"));
+      SetDriverBackend(driver);
+      config.SetAdapterID(nic);
+    }
     config.SetAnswerTimeOut(answerTimeout);
     device.reset(new QvDevice());
     ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);
@@ -65,6 +77,7 @@ class Bridge : public ::testing::Test {
 
   void TearDown() override {
     device.reset();
+    if (driver) SetDriverBackend(nullptr);
     serial.reset();
     emulator.reset();
     qv::platform::HostSerialPort::SetDevicePath(comPort, "");
@@ -85,6 +98,21 @@ class Bridge : public ::testing::Test {
     return out;
   }
 
+  // With the bridge on a polling device that has fallen silent, the
+  // transmission thread's status read is out, unanswered, when the device
+  // disconnects; the teardown ends cleanly and frees the host port.
+  void DisconnectWhileTheTransmissionThreadWaitsForTheSilentDevice() {
+    ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 0u) << Message(*device);
+    emulator->SetSilent(true);
+    emulator->ClearReceived();
+    ASSERT_EQ(::write(master, "x", 1), 1);
+    ASSERT_TRUE(emulator->WaitForReceived(nvi::kCommandPort, 1, 2000));
+    EXPECT_EQ(device->Disconnect(), 0u);
+    EXPECT_FALSE(device->IsSystemSerialPortEnabled());
+    EXPECT_EQ(device->GetLinkState(), LINK_STATE_CLOSED);
+    EXPECT_TRUE(CanOpenHostPort());
+  }
+
   bool CanOpenHostPort() {
     qv::platform::HostSerialPort port;
     int error = 0;
@@ -98,6 +126,7 @@ class Bridge : public ::testing::Test {
   std::unique_ptr<nvi::EmuSerial> serial;
   std::shared_ptr<nvi::EmuScriptedPeer> peer;
   QvConfig config;
+  std::shared_ptr<FakeDriver> driver;
   std::unique_ptr<QvDevice> device;
 };
 
@@ -226,18 +255,17 @@ TEST_F(Bridge, DisconnectWhileABridgeThreadWaitsForASilentDeviceEndsItsExchangeF
   // thread's register read can last three times 1000 ms, longer than any
   // fixed wait of the teardown. The links must not go while it runs.
   Start("127.0.42.7", 3, false, 1000);
-  ASSERT_EQ(device->EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, comPort, nullptr), 0u) << Message(*device);
-  emulator->SetSilent(true);
-  emulator->ClearReceived();
-  ASSERT_EQ(::write(master, "x", 1), 1);
-  // The thread polls the UART's status: its read request is out, unanswered.
-  ASSERT_TRUE(emulator->WaitForReceived(nvi::kCommandPort, 1, 2000));
-  EXPECT_EQ(device->Disconnect(), 0u);
-  EXPECT_FALSE(device->IsSystemSerialPortEnabled());
-  EXPECT_EQ(device->GetLinkState(), LINK_STATE_CLOSED);
-  EXPECT_TRUE(CanOpenHostPort());
+  DisconnectWhileTheTransmissionThreadWaitsForTheSilentDevice();
   // The exchange ended at once: it sent no second try.
   EXPECT_EQ(emulator->Received(nvi::kCommandPort).size(), 1u);
+}
+
+TEST_F(Bridge, DisconnectWhileABridgeThreadWaitsThroughTheDriverWaitsForTheExchangeToEnd) {
+  // The same through the driver, whose exchanges nothing cuts short: the
+  // transmission thread's register read lasts up to three times 1000 ms, and
+  // the teardown waits for it however long it takes before the links go.
+  Start("127.0.42.8", 3, false, 1000, QvConfig::MODE_DRV);
+  DisconnectWhileTheTransmissionThreadWaitsForTheSilentDevice();
 }
 
 TEST_F(Bridge, UsrtBridgeEcho) {

@@ -11,5 +11,5 @@ qv_add_test(com_serial_device LABEL com
   LIBS QvComTestSupport QvComLibObjects NviEmulator)
 
 qv_add_test(com_serial_bridge LABEL com
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BridgeTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BridgeTest.cpp ${QV_COM_TESTING}/FakeDriver.cpp
   LIBS QvComTestSupport QvComLibObjects NviEmulator)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,7 +13,8 @@
 using namespace qv::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string file = "/tmp/qv-profile-fuzz-" + std::to_string(::getpid()) + ".ini";
+  static const std::string file =
+      (std::filesystem::temp_directory_path() / ("qv-profile-fuzz-" + std::to_string(::getpid()) + ".ini")).string();
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 
   const auto sections = ProfileSections(file);

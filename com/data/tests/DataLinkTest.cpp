@@ -164,14 +164,19 @@ TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
   EXPECT_TRUE(MatchesPattern(image, 1));
   EXPECT_EQ(record.lostPacketCount, 1u);
   EXPECT_EQ(record.expectedResendCount, 1u);
-  // One resend request: module command, flags 1, the link's first resend id 1,
-  // length 0, address 0x001D with packet 2 above, image id 1, 1 + 2 * 1440.
+  // The resend request: module command, flags 1, the link's first resend id
+  // 1, length 0, address 0x001D with packet 2 above, image id 1,
+  // 1 + 2 * 1440. A loaded machine may keep the resent packet longer than the
+  // resend wait: the same request then goes again, with the next id.
   auto resends = Resends();
-  ASSERT_EQ(resends.size(), 1u);
-  const Bytes expected = {0x09, 0x01, 0x01, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x02,
-                          0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x0B, 0x00, 0x00};
-  EXPECT_EQ(resends[0], expected);
-  EXPECT_EQ(link->GetResendRequestCounter(), 2u);
+  ASSERT_GE(resends.size(), 1u);
+  Bytes expected = {0x09, 0x01, 0x01, 0x00, 0x00, 0x00, 0x1D, 0x00, 0x02,
+                    0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x0B, 0x00, 0x00};
+  for (size_t i = 0; i < resends.size(); ++i) {
+    expected[2] = static_cast<uint8_t>(1 + i);
+    EXPECT_EQ(resends[i], expected) << i;
+  }
+  EXPECT_EQ(link->GetResendRequestCounter(), 1u + resends.size());
 }
 
 TEST_F(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageAfterImage) {

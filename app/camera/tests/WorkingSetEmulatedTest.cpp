@@ -285,6 +285,8 @@ TEST_F(Connecting, EachFamilyIsIdentifiedReadAndSetUpInOrder) {
     neighbours->log.calls.clear();
     Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
     Connect(model);
+    Cam().block.lngLastRequestStatus = -1;  // the failure picture of an earlier try
+    Cam().block.intConnectPicture = 2;
     EXPECT_EQ(ConnectNow(), 0);
     const auto order = Order();
     const bool group1 = Cam().CamVers.lngTypeGroup == 1;
@@ -299,7 +301,7 @@ TEST_F(Connecting, EachFamilyIsIdentifiedReadAndSetUpInOrder) {
     EXPECT_GT(Cam().CamVers.lngEndFrameNumber, 0) << "the frame capacity of 207";
     const auto& calls = neighbours->log.calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "cmdConnect.Picture(imgConnectedNot)"), 0);
-    EXPECT_LE(std::count(calls.begin(), calls.end(), "cmdConnect.Picture(imgConnected)"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "cmdConnect.Picture(imgConnected)"), 1);
   }
 }
 

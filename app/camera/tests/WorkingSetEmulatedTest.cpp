@@ -305,6 +305,23 @@ TEST_F(Connecting, EachFamilyIsIdentifiedReadAndSetUpInOrder) {
   }
 }
 
+// A type 6 camera with the power-up recording option that records when the
+// host connects: the read-back finds the recording, and the connect leaves
+// the camera's memory as it is.
+TEST_F(Connecting, ARecordingRunningAtConnectKeepsTheMemory) {
+  const nvi::EmuCameraRow& plain = Model("7500");
+  nvi::EmuCameraRow row = nvi::EmuCameraModel::WithVersions(plain, plain.version, "7500000000403000");
+  row.powerUp.powerOnRecording = 1;
+  Connect(row);
+  camera->StartRecordingAtConnect();
+  EXPECT_EQ(ConnectNow(), 0);
+  EXPECT_EQ(Cam().CamVers.bolXOption, -1);
+  EXPECT_EQ(Cam().CamVers.bolRecordingOnConnect, -1);
+  const auto order = Order();
+  EXPECT_EQ(std::count(order.begin(), order.end(), "202"), 0);
+  EXPECT_TRUE(camera->IsRecording());
+}
+
 // A camera that does not answer: no working set, no memory set-up, but the
 // grabber takes the set's size; the failure picture.
 TEST_F(Connecting, ASilentCameraSkipsTheReadAndTheMemoryButSetsTheGrabber) {

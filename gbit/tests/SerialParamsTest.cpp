@@ -1,6 +1,6 @@
 // The Camera Link serial exports on the camera's UART, kgrab_getparam and
 // kgrab_setparam, the camera list and the error texts, against emulated
-// interfaces on 127.0.0.5 and 127.0.0.40 to 127.0.0.59, with the host
+// interfaces on 127.0.0.5 and 127.0.0.40 to 127.0.0.55, with the host
 // network scripted.
 
 #include <chrono>
@@ -358,6 +358,22 @@ TEST_F(CameraList, WhatTheListNeedsBeforeDiscovery) {
   ASSERT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), 0);
   EXPECT_EQ(Bytes(list.begin(), list.begin() + 16), Bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(list[16], 0xEE);
+}
+
+TEST_F(CameraList, TheIniFileTheLastOpenNamedIsRead) {
+  // Only the open text's third part names an ini file.
+  std::filesystem::create_directory(folder / "data");
+  const std::string ini = (folder / "data" / "hpxgb.ini").string();
+  WriteFile("data/hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" +
+                                  kCameraMac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+  StartCamera("127.0.0.55");
+  Bytes list = Buffer(56);
+  EXPECT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), -124) << "none in the program or Windows folder";
+  ASSERT_EQ(kgrab_open(((folder / "x.cam").string() + ";cam/mode;" + ini).c_str(), 0), 0);
+  ASSERT_EQ(kgrab_close(0), 0);
+  ASSERT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), 0);
+  EXPECT_EQ(U32(list, 12), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[38])), "127.0.0.55");
 }
 
 // ---- error texts ----

@@ -34,6 +34,10 @@ void KgrabGrabThread(KgrabDeviceRecord* record) {
   }
 }
 
+uint8_t* AllocateHalf(uint32_t size) { return new (std::nothrow) uint8_t[size]; }
+
+std::atomic<KgrabBufferAllocation> g_allocateHalf{AllocateHalf};
+
 void FreeBuffers(KgrabFrameBuffers& buffers) {
   for (auto& half : buffers.buffer) delete[] half.exchange(nullptr);
 }
@@ -113,7 +117,8 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
   KgrabFrameBuffers& buffers = record.frameBuffers;
   const uint32_t size = KgrabFrameSize(record.profile);
   if (size != buffers.frameSize) {
-    uint8_t* fresh[2] = {new (std::nothrow) uint8_t[size], new (std::nothrow) uint8_t[size]};
+    const KgrabBufferAllocation allocate = g_allocateHalf.load();
+    uint8_t* fresh[2] = {allocate(size), allocate(size)};
     if (fresh[0] == nullptr || fresh[1] == nullptr) {
       delete[] fresh[0];
       delete[] fresh[1];
@@ -132,6 +137,10 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
     if (camera->UpdateToCamera(false) != QV_RESULT_OK) return KGRAB_ERR_CONFIGURATION;
   }
   return KGRAB_OK;
+}
+
+void KgrabSetBufferAllocation(KgrabBufferAllocation allocation) {
+  g_allocateHalf = allocation != nullptr ? allocation : AllocateHalf;
 }
 
 void KgrabFreeDeviceObjects(KgrabDeviceRecord& record) {

@@ -61,3 +61,7 @@ std::filesystem::path KgrabLocateIniFile();
 // Test-only settings (the Part's values by default).
 void KgrabSetProgramFolder(const std::filesystem::path& folder);
 void KgrabSetDiscoveryTime(uint32_t ms);
+// The allocation of one half of a record's double buffer (null when the
+// memory cannot be had); null puts the library's own back.
+using KgrabBufferAllocation = uint8_t* (*)(uint32_t size);
+void KgrabSetBufferAllocation(KgrabBufferAllocation allocation);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,7 +44,9 @@ struct HpxGBitFixture : ::testing::Test {
       kgrab_close(device);
       KgrabDeviceRecord& record = TheLibrary().records[device];
       record.deviceNumber = -1;
-      record.cameraMac[0] = record.cameraIp[0] = record.adapterMac[0] = '\0';
+      std::memset(record.cameraMac, 0, sizeof record.cameraMac);
+      std::memset(record.cameraIp, 0, sizeof record.cameraIp);
+      std::memset(record.adapterMac, 0, sizeof record.adapterMac);
       record.serialState = KgrabUartState{};
     }
     TheLibrary().SetNamedIniFile({});

@@ -1,10 +1,12 @@
 // The Camera Link serial exports on the camera's UART, kgrab_getparam and
 // kgrab_setparam, the camera list and the error texts, against emulated
-// interfaces on 127.0.0.5 and 127.0.0.40 to 127.0.0.55, with the host
+// interfaces on 127.0.0.5 and 127.0.0.40 to 127.0.0.56, with the host
 // network scripted.
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "HpxGBitFixture.h"
@@ -138,6 +140,11 @@ TEST_F(Serial, TheBaudrateIsOneOfFiveAndConfiguresTheUart) {
   EXPECT_EQ(kgrab_setparam("Baudrate", "115200", 0), 0);
   EXPECT_EQ(camera.serial->UartBaud(0), 115200u);
   EXPECT_EQ(kgrab_setparam("baudrate", " 9600 baud", 0), 0) << "read as strtol reads it";
+  EXPECT_EQ(camera.serial->UartBaud(0), 9600u);
+  // A close puts the template back into the channel's state; the UART keeps
+  // its configuration.
+  clSerialClose(ref);
+  EXPECT_EQ(TheLibrary().records[0].serialState.baudRate, 19200u);
   EXPECT_EQ(camera.serial->UartBaud(0), 9600u);
   // A record without a connection cannot configure its channel.
   EXPECT_EQ(kgrab_setparam("Baudrate", "57600", 7), -202);
@@ -278,6 +285,53 @@ TEST_F(Parameters, GetIPAddressInThreeDigitFields) {
   EXPECT_EQ(kgrab_getparam("GetIPAddress", text, 0), 0);
   EXPECT_EQ(std::string(text, sizeof text), std::string("127.000.000.005") + '\0');
   EXPECT_EQ(kgrab_getparam("GetIPAddress", nullptr, 0), -125);
+}
+
+// Halves of the double buffer handed out before the allocation refuses.
+std::atomic<int> g_halvesGiven{0};
+
+uint8_t* RefuseAfterGiven(uint32_t size) {
+  if (g_halvesGiven.fetch_sub(1) <= 0) return nullptr;
+  return new (std::nothrow) uint8_t[size];
+}
+
+struct Refusals {
+  explicit Refusals(int given) {
+    g_halvesGiven = given;
+    KgrabSetBufferAllocation(RefuseAfterGiven);
+  }
+  ~Refusals() { KgrabSetBufferAllocation(nullptr); }
+};
+
+TEST_F(Parameters, BuffersThatCannotBeHadLeaveTheOldSizeAndBuffers) {
+  WriteIni();
+  EmulatedCamera& camera = StartCamera("127.0.0.56");
+  ASSERT_EQ(Open(), 0);
+  KgrabDeviceRecord& record = TheLibrary().records[0];
+  const void* before = kgrab_getbufptr(0);
+  ASSERT_NE(before, nullptr);
+  // Neither half, or the first but not the second (which goes again).
+  for (const int given : {0, 1}) {
+    for (const char* name : {"Linelen", "Numlin"}) {
+      SCOPED_TRACE(std::string(name) + " with halves given: " + std::to_string(given));
+      {
+        Refusals refusals(given);
+        EXPECT_EQ(kgrab_setparam(name, "512", 0), -121);
+      }
+      int32_t value = 0;
+      EXPECT_EQ(kgrab_getparam("Linelen", &value, 0), 0);
+      EXPECT_EQ(value, 64);
+      EXPECT_EQ(kgrab_getparam("Numlin", &value, 0), 0);
+      EXPECT_EQ(value, 16);
+      EXPECT_EQ(record.frameBuffers.frameSize, 64u * 16u);
+      EXPECT_EQ(kgrab_getbufptr(0), before);
+    }
+  }
+  // The camera keeps working at the old size.
+  const uint64_t sent = camera.channel->Stats().imagesSent;
+  ASSERT_EQ(kgrab_grab(GRAB_NOWAIT, 0), 0);
+  EXPECT_EQ(kgrab_grab(GET_STATUS_WAIT, 0), 0);
+  EXPECT_GT(camera.channel->Stats().imagesSent, sent);
 }
 
 // ---- the camera list ----

@@ -154,6 +154,35 @@ TEST_F(CameraLockTest, CameraChangesKeepOneHandle) {
   EXPECT_EQ(OpenFiles(), before);
 }
 
+// The mutex library as it stands, but its open by name always fails.
+using MutexFunction = int32_t (*)(int32_t operation, int32_t handle, const char* name, int32_t milliseconds);
+MutexFunction g_mutex = nullptr;
+
+int32_t MutexThatCannotOpen(int32_t operation, int32_t handle, const char* name, int32_t milliseconds) {
+  return operation == 1 ? 0 : g_mutex(operation, handle, name, milliseconds);
+}
+
+struct OpenFails {
+  OpenFails() {
+    g_mutex = reinterpret_cast<MutexFunction>(FlatApis::Bind("DnrMutex", "fnMutex"));
+    FlatApis::OverrideForTest("DnrMutex", "fnMutex", reinterpret_cast<void*>(MutexThatCannotOpen));
+  }
+  ~OpenFails() { FlatApis::OverrideForTest("DnrMutex", "fnMutex", nullptr); }
+};
+
+TEST_F(CameraLockTest, AnOpenThatFailsKeepsTheCreationsHandle) {
+  size_t before = OpenFiles();
+  OpenFails openFails;
+  std::string a = Mac("3A"), b = Mac("3B");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0) << round;
+    EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0) << round;
+    EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, b), 0) << round;
+  }
+  EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, ""), 0);
+  EXPECT_EQ(OpenFiles(), before);
+}
+
 TEST(FlatApis, MissingLibraryOrExportRaisesItsErrorNamingBoth) {
   try {
     FlatApis::Bind("NoSuchLibrary", "fnNothing");

@@ -133,6 +133,40 @@ TEST_F(GpioPages, ControlBitsAreWrittenAtOnceAndInputsShownWhileActive) {
   QvComSetBroadcastTarget(INADDR_BROADCAST);
 }
 
+// "Broadcast" decides where a click's write goes: with the broadcast target
+// on a bystander, a plain write reaches the device only, a broadcast the
+// bystander only (its answer comes from another address and is not taken,
+// so the write ends unanswered and the device's links are closed: last).
+TEST_F(GpioPages, BroadcastWritesGoToTheBroadcastTargetAndPlainOnesToTheDevice) {
+  Open("127.0.118.6");
+  nvi::EmuOptions other;
+  other.address = "127.0.118.7";
+  nvi::EmuDevice bystander(other);
+  std::string error;
+  ASSERT_TRUE(bystander.Start(&error)) << error;
+  in_addr target{};
+  ::inet_pton(AF_INET, "127.0.118.7", &target);
+  QvComSetBroadcastTarget(target.s_addr);
+  const auto wrote = [](const nvi::EmuDevice& device, uint32_t value) {
+    for (const auto& w : device.RegisterWrites())
+      if (w == std::pair<uint32_t, uint32_t>{0x64, value}) return true;
+    return false;
+  };
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("GPIO Control Bits"));
+    Click(page, "1108");  // bit 1 set, plain
+    EXPECT_TRUE(WaitUntil([&] { return wrote(*emulator, 0x00020000); }, 3000));
+    Click(page, "1154");  // Broadcast
+    Click(page, "1108");  // bit 1 cleared
+    EXPECT_TRUE(WaitUntil([&] { return wrote(bystander, 0x00000002); }, 3000));
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  camera->ShowDialog(nullptr);
+  QvComSetBroadcastTarget(INADDR_BROADCAST);
+  EXPECT_FALSE(wrote(bystander, 0x00020000));
+  EXPECT_FALSE(wrote(*emulator, 0x00000002));
+}
+
 // The inputs are shown only while the page is active; the write boxes start
 // as the device's control bits.
 TEST_F(GpioPages, TheControlBitsAreReadAtStartAndPolledOnlyWhileActive) {

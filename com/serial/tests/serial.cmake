@@ -3,6 +3,7 @@ qv_add_test(com_serial_units LABEL com
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SerialPortSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnswerQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BridgeActivityTest.cpp
   LIBS QvComTestSupport QvComLibObjects)
 
 # The device-level tests against the emulator.

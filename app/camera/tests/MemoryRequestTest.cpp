@@ -322,6 +322,13 @@ TEST_F(MemoryRequests, FrameAddresses) {
   Run(REQ_FRAME_ADDRESS, 3);
   EXPECT_EQ(Sent(), Texts{":R240050000"});
   EXPECT_EQ(vers.bolMemoryStopPending, 0);
+  // So does the first one after a recording's preparation; its control
+  // word keeps the recording's mode 3.
+  Run(REQ_PREPARE_RECORDING);
+  Run(REQ_FRAME_ADDRESS, 3);
+  EXPECT_EQ(Sent(), (Texts{":R300000003", ":R240050000"}));
+  Run(REQ_FRAME_ADDRESS, 3);
+  EXPECT_EQ(Sent(), Texts{":R240050000"});
 
   // A wrapped ring of 10 frames written up to frame 7: the oldest first.
   vers.bolWrapAround = -1;

@@ -105,10 +105,16 @@ TEST_F(PropertiesPage, StandardRowsThenTheParameterTable) {
   EXPECT_EQ(Find(page, "mode")->enumerationTexts, (Names{"Slow", "Fast"}));
   EXPECT_EQ(P::EditorFor(Find(page, "text")->type), P::Editor::NONE);
 
-  // OK sets mode 3, the second of the two texts.
+  // OK sets mode 3, the second of the two texts; a text row is not written,
+  // whatever it holds.
   cam.SetSynchronizationMode(QvCameraInterface::SYNC_FREE_RUN_PROGRAMMABLE);
+  ASSERT_EQ(cam.SetParameter("text", std::string("kept")), 0u);
+  const_cast<PropertyRow*>(Find(page, "text"))->textValue = "typed";
   std::string message;
   EXPECT_TRUE(page.WriteAndApply(message)) << message;
+  std::string text;
+  cam.GetParameter("text", text);
+  EXPECT_EQ(text, "kept");
   QvCameraInterface::SynchronizationMode mode{};
   cam.GetSynchronizationMode(mode);
   EXPECT_EQ(mode, QvCameraInterface::SYNC_EX_SYNC_PROGRAMMABLE);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EmuData.h"
 #include "EmulatedInterface.h"
@@ -410,6 +412,29 @@ TEST_F(CameraModel, SideRecordsAreSeparate) {
   EXPECT_EQ(first->GetGainInformation(2, name, min, max), 0u);
   EXPECT_EQ(name, "Blue");
   EXPECT_EQ(max, 5);
+}
+
+// Cameras made, used and destroyed on several threads at once: the side
+// records of all of them live in one table.
+TEST(CameraSideRecords, CamerasOnSeveralThreadsKeepTheirOwnRecords) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&wrong, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        TestCamera camera(nullptr, TestLimits());
+        const uint16_t block = static_cast<uint16_t>(1 + (t + round) % 4);
+        camera.SetDecimationBlockX(block);
+        uint16_t read = 0;
+        camera.GetDecimationBlockX(read);
+        if (read != block) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(CameraSheet, TheInitialisationNoticeAddsContextHelp) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CCamLibApp.h"
 #include "EmulatedInterface.h"
@@ -39,10 +42,12 @@ QvCameraLimits GreyLimits() {
 struct TestCreator : QvCameraCreator {
   explicit TestCreator(bool makes = true, QvCameraLimits limits = GreyLimits()) : makes(makes), limits(limits) {}
   QvCameraInterface* Create(QvGrabber* grabber) override {
+    ++calls;
     return makes ? new QvCameraInterface(grabber, limits) : nullptr;
   }
   bool makes;
   QvCameraLimits limits;
+  int calls = 0;
 };
 
 std::string CurrentName(const QvCameraRegistry& registry) {
@@ -152,6 +157,9 @@ TEST_F(CameraRegistry, AFailedSearchLeavesNoCurrentEntry) {
   EXPECT_EQ(registry.GotoNextCamera(), QV_RESULT_NOT_FOUND) << "nothing to step on from";
   EXPECT_EQ(Message(registry), "No more in the registry");
   EXPECT_EQ(registry.FindNextCamera("Present"), QV_RESULT_NOT_FOUND);
+  EXPECT_EQ(Message(registry), "No more camera matching the given name was found");
+  EXPECT_EQ(registry.FindNextCamera(0x300u), QV_RESULT_NOT_FOUND);
+  EXPECT_EQ(Message(registry), "No more camera matching the given ID was found");
   ASSERT_EQ(registry.FindCamera("Present"), 0u);
   EXPECT_EQ(registry.FindCamera("Absent"), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(Message(registry), "No camera matching the given name was found");
@@ -160,6 +168,8 @@ TEST_F(CameraRegistry, AFailedSearchLeavesNoCurrentEntry) {
   EXPECT_EQ(Message(registry), "Invalid camera, need to parse or search for camera first");
   EXPECT_EQ(registry.GotoNextCamera(), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(Message(registry), "No more in the registry");
+  EXPECT_EQ(registry.FindNextCamera(0x300u), QV_RESULT_NOT_FOUND);
+  EXPECT_EQ(registry.FindNextCamera("Present"), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(registry.FindCamera(0xFFFF), QV_RESULT_NOT_FOUND);
   EXPECT_EQ(Message(registry), "No camera matching the given ID was found");
   uint32_t id = 0;
@@ -209,6 +219,32 @@ TEST_F(CameraRegistry, ASilentIdentityQueryEndsTheCreation) {
   EXPECT_EQ(registry.CreateCamera("Silent", &camera, grabber.get()), QV_RESULT_NETWORK_ERROR);
   EXPECT_EQ(Message(registry), "Could not obtain module ID and sub-module ID from device");
   EXPECT_EQ(camera, nullptr);
+  EXPECT_EQ(creator.calls, 0) << "ended before the creator was asked";
+}
+
+// Registries on several threads at once, each adding, finding and removing
+// types of its own in the one table.
+TEST_F(CameraRegistry, RegistriesOnSeveralThreadsShareOneTable) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&wrong, t] {
+      QvCameraRegistry registry;
+      const uint32_t id = 0x3000 + t;
+      for (int round = 0; round < kRounds; ++round) {
+        TestCreator creator;
+        if (QvCameraRegistry::AddCamera({id, id + 0x100}, "Threaded", &creator) != 0) ++wrong;
+        if (registry.CountCameras(id) != 1) ++wrong;
+        if (registry.FindCamera(id) != 0 || registry.FindNextCamera(id) != QV_RESULT_NOT_FOUND) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  QvCameraRegistry registry;
+  EXPECT_EQ(registry.CountCameras("Threaded"), 0) << "every creator removed its entries";
 }
 
 // ---- plug-ins ----
@@ -236,6 +272,24 @@ TEST_F(CameraPlugins, OnlyARightVendorsPluginIsKept) {
   EXPECT_EQ(registry.CountCameras("Excluded Camera"), 0) << "excluded names are never loaded";
   QvCameraRegistry later;  // loads nothing more
   EXPECT_EQ(later.CountCameras("Test Plugin Camera"), 1);
+}
+
+TEST_F(CameraPlugins, TwoThreadsBuildingTheFirstRegistriesBothFindThePlugins) {
+  std::atomic<int> ready{0};
+  uint16_t counts[2] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      QvCameraRegistry registry;
+      counts[t] = registry.CountCameras("Test Plugin Camera");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1], 1);
 }
 
 TEST_F(CameraPlugins, APluginTypeNeedsTheDevicesVendor) {

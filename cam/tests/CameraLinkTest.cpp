@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -313,6 +315,15 @@ TEST_F(CameraTypes, HpxGBitsSequenceWritesTheControlRegisterThenTheGrabberRegist
   ASSERT_EQ(registry.CreateCamera(&made, grabber.get()), 0u) << Message(registry);
   std::unique_ptr<QvCameraInterface> camera(made);
   emulator->ClearReceived();
+  // How many register writes the interface had taken when the module reset came.
+  auto beforeReset = std::make_shared<std::atomic<long>>(-1);
+  nvi::EmuDevice* device = emulator.get();
+  emulator->OnCommand([beforeReset, device](nvi::EmuPort&, const nvi::Datagram&, const nvi::WireHeader& h) {
+    long none = -1;
+    if (h.command == nvi::kCmdModule && h.address == nvi::kModuleReset)
+      beforeReset->compare_exchange_strong(none, static_cast<long>(device->RegisterWrites().size()));
+    return false;
+  });
   camera->SetSizeX(1024);
   camera->SetSizeY(768);
   camera->SetDecimationX(1);
@@ -327,6 +338,17 @@ TEST_F(CameraTypes, HpxGBitsSequenceWritesTheControlRegisterThenTheGrabberRegist
   EXPECT_EQ(writes[1], std::make_pair(0x0Cu, 1024u * 768u));
   EXPECT_EQ(writes[2], std::make_pair(0x10u, 1024u));
   EXPECT_EQ(ModuleResets(), 1u);
+  // 0x60 before the module reset, the six grabber registers after it.
+  const Writes all = emulator->RegisterWrites();
+  ASSERT_GE(beforeReset->load(), 0);
+  ASSERT_LE(static_cast<size_t>(beforeReset->load()), all.size());
+  Writes before, after;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (std::find(writes.begin(), writes.end(), all[i]) == writes.end()) continue;
+    (i < static_cast<size_t>(beforeReset->load()) ? before : after).push_back(all[i]);
+  }
+  EXPECT_EQ(before, Writes(writes.begin(), writes.begin() + 1));
+  EXPECT_EQ(after, Writes(writes.begin() + 1, writes.end()));
 }
 
 TEST_F(CameraTypes, AFailedControlReadAtConstructionLeavesTheDefaults) {

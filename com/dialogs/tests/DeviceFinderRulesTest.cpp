@@ -1,14 +1,19 @@
 // The device finder's rules without widgets: the texts of the items and of
 // the information line, the OK and double-click rules, the selection after a
-// search, and the Set IP proposal and field check.
+// search, the Set IP proposal and field check, and the device table that the
+// search's worker fills while the window's thread reads it.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "DeviceFinderRules.h"
 #include "DeviceFinderTexts.h"
+#include "DeviceTable.h"
 #include "SetIPRules.h"
 
 namespace {
@@ -131,6 +136,40 @@ TEST(SetIPRulesTest, ProposalBracketsAndFields) {
   };
   for (const auto& [f, allowed] : fields)
     EXPECT_EQ(SetIPRules::FieldsAllowed(f), allowed) << f[0] << "." << f[1] << "." << f[2] << "." << f[3];
+}
+
+// The worker appends while the window's thread reads (the information text
+// on every mouse move): each read sees whole entries in the order added, and
+// the address checker sees no read of storage the appends gave back.
+TEST(DeviceTableTest, ReadsWhileTheWorkerAppends) {
+  DeviceTable table;
+  constexpr size_t kEntries = 20000;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (size_t i = 0; i < kEntries; ++i) {
+      Entry e = Way(QvConfig::MODE_UDP, "[10.0.0.9]", "device number " + std::to_string(i));
+      EXPECT_EQ(table.Add(e), i);
+    }
+    done = true;
+  });
+  size_t reads = 0;
+  bool consistent = true;
+  while ((!done || reads == 0) && consistent) {
+    const std::vector<Entry> entries = table.Entries();
+    for (size_t i = 0; i < entries.size() && consistent; i += 997)
+      consistent = entries[i].name == "device number " + std::to_string(i);
+    Entry last;
+    if (!entries.empty())
+      consistent = consistent && table.Get(entries.size() - 1, last) && last.name == entries.back().name;
+    ++reads;
+  }
+  worker.join();
+  EXPECT_TRUE(consistent);
+  EXPECT_EQ(table.Entries().size(), kEntries);
+  Entry none;
+  EXPECT_FALSE(table.Get(kEntries, none));
+  table.Clear();
+  EXPECT_TRUE(table.Entries().empty());
 }
 
 }  // namespace

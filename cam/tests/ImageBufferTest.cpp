@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "QvPixelTypeFactory.h"
 #include "QvPixelTypeID.h"
 #include "QvResultCode.h"
+#include "QvResultEvent.h"
 
 namespace {
 
@@ -150,6 +152,20 @@ TEST_F(ImageBuffer, InterlacedImagesAreDeinterlacedBeforeTheyAreWritten) {
   ASSERT_EQ(buffer.Load(WriteFile("fields", {1, 1, 3, 3, 2, 2, 4, 4}).c_str(), kGrey8, 0), 0u);
   ASSERT_EQ(buffer.Save(PathOf("frame").c_str(), kGrey8, 0), 0u) << Message(buffer);
   EXPECT_EQ(ReadFile(PathOf("frame")).size(), 8u);
+
+  // An image shorter than the slot (a grab that received fewer bytes): the
+  // whole frame is still converted and the capacity written, all within the
+  // scratch area.
+  void* data = nullptr;
+  QvResultEvent* event = nullptr;
+  uint32_t slot = 0;
+  ASSERT_EQ(buffer.LockForWrite(&data, &event, &slot, 0, nullptr), 0u);
+  const Bytes half = {5, 5, 6, 6};
+  std::copy(half.begin(), half.end(), static_cast<uint8_t*>(data));
+  buffer.SetWriteSize(slot, 4);
+  buffer.SignalWriteEnd(slot);
+  ASSERT_EQ(buffer.Save(PathOf("short").c_str(), kGrey8, 0), 0u) << Message(buffer);
+  EXPECT_EQ(ReadFile(PathOf("short")).size(), 8u);
 }
 
 TEST_F(ImageBuffer, WritesThatFailAreReported) {

@@ -281,6 +281,7 @@ TEST(BufferTest, FailedReceptionsAreCountedAndRecycled) {
   Slot v = Lock(buffer, 0, &monitor);
   Complete(buffer, v, 1, 8);
   EXPECT_EQ(buffer.LockForRead(&data, &size, 0), QV_RESULT_OK);
+  EXPECT_EQ(buffer.GetErrorInfo(nullptr), QV_RESULT_OK) << "a good image clears the last failure";
   EXPECT_EQ(monitor.GetImageCount(), 1u);
   buffer.SignalReadEnd();
 }

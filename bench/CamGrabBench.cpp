@@ -107,6 +107,15 @@ bool SampleMatches(const uint8_t* data, uint32_t size, uint32_t imageId) {
   return data[size - 1] == nvi::EmuDataChannel::PatternByte(imageId, size - 1);
 }
 
+// Repeats `abort` until `ended` is set: an abort reaches only a thread that
+// already waits, so a single one can come too early.
+void AbortUntil(const std::atomic<bool>& ended, const std::function<void()>& abort) {
+  while (!ended) {
+    abort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // The reader of both paths: every completed image, checked; ids in order.
 struct Reader {
   Reader(QvBuffer& buffer, uint32_t size, CpuMeter& meter) : buffer(buffer), size(size) {
@@ -124,18 +133,19 @@ struct Reader {
         ++received;
         this->buffer.SignalReadEnd(handle);
       }
+      ended = true;
     });
   }
   void Stop() {
     stop = true;
-    while (thread.joinable()) {
-      buffer.AbortRead();
-      thread.join();
-    }
+    // The reader may pass its stop test just before an abort and then wait
+    // for a write that never comes: abort until it has ended.
+    AbortUntil(ended, [this] { buffer.AbortRead(); });
+    thread.join();
   }
   QvBuffer& buffer;
   uint32_t size;
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, ended{false};
   std::atomic<uint64_t> received{0}, corrupt{0}, skipped{0};
   std::thread thread;
 };
@@ -211,7 +221,7 @@ Figures RunBare(const Case& c, double seconds) {
     link.ClearResetFlag();
     QvPerfMonitor monitor;
     monitor.StartContinuous();
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, writerEnded{false};
     std::thread writer([&] {
       while (!stop) {
         void* data = nullptr;
@@ -224,6 +234,7 @@ Figures RunBare(const Case& c, double seconds) {
           event->Signal(QV_RESULT_ABORTED);
         }
       }
+      writerEnded = true;
     });
     Reader reader(buffer, size, meter);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -235,11 +246,11 @@ Figures RunBare(const Case& c, double seconds) {
     link.SendData(halt, sizeof halt);
     stop = true;
     emulator.channel.WaitIdle(2000);
-    while (writer.joinable()) {
+    AbortUntil(writerEnded, [&] {
       link.AbortReceive();
       buffer.AbortWrite();
-      writer.join();
-    }
+    });
+    writer.join();
     link.AbortReceive();
     reader.Stop();
     f.corrupt = reader.corrupt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -389,6 +390,70 @@ TEST_F(CameraModel, DeletingACameraThatGrabsStopsAndUnlinks) {
   EXPECT_TRUE(camera->IsStarted(zero));
   std::this_thread::sleep_for(50ms);
   camera.reset();
+  EXPECT_TRUE(grabber->IsStopped(zero));
+  auto next = Make();
+  EXPECT_EQ(next->GetErrorInfo(nullptr), 0u) << "the grabber was unlinked: " << Message(*next);
+}
+
+// An image buffer on which the grabbing thread meets a device reset after it
+// has been asked to stop: stopping aborts the buffer's writes, and the first
+// wait on the buffer after that (the thread's own, on its way out) runs the
+// reset first.
+struct ResetWhileStoppingBuffer : QvImageBuffer {
+  explicit ResetWhileStoppingBuffer(std::function<void()> onReset)
+      : QvImageBuffer(640, 480, 0x10001), reset(std::move(onReset)) {}
+  void AbortWrite() override {
+    stopping = true;
+    QvImageBuffer::AbortWrite();
+  }
+  void Wait() override {
+    if (stopping && !met.exchange(true)) {
+      thread = std::this_thread::get_id();
+      reset();
+    }
+    QvImageBuffer::Wait();
+  }
+  std::function<void()> reset;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> met{false};
+  std::thread::id thread;
+};
+
+// The reset a grabbing thread notices while its camera is being deleted
+// pushes that camera, pixel type included: the destructor still has all of
+// it until grabbing has stopped and the link is gone.
+TEST_F(CameraModel, AResetMetWhileAGrabbingCameraIsDeletedPushesTheWholeCamera) {
+  Connect("127.0.106.14");
+  channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
+  ASSERT_TRUE(channel->Start());
+  channel->SetRate(640 * 480 * 100.0);
+  auto camera = Make();
+  // A 12-bit type, not pushed yet: only the push gives the grabber its depth
+  // and the image size the pixel type object computes.
+  ASSERT_EQ(camera->SetPixelType(0x10003), 0u);
+  ASSERT_EQ(grabber->GetPixelDepth(), 8);
+  uint32_t noticed = 0;
+  bool reopened = false;
+  ResetWhileStoppingBuffer buffer([&] {
+    emulator->SetResetFlag(true);
+    uint32_t value = 0;
+    noticed = grabber->GetDevice().ReadRegisters(0x20, &value, 1, 0);
+    // The links open again on this thread; the reset callback pushes the
+    // linked camera.
+    reopened = grabber->GetDevice().IsConnected();
+  });
+  const QvChannel zero(0, "");
+  ASSERT_EQ(camera->StartGrabbing(zero, buffer), 0u) << Message(*grabber);
+  std::this_thread::sleep_for(50ms);
+  camera.reset();
+  ASSERT_TRUE(buffer.met);
+  EXPECT_NE(buffer.thread, std::this_thread::get_id()) << "met on the grabbing thread";
+  EXPECT_EQ(noticed, QV_RESULT_DEVICE_RESET);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(grabber->GetPixelDepth(), 12);
+  uint32_t size = 0;
+  grabber->GetImageSize(&size);
+  EXPECT_EQ(size, 640u * 480u * 2u);
   EXPECT_TRUE(grabber->IsStopped(zero));
   auto next = Make();
   EXPECT_EQ(next->GetErrorInfo(nullptr), 0u) << "the grabber was unlinked: " << Message(*next);

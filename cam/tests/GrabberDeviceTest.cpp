@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "EmulatedInterface.h"
 #include "QvExtension.h"
@@ -322,6 +325,53 @@ TEST_F(BorrowedDevice, ADestroyedGrabberIsNotCalledAndALaterOneKeepsItsRegistrat
   const Writes writes = GrabberWrites();
   ASSERT_EQ(writes.size(), 6u);
   EXPECT_EQ(writes[1].second, 512u);
+}
+
+// A grabber makes a channel's state on the channel's first use. Several
+// threads use the channels of a new grabber at once, each in an order of its
+// own, so that states are made while others are looked up: every channel has
+// one state, which all of them get.
+TEST_F(BorrowedDevice, ChannelsFirstUsedOnSeveralThreadsAtOnceHaveOneStateEach) {
+  constexpr int kThreads = 4;
+  constexpr int kChannels = 8;
+  constexpr int kRounds = 200;
+  nvi::EmuOptions options;
+  options.identity.channelCount = kChannels;
+  Start("127.0.104.15", options);
+  ASSERT_EQ(device->Connect(Config("127.0.104.15"), 0), 0u) << Message(*device);
+  ASSERT_EQ(device->GetChannelCount(), kChannels);
+  std::unique_ptr<QvGrabber> grabber;
+  // seen[t][c]: the performance monitor of channel c's state as thread t got it.
+  std::vector<std::vector<const QvPerfMonitor*>> seen(kThreads, std::vector<const QvPerfMonitor*>(kChannels));
+  std::barrier<> start(kThreads + 1);
+  std::barrier<> done(kThreads + 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kChannels; ++i) {
+          const int c = (i * (t % 2 ? 3 : 5) + t) % kChannels;
+          seen[t][c] = &grabber->GetPerformanceMonitor(device->GetChannel(static_cast<unsigned short>(c)));
+        }
+        done.arrive_and_wait();
+      }
+    });
+  }
+  int split = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    grabber = std::make_unique<QvGrabber>(*device);
+    start.arrive_and_wait();
+    done.arrive_and_wait();
+    for (int c = 0; c < kChannels; ++c) {
+      for (int t = 1; t < kThreads; ++t)
+        if (seen[t][c] != seen[0][c]) ++split;
+      if (&grabber->GetPerformanceMonitor(device->GetChannel(static_cast<unsigned short>(c))) != seen[0][c]) ++split;
+    }
+    grabber.reset();
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(split, 0);
 }
 
 }  // namespace

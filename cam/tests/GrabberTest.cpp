@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "QvDevice.h"
 #include "QvErrorInfo.h"
 #include "QvGrabber.h"
 #include "QvResultCode.h"
@@ -158,6 +162,32 @@ TEST(Grabber, ConnectWithoutSelectedEntryGives22) {
 TEST(Grabber, TheResetCallbackServesOnlyTheResetId) {
   QvGrabber grabber;
   EXPECT_EQ(QvGrabber::DeviceResetCallback(&grabber, QvDevice::CALLBACK_HOST_PC_INTERRUPT), QV_RESULT_INTERNAL_ERROR);
+}
+
+// The extended settings live in one table for the whole process: grabbers
+// made and destroyed on several threads at once insert and erase entries
+// while the others look theirs up (on one device, not connected, which they
+// borrow).
+TEST(GrabberThreads, GrabbersOnSeveralThreadsKeepTheirOwnExtendedSettings) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  QvDevice device;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&device, &wrong, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        QvGrabber grabber(device);
+        const uint16_t block = static_cast<uint16_t>(1 + (t + round) % 4);
+        const uint8_t level = static_cast<uint8_t>((t + round) % 4);
+        grabber.SetDecimationBlockX(block);
+        grabber.SetWaterLevel(level);
+        if (grabber.GetDecimationBlockX() != block || grabber.GetWaterLevel() != level) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

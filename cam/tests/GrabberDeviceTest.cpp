@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "EmulatedInterface.h"
+#include "QvCameraInterface.h"
 #include "QvExtension.h"
 #include "QvGrabber.h"
 #include "QvResultCode.h"
@@ -372,6 +377,52 @@ TEST_F(BorrowedDevice, ChannelsFirstUsedOnSeveralThreadsAtOnceHaveOneStateEach) 
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(split, 0);
+}
+
+// A camera, bound to no grabber, whose push on an interface reset stays in
+// flight until the grabber it is linked to has been destroyed or a bound has
+// passed, whichever comes first.
+struct LingeringCamera : QvCameraInterface {
+  LingeringCamera() : QvCameraInterface(nullptr, QvCameraLimits()) {}
+  uint32_t UpdateToCamera(bool) const override {
+    entered.set_value();
+    std::unique_lock<std::mutex> lock(mutex);
+    grabberGone = changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return destroyed; });
+    return QV_RESULT_OK;
+  }
+  void Destroyed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    destroyed = true;
+    changed.notify_all();
+  }
+  mutable std::promise<void> entered;
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  bool destroyed = false;
+  mutable bool grabberGone = false;
+};
+
+// A grabber destroyed while its reset callback runs on another thread waits
+// until the callback has ended: one that did not would be gone within the
+// bound, and the callback would go on in a destroyed grabber.
+TEST_F(BorrowedDevice, ADestroyedGrabberWaitsForItsResetCallbackInFlight) {
+  Start("127.0.104.16");
+  ASSERT_EQ(device->Connect(Config("127.0.104.16"), 0), 0u) << Message(*device);
+  auto grabber = std::make_unique<QvGrabber>(*device);
+  LingeringCamera camera;
+  ASSERT_EQ(grabber->LinkTo(camera), 0u);
+  std::future<void> inFlight = camera.entered.get_future();
+  uint32_t reset = QV_RESULT_INTERNAL_ERROR;
+  std::thread resetter([&] { reset = device->ResetModule(); });
+  inFlight.wait();
+  std::thread destroyer([&] {
+    grabber.reset();
+    camera.Destroyed();
+  });
+  destroyer.join();
+  resetter.join();
+  EXPECT_FALSE(camera.grabberGone) << "the grabber was destroyed while its reset callback ran";
+  EXPECT_EQ(reset, 0u);
 }
 
 }  // namespace

@@ -40,8 +40,12 @@ QvCameraLimits Limits() {
 struct CameraParameters : EmulatedInterface {
   void SetUp() override {
     EmulatedInterface::SetUp();
-    Start(kAddress);
-    ASSERT_EQ(grabber->Connect(Config(kAddress), QvGrabber::FLAG_REUSE_SETTINGS), 0u);
+    // Each test has an interface of its own: the tests run side by side in
+    // processes of their own, and two emulators on one address would share
+    // its datagrams.
+    const std::string address = AddressOfThisTest();
+    Start(address.c_str());
+    ASSERT_EQ(grabber->Connect(Config(address.c_str()), QvGrabber::FLAG_REUSE_SETTINGS), 0u);
     camera = std::make_unique<TableCamera>(grabber.get(), Limits());
     ASSERT_EQ(camera->GetErrorInfo(nullptr), 0u) << Message(*camera);
   }
@@ -50,7 +54,10 @@ struct CameraParameters : EmulatedInterface {
     grabber.reset();
     EmulatedInterface::TearDown();
   }
-  static constexpr const char* kAddress = "127.0.107.1";
+  static std::string AddressOfThisTest() {
+    const size_t h = std::hash<std::string>{}(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return "127.1." + std::to_string(h % 250 + 1) + "." + std::to_string(h / 250 % 250 + 1);
+  }
   std::unique_ptr<QvGrabber> grabber = std::make_unique<QvGrabber>();
   std::unique_ptr<TableCamera> camera;
 };

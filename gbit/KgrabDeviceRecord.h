@@ -83,6 +83,8 @@ int32_t KgrabWaitGrabResult(KgrabDeviceRecord& record);
 void KgrabSwapFrameBuffers(KgrabDeviceRecord& record);
 // 0; -121 when buffers of the new size cannot be had (the old ones stay);
 // -404 when the camera refused the settings.
+// The profile's image size on the camera, without decimation or binning.
+void KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile);
 int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record);
 void KgrabFreeDeviceObjects(KgrabDeviceRecord& record);
 void KgrabResetDeviceRecord(KgrabDeviceRecord& record);

@@ -113,6 +113,15 @@ int32_t KgrabGrabOneFrame(KgrabDeviceRecord& record) {
   return result;
 }
 
+void KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile) {
+  camera.SetSizeX(static_cast<uint16_t>(profile.Linelen));
+  camera.SetSizeY(static_cast<uint16_t>(profile.Numlin));
+  camera.SetDecimationX(1);
+  camera.SetDecimationY(1);
+  camera.SetBinningX(1);
+  camera.SetBinningY(1);
+}
+
 int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
   KgrabFrameBuffers& buffers = record.frameBuffers;
   const uint32_t size = KgrabFrameSize(record.profile);
@@ -128,12 +137,7 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
     for (int half = 0; half < 2; ++half) delete[] buffers.buffer[half].exchange(fresh[half]);
   }
   if (QvCameraInterface* camera = record.camera.get()) {
-    camera->SetSizeX(static_cast<uint16_t>(record.profile.Linelen));
-    camera->SetSizeY(static_cast<uint16_t>(record.profile.Numlin));
-    camera->SetDecimationX(1);
-    camera->SetDecimationY(1);
-    camera->SetBinningX(1);
-    camera->SetBinningY(1);
+    KgrabSetCameraGeometry(*camera, record.profile);
     if (camera->UpdateToCamera(false) != QV_RESULT_OK) return KGRAB_ERR_CONFIGURATION;
   }
   return KGRAB_OK;

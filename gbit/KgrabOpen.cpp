@@ -120,12 +120,7 @@ int32_t CreateCamera(KgrabDeviceRecord& record, int32_t device) {
     return KGRAB_ERR_CAMERA_OBJECT;
   record.camera.reset(camera);
   record.grabber.GetDevice().SetInterPacketDelay(static_cast<uint16_t>(record.networkSettings.InterPacketDelay));
-  camera->SetSizeX(static_cast<uint16_t>(record.profile.Linelen));
-  camera->SetSizeY(static_cast<uint16_t>(record.profile.Numlin));
-  camera->SetDecimationX(1);
-  camera->SetDecimationY(1);
-  camera->SetBinningX(1);
-  camera->SetBinningY(1);
+  KgrabSetCameraGeometry(*camera, record.profile);
   camera->SetTapQuantity(static_cast<uint8_t>(record.networkSettings.TabQuantity));
   if (!KgrabCreateEvents(record)) {
     kgrab_close(device);

@@ -95,11 +95,9 @@ int main(int argc, char** argv) {
   nvi::EmuDevice device(options);
   nvi::EmuIo io(device);  // I/O blocks: attached before Start
   std::string error;
-  if (!device.Start(&error)) {
-    std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
-    return 1;
-  }
-  // The camera: behind UART 0, its frames on data channel 0.
+  // The camera: behind UART 0, its frames on data channel 0. Everything is
+  // in place before the device answers its first command, so that a host
+  // which sees the device never talks to a UART without its camera.
   std::unique_ptr<nvi::EmuSerial> serial;
   std::unique_ptr<nvi::EmuDataChannel> channel;
   if (cameraRow) {
@@ -118,6 +116,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
       return 1;
     }
+  }
+  if (!device.Start(&error)) {
+    std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+    if (channel) channel->Stop();
+    return 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <string>
@@ -146,6 +147,26 @@ TEST_F(LinkUDPTest, ASignalDuringTheWaitDoesNotEndTheReceptionEarly) {
   ::sigaction(SIGUSR1, &old, nullptr);
 }
 
+// Waits until the thread `tid` (0 until it is known) sleeps in the kernel.
+bool BlockedSoon(const std::atomic<pid_t>& tid) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    if (const pid_t t = tid.load()) {
+      std::string stat;
+      if (FILE* f = std::fopen(("/proc/self/task/" + std::to_string(t) + "/stat").c_str(), "r")) {
+        char buffer[512] = {};
+        stat.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+        std::fclose(f);
+      }
+      // The state follows the command name in parentheses.
+      const size_t close = stat.rfind(')');
+      if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S') return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST_F(LinkUDPTest, CloseEndsAWaitingReceptionAndLaterSendsFail) {
   RawPeer device("127.0.16.21");
   LinkUDP link(false, true);
@@ -163,13 +184,17 @@ TEST_F(LinkUDPTest, CloseEndsAWaitingReceptionAndLaterSendsFail) {
       }
     }
   });
+  std::atomic<pid_t> waiter{0};
   auto waiting = std::async(std::launch::async, [&] {
     uint8_t buffer[8];
+    waiter = ::gettid();
     return Thrown([&] {
       for (;;) link.Receive(buffer, sizeof buffer, 3000);  // the sender's bytes do not come back
     });
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Closed only once the reception really waits: on a loaded machine the
+  // waiting thread may not even have started after a fixed pause.
+  ASSERT_TRUE(BlockedSoon(waiter));
   link.Close();
   closed = true;
   // The waiting reception ends as closed, not with an error on a socket

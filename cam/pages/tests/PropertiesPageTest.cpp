@@ -1,9 +1,11 @@
-// The camera properties page without windows (127.0.116.x): which rows the
+// The camera properties page without windows (127.2.x.y): which rows the
 // list has, their values and ranges, and how they are written back.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "DialogTestSupport.h"
 #include "QvCameraPropertiesPage.h"
@@ -68,7 +70,11 @@ struct PropertyCamera : DialogCamera {
 struct PropertiesPage : DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
-    Connect("127.0.116.1");
+    // An interface of its own per test: the tests run side by side in
+    // processes of their own, and two emulators on one address would share
+    // its datagrams.
+    const size_t h = std::hash<std::string>{}(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Connect(("127.2." + std::to_string(h % 250 + 1) + "." + std::to_string(h / 250 % 250 + 1)).c_str());
   }
   PropertyCamera& MakeProperty(const QvCameraLimits& limits = PropertyLimits()) {
     camera.reset();

@@ -1,5 +1,5 @@
 # The configuration dialog's sheet and page models, without windows, against
-# the emulated interface on 127.0.115.x to 127.0.119.x.
+# the emulated interface on 127.0.115.x to 127.0.119.x and 127.2.x.y.
 qv_add_test(cam_dialog_model LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogFrameworkTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PropertiesPageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GpioDescriptionTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraLinkDialogTest.cpp

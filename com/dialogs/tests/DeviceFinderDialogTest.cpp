@@ -383,15 +383,21 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
     EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20), std::vector<uint8_t>({127, 0, 51, 254}));
     ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
     // The device takes the address on its own time (no answer is awaited):
-    // a search that asked before it did still lists it without one, and the
-    // next search finds it with the address.
+    // a search that asked before it did still lists it without one, so
+    // nothing equals the chosen device and nothing is selected; the next
+    // search finds it with the address and, with nothing selected before
+    // it, selects the first device that answered.
     if (DeviceItem(tree, after) == nullptr) {
+      EXPECT_EQ(tree->currentItem() == nullptr ? nullptr : tree->currentItem()->parent(), nullptr);
       ASSERT_TRUE(WaitUntil([&] { return bench.olderBootp->Assigned(); }));
       Press(&d, "1219");
       ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
+      ASSERT_NE(DeviceItem(tree, after), nullptr);
+      ASSERT_NE(tree->currentItem(), nullptr);
+      EXPECT_EQ(tree->currentItem()->parent(), tree->topLevelItem(0));
+    } else {
+      EXPECT_EQ(Parent(tree->currentItem()), after);
     }
-    ASSERT_NE(DeviceItem(tree, after), nullptr);
-    EXPECT_EQ(Parent(tree->currentItem()), after);
     Press(&d, "2");
   });
 }

@@ -65,6 +65,7 @@ struct Options {
 
 struct Ours {
   uint64_t received = 0, lost = 0, corrupt = 0, resendRequests = 0, sent = 0;
+  uint64_t failed = 0, unseen = 0, drops = 0;                   // the parts of `lost`; datagrams the socket dropped
   double seconds = 0, reception = 0, arming = 0, consumer = 0;  // CPU seconds
 };
 
@@ -86,6 +87,26 @@ clockid_t ClockOf(std::thread& t) {
   clockid_t c{};
   pthread_getcpuclockid(t.native_handle(), &c);
   return c;
+}
+
+// Datagrams dropped by the UDP socket bound to the local port (the kernel's
+// count, as in /proc/net/udp), so that a lost image can be told apart from
+// a socket buffer that ran over.
+uint64_t SocketDrops(uint16_t localPort) {
+  FILE* f = std::fopen("/proc/net/udp", "r");
+  if (!f) return 0;
+  char line[512];
+  uint64_t drops = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned address = 0, port = 0;
+    if (std::sscanf(line, " %*u: %8x:%4x", &address, &port) != 2 || port != localPort) continue;
+    // The drop count is the line's last field.
+    const char* last = nullptr;
+    for (char* field = std::strtok(line, " \n"); field; field = std::strtok(nullptr, " \n")) last = field;
+    if (last) drops += std::strtoull(last, nullptr, 10);
+  }
+  std::fclose(f);
+  return drops;
 }
 
 // The emulator's image content: byte i of image `id` is base[i] + 29 id.
@@ -213,6 +234,7 @@ Ours RunOurs(Stream& stream, double seconds) {
     const uint64_t before = stream.channel->Stats().imagesSent;
     stream.channel->WaitForImages(before + 10, 5000);  // start-up
     const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped, corrupt0 = corrupt;
+    const uint64_t failed0 = monitor.GetBadImageCount(), skipped0 = skipped, drops0 = SocketDrops(link.GetLocalPort());
     const auto stats0 = stream.channel->Stats();
     const double r0 = CpuOf(receptionClock), w0 = CpuOf(writerClock), c0 = CpuOf(consumerClock);
     const auto t0 = std::chrono::steady_clock::now();
@@ -220,6 +242,7 @@ Ours RunOurs(Stream& stream, double seconds) {
     const double r1 = CpuOf(receptionClock), w1 = CpuOf(writerClock), c1 = CpuOf(consumerClock);
     const auto t1 = std::chrono::steady_clock::now();
     const uint64_t received1 = received, bad1 = monitor.GetBadImageCount() + skipped, corrupt1 = corrupt;
+    const uint64_t failed1 = monitor.GetBadImageCount(), skipped1 = skipped, drops1 = SocketDrops(link.GetLocalPort());
     const auto stats1 = stream.channel->Stats();
 
     const auto halt = ControlWord(2, 0);
@@ -236,6 +259,9 @@ Ours RunOurs(Stream& stream, double seconds) {
     result.received = received1 - received0;
     result.lost = bad1 - bad0;
     result.corrupt = corrupt1 - corrupt0;
+    result.failed = failed1 - failed0;
+    result.unseen = skipped1 - skipped0;
+    result.drops = drops1 - drops0;
     result.resendRequests = stats1.resendRequests - stats0.resendRequests;
     result.sent = stats1.imagesSent - stats0.imagesSent;
     result.seconds = std::chrono::duration<double>(t1 - t0).count();
@@ -373,8 +399,9 @@ int main(int argc, char** argv) {
   if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
   std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
               kLineRate / 1048576, o.runs, o.seconds);
-  std::printf("%-7s %3s %6s %5s %7s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "payload", "run", "images", "lost",
-              "corrupt", "resends", "MiB/s", "reception", "arming", "consumer", "bare16K", "ratio", "bare1M", "ratio");
+  std::printf("%-7s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "payload", "run",
+              "images", "lost", "corrupt", "failed", "unseen", "drops", "resends", "MiB/s", "reception", "arming",
+              "consumer", "bare16K", "ratio", "bare1M", "ratio");
   std::fflush(stdout);
   bool targetsMet = true;
   for (uint32_t payload : o.payloads) {
@@ -392,12 +419,14 @@ int main(int argc, char** argv) {
       ratios.push_back(ratio);
       imageRatios.push_back(side / imageComparator);
       lost += ours.lost + ours.corrupt;
-      std::printf("%-7u %3d %6llu %5llu %7llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f %6.2f\n", payload,
-                  run, static_cast<unsigned long long>(ours.received), static_cast<unsigned long long>(ours.lost),
-                  static_cast<unsigned long long>(ours.corrupt), static_cast<unsigned long long>(ours.resendRequests),
-                  ours.received * (kImageSize / 1048576.0) / ours.seconds, ours.reception / ours.seconds * 1000,
-                  ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000, comparator * 1000, ratio,
-                  imageComparator * 1000, side / imageComparator);
+      std::printf(
+          "%-7u %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f %6.2f\n",
+          payload, run, static_cast<unsigned long long>(ours.received), static_cast<unsigned long long>(ours.lost),
+          static_cast<unsigned long long>(ours.corrupt), static_cast<unsigned long long>(ours.failed),
+          static_cast<unsigned long long>(ours.unseen), static_cast<unsigned long long>(ours.drops),
+          static_cast<unsigned long long>(ours.resendRequests), ours.received * (kImageSize / 1048576.0) / ours.seconds,
+          ours.reception / ours.seconds * 1000, ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000,
+          comparator * 1000, ratio, imageComparator * 1000, side / imageComparator);
       std::fflush(stdout);
     }
     const double target = payload <= 1440 ? 1.5 : 1.3;

@@ -211,8 +211,7 @@ void EmuDataChannel::StartRun(uint32_t controlWord) {
     if (!adds) ++run_;
     continuous_ = continuous;
     streaming_ = continuous_ || remaining_ > 0;
-    paceStart_ = std::chrono::steady_clock::now();
-    pacedBytes_ = 0;
+    pacer_.Restart(std::chrono::steady_clock::now());
   }
   cv_.notify_all();
 }
@@ -237,10 +236,8 @@ void EmuDataChannel::SendDue(bool all) {
 void EmuDataChannel::Pace(uint64_t bytes) {
   double rate = rate_;
   if (rate <= 0) return;
-  pacedBytes_ += bytes;
-  auto due = paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(static_cast<double>(pacedBytes_) / rate));
   auto now = std::chrono::steady_clock::now();
+  auto due = pacer_.Sent(bytes, rate, now);
   if (due > now + std::chrono::microseconds(200)) std::this_thread::sleep_until(due);
 }
 

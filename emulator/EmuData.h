@@ -43,6 +43,35 @@ constexpr uint32_t kControlQuantityMask = 0xFF;
 constexpr uint32_t kControlRecording = 0x1000;
 constexpr uint32_t kControlContinuous = 0x80000000u;
 
+// The schedule of a paced stream, as a wire of the given rate (bytes per
+// second) sends it: `Sent` returns when the bytes sent so far are due. A
+// sender that fell behind (its thread did not run) catches up by at most
+// kCatchUp of the schedule; the rest of the lost time is lost, as on a wire,
+// which never carries more than its rate.
+class EmuPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds kCatchUp{2000};
+  void Restart(Clock::time_point now) {
+    start_ = now;
+    bytes_ = 0;
+  }
+  Clock::time_point Sent(uint64_t bytes, double rate, Clock::time_point now) {
+    bytes_ += bytes;
+    auto due = start_ + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(static_cast<double>(bytes_) / rate));
+    if (now - due > kCatchUp) {
+      start_ += (now - due) - kCatchUp;
+      due = now - kCatchUp;
+    }
+    return due;
+  }
+
+ private:
+  Clock::time_point start_{};
+  uint64_t bytes_ = 0;
+};
+
 // One control word as it arrived.
 struct EmuControlWord {
   uint32_t word;
@@ -202,8 +231,7 @@ class EmuDataChannel {
   uint32_t withheldCount_ = 0;
   std::vector<std::pair<uint32_t, uint16_t>> resendsAsked_;
   ImageSource imageSource_;
-  std::chrono::steady_clock::time_point paceStart_;
-  uint64_t pacedBytes_ = 0;
+  EmuPacer pacer_;
   std::thread thread_;
 };
 

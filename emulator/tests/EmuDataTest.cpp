@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,35 @@ TEST_F(EmuDataTest, ContinuousRunStopsOnTheStopWord) {
   uint64_t sent = channel->Stats().imagesSent;
   usleep(50000);
   EXPECT_LE(channel->Stats().imagesSent, sent + 1);
+}
+
+// The pacing schedule at 1 byte per microsecond, step by step: a sender on
+// time waits for each packet's due time; one that fell behind catches up by
+// at most 2 ms of the schedule, so that after a long stall it never sends
+// faster than the rate for longer than that.
+TEST(EmuPacerTest, CatchesUpAtMostTwoMillisecondsAfterAStall) {
+  using us = std::chrono::microseconds;
+  const auto t0 = nvi::EmuPacer::Clock::time_point{} + std::chrono::seconds(1);
+  struct Step {
+    int64_t now;  // when the packet has been sent
+    uint64_t bytes;
+    int64_t due;  // when the schedule lets the next one go
+  };
+  const Step steps[] = {
+      {0, 1000, 1000},                             // on time: wait 1 ms
+      {1500, 1000, 2000},                          // still ahead of the schedule
+      {4500, 1000, 3000},                          // 1.5 ms behind: all of it caught up
+      {54000, 1000, 52000},                        // 50 ms behind: 2 ms caught up, 48 ms lost
+      {54000, 1000, 53000},                        // the burst after the stall ...
+      {54000, 1000, 54000}, {54000, 1000, 55000},  // ... ends after 2 ms of the schedule
+      {55000, 1000, 56000},                        // and the rate holds again
+  };
+  nvi::EmuPacer pacer;
+  pacer.Restart(t0);
+  for (const Step& s : steps) {
+    const auto due = pacer.Sent(s.bytes, 1e6, t0 + us(s.now));
+    EXPECT_EQ(std::chrono::duration_cast<us>(due - t0).count(), s.due) << "sent at " << s.now << " us";
+  }
 }
 
 }  // namespace

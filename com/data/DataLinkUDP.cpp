@@ -195,7 +195,11 @@ uint32_t DataLinkUDP::ReceiveBatch() {
       m_batch[i].msg_hdr.msg_iovlen = 1;
     }
   }
-  const int n = ::recvmmsg(socket, m_batch, RECEIVE_BATCH, MSG_DONTWAIT, nullptr);
+  // The datagrams behind the images the receptions armed can take stay in
+  // the socket, which holds many images, for the reception armed next: read
+  // now, they would be thrown away.
+  m_take = std::clamp<uint32_t>(m_receiver.GetWantedPackets(), 1, RECEIVE_BATCH);
+  const int n = ::recvmmsg(socket, m_batch, m_take, MSG_DONTWAIT, nullptr);
   if (n > 0) return static_cast<uint32_t>(n);
   // A port-unreachable report from an earlier send is no datagram.
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED)
@@ -282,8 +286,10 @@ uint32_t DataLinkUDP::Run() {
       empty = count == 0;
       // The socket is drained while images stream: let the next datagrams
       // gather, for a time that follows how much came during the last pause.
+      // A batch that took only what the image being received needed has
+      // not drained it.
       for (uint32_t i = 0; i < count; ++i) gathered += m_batch[i].msg_len;
-      if (count > 0 && count < RECEIVE_BATCH) {
+      if (count > 0 && count < m_take) {
         const uint32_t limit = m_gatherBytes;
         if (gathered > limit) {
           gather = std::max(gather / 2, MIN_GATHER_MICROSECONDS);

@@ -98,4 +98,5 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   iovec m_vectors[RECEIVE_BATCH][3];
   DataReceiver::Planned m_plan[RECEIVE_BATCH];  // the packets the batch expected
   uint32_t m_planned = 0;
+  uint32_t m_take = RECEIVE_BATCH;  // datagrams the last batch could take
 };

@@ -506,6 +506,29 @@ uint32_t DataReceiver::PlanNextPackets(Planned* plan, uint32_t count) const {
   return planned;
 }
 
+uint32_t DataReceiver::GetWantedPackets() const {
+  const uint32_t payload = m_payloadBytesPerPacket;
+  if (payload == 0) return UINT32_MAX;
+  uint64_t wanted = 0;
+  for (uint32_t i = 0; i < m_activeCount; ++i) {
+    const Request& r = Slot(i);
+    const uint64_t packets = static_cast<uint64_t>(LastValidPacket(r, payload)) + 1;
+    switch (r.state) {
+      case STATE_DONE:
+        break;
+      case STATE_RECEIVING:
+        wanted += packets - std::min<uint64_t>(r.nextExpected, packets);
+        break;
+      case STATE_WAIT_FIRST_PACKET:
+        wanted += packets;
+        break;
+      default:
+        return UINT32_MAX;
+    }
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX));
+}
+
 void DataReceiver::CheckTimeouts() {
   if (m_activeCount == 0) return;
   Request& r = Slot(0);

@@ -83,6 +83,12 @@ class DataReceiver {
     uint8_t* place;
   };
   uint32_t PlanNextPackets(Planned* plan, uint32_t count) const;
+  // How many more datagrams the active requests can take, each the rest of
+  // its image: the datagrams behind them have no taker yet. UINT32_MAX when
+  // that is not known (the packet size not learnt yet) or when a request
+  // waits for packets asked for again or for a missed image start, which may
+  // come behind anything.
+  uint32_t GetWantedPackets() const;
   void CheckTimeouts();
   // Milliseconds until the next deadline of request `index` (0 = oldest);
   // 1000 when there is no such request.

@@ -254,6 +254,33 @@ TEST_F(DataLinkUDPTest, AFifthReceptionWaitsForAFreeOne) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(MatchesPattern(images[i], static_cast<uint32_t>(i + 1))) << i;
 }
 
+TEST_F(DataLinkUDPTest, ImagesNoReceptionIsArmedForYetWaitInTheSocket) {
+  // The datagrams behind the image a reception takes are not read for
+  // nothing: the image after it is there whole for the reception armed next.
+  Start("127.0.20.28");
+  link->ClearResetFlag();
+  link->SetFirstPacketTimeout(300);
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  link->ReceiveImage(image.data(), 10000, &done, nullptr, false, false, nullptr);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  // Two images on the socket before any reception asks for them.
+  link->SendData(ControlPacket(2).data(), 14);
+  ASSERT_TRUE(channel->WaitForImages(3, 2000));
+  ASSERT_TRUE(channel->WaitIdle(2000));
+  std::this_thread::sleep_for(20ms);
+  for (uint32_t id : {2u, 3u}) {
+    DriverSharedMemory record{};
+    QvResultEvent next(false, false);
+    link->ReceiveImage(image.data(), 10000, &next, &record, false, false, nullptr);
+    ASSERT_EQ(next.WaitUntilSignaled(3000), QV_RESULT_OK) << id;
+    EXPECT_EQ(record.imageId, id);
+    EXPECT_TRUE(MatchesPattern(image, id)) << id;
+  }
+  EXPECT_TRUE(Resends().empty());
+}
+
 TEST_F(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
   Start("127.0.20.24");
   link->ClearResetFlag();

@@ -15,7 +15,9 @@
 // camera path's idle interrupt threads; per-thread clocks), then min, median
 // and max over the rounds of each figure and of camera/bare, and how often
 // the grabbing thread started the continuous acquisition again after an
-// image timed out. It exits with 1 when an image was corrupt.
+// image timed out, the datagrams the host's socket dropped and the resend
+// requests for images the emulator no longer kept (64 MiB of images are
+// kept). It exits with 1 when an image was corrupt.
 //
 // Usage: bench_cam_grab [seconds per run, default 2] [rounds, default 5]
 // (BENCH_CASE=n runs case n alone.)
@@ -67,7 +69,27 @@ struct Figures {
   double cpuPerFrame = 0;  // microseconds
   double restarts = 0;     // continuous acquisitions started again after a time-out
   uint64_t corrupt = 0;
+  double drops = 0;       // datagrams the host's socket dropped
+  double unanswered = 0;  // resend requests for images the emulator no longer kept
 };
+
+// Datagrams the kernel dropped on the host's data sockets (those connected
+// to the emulator's data port), from /proc/net/udp.
+uint64_t SocketDrops() {
+  uint64_t drops = 0;
+  if (FILE* f = std::fopen("/proc/net/udp", "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+      char local[64], remote[64];
+      unsigned long long d = 0;
+      if (std::sscanf(line, " %*s %63s %63s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", local, remote, &d) == 3 &&
+          std::string(remote) == "016C007F:4EEA")
+        drops += d;
+    }
+    std::fclose(f);
+  }
+  return drops;
+}
 
 double ThreadCpuSeconds(int tid) {
   // The per-thread CPU clock of a thread of this process.
@@ -159,7 +181,11 @@ struct Emulator {
     }
     device.PokeRegister(nvi::kRegPacketSize, kPayload);
     device.PokeRegister(nvi::kRegImageSize, imageSize);
-    channel.SetKeptImages(16);
+    // The interface's image memory answers resend requests: 64 MiB of
+    // images, whatever their size, so that a small image is not forgotten
+    // within a millisecond of an unpaced run while the host socket still
+    // holds many after it.
+    channel.SetKeptImages(std::max<uint32_t>(16, (64u << 20) / (c.width * c.height)));
     channel.SetRate(c.paced ? kLineRate : 0);
     if (!channel.Start(&error)) {
       std::fprintf(stderr, "emulator data port: %s\n", error.c_str());
@@ -185,9 +211,13 @@ Figures Measure(Emulator& emulator, Reader& reader, const CpuMeter& meter, const
   emulator.channel.WaitForImages(5, 5000);  // start-up left out
   const uint64_t received0 = reader.received, lost0 = lost() + reader.skipped;
   const double cpu0 = meter.Sum();
+  const uint64_t drops0 = SocketDrops();
+  const nvi::EmuStreamStats s0 = emulator.channel.Stats();
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double cpu1 = meter.Sum();
+  const uint64_t drops1 = SocketDrops();
+  const nvi::EmuStreamStats s1 = emulator.channel.Stats();
   const auto t1 = std::chrono::steady_clock::now();
   const uint64_t received1 = reader.received, lost1 = lost() + reader.skipped;
   Figures f;
@@ -196,6 +226,8 @@ Figures Measure(Emulator& emulator, Reader& reader, const CpuMeter& meter, const
   f.framesPerSecond = frames / elapsed;
   f.lost = static_cast<double>(lost1 - lost0);
   f.cpuPerFrame = frames ? (cpu1 - cpu0) / frames * 1e6 : 0;
+  f.drops = static_cast<double>(drops1 - drops0);
+  f.unanswered = static_cast<double>(s1.resendsUnknown - s0.resendsUnknown);
   return f;
 }
 
@@ -337,7 +369,7 @@ int main(int argc, char** argv) {
   int index = 0;
   for (const Case& c : cases) {
     if (only && std::atoi(only) != index++) continue;
-    std::vector<double> fps[2], lost[2], cpu[2], fpsRatio, cpuRatio, restarts;
+    std::vector<double> fps[2], lost[2], cpu[2], fpsRatio, cpuRatio, restarts, drops[2], unanswered[2];
     for (int round = 0; round < rounds; ++round) {
       Figures f[2];
       const bool bareFirst = round % 2 == 0;
@@ -349,6 +381,8 @@ int main(int argc, char** argv) {
         fps[p].push_back(f[p].framesPerSecond);
         lost[p].push_back(f[p].lost);
         cpu[p].push_back(f[p].cpuPerFrame);
+        drops[p].push_back(f[p].drops);
+        unanswered[p].push_back(f[p].unanswered);
         corrupt += f[p].corrupt;
       }
       restarts.push_back(f[1].restarts);
@@ -366,6 +400,10 @@ int main(int argc, char** argv) {
     Print("camera CPU/frame us", cpu[1], " %9.1f");
     Print("camera/bare CPU/frame", cpuRatio, " %9.3f");
     Print("camera restarts", restarts, " %9.0f");
+    Print("bare socket drops", drops[0], " %9.0f");
+    Print("camera socket drops", drops[1], " %9.0f");
+    Print("bare resends unknown", unanswered[0], " %9.0f");
+    Print("camera resends unknown", unanswered[1], " %9.0f");
     std::fflush(stdout);
   }
   if (corrupt) {

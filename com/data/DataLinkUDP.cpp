@@ -128,9 +128,13 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
       m_receiver.AddRequest(record, memory, size, event, &s);
     } else {
       // Gaps, a lost tail and lost resends are all asked for again, so that
-      // an image streamed over a lossy network arrives whole.
+      // an image streamed over a lossy network arrives whole; the resend
+      // list holds as many packets as it can, so that a socket buffer that
+      // ran over while this thread did not run (most of an image of small
+      // packets) is asked for too.
       DataReceiverSetting s = DataReceiverSetting::Default(passBadImages);
       s.flags |= DataReceiverSetting::FLAG_REPEAT_RESEND;
+      s.retryListSize = DataReceiverSetting::MAX_RETRY_LIST_SIZE;
       m_receiver.AddRequest(record, memory, size, event, &s);
     }
   }

@@ -216,6 +216,25 @@ TEST_F(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   EXPECT_GT(channel->Stats().packetsDropped, 0u);
 }
 
+TEST_F(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedForWhole) {
+  // A receiver that did not run for a while (a loaded machine) finds the
+  // socket buffer overrun: 600 packets of one image lost at once, more than
+  // the 511 the default resend list holds. The link's receptions can wait for
+  // every packet of an image.
+  constexpr uint32_t kSize = 1440 * 700;
+  Start("127.0.16.61", kSize);
+  link->ClearResetFlag();
+  for (uint32_t n = 10; n < 610; ++n) channel->AddFault({0, n, nvi::EmuPacketFault::DROP});
+  std::vector<uint8_t> image(kSize);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  link->ReceiveImage(image.data(), kSize, &done, &record, false, false, nullptr);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(5000), QV_RESULT_OK);
+  EXPECT_EQ(record.lostPacketCount, 600u);
+  EXPECT_TRUE(MatchesPattern(image, 1));
+}
+
 TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   Start("127.0.20.22");
   link->ClearResetFlag();

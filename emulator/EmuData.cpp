@@ -300,20 +300,26 @@ void EmuDataChannel::Loop() {
       while (kept_.size() > keptImages_) kept_.pop_front();
     }
     uint64_t bytes = 0;
-    for (const auto& p : out) {
-      Send(p);
-      bytes += p.size();
-      Pace(p.size());
+    for (const auto& p : out) bytes += p.size();
+    // The image counts as sent as soon as its last packet is out, before the
+    // pause that paces it: a host may have the whole image by then.
+    const auto counted = [&] {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.imagesSent++;
+        stats_.packetsSent += out.size();
+        stats_.bytesSent += bytes;
+        if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+      }
+      cv_.notify_all();
+    };
+    if (out.empty()) counted();
+    for (size_t i = 0; i < out.size(); ++i) {
+      Send(out[i]);
+      if (i + 1 == out.size()) counted();
+      Pace(out[i].size());
       SendDue(false);
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stats_.imagesSent++;
-      stats_.packetsSent += out.size();
-      stats_.bytesSent += bytes;
-      if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
-    }
-    cv_.notify_all();
   }
 }
 

@@ -100,6 +100,17 @@ TEST_F(EmuDataTest, ImageIsCutIntoPacketsWithTheTrailerLast) {
   EXPECT_EQ(channel->ControlWords(), std::vector<uint32_t>{1});
 }
 
+TEST_F(EmuDataTest, AnImageCountsAsSentOnceItsLastPacketIsOut) {
+  // 1000 bytes a second: the pause that paces a 62-byte last packet is
+  // 62 ms, and the image must already count while it lasts.
+  Start("127.0.20.8", 100, 40);
+  channel->SetRate(1000);
+  host->Send(kOneImage);
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(host->Receive(2000).empty());
+  EXPECT_EQ(channel->Stats().imagesSent, 1u);
+  EXPECT_EQ(channel->Stats().packetsSent, 3u);
+}
+
 TEST_F(EmuDataTest, ResendRequestsAreAnsweredFromTheKeptImage) {
   Start("127.0.20.2", 100, 40);
   channel->AddFault({0, 1, nvi::EmuPacketFault::DROP});

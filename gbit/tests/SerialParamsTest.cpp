@@ -195,7 +195,7 @@ TEST_F(Parameters, TheImageSizeOfAnOpenCamera) {
   // A grab of the new size; the thread starts again.
   ASSERT_EQ(kgrab_grab(GRAB_NOWAIT, 0), 0);
   EXPECT_EQ(kgrab_grab(GET_STATUS_WAIT, 0), 0);
-  EXPECT_GE(camera.channel->Stats().imagesSent, 1u);
+  EXPECT_TRUE(camera.channel->WaitForImages(1, 5000));
 }
 
 TEST_F(Parameters, TheTimeoutBothWays) {
@@ -331,7 +331,9 @@ TEST_F(Parameters, BuffersThatCannotBeHadLeaveTheOldSizeAndBuffers) {
   const uint64_t sent = camera.channel->Stats().imagesSent;
   ASSERT_EQ(kgrab_grab(GRAB_NOWAIT, 0), 0);
   EXPECT_EQ(kgrab_grab(GET_STATUS_WAIT, 0), 0);
-  EXPECT_GT(camera.channel->Stats().imagesSent, sent);
+  // The emulator counts an image once its sender is done with it, which can
+  // be just after the host has it.
+  EXPECT_TRUE(camera.channel->WaitForImages(sent + 1, 5000));
 }
 
 // ---- the camera list ----

@@ -20,9 +20,10 @@ namespace {
 
 class Waiting : public CamFixture {};
 
-// Lets `service`'s loop run until tmrRX ticked; the wall time it took.
-std::chrono::milliseconds UntilRxTick(WaitService& service) {
-  const auto start = Clock::now();
+// Lets `service`'s loop run until tmrRX ticked; the wall time since `start`,
+// taken before the timer was set (a loaded machine may hold the thread up
+// between the two).
+std::chrono::milliseconds UntilRxTick(WaitService& service, Clock::time_point start) {
   while (Cam().gRxTimerTicks < 1 && Clock::now() - start < std::chrono::seconds(5)) service.DoEvents();
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
@@ -30,8 +31,9 @@ std::chrono::milliseconds UntilRxTick(WaitService& service) {
 TEST_F(Waiting, QtTimersTickThroughTheEventLoopAndStopWhenDisabled) {
   QtWaitService service;
   Cam().gRxTimerTicks = 0;
+  const auto set = Clock::now();
   service.SetTimer(WaitService::TMR_RX, 30, true);
-  EXPECT_GE(UntilRxTick(service).count(), 29);
+  EXPECT_GE(UntilRxTick(service, set).count(), 29);
   EXPECT_GE(Cam().gRxTimerTicks, 1);
   service.SetTimer(WaitService::TMR_RX, 30, false);
   Cam().gRxTimerTicks = 0;
@@ -54,8 +56,9 @@ TEST_F(Waiting, SteadyTimersTickOnceHoweverLongTheLoopWasAway) {
   service.DoEvents();
   EXPECT_EQ(Cam().gTestRxTicks, 1);
   Cam().gRxTimerTicks = 0;
+  const auto set = Clock::now();
   service.SetTimer(WaitService::TMR_RX, 25, true);
-  EXPECT_GE(UntilRxTick(service).count(), 24);
+  EXPECT_GE(UntilRxTick(service, set).count(), 24);
 }
 
 TEST_F(Waiting, TheVirtualClockMovesByStepsAndRunsScriptedActions) {

@@ -185,6 +185,62 @@ TEST_F(Dispatcher, ARequestFromATimerDuringThePollsIsRefused) {
   EXPECT_EQ(std::count(bridge.writes.begin(), bridge.writes.end(), ":k1"), 0);
 }
 
+// 326 is the image-trigger switch (327) and, on type 7 with the trigger on,
+// the trigger line (353); 331 switches the trigger off and on again with two
+// 326. Type 2: ":r7" with 2 + 1 for the trigger; type 7: ":GW0A00" + the
+// trigger, ":GW0A38" + the line.
+TEST_F(Dispatcher, TheImageTriggerSwitchAndItsRetrigger) {
+  App().gaCamPar(kSet, CP_Glintra_triggerline_visible) = 1;
+  struct Case {
+    int32_t request, type, active;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {REQ_SET_TRIGGER_SOURCE, 2, 1, {":r7003"}},
+      {REQ_SET_TRIGGER_SOURCE, 7, 1, {":GW0A0001", ":GW0A3801"}},
+      {REQ_SET_TRIGGER_SOURCE, 7, 0, {":GW0A0000"}},
+      {REQ_RETRIGGER, 2, 1, {":r7002", ":r7003"}},
+      {REQ_RETRIGGER, 7, 1, {":GW0A0000", ":GW0A0001", ":GW0A3801"}},
+      {REQ_RETRIGGER, 2, 0, {}},
+      {REQ_RETRIGGER, 7, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.request << " type " << c.type << " active " << c.active);
+    Cam().CamVers.CameraType = c.type;
+    App().gaCamPar(kSet, CP_Glintra_active) = c.active;
+    bridge.writes.clear();
+    EXPECT_EQ(Run(c.request), 0);
+    EXPECT_EQ(bridge.writes, c.sent);
+    EXPECT_EQ(App().gaCamPar(kSet, CP_Glintra_active), c.active);  // back on after 331
+    EXPECT_EQ(Cam().gRequestBusy, 0);
+    EXPECT_EQ(LockCount(), 0);
+  }
+  Cam().CamVers.CameraType = 2;
+  App().gaCamPar(kSet, CP_Glintra_active) = 1;
+  Run(REQ_RETRIGGER);
+  EXPECT_EQ(AccessRegisterShadow(1, 7, 0), 3);  // the last ":r7" sent
+
+  // Type 6 has no trigger line request: 326 sends what 327 sends.
+  Cam().CamVers.CameraType = 6;
+  bridge.writes.clear();
+  Run(REQ_SET_MODE);
+  const std::vector<std::string> modeOnly = bridge.writes;
+  ASSERT_FALSE(modeOnly.empty());
+  bridge.writes.clear();
+  Run(REQ_SET_TRIGGER_SOURCE);
+  EXPECT_EQ(bridge.writes, modeOnly);
+
+  // The status is the last nested request's: 327 gets -5, 353 then 0.
+  Cam().CamVers.CameraType = 7;
+  bridge.writeResults = {-5};
+  EXPECT_EQ(Run(REQ_SET_TRIGGER_SOURCE), 0);
+  bridge.writeResults = {0, -5};
+  EXPECT_EQ(Run(REQ_SET_TRIGGER_SOURCE), -5);
+  bridge.writeResults = {-5};  // 331: the first 326's 327
+  EXPECT_EQ(Run(REQ_RETRIGGER), 0);
+  bridge.writeResults = {0, 0, -5};  // the second 326's 353
+  EXPECT_EQ(Run(REQ_RETRIGGER), -5);
+}
+
 TEST_F(Dispatcher, TheSendLoopPausesSkipsStopsAndKeepsTheShadow) {
   CommandList list;
   for (const char* entry : {":r7082", "waitMS50", "", ":I0", ":rA123", "waitMS1000", ":r9205", ":rf04B", ":rd7"})

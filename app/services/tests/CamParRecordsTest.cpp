@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AppState.h"
+#include "ini/IniFile.h"
 #include "params/CalculateFrameRates.h"
 #include "params/CamParRecords.h"
+#include "params/SettingsFile.h"
 #include "testing/FakeNeighbours.h"
 #include "testing/ServicesFixture.h"
 
@@ -64,6 +66,69 @@ TEST_F(CamParRecordsTest, SetAboveTheClockLimitIsRefittedWhenTheRecordsAreBuilt)
   App().gaCamPar(0, CP_FrameRate) = 5000;
   KGRAB::BuildCamParRecords();
   EXPECT_EQ(App().gaCamPar(0, CP_FrameRate), 5000);
+}
+
+TEST_F(CamParRecordsTest, TheClockLimitIsTheScaledClockBaseAndOnlyASetAboveItIsRefitted) {
+  // Set {1, 1} is column 1; column 0 stays as it is.
+  App().gaCamParSetIndex[1] = {1, 1, 0, 0};
+  struct Case {
+    double frameRate;
+    int32_t modeFactor;  // limit 1006 single, 2012 double speed
+    bool within;
+    double fitted;  // the fake gives the limit less 0.4, rounded
+  } cases[] = {
+      {1005, 1, true, 1005},  {1006, 1, true, 1006}, {1007, 1, false, 1006},
+      {5000, 1, false, 1006}, {2012, 2, true, 2012}, {2013, 2, false, 2012},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frameRate << " x" << c.modeFactor);
+    fakes.camera.modeFactor = c.modeFactor;
+    fakes.camera.timingRequests.clear();
+    App().gaCamPar(1, CP_FrameRate) = c.frameRate;
+    EXPECT_EQ(KGRAB::IsGeometryWithinClock({1, 1}), c.within);
+    KGRAB::FitGeometryToClock({1, 1});
+    EXPECT_EQ(App().gaCamPar(1, CP_FrameRate), c.fitted);
+    ASSERT_EQ(fakes.camera.timingRequests.size(), c.within ? 0u : 1u);
+    if (!c.within) {
+      EXPECT_EQ(fakes.camera.timingRequests[0].second.frameRate, c.fitted);
+    }
+    EXPECT_EQ(App().gaCamPar(0, CP_FrameRate), 500);
+  }
+}
+
+TEST_F(CamParRecordsTest, ShutterOptionsOfEveryTypeAreStoredAndSavedOnlyWhenAsked) {
+  AppState& app = App();
+  app.gintCamTypeCount = 2;
+  app.gaCamParSetIndex[1] = {1, 1, 0, 0};
+  app.gaCamTypeNames[1] = "second";
+  app.gaCamPar(1, CP_UserDefined) = 1;
+  app.gaCamPar(1, CP_FrameRate) = 500;
+  app.gaCamPar(1, CP_NumLin) = 240;
+  app.gstrCamFile = (dataFolder / "CORVA.CAM").string();
+  KGRAB::BuildCamParRecords();
+  // Each type's exposure, limited by its own record's lines.
+  app.gaCamParRecords[0].lngExposure = 900;
+  app.gaCamParRecords[1].lngExposure = 300;
+  app.gaCamParRecords[0].lngExposureLow = 20;
+  app.gaCamParRecords[1].lngExposureLow = 800;
+  fakes.setup.maxShutter = 1;
+  KGRAB::StoreShutterOptionsAll(false);
+  EXPECT_EQ(app.gaCamPar(0, CP_Photo), 480);
+  EXPECT_EQ(app.gaCamPar(1, CP_Photo), 240);
+  EXPECT_EQ(app.gaCamPar(0, CP_UseMaxShutter), 1);
+  EXPECT_EQ(app.gaCamPar(1, CP_UseMaxShutter), 1);
+  EXPECT_FALSE(std::filesystem::exists(app.gstrCamFile));
+
+  fakes.setup.lowLight = 1;
+  KGRAB::StoreShutterOptionsAll(true);
+  EXPECT_EQ(app.gaCamPar(0, CP_PhotoLow), 20);
+  EXPECT_EQ(app.gaCamPar(1, CP_PhotoLow), 500);
+  auto saved = [&](int16_t t, CamParIndex row) {
+    return IniFile::ReadIniString(KGRAB::GetSettingsSection(t, t), gaCamParNamen[row], "", app.gstrCamFile);
+  };
+  EXPECT_EQ(saved(0, CP_PhotoLow), "20");
+  EXPECT_EQ(saved(1, CP_PhotoLow), "500");
+  EXPECT_EQ(saved(1, CP_UseLowLight), "1");
 }
 
 TEST_F(CamParRecordsTest, ParamRecordTakesTheFittedValues) {

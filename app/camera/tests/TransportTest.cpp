@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "AppState.h"
@@ -241,6 +242,58 @@ TEST_F(Transport, FrameGrabberPortReadsThroughItsSerialFunction) {
   FlatApis::OverrideForTest("kgrabd32", "kgrab_SerComm", nullptr);
 }
 
+// The answer of the read-mode cases: "AB\r" is there when the read starts;
+// `arrive` gets "C" 10 ms (virtual) later and "D" 10 ms after that.
+void ArriveLater(VirtualWaitService& waits, std::function<void(const std::string&)> arrive) {
+  const int64_t start = waits.NowMs();
+  waits.OnClockMoved([=, next = 0](int64_t now) mutable {
+    if (next < 2 && now >= start + 10 * (next + 1)) arrive(std::string(1, "CD"[next++]));
+  });
+}
+
+// Port 3 reads the count whatever the mode; port 4 ends at the line end
+// (mode 1), at the count (mode 2), or at tmrRX after count x 4 + 100 ms
+// (any other mode).
+TEST_F(Transport, EachReadModeOnTheCameraLinkAndFrameGrabberPorts) {
+  FlatApis::OverrideForTest("kgrabd32", "kgrab_SerComm", reinterpret_cast<void*>(&FakeSerComm::Call));
+  struct Case {
+    int16_t port, mode;
+    int32_t count;
+    std::string answer;
+    int32_t countAfter;
+    bool untilTimeOut;
+  } cases[] = {
+      {PORT_CAMERA_LINK, READ_UNTIL_LINE_END, 5, "AB\rCD", 5, false},
+      {PORT_CAMERA_LINK, READ_COUNT, 5, "AB\rCD", 5, false},
+      {PORT_CAMERA_LINK, 0, 5, "AB\rCD", 5, false},
+      {PORT_FRAME_GRABBER, READ_UNTIL_LINE_END, 4, "AB\r", 4, false},
+      {PORT_FRAME_GRABBER, READ_COUNT, 4, "AB\rC", 4, false},
+      {PORT_FRAME_GRABBER, 0, 4, "AB\rCD", 4, true},
+      {PORT_FRAME_GRABBER, 5, 4, "AB\rCD", 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "port " << c.port << " mode " << c.mode);
+    const int64_t start = waits.NowMs();
+    if (c.port == PORT_CAMERA_LINK) {
+      bridge.Answer("AB\r");
+      bridge.Answer("C", 10);
+      bridge.Answer("D", 20);
+    } else {
+      FakeSerComm::Bytes() = {'A', 'B', '\r'};
+      ArriveLater(waits, [](const std::string& text) { FakeSerComm::Bytes().push_back(text[0]); });
+    }
+    int32_t count = c.count, code = 9;
+    EXPECT_EQ(Read(count, code, c.port, c.mode), c.answer);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(count, c.countAfter);
+    if (c.port == PORT_FRAME_GRABBER) {
+      EXPECT_EQ(waits.NowMs() - start >= c.count * 4 + 100, c.untilTimeOut);
+    }
+    waits.OnClockMoved({});
+  }
+  FlatApis::OverrideForTest("kgrabd32", "kgrab_SerComm", nullptr);
+}
+
 TEST_F(Transport, FrameGrabberPortWithoutItsLibraryReadsNothing) {
   int32_t count = 2, code = 0;
   EXPECT_EQ(Read(count, code, PORT_FRAME_GRABBER), "");
@@ -355,6 +408,46 @@ TEST_F(ComPort, ReadsEndAtALineEndOrTheCountOrTheTimeOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(count, 5);
+}
+
+// As on port 4, 4 characters asked for; the count stays and no time-out is
+// reported.
+TEST_F(ComPort, EachReadModeOnBothComPorts) {
+  struct Case {
+    int16_t mode;
+    std::string answer;
+    bool untilTimeOut;
+  } cases[] = {
+      {READ_UNTIL_LINE_END, "AB\r", false},
+      {READ_COUNT, "AB\rC", false},
+      {0, "AB\rCD", true},
+      {3, "AB\rCD", true},
+  };
+  for (int16_t port : {PORT_COM1, PORT_COM2}) {
+    Pty pty(port);
+    VirtualWaitService waits;
+    // The far end's bytes reach the port's line before the read goes on.
+    auto send = [&pty](const std::string& text) {
+      pty.WriteMaster(text);
+      pollfd p{pty.slave, POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    };
+    ASSERT_EQ(OpenSerialPort(port), 0);
+    auto& comm = neighbours->main.CommandComm();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "COM" << port << " mode " << c.mode);
+      send("AB\r");
+      const int64_t start = waits.NowMs();
+      ArriveLater(waits, send);
+      int32_t count = 4, code = 9;
+      EXPECT_EQ(ReadSerial(port, c.mode, count, code, 0), c.answer);
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(count, 4);
+      EXPECT_EQ(waits.NowMs() - start >= 4 * 4 + 100, c.untilTimeOut);
+      waits.OnClockMoved({});
+    }
+    comm.SetPortOpen(false);
+  }
 }
 
 TEST_F(ComPort, AFixedLengthReadLeavesWhatFollowsForTheNextRead) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EmuCameraModel.h"
+#include "ini/IniFile.h"
+#include "vb/VbText.h"
 #include "flat/FlatApis.h"
 #include "log/LogEntry.h"
 #include "testing/FakeForm.h"
@@ -41,6 +44,7 @@ class WorkingSet : public EmulatedCameraFixture {
   }
   void TearDown() override {
     FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", nullptr);
     EmulatedCameraFixture::TearDown();
   }
   int32_t Run(int32_t request, int32_t argument = 0) { return RemoteCamera(0, PORT_CAMERA_LINK, request, 0, argument); }
@@ -226,24 +230,80 @@ TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {
   EXPECT_TRUE(Logged("(324) calling WriteSerial"));
 }
 
-// The name: not read from a type 1 camera of firmware 1.5; a pending new
-// name goes out with 303 and is cleared.
-TEST_F(WorkingSet, TheCameraNameIsReadAndAPendingNameSent) {
+// The name is not read from a type 1 camera of firmware 1.5.
+TEST_F(WorkingSet, AnOldType1CameraReadsNoName) {
   Identified(Model("1"));
   const nvi::EmuCameraMark mark = camera->Mark();
   Run(REQ_READ_WORKING_SET);
   const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
   EXPECT_EQ(std::count(texts.begin(), texts.end(), ":N"), 0);
+}
 
-  Disconnect();
-  ResetCamState();
-  Identified(Model("2"));
-  auto& vers = Cam().CamVers;
-  vers.strNewName = "gate camera";
-  EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
-  EXPECT_EQ(vers.strCameraName, "gate camera");
-  EXPECT_EQ(vers.strNewName, "");
-  EXPECT_EQ(camera->Settings().nameBlock[0], 'g');
+// The serial library's write, refusing the name block (":n") while
+// `refuseNameBlock` is set and passing everything else on.
+struct NameBlockWrite {
+  static int32_t Write(void* ref, char* buffer, uint32_t* count, uint32_t timeoutMs) {
+    if (refuseNameBlock && *count >= 2 && buffer[0] == ':' && buffer[1] == 'n') {
+      *count = 0;
+      return -1;
+    }
+    return real(ref, buffer, count, timeoutMs);
+  }
+  static inline bool refuseNameBlock = false;
+  static inline int32_t (*real)(void*, char*, uint32_t*, uint32_t) = nullptr;
+};
+
+// The name the read leaves: a pending name, sent with 303 and kept pending
+// when that fails; else the camera's, without its blanks, or the one stored
+// for the camera's MAC address when the camera's is blank. It is stored
+// for that MAC address; a name block that cannot be read changes nothing.
+TEST_F(WorkingSet, TheCameraNameIsTakenAndStoredUnderTheCamerasAddress) {
+  const std::string mac = "00-50-C2-00-00-2A";
+  struct Case {
+    const char* what;
+    const char* pending;
+    bool refuse303, short304;
+    const char* inCamera;  // the camera's 40 name characters, filled with blanks
+    const char *name, *pendingAfter, *stored, *cameraAfter;
+  } cases[] = {
+      {"pending, sent", "gate camera", false, false, "old name", "gate camera", "", "gate camera", "gate camera"},
+      {"pending, 303 fails", "gate camera", true, false, "old name", "gate camera", "gate camera", "gate camera",
+       "old name"},
+      {"read, trimmed", "", false, false, "  north gate", "north gate", "", "north gate", "  north gate"},
+      {"blank: the stored name", "", false, false, "", "stored name", "", "stored name", ""},
+      {"name block short", "gate camera", false, true, "old name", "", "gate camera", "stored name", "old name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    IniFile::WriteCameraMAC(mac);
+    IniFile::WriteCameraName(mac, "stored name");
+    nvi::EmuCameraRow row = Model("2");
+    const std::string inCamera = std::string(c.inCamera) + std::string(40 - std::strlen(c.inCamera), ' ');
+    std::copy(inCamera.begin(), inCamera.end(), row.powerUp.nameBlock.begin());
+    Identified(row);
+    if (c.short304) {
+      nvi::EmuCameraFaults faults;
+      faults.replies.push_back({nvi::EmuReplyFault::SHORT, "N", 47, "", -1});
+      camera->SetFaults(faults);
+    }
+    auto& vers = Cam().CamVers;
+    vers.strNewName = c.pending;
+    NameBlockWrite::real = reinterpret_cast<decltype(NameBlockWrite::real)>(
+        FlatApis::Bind("SerBridge", "clSerialWriteStdCall"));
+    NameBlockWrite::refuseNameBlock = c.refuse303;
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", reinterpret_cast<void*>(&NameBlockWrite::Write));
+    if (c.refuse303) ExpectBox("The camera does not answer.", 1);
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", nullptr);
+    EXPECT_EQ(vers.strCameraName, c.name);
+    EXPECT_EQ(vers.strNewName, c.pendingAfter);
+    EXPECT_EQ(IniFile::ReadCameraName(mac), c.stored);
+    const auto block = camera->Settings().nameBlock;
+    EXPECT_EQ(vb::RTrim(std::string(block.begin(), block.begin() + 40)), c.cameraAfter);
+  }
 }
 
 // The connect: identify, read, memory, grabber, in this order; the request

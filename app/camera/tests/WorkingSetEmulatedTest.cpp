@@ -215,6 +215,27 @@ TEST_F(WorkingSet, TypeGroup1UsesThreeTriesAtMost) {
   EXPECT_TRUE(Logged("(207)")) << "the frame capacity follows a failed read";
 }
 
+// With camera logging on, the working set is read once more in its raw
+// form (":W", request 230) after ":w"; without, it is not.
+TEST_F(WorkingSet, CameraLoggingReadsTheRawWorkingSetToo) {
+  struct Case {
+    int32_t flags;
+    long raw;
+  } cases[] = {{LOG_CAMERA, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Disconnect();
+    ResetCamState();
+    Identified(Model("2"));
+    App().gLogFlags = c.flags;
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ":W"), c.raw);
+    if (c.raw != 0) EXPECT_LT(std::find(texts.begin(), texts.end(), ":w"), std::find(texts.begin(), texts.end(), ":W"));
+  }
+}
+
 // What the camera cannot do is switched off in the set and sent: a camera
 // without the image trigger whose working set has it on (register 7 bit 0).
 TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {

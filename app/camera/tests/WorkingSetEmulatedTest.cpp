@@ -236,6 +236,31 @@ TEST_F(WorkingSet, CameraLoggingReadsTheRawWorkingSetToo) {
   }
 }
 
+// Memory register 9 (":R3C", bytes 76-79 of a 128-byte working set, top
+// bits masked) other than 0 is cleared with request 349; 0 is left alone.
+TEST_F(WorkingSet, AMemoryRegister9OtherThan0IsCleared) {
+  struct Case {
+    uint32_t r3c;
+    int32_t registerRead;
+    long cleared;
+  } cases[] = {{0xC0000000u, 0, 0}, {0xC0000005u, 5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.r3c);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    nvi::EmuCameraRow row = Model("4", "V400040800-B1.40-V1.17-F2.40--1.00");
+    row.powerUp.r3c = c.r3c;
+    Identified(row);
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    EXPECT_EQ(Cam().gaProfileMemRegister[9], c.registerRead);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ":R3C0000000"), c.cleared);
+    EXPECT_EQ(camera->Settings().r3c, c.cleared != 0 ? 0xC0000000u : c.r3c);
+  }
+}
+
 // What the camera cannot do is switched off in the set and sent: a camera
 // without the image trigger whose working set has it on (register 7 bit 0).
 TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {

@@ -11,6 +11,8 @@
 
 #include "EmuCameraModel.h"
 #include "ini/IniFile.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
 #include "vb/VbText.h"
 #include "flat/FlatApis.h"
 #include "log/LogEntry.h"
@@ -258,6 +260,42 @@ TEST_F(WorkingSet, AMemoryRegister9OtherThan0IsCleared) {
     const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ":R3C0000000"), c.cleared);
     EXPECT_EQ(camera->Settings().r3c, c.cleared != 0 ? 0xC0000000u : c.r3c);
+  }
+}
+
+// The record state after the read: a recording whose write pointer and
+// write base are right (222 gives 2) has its state kept in the camera's
+// information texts (223, ":i1" to ":i3"); a camera that never recorded
+// (222 gives 3) gets none.
+TEST_F(WorkingSet, ARecordingsStateIsKeptInTheInformationTexts) {
+  struct Case {
+    bool recorded;
+    long infoWrites;
+  } cases[] = {{false, 0}, {true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded ? "recorded" : "never recorded");
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    Identified(Model("2"));
+    if (c.recorded) {
+      Par(CP_LineLen) = 1280, Par(CP_NumLin) = 1024, Par(CP_FrameRate) = 1000;
+      auto& vers = Cam().CamVers;
+      vers.lngEndFrameNumber = DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_CALC_FRAME_CAPACITY);
+      InitRecordSequences(1);
+      int32_t start = 0, end = vers.lngEndFrameNumber;
+      DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_SETUP_RING, start, end);
+      vers.lngTrailerCount = 3;
+      DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_START_RECORD_AFTER_STOP);
+      clock->Advance(20 * nvi::kNsPerMs);
+    }
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    const auto isInfoWrite = [](const std::string& text) { return text.rfind(":i", 0) == 0; };
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), isInfoWrite), c.infoWrites);
+    const auto lastStatus = std::find(texts.rbegin(), texts.rend(), ":z6").base();
+    EXPECT_EQ(std::count_if(lastStatus, texts.end(), isInfoWrite), c.infoWrites) << "after the state is read";
   }
 }
 

@@ -148,6 +148,33 @@ TEST_F(SettingsReadBack, TenFramesASecondIsTheLowLightMode) {
   EXPECT_EQ(Par(CP_FrameRate), 100) << "the set's own rate stays";
 }
 
+// "Center region of interest" is cleared unless the window read back is
+// centred: across, to within the left-position unit (96 on this 1280 x
+// 1024 sensor, so a left of 273 to 368 for 640 columns); down, at half the
+// margin rounded and aligned to the height unit (2).
+TEST_F(SettingsReadBack, AWindowOffCentreIsNoLongerCentred) {
+  struct Case {
+    const char* geometry;
+    double centred;
+  } cases[] = {
+      {"140 100 280 200 ", 1},  // 320, 256: centred
+      {"170 100 280 200 ", 1},  // left 368, right margin 272: left - unit
+      {"171 100 280 200 ", 0},
+      {"111 100 280 200 ", 1},  // left 273, right margin 367
+      {"110 100 280 200 ", 0},  // left 272, right margin 368: left + unit
+      {"140 102 280 200 ", 0},  // one height unit low
+      {"140 101 280 1FE ", 0},  // margin 514: 257 is off the height unit
+      {"140 102 280 1FD ", 1},  // margin 515: 257.5 rounds to 258
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.geometry);
+    replies[":d?"] = c.geometry;
+    Par(CP_Center_region_of_interest) = 1;
+    ReadBack();
+    EXPECT_EQ(Par(CP_Center_region_of_interest), c.centred);
+  }
+}
+
 // Type 7 asks ":?f?"; without an answer the start values stay.
 TEST_F(SettingsReadBack, Type7KeepsItsSensorStartValuesWithoutAnAnswer) {
   Type(7);

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EmuCameraModel.h"
+#include "ini/IniFile.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
+#include "vb/VbText.h"
 #include "flat/FlatApis.h"
 #include "log/LogEntry.h"
 #include "testing/FakeForm.h"
@@ -41,6 +46,7 @@ class WorkingSet : public EmulatedCameraFixture {
   }
   void TearDown() override {
     FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", nullptr);
     EmulatedCameraFixture::TearDown();
   }
   int32_t Run(int32_t request, int32_t argument = 0) { return RemoteCamera(0, PORT_CAMERA_LINK, request, 0, argument); }
@@ -211,6 +217,88 @@ TEST_F(WorkingSet, TypeGroup1UsesThreeTriesAtMost) {
   EXPECT_TRUE(Logged("(207)")) << "the frame capacity follows a failed read";
 }
 
+// With camera logging on, the working set is read once more in its raw
+// form (":W", request 230) after ":w"; without, it is not.
+TEST_F(WorkingSet, CameraLoggingReadsTheRawWorkingSetToo) {
+  struct Case {
+    int32_t flags;
+    long raw;
+  } cases[] = {{LOG_CAMERA, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Disconnect();
+    ResetCamState();
+    Identified(Model("2"));
+    App().gLogFlags = c.flags;
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ":W"), c.raw);
+    if (c.raw != 0) EXPECT_LT(std::find(texts.begin(), texts.end(), ":w"), std::find(texts.begin(), texts.end(), ":W"));
+  }
+}
+
+// Memory register 9 (":R3C", bytes 76-79 of a 128-byte working set, top
+// bits masked) other than 0 is cleared with request 349; 0 is left alone.
+TEST_F(WorkingSet, AMemoryRegister9OtherThan0IsCleared) {
+  struct Case {
+    uint32_t r3c;
+    int32_t registerRead;
+    long cleared;
+  } cases[] = {{0xC0000000u, 0, 0}, {0xC0000005u, 5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.r3c);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    nvi::EmuCameraRow row = Model("4", "V400040800-B1.40-V1.17-F2.40--1.00");
+    row.powerUp.r3c = c.r3c;
+    Identified(row);
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    EXPECT_EQ(Cam().gaProfileMemRegister[9], c.registerRead);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ":R3C0000000"), c.cleared);
+    EXPECT_EQ(camera->Settings().r3c, c.cleared != 0 ? 0xC0000000u : c.r3c);
+  }
+}
+
+// The record state after the read: a recording whose write pointer and
+// write base are right (222 gives 2) has its state kept in the camera's
+// information texts (223, ":i1" to ":i3"); a camera that never recorded
+// (222 gives 3) gets none.
+TEST_F(WorkingSet, ARecordingsStateIsKeptInTheInformationTexts) {
+  struct Case {
+    bool recorded;
+    long infoWrites;
+  } cases[] = {{false, 0}, {true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded ? "recorded" : "never recorded");
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    Identified(Model("2"));
+    if (c.recorded) {
+      Par(CP_LineLen) = 1280, Par(CP_NumLin) = 1024, Par(CP_FrameRate) = 1000;
+      auto& vers = Cam().CamVers;
+      vers.lngEndFrameNumber = DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_CALC_FRAME_CAPACITY);
+      InitRecordSequences(1);
+      int32_t start = 0, end = vers.lngEndFrameNumber;
+      DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_SETUP_RING, start, end);
+      vers.lngTrailerCount = 3;
+      DoMemoryRequest(0, PORT_CAMERA_LINK, REQ_START_RECORD_AFTER_STOP);
+      clock->Advance(20 * nvi::kNsPerMs);
+    }
+    const nvi::EmuCameraMark mark = camera->Mark();
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
+    const auto isInfoWrite = [](const std::string& text) { return text.rfind(":i", 0) == 0; };
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), isInfoWrite), c.infoWrites);
+    const auto lastStatus = std::find(texts.rbegin(), texts.rend(), ":z6").base();
+    EXPECT_EQ(std::count_if(lastStatus, texts.end(), isInfoWrite), c.infoWrites) << "after the state is read";
+  }
+}
+
 // What the camera cannot do is switched off in the set and sent: a camera
 // without the image trigger whose working set has it on (register 7 bit 0).
 TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {
@@ -226,24 +314,80 @@ TEST_F(WorkingSet, ACameraWithoutTheImageTriggerGetsItSwitchedOff) {
   EXPECT_TRUE(Logged("(324) calling WriteSerial"));
 }
 
-// The name: not read from a type 1 camera of firmware 1.5; a pending new
-// name goes out with 303 and is cleared.
-TEST_F(WorkingSet, TheCameraNameIsReadAndAPendingNameSent) {
+// The name is not read from a type 1 camera of firmware 1.5.
+TEST_F(WorkingSet, AnOldType1CameraReadsNoName) {
   Identified(Model("1"));
   const nvi::EmuCameraMark mark = camera->Mark();
   Run(REQ_READ_WORKING_SET);
   const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
   EXPECT_EQ(std::count(texts.begin(), texts.end(), ":N"), 0);
+}
 
-  Disconnect();
-  ResetCamState();
-  Identified(Model("2"));
-  auto& vers = Cam().CamVers;
-  vers.strNewName = "gate camera";
-  EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
-  EXPECT_EQ(vers.strCameraName, "gate camera");
-  EXPECT_EQ(vers.strNewName, "");
-  EXPECT_EQ(camera->Settings().nameBlock[0], 'g');
+// The serial library's write, refusing the name block (":n") while
+// `refuseNameBlock` is set and passing everything else on.
+struct NameBlockWrite {
+  static int32_t Write(void* ref, char* buffer, uint32_t* count, uint32_t timeoutMs) {
+    if (refuseNameBlock && *count >= 2 && buffer[0] == ':' && buffer[1] == 'n') {
+      *count = 0;
+      return -1;
+    }
+    return real(ref, buffer, count, timeoutMs);
+  }
+  static inline bool refuseNameBlock = false;
+  static inline int32_t (*real)(void*, char*, uint32_t*, uint32_t) = nullptr;
+};
+
+// The name the read leaves: a pending name, sent with 303 and kept pending
+// when that fails; else the camera's, without its blanks, or the one stored
+// for the camera's MAC address when the camera's is blank. It is stored
+// for that MAC address; a name block that cannot be read changes nothing.
+TEST_F(WorkingSet, TheCameraNameIsTakenAndStoredUnderTheCamerasAddress) {
+  const std::string mac = "00-50-C2-00-00-2A";
+  struct Case {
+    const char* what;
+    const char* pending;
+    bool refuse303, short304;
+    const char* inCamera;  // the camera's 40 name characters, filled with blanks
+    const char *name, *pendingAfter, *stored, *cameraAfter;
+  } cases[] = {
+      {"pending, sent", "gate camera", false, false, "old name", "gate camera", "", "gate camera", "gate camera"},
+      {"pending, 303 fails", "gate camera", true, false, "old name", "gate camera", "gate camera", "gate camera",
+       "old name"},
+      {"read, trimmed", "", false, false, "  north gate", "north gate", "", "north gate", "  north gate"},
+      {"blank: the stored name", "", false, false, "", "stored name", "", "stored name", ""},
+      {"name block short", "gate camera", false, true, "old name", "", "gate camera", "stored name", "old name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disconnect();
+    ResetCamState();
+    Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+    IniFile::WriteCameraMAC(mac);
+    IniFile::WriteCameraName(mac, "stored name");
+    nvi::EmuCameraRow row = Model("2");
+    const std::string inCamera = std::string(c.inCamera) + std::string(40 - std::strlen(c.inCamera), ' ');
+    std::copy(inCamera.begin(), inCamera.end(), row.powerUp.nameBlock.begin());
+    Identified(row);
+    if (c.short304) {
+      nvi::EmuCameraFaults faults;
+      faults.replies.push_back({nvi::EmuReplyFault::SHORT, "N", 47, "", -1});
+      camera->SetFaults(faults);
+    }
+    auto& vers = Cam().CamVers;
+    vers.strNewName = c.pending;
+    NameBlockWrite::real = reinterpret_cast<decltype(NameBlockWrite::real)>(
+        FlatApis::Bind("SerBridge", "clSerialWriteStdCall"));
+    NameBlockWrite::refuseNameBlock = c.refuse303;
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", reinterpret_cast<void*>(&NameBlockWrite::Write));
+    if (c.refuse303) ExpectBox("The camera does not answer.", 1);
+    EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
+    FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", nullptr);
+    EXPECT_EQ(vers.strCameraName, c.name);
+    EXPECT_EQ(vers.strNewName, c.pendingAfter);
+    EXPECT_EQ(IniFile::ReadCameraName(mac), c.stored);
+    const auto block = camera->Settings().nameBlock;
+    EXPECT_EQ(vb::RTrim(std::string(block.begin(), block.begin() + 40)), c.cameraAfter);
+  }
 }
 
 // The connect: identify, read, memory, grabber, in this order; the request

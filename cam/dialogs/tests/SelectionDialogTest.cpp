@@ -82,6 +82,8 @@ TEST_F(SelectionDialog, EachNameOnceInRegistryOrderAndThePresetSelected) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Camera"));
     const QStringList items = Items(dialog);
     EXPECT_EQ(items.count(QStringLiteral("Test Camera A")), 1);
+    // The library's own Camera Link type stands under hundreds of IDs.
+    EXPECT_EQ(items.count(QStringLiteral("Standard CameraLink Camera")), 1);
     EXPECT_LT(items.indexOf(QStringLiteral("Test Camera A")), items.indexOf(QStringLiteral("Test Camera B")));
     EXPECT_EQ(Selected(dialog), items.first());  // no preset: the first item
     auto* list = FindAs<QListWidget>(&dialog, QStringLiteral("1014"));

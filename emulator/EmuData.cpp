@@ -57,7 +57,7 @@ void EmuDataChannel::Stop() {
 
 uint32_t EmuDataChannel::ImageSize() const {
   uint32_t size = device_.PeekRegister(kRegImageSize);
-  return size ? size : defaultImageSize_;
+  return size ? size : defaultImageSize_.load();
 }
 
 uint32_t EmuDataChannel::PayloadSize() const {

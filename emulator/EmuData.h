@@ -138,7 +138,10 @@ class EmuDataChannel {
   void AddFault(const EmuPacketFault& fault);
   void ClearFaults();
   // How many sent images are kept for resend requests.
-  void SetKeptImages(size_t count) { keptImages_ = count; }
+  void SetKeptImages(size_t count) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    keptImages_ = count;
+  }
   // Images `first` to `first + count - 1` (counted as for faults) are
   // withheld whole: their ids are used and their time passes (at the paced
   // rate), but none of their packets is sent, and none is kept for resends.
@@ -146,7 +149,10 @@ class EmuDataChannel {
   // While set, every image is withheld as above: the channel stays silent.
   void SetSilent(bool silent) { silent_ = silent; }
   // The first image id of the next run is the one after the last image sent.
-  void SetNextImageId(uint32_t id) { nextImageId_ = id; }
+  void SetNextImageId(uint32_t id) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    nextImageId_ = id;
+  }
   // Device status word written into every trailer (faults may override).
   void SetTrailerStatus(uint32_t status) { trailerStatus_ = status; }
 
@@ -205,7 +211,7 @@ class EmuDataChannel {
   uint16_t channel_;
   EmuPort* port_ = nullptr;
   std::shared_ptr<Guard> guard_;
-  uint32_t defaultImageSize_ = 65536;
+  std::atomic<uint32_t> defaultImageSize_{65536};
   std::atomic<double> rate_{0};
   std::atomic<uint32_t> trailerStatus_{0};
   std::atomic<bool> silent_{false};

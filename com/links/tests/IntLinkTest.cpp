@@ -52,6 +52,11 @@ struct Recorder {
     std::unique_lock<std::mutex> lock(m);
     return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return calls.size() >= n; });
   }
+  // Under the lock: the link's thread may be dispatching the next packet.
+  void Clear() {
+    std::lock_guard<std::mutex> lock(m);
+    calls.clear();
+  }
   std::vector<uint32_t> Kinds() {
     std::lock_guard<std::mutex> lock(m);
     std::vector<uint32_t> k;
@@ -134,13 +139,13 @@ TEST_F(IntLinkTest, DispatchOrderAndCounts) {
   EXPECT_EQ(recorder.calls[0].data, words);
   // Every cause at once: 0x10000, 0x2, 0x1, 0x20, 0x10, 0x800, 0x1000, then
   // only the first of 0x100, 0x200, 0x400 (here 0x200: kind 6).
-  recorder.calls.clear();
+  recorder.Clear();
   ASSERT_TRUE(device->SendRawInterrupt(Interrupt(8, 0x11E33, {1, 2, 3, 4, 5})));
   ASSERT_TRUE(recorder.WaitFor(8));
   EXPECT_EQ(recorder.Kinds(), (std::vector<uint32_t>{2, 0, 1, 3, 4, 8, 9, 6}));
   EXPECT_EQ(recorder.calls[0].count, 1u);  // words: (19 - 14) / 4
   EXPECT_EQ(recorder.calls[7].count, 5u);  // bytes
-  recorder.calls.clear();
+  recorder.Clear();
   ASSERT_TRUE(device->SendRawInterrupt(Interrupt(9, 0x500, {0xAA, 0xBB, 0xCC})));
   ASSERT_TRUE(recorder.WaitFor(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -347,9 +347,25 @@ TEST_F(Failures, EveryCodeFromDiscoveryOn) {
   const std::string good = "[cam/mode]\r\nLinelen=64\r\nNumlin=16\r\n";
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   const std::string fifo = good + "Camstring=" + (folder / "fifo").string() + "\r\n";
+  // An address kept from an earlier open goes before the ini file's.
+  auto forgetIp = [] { TheLibrary().records[0].cameraIp[0] = '\0'; };
+  // The adapter at the top of its subnet, every address above it taken:
+  // the walk from a configured address outside the subnet ends past it.
+  auto walkPastTheEnd = [this, forgetIp] {
+    UseNetwork(std::make_shared<ScriptedNetwork>("127.0.0.250", "255.255.255.0"));
+    network->AnswerRange("127.0.0.", 251, 254, kOtherHost);
+    forgetIp();
+    WriteIni("", "CameraIP00=10.1.2.3\r\n");
+  };
+  auto goodNetwork = [this, forgetIp] {
+    UseNetwork(std::make_shared<ScriptedNetwork>());
+    forgetIp();
+    WriteIni();
+  };
   Run({
       {"nothing found", -2, [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.26"}); },
        [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.32"}); }},
+      {"an address outside the subnet", -409, walkPastTheEnd, goodNetwork},
       {"camera found but silent", -402, [&camera] { camera.device.SetIdentityOnly(true); },
        [&camera] { camera.device.SetIdentityOnly(false); }},
       {"a FIFO as Camstring", -76, [&] { WriteFile("x.cam", fifo); }, [&] { WriteFile("x.cam", good); }},

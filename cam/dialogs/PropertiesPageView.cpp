@@ -42,6 +42,7 @@ void PropertiesPageView::OnInitDialog() {
   editors_[2] = new UnsignedIntegerPage(this);
   editors_[3] = new DoublePage(this);
   editors_[4] = new EnumerationPage(this);
+  editors_[5] = new TimerValuePage(this);
   for (ValueEditor* editor : editors_) {
     editor->setGeometry(area_->geometry());
     editor->stackUnder(area_);

@@ -38,6 +38,6 @@ class PropertiesPageView : public CameraPageView {
   QvCameraPropertiesPage& page_;
   QListWidget* list_;
   QWidget* area_;
-  ValueEditor* editors_[5] = {};
+  ValueEditor* editors_[6] = {};  // the last, TimerValuePage, no row selects
   ValueEditor* current_ = nullptr;
 };

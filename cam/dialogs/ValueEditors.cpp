@@ -1,9 +1,11 @@
 #include "ValueEditors.h"
 
 #include <QComboBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimerEvent>
 
 #include "CameraPageView.h"
 #include "ControlRef.h"
@@ -199,3 +201,36 @@ void EnumerationPage::Load(const PropertyRow& row) {
 }
 
 void EnumerationPage::Store(PropertyRow& row) const { Page::StoreIndex(row, m_selected); }
+
+// ---- TimerValuePage ----
+
+TimerValuePage::TimerValuePage(QWidget* parent) : ValueEditor("TimerValuePage", Page::TIMER_VALUE_TEMPLATE, parent) {
+  value_ = Named(new QLineEdit(this), 1009, templateId_, units_.Rect(7, 7, 122, 12));
+  value_->setReadOnly(true);
+}
+
+// It has no fields to exchange and no row to load or store.
+bool TimerValuePage::Exchange(bool, const QString&) { return true; }
+
+void TimerValuePage::Load(const PropertyRow&) {}
+
+void TimerValuePage::Store(PropertyRow&) const {}
+
+void TimerValuePage::SetTimer(int milliseconds) { timer_.start(milliseconds, this); }
+
+void TimerValuePage::OnTimer() {
+  if (m_textSource != nullptr) value_->setText(QString::fromStdString(m_textSource->GetText()));
+}
+
+void TimerValuePage::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == timer_.timerId()) {
+    OnTimer();
+    return;
+  }
+  ValueEditor::timerEvent(event);
+}
+
+void TimerValuePage::hideEvent(QHideEvent* event) {
+  timer_.stop();
+  ValueEditor::hideEvent(event);
+}

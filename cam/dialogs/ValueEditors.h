@@ -4,14 +4,17 @@
 // "Current Value" area: BooleanPage (template 129: "&False" 1006, "&True"
 // 1005), IntegerPage, UnsignedIntegerPage and DoublePage (130: the value
 // 1009 with its up-down 1012, "Minimum" 1015 and "Maximum" 1014, read-only)
-// and EnumerationPage (132: the list 1015). Each holds the fields of its
+// and EnumerationPage (132: the list 1015); TimerValuePage (133: the
+// read-only text 1009) is made with them, but no row selects it. Each holds the fields of its
 // template, exchanges them with its controls (the number editors check the
 // value against their range) and moves them to and from a row. A change
 // by the user emits ValueChanged, which marks the page modified; the number
 // editors' arrows step the value within the range. UI thread only.
 
+#include <QBasicTimer>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 #include "DialogUnits.h"
 #include "PropertyRow.h"
@@ -139,4 +142,39 @@ class EnumerationPage : public ValueEditor {
 
  private:
   QComboBox* list_;
+};
+
+// What TimerValuePage shows on each tick of its timer.
+class TimerValueSource {
+ public:
+  virtual ~TimerValueSource() = default;
+  virtual std::string GetText() const = 0;
+};
+
+// On each tick of its timer 1 the editor shows its text source's text.
+// Nothing in the library starts the timer; the editor stops it whenever it
+// is hidden.
+class TimerValuePage : public ValueEditor {
+  Q_OBJECT
+
+ public:
+  explicit TimerValuePage(QWidget* parent);
+  bool Exchange(bool save, const QString& title) override;
+  void Load(const PropertyRow& row) override;
+  void Store(PropertyRow& row) const override;
+
+  // Timer 1, for whoever gives the editor a text source.
+  void SetTimer(int milliseconds);
+  bool IsTimerActive() const { return timer_.isActive(); }
+  void OnTimer();
+
+  const TimerValueSource* m_textSource = nullptr;
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QLineEdit* value_;
+  QBasicTimer timer_;
 };

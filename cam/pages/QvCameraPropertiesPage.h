@@ -24,6 +24,8 @@ class QV_EXPORT QvCameraPropertiesPage : public QvPropertyPage {
   static constexpr uint32_t BOOLEAN_TEMPLATE = 129;
   static constexpr uint32_t NUMBER_TEMPLATE = 130;
   static constexpr uint32_t ENUMERATION_TEMPLATE = 132;
+  // No row type selects this one.
+  static constexpr uint32_t TIMER_VALUE_TEMPLATE = 133;
 
   explicit QvCameraPropertiesPage(QvCameraInterface* camera);
 

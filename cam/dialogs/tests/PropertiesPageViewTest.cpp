@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -143,7 +144,8 @@ TEST_F(PropertiesView, ArrowsStepWithinTheRange) {
     SelectRow(page, QStringLiteral("gain"));
     // A text row has no editor; nothing writes it.
     SelectRow(page, QStringLiteral("label"));
-    for (const char* editor : {"BooleanPage", "IntegerPage", "UnsignedIntegerPage", "DoublePage", "EnumerationPage"})
+    for (const char* editor :
+         {"BooleanPage", "IntegerPage", "UnsignedIntegerPage", "DoublePage", "EnumerationPage", "TimerValuePage"})
       EXPECT_FALSE(FindAs<QWidget>(page, QString::fromLatin1(editor))->isVisibleTo(page)) << editor;
     Press(&dialog, QStringLiteral("IDOK"));
   });
@@ -199,6 +201,36 @@ TEST_F(PropertiesView, ACameraRefusalShowsItsMessageAndAShorterListSelectsNothin
   uint32_t exposure = 0;
   cam.GetExposureTime(exposure);
   EXPECT_EQ(exposure, 20u);
+}
+
+// The sixth editor is made and placed with the others, though no row
+// selects it: on a tick of its timer it shows its source's text, and hidden
+// it stops the timer.
+TEST_F(PropertiesView, TheTimerEditorShowsItsSourceAndStopsWhenHidden) {
+  MakeParameters("127.0.116.54");
+  struct Source : TimerValueSource {
+    std::string GetText() const override { return "12:34:56"; }
+  } source;
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    QWidget* page = ShowPage(dialog, QStringLiteral("Camera Properties"));
+    auto* timer = FindAs<TimerValuePage>(page, QStringLiteral("TimerValuePage"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isVisibleTo(page));
+    EXPECT_EQ(timer->geometry(), FindAs<QWidget>(page, QStringLiteral("1010"))->geometry());
+    auto* text = FindAs<QLineEdit>(timer, QStringLiteral("1009"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    timer->OnTimer();  // no source yet: nothing shown
+    EXPECT_EQ(text->text(), QString());
+    timer->m_textSource = &source;
+    timer->show();
+    timer->SetTimer(10);
+    EXPECT_TRUE(WaitUntil([&] { return text->text() == QStringLiteral("12:34:56"); }, 2000));
+    timer->hide();
+    EXPECT_FALSE(timer->IsTimerActive());
+    Press(&dialog, QStringLiteral("IDCANCEL"));
+  });
+  parameters->ShowDialog(nullptr);
 }
 
 }  // namespace

@@ -223,9 +223,11 @@ TEST_F(PropertiesView, TheTimerEditorShowsItsSourceAndStopsWhenHidden) {
     timer->OnTimer();  // no source yet: nothing shown
     EXPECT_EQ(text->text(), QString());
     timer->m_textSource = &source;
+    SelectRow(page, QStringLiteral("label"));  // a row without an editor
     timer->show();
     timer->SetTimer(10);
     EXPECT_TRUE(WaitUntil([&] { return text->text() == QStringLiteral("12:34:56"); }, 2000));
+    Screenshot(&dialog, QStringLiteral("camera-properties-timer-editor"));
     timer->hide();
     EXPECT_FALSE(timer->IsTimerActive());
     Press(&dialog, QStringLiteral("IDCANCEL"));

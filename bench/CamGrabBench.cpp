@@ -22,6 +22,7 @@
 // Usage: bench_cam_grab [seconds per run, default 2] [rounds, default 5]
 // (BENCH_CASE=n runs case n alone.)
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@
 #include "QvPerfMonitor.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
+#include "UdpSocketDrops.h"
 
 namespace {
 
@@ -74,21 +76,12 @@ struct Figures {
 };
 
 // Datagrams the kernel dropped on the host's data sockets (those connected
-// to the emulator's data port), from /proc/net/udp.
+// to the emulator's data port).
 uint64_t SocketDrops() {
-  uint64_t drops = 0;
-  if (FILE* f = std::fopen("/proc/net/udp", "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, f)) {
-      char local[64], remote[64];
-      unsigned long long d = 0;
-      if (std::sscanf(line, " %*s %63s %63s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", local, remote, &d) == 3 &&
-          std::string(remote) == "016C007F:4EEA")
-        drops += d;
-    }
-    std::fclose(f);
-  }
-  return drops;
+  const uint32_t emulator = inet_addr(kAddress);
+  return UdpSocketDrops([&](uint32_t, uint16_t, uint32_t remote, uint16_t remotePort) {
+    return remote == emulator && remotePort == nvi::kDataPortBase;
+  });
 }
 
 double ThreadCpuSeconds(int tid) {

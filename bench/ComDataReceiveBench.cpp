@@ -48,6 +48,7 @@
 #include "QvPerfMonitor.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
+#include "UdpSocketDrops.h"
 
 namespace {
 
@@ -89,24 +90,9 @@ clockid_t ClockOf(std::thread& t) {
   return c;
 }
 
-// Datagrams dropped by the UDP socket bound to the local port (the kernel's
-// count, as in /proc/net/udp), so that a lost image can be told apart from
-// a socket buffer that ran over.
+// Datagrams dropped by the UDP socket bound to the local port.
 uint64_t SocketDrops(uint16_t localPort) {
-  FILE* f = std::fopen("/proc/net/udp", "r");
-  if (!f) return 0;
-  char line[512];
-  uint64_t drops = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned address = 0, port = 0;
-    if (std::sscanf(line, " %*u: %8x:%4x", &address, &port) != 2 || port != localPort) continue;
-    // The drop count is the line's last field.
-    const char* last = nullptr;
-    for (char* field = std::strtok(line, " \n"); field; field = std::strtok(nullptr, " \n")) last = field;
-    if (last) drops += std::strtoull(last, nullptr, 10);
-  }
-  std::fclose(f);
-  return drops;
+  return UdpSocketDrops([&](uint32_t, uint16_t port, uint32_t, uint16_t) { return port == localPort; });
 }
 
 // The emulator's image content: byte i of image `id` is base[i] + 29 id.

@@ -96,7 +96,7 @@ void QvEvent::CompleteOverlapped(void* overlapped, uint32_t status, uint32_t byt
   if (!record) {
     return;
   }
-  std::lock_guard<std::mutex> lock(qv::sync::CoreMutex());
+  qv::sync::CoreLock lock;
   record->Status = status;
   record->BytesTransferred = bytesTransferred;
   record->Completed = true;

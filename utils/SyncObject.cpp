@@ -1,6 +1,7 @@
 #include "SyncObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -17,15 +18,76 @@ std::mutex& CoreMutex() {
   return *core;
 }
 
+// Where a waiting thread sleeps until the thread that granted its wait
+// wakes it. One per wait that sleeps, shared by the two threads: the wake
+// may come after the wait ended on its time-out.
+struct WakeSlot {
+  std::mutex mutex;
+  std::condition_variable signal;
+  bool woken = false;
+
+  void Wake() {
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      woken = true;
+    }
+    signal.notify_one();
+  }
+  // True when woken, false at the deadline.
+  bool Sleep(bool forever, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (forever) {
+      signal.wait(hold, [this] { return woken; });
+    } else if (!signal.wait_until(hold, deadline, [this] { return woken; })) {
+      return false;
+    }
+    woken = false;
+    return true;
+  }
+};
+
+namespace {
+
+// The CoreLock the calling thread holds, if any.
+thread_local CoreLock* t_heldLock = nullptr;
+
+}  // namespace
+
 struct SyncObject::Waiter {
   const std::vector<std::shared_ptr<SyncObject>>* objects;
   bool waitAll;
   uint32_t threadId;
   ThreadRecord* record;
-  bool done = false;
+  std::shared_ptr<WakeSlot> wake;
+  // Set last, once the granting thread no longer looks at this waiter.
+  std::atomic<bool> done{false};
   WaitResult result{WaitResult::kTimeout, 0};
-  std::condition_variable wake;
 };
+
+CoreLock::CoreLock() : m_lock(CoreMutex()) { t_heldLock = this; }
+
+CoreLock::~CoreLock() {
+  if (m_lock.owns_lock()) {
+    unlock();
+  }
+}
+
+void CoreLock::lock() {
+  m_lock.lock();
+  t_heldLock = this;
+}
+
+void CoreLock::unlock() {
+  t_heldLock = nullptr;
+  std::vector<std::shared_ptr<WakeSlot>> wakes;
+  wakes.swap(m_wakes);
+  m_lock.unlock();
+  for (const auto& slot : wakes) {
+    slot->Wake();
+  }
+}
+
+void CoreLock::Defer(std::shared_ptr<WakeSlot> slot) { m_wakes.push_back(std::move(slot)); }
 
 SyncObject::~SyncObject() = default;
 
@@ -36,7 +98,6 @@ bool SyncObject::TrySatisfyLocked(Waiter& waiter) {
       if (objects[i]->IsReadyLocked(waiter.threadId)) {
         bool abandoned = objects[i]->TakeLocked(waiter);
         waiter.result = {abandoned ? WaitResult::kAbandoned : WaitResult::kSignaled, i};
-        waiter.done = true;
         return true;
       }
     }
@@ -53,7 +114,6 @@ bool SyncObject::TrySatisfyLocked(Waiter& waiter) {
       waiter.result = {WaitResult::kAbandoned, i};
     }
   }
-  waiter.done = true;
   return true;
 }
 
@@ -70,9 +130,16 @@ void SyncObject::GrantLocked() {
   }
   std::vector<Waiter*> waiting = m_waiters;
   for (Waiter* waiter : waiting) {
-    if (!waiter->done && TrySatisfyLocked(*waiter)) {
+    if (!waiter->done.load(std::memory_order_relaxed) && TrySatisfyLocked(*waiter)) {
       UnregisterLocked(*waiter);
-      waiter->wake.notify_one();
+      std::shared_ptr<WakeSlot> slot = waiter->wake;
+      // From here on the waiter may return at any moment.
+      waiter->done.store(true, std::memory_order_release);
+      if (t_heldLock != nullptr) {
+        t_heldLock->Defer(std::move(slot));
+      } else {
+        slot->Wake();
+      }
     }
   }
 }
@@ -97,23 +164,37 @@ WaitResult SyncObject::Wait(const std::vector<std::shared_ptr<SyncObject>>& obje
   waiter.threadId = utils::CurrentThreadId();
   waiter.record = &CurrentThreadRecord();
 
-  std::unique_lock<std::mutex> lock(CoreMutex());
-  if (!TrySatisfyLocked(waiter) && milliseconds != 0) {
+  CoreLock lock;
+  if (TrySatisfyLocked(waiter)) {
+    waiter.done = true;
+  } else if (milliseconds != 0) {
     for (size_t i = 0; i < objects.size(); ++i) {
       if (std::find(objects.begin(), objects.begin() + i, objects[i]) == objects.begin() + i) {
         objects[i]->m_waiters.push_back(&waiter);
       }
     }
-    if (milliseconds == kInfinite) {
-      waiter.wake.wait(lock, [&] { return waiter.done; });
-    } else {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-      if (!waiter.wake.wait_until(lock, deadline, [&] { return waiter.done; })) {
+    waiter.wake = std::make_shared<WakeSlot>();
+    WakeSlot& slot = *waiter.wake;
+    lock.unlock();
+    const bool forever = milliseconds == kInfinite;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+    for (;;) {
+      if (slot.Sleep(forever, deadline)) {
+        if (waiter.done.load(std::memory_order_acquire)) {
+          break;
+        }
+        continue;
+      }
+      lock.lock();
+      if (!waiter.done.load(std::memory_order_relaxed)) {
         UnregisterLocked(waiter);
       }
+      break;
     }
   }
-  lock.unlock();
+  if (lock.OwnsLock()) {
+    lock.unlock();
+  }
   errno = savedErrno;
   return waiter.result;
 }
@@ -123,7 +204,7 @@ WaitResult SyncObject::Wait(const std::vector<std::shared_ptr<SyncObject>>& obje
 EventObject::EventObject(bool manualReset, bool initialState) : m_manualReset(manualReset), m_signaled(initialState) {}
 
 void EventObject::Set() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   SetLocked();
 }
 
@@ -133,12 +214,12 @@ void EventObject::SetLocked() {
 }
 
 void EventObject::Reset() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   m_signaled = false;
 }
 
 void EventObject::Pulse() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   m_signaled = true;
   GrantLocked();
   m_signaled = false;
@@ -159,7 +240,7 @@ std::shared_ptr<MutexObject> MutexObject::Create(bool initiallyOwned) {
   auto mutex = std::make_shared<MutexObject>();
   if (initiallyOwned) {
     ThreadRecord& record = CurrentThreadRecord();
-    std::lock_guard<std::mutex> lock(CoreMutex());
+    CoreLock lock;
     mutex->OwnLocked(record.threadId, &record);
   }
   return mutex;
@@ -188,7 +269,7 @@ bool MutexObject::TakeLocked(const Waiter& waiter) {
 }
 
 bool MutexObject::Release() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   if (m_owner == 0 || m_owner != utils::CurrentThreadId()) {
     return false;
   }
@@ -224,7 +305,7 @@ SemaphoreObject::SemaphoreObject(uint32_t initialCount, uint32_t maximumCount)
     : m_count(initialCount), m_maximum(maximumCount) {}
 
 bool SemaphoreObject::Release(uint32_t count) {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   if (count == 0 || uint64_t{m_count} + count > m_maximum) {
     return false;
   }
@@ -252,7 +333,7 @@ ThreadRecord::~ThreadRecord() {
 }
 
 void ThreadRecord::AbandonOwned() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
+  CoreLock lock;
   std::vector<std::weak_ptr<MutexObject>> list;
   list.swap(owned);
   for (const auto& entry : list) {

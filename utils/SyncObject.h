@@ -8,7 +8,9 @@
 // process-wide mutex; a wait registers itself with the objects it waits on and
 // is granted by the thread that makes an object ready, so an automatic-reset
 // event or a semaphore count goes to exactly one waiter and a pulse releases
-// exactly the threads that wait at that moment.
+// exactly the threads that wait at that moment. A granted thread is woken
+// only after the granting thread has let go of the core mutex (CoreLock), so
+// that it does not wake only to wait for that mutex.
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +28,7 @@ inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
 class SyncObject;
 struct ThreadControl;
 struct ThreadRecord;
+struct WakeSlot;
 
 struct WaitResult {
   enum Kind { kSignaled, kAbandoned, kTimeout, kFailed };
@@ -35,6 +38,26 @@ struct WaitResult {
 
 // The process-wide lock of every object's state.
 std::mutex& CoreMutex();
+
+// Holds the core mutex; on unlocking it wakes the threads whose waits were
+// granted while it was held. Every change that can make an object ready
+// holds the core mutex through one of these.
+class CoreLock {
+ public:
+  CoreLock();
+  ~CoreLock();
+  CoreLock(const CoreLock&) = delete;
+  CoreLock& operator=(const CoreLock&) = delete;
+  void unlock();
+  void lock();
+  bool OwnsLock() const { return m_lock.owns_lock(); }
+  // A thread granted a wait, to be woken on unlocking.
+  void Defer(std::shared_ptr<WakeSlot> slot);
+
+ private:
+  std::unique_lock<std::mutex> m_lock;
+  std::vector<std::shared_ptr<WakeSlot>> m_wakes;
+};
 
 class SyncObject : public std::enable_shared_from_this<SyncObject> {
  public:

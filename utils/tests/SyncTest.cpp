@@ -270,6 +270,33 @@ TEST(Semaphore, EveryReleasedCountIsTakenOnce) {
   EXPECT_EQ(taken.load(), 500);
 }
 
+// A signal that comes as a wait times out goes either to the waiter or stays
+// with the event, never to both and never lost.
+TEST(Event, ASignalAtTheTimeOutIsTakenOnceOrKept) {
+  QvEvent event(false, false);
+  int taken = 0;
+  int kept = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::atomic<bool> waiting{false};
+    uint32_t result = 0;
+    std::thread waiter([&] {
+      waiting = true;
+      result = event.WaitUntilSignaled(1);
+    });
+    while (!waiting) std::this_thread::yield();
+    const int pause[] = {0, 1000, 3000};
+    std::this_thread::sleep_for(std::chrono::microseconds(pause[round % 3]));
+    ASSERT_EQ(event.Signal(), 0u);
+    waiter.join();
+    const bool stillSet = event.WaitUntilSignaled(0) == 0;
+    ASSERT_NE(result == 0, stillSet) << "round " << round;
+    (result == 0 ? taken : kept)++;
+  }
+  // Both outcomes came up, or the rounds did not test the race.
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(kept, 0);
+}
+
 TEST(Mutex, OwnershipRecursionAndRelease) {
   QvMutex mutex;
   EXPECT_EQ(mutex.Release(), QV_RESULT_CANNOT_SET_EVENT);  // not owned

@@ -301,22 +301,35 @@ void EmuDataChannel::Loop() {
     }
     uint64_t bytes = 0;
     for (const auto& p : out) bytes += p.size();
-    // The image counts as sent as soon as its last packet is out, before the
-    // pause that paces it: a host may have the whole image by then.
+    // The image counts as sent as its last packet goes out, before the pause
+    // that paces it: a host may have the whole image by then. Its figures
+    // are counted just before that packet, so that a host holding the packet
+    // never reads a count without it; the stream ends just after it.
     const auto counted = [&] {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         stats_.imagesSent++;
         stats_.packetsSent += out.size();
         stats_.bytesSent += bytes;
+      }
+      cv_.notify_all();
+    };
+    const auto ended = [&] {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
       }
       cv_.notify_all();
     };
-    if (out.empty()) counted();
+    if (out.empty()) {
+      counted();
+      ended();
+    }
     for (size_t i = 0; i < out.size(); ++i) {
+      const bool last = i + 1 == out.size();
+      if (last) counted();
       Send(out[i]);
-      if (i + 1 == out.size()) counted();
+      if (last) ended();
       Pace(out[i].size());
       SendDue(false);
     }

@@ -19,8 +19,9 @@ std::mutex& CoreMutex() {
 }
 
 // Where a waiting thread sleeps until the thread that granted its wait
-// wakes it. One per wait that sleeps, shared by the two threads: the wake
-// may come after the wait ended on its time-out.
+// wakes it. One per wait that sleeps, so that a wake is always that wait's
+// own; shared by the two threads, as the wake may come after the wait ended
+// on its time-out.
 struct WakeSlot {
   std::mutex mutex;
   std::condition_variable signal;
@@ -38,11 +39,9 @@ struct WakeSlot {
     std::unique_lock<std::mutex> hold(mutex);
     if (forever) {
       signal.wait(hold, [this] { return woken; });
-    } else if (!signal.wait_until(hold, deadline, [this] { return woken; })) {
-      return false;
+      return true;
     }
-    woken = false;
-    return true;
+    return signal.wait_until(hold, deadline, [this] { return woken; });
   }
 };
 
@@ -138,6 +137,8 @@ void SyncObject::GrantLocked() {
       if (t_heldLock != nullptr) {
         t_heldLock->Defer(std::move(slot));
       } else {
+        // The core mutex held without a CoreLock (no granting path does
+        // today): woken at once rather than never.
         slot->Wake();
       }
     }
@@ -178,20 +179,16 @@ WaitResult SyncObject::Wait(const std::vector<std::shared_ptr<SyncObject>>& obje
     lock.unlock();
     const bool forever = milliseconds == kInfinite;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
-    for (;;) {
-      if (slot.Sleep(forever, deadline)) {
-        if (waiter.done.load(std::memory_order_acquire)) {
-          break;
-        }
-        continue;
-      }
+    // Woken, the wait was granted (its slot is woken only after `done` is
+    // set); at the deadline it may still be granted before it unregisters.
+    if (!slot.Sleep(forever, deadline)) {
       lock.lock();
       if (!waiter.done.load(std::memory_order_relaxed)) {
         UnregisterLocked(waiter);
       }
-      break;
     }
   }
+  // Unlocked here, so that errno is restored after the wakes it sends.
   if (lock.OwnsLock()) {
     lock.unlock();
   }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,8 @@ class QV_EXPORT QvDisplayEx : public QvErrorInterface {
   // Redraws after a change of zoom, pan or centring unless a display thread
   // runs in the sub-display; the result is stored, not returned.
   void Redraw(uint16_t sub);
+  // The checks, a change of the record's view, needs clear and the redraw.
+  uint32_t ChangeView(uint16_t sub, const char* operation, const std::function<void(QvDisplayInfo&)>& change);
   // The placement steps 1 to 8; fills the sub-display when needs clear is set.
   // 0, 25 when nothing is to be drawn, 11 without a device.
   uint32_t Place(uint16_t sub, Placement& placement);

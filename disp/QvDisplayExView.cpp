@@ -3,6 +3,7 @@
 // buffer.
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "CDisplay.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr const char* kFile = "QvDisplayExView.cpp";
 constexpr const char* kNothingText =
     "There is nothing to display, window is minimized or effective area is out of range";
-constexpr const char* kMoveNotOpened = "Display must be opened for QvDisplayEx::MoveSubDisplay()";
-constexpr const char* kMoveBadIndex = "Invalid sub-display index for QvDisplayEx::MoveSubDisplay()";
 
 int32_t SaturatingAdd(int32_t a, int b) {
   const int64_t sum = static_cast<int64_t>(a) + b;
@@ -54,43 +53,40 @@ void QvDisplayEx::Redraw(uint16_t sub) {
   if (!IsDisplaying(sub)) UpdateSubDisplay(sub);
 }
 
-uint32_t QvDisplayEx::ZoomFit(uint16_t sub) {
-  if (const uint32_t r = CheckSub(sub, "ZoomFit")) return r;
+uint32_t QvDisplayEx::ChangeView(uint16_t sub, const char* operation,
+                                 const std::function<void(QvDisplayInfo&)>& change) {
+  if (const uint32_t r = CheckSub(sub, operation)) return r;
   QvDisplayInfo& record = Record(sub);
-  record.zoomMode = QvDisplayInfo::ZOOM_FIT;
-  record.recenterRequest = true;
+  change(record);
   record.needsClear = true;
   Redraw(sub);
   return QV_RESULT_OK;
+}
+
+uint32_t QvDisplayEx::ZoomFit(uint16_t sub) {
+  return ChangeView(sub, "ZoomFit", [](QvDisplayInfo& record) {
+    record.zoomMode = QvDisplayInfo::ZOOM_FIT;
+    record.recenterRequest = true;
+  });
 }
 
 uint32_t QvDisplayEx::ZoomFullRes(uint16_t sub) {
-  if (const uint32_t r = CheckSub(sub, "ZoomFullRes")) return r;
-  QvDisplayInfo& record = Record(sub);
-  record.zoomMode = QvDisplayInfo::ZOOM_FULL_RESOLUTION;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "ZoomFullRes",
+                    [](QvDisplayInfo& record) { record.zoomMode = QvDisplayInfo::ZOOM_FULL_RESOLUTION; });
 }
 
 uint32_t QvDisplayEx::ZoomIn(uint16_t sub) {
-  if (const uint32_t r = CheckSub(sub, "ZoomIn")) return r;
-  QvDisplayInfo& record = Record(sub);
-  record.SetZoomRatio(record.GetZoomRatio() * 1.5);
-  record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "ZoomIn", [](QvDisplayInfo& record) {
+    record.SetZoomRatio(record.GetZoomRatio() * 1.5);
+    record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
+  });
 }
 
 uint32_t QvDisplayEx::ZoomOut(uint16_t sub) {
-  if (const uint32_t r = CheckSub(sub, "ZoomOut")) return r;
-  QvDisplayInfo& record = Record(sub);
-  record.SetZoomRatio(record.GetZoomRatio() * 0.6666666666666666);
-  record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "ZoomOut", [](QvDisplayInfo& record) {
+    record.SetZoomRatio(record.GetZoomRatio() * 0.6666666666666666);
+    record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
+  });
 }
 
 uint32_t QvDisplayEx::ZoomRatio(uint16_t sub, double ratio) {
@@ -100,12 +96,10 @@ uint32_t QvDisplayEx::ZoomRatio(uint16_t sub, double ratio) {
     return SetErrorInfo("Invalid zoom ratio, must be between 0.001 and 1000.0", QV_RESULT_INVALID_ARGUMENT, kFile,
                         __LINE__, 0);
   }
-  QvDisplayInfo& record = Record(sub);
-  record.SetZoomRatio(ratio);
-  record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "ZoomRatio", [ratio](QvDisplayInfo& record) {
+    record.SetZoomRatio(ratio);
+    record.zoomMode = QvDisplayInfo::ZOOM_RATIO;
+  });
 }
 
 uint32_t QvDisplayEx::GetZoomRatio(uint16_t sub, double& ratio) const {
@@ -114,37 +108,26 @@ uint32_t QvDisplayEx::GetZoomRatio(uint16_t sub, double& ratio) const {
   return QV_RESULT_OK;
 }
 
+// Move, Center, CenterLock and IsCenterLocked report as "MoveSubDisplay".
 uint32_t QvDisplayEx::Move(uint16_t sub, int dx, int dy) {
-  if (const uint32_t r = CheckSub(sub, kMoveNotOpened, kMoveBadIndex, QV_RESULT_INVALID_ARGUMENT)) return r;
-  QvDisplayInfo& record = Record(sub);
-  if (record.centerLock) return QV_RESULT_OK;
-  record.xOffset = SaturatingAdd(record.xOffset, dx);
-  record.yOffset = SaturatingAdd(record.yOffset, dy);
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  if (const uint32_t r = CheckSub(sub, "MoveSubDisplay")) return r;
+  if (Record(sub).centerLock) return QV_RESULT_OK;
+  return ChangeView(sub, "MoveSubDisplay", [dx, dy](QvDisplayInfo& record) {
+    record.xOffset = SaturatingAdd(record.xOffset, dx);
+    record.yOffset = SaturatingAdd(record.yOffset, dy);
+  });
 }
 
 uint32_t QvDisplayEx::Center(uint16_t sub) {
-  if (const uint32_t r = CheckSub(sub, kMoveNotOpened, kMoveBadIndex, QV_RESULT_INVALID_ARGUMENT)) return r;
-  QvDisplayInfo& record = Record(sub);
-  record.recenterRequest = true;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "MoveSubDisplay", [](QvDisplayInfo& record) { record.recenterRequest = true; });
 }
 
 uint32_t QvDisplayEx::CenterLock(uint16_t sub, bool lock) {
-  if (const uint32_t r = CheckSub(sub, kMoveNotOpened, kMoveBadIndex, QV_RESULT_INVALID_ARGUMENT)) return r;
-  QvDisplayInfo& record = Record(sub);
-  record.centerLock = lock;
-  record.needsClear = true;
-  Redraw(sub);
-  return QV_RESULT_OK;
+  return ChangeView(sub, "MoveSubDisplay", [lock](QvDisplayInfo& record) { record.centerLock = lock; });
 }
 
 uint32_t QvDisplayEx::IsCenterLocked(uint16_t sub, bool& locked) const {
-  if (const uint32_t r = CheckSub(sub, kMoveNotOpened, kMoveBadIndex, QV_RESULT_INVALID_ARGUMENT)) return r;
+  if (const uint32_t r = CheckSub(sub, "MoveSubDisplay")) return r;
   locked = Record(sub).centerLock;
   return QV_RESULT_OK;
 }

@@ -40,6 +40,10 @@ class IPictureView {
   virtual void SetPaint(bool paint) { m_paint = paint; }
   virtual void Refresh() {}
 
+  // Whether the info text is drawn into the image (InfotextVisible).
+  virtual bool InfotextVisible() const { return m_infotextVisible; }
+  virtual void SetInfotextVisible(bool visible) { m_infotextVisible = visible; }
+
   // Room for the info text drawn into the image.
   virtual void ReserveInfoTextLen(int32_t length, int32_t height) { (void)length, (void)height; }
 
@@ -68,10 +72,8 @@ class IPictureView {
     return 0;
   }
 
-  // The two info text lines, and whether the info text rows are shown.
+  // The two info text lines.
   virtual void SetInfoText(const std::string& line1, const std::string& line2) { (void)line1, (void)line2; }
-  virtual bool InfotextVisible() const { return m_infotextVisible; }
-  virtual void SetInfotextVisible(bool visible) { m_infotextVisible = visible; }
   // A region shown or hidden.
   virtual void SetRoiVisible(int32_t id, bool visible) { (void)id, (void)visible; }
   // True: the source's rows are stored top row first.

@@ -115,6 +115,15 @@ void Pictor::RepaintRule() {
   if (m_paint) repaint();
 }
 
+void Pictor::ChangeStore(const std::function<void()>& change) {
+  {
+    Guard guard(PictorLock());
+    change();
+  }
+  m_modified = true;
+  RepaintRule();
+}
+
 void Pictor::EmitSourceChanged() {
   const CImage::Source& source = m_image.SourceInfo();
   const qintptr image = GetImagePointer();
@@ -235,21 +244,11 @@ void Pictor::FillImageBox(bool source) {
 }
 
 void Pictor::SetViewFlip(bool flip) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetViewFlip(flip);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetViewFlip(flip); });
 }
 
 void Pictor::SetBayerFilterStart(int start) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetBayerFilterStart(start);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetBayerFilterStart(start); });
 }
 
 void Pictor::SetInfotextColor(uint colour) {
@@ -275,21 +274,11 @@ void Pictor::SetInfotextVisible(bool visible) {
 }
 
 void Pictor::SetDisplayContrast(double contrast) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetContrast(contrast);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetContrast(contrast); });
 }
 
 void Pictor::SetDisplayBrightness(double brightness) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetBrightness(brightness);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetBrightness(brightness); });
 }
 
 int Pictor::GetViewCX() const { return int(m_pan.x() / m_zoom); }
@@ -368,12 +357,7 @@ void Pictor::SetHistogramLines(int lines) {
 }
 
 void Pictor::SetDisplayContrastBase(int base) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetContrastBase(uint8_t(std::clamp(base, 1, 254)));
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetContrastBase(uint8_t(std::clamp(base, 1, 254))); });
 }
 
 void Pictor::SetHandleMouse(bool handle) {
@@ -386,12 +370,7 @@ void Pictor::SetBufferFillMode(int mode) {
     Raise(kInvalidArgument, QStringLiteral("Ungültiger BufferFillMode!"));
     return;
   }
-  {
-    Guard guard(PictorLock());
-    m_image.SetBufferFillMode(mode);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetBufferFillMode(mode); });
 }
 
 void Pictor::SetInfotextBackground(uint colour) {
@@ -408,12 +387,7 @@ void Pictor::SetBackColor(uint colour) {
 }
 
 void Pictor::SetDisplayBasicBrightness(double brightness) {
-  {
-    Guard guard(PictorLock());
-    m_image.SetBasicBrightness(brightness);
-  }
-  m_modified = true;
-  RepaintRule();
+  ChangeStore([&] { m_image.SetBasicBrightness(brightness); });
 }
 
 void Pictor::SetDropFileEnabled(bool enabled) {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -550,6 +551,9 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   void Raise(uint32_t code, const QString& description);
   // The repaint after a change: at once while Paint is TRUE.
   void RepaintRule();
+  // A property's change of the store: under the lock, then the control is
+  // marked modified and the repaint rule applied.
+  void ChangeStore(const std::function<void()>& change);
   bool SetPicture(qintptr lpBuffer, int Width, int Height, int Bpp, int mode);
   void EmitSourceChanged();
   // Ends a drag: the grabbed region or line released; `full` also clears

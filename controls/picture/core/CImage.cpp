@@ -352,18 +352,10 @@ void CImage::FillBayer(PictorRect rect) {
 }
 
 void CImage::PrepareAccess(const PictorRect& rect) {
-  switch (m_fillMode) {
-    case BFM_FULLONDEMANDONCE:
-      if (!m_filled) FillDisplay();
-      break;
-    case BFM_FULLONDEMANDEVERY:
-      FillDisplay();
-      break;
-    case BFM_REGIONONDEMAND:
-      FillRegion(rect);
-      break;
-    default:
-      break;
+  if (m_fillMode == BFM_REGIONONDEMAND) {
+    FillRegion(rect);
+  } else {
+    PrepareFullAccess();
   }
 }
 

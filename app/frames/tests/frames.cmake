@@ -9,9 +9,11 @@ qv_add_test(frames_tests UI LABEL frames
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GrabberAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp
   LIBS TachyraFramesTesting NviCamera)
 # The camera lock binds the mutex library by name, the command channel
-# SerBridge, which loads the emulated camera's serial library.
+# SerBridge, which loads the emulated camera's serial library; the component
+# factory loads the picture control's library.
 if(TARGET frames_tests)
-  add_dependencies(frames_tests DnrMutex SerBridge clseremu)
+  add_dependencies(frames_tests DnrMutex SerBridge clseremu Pictor)
 endif()

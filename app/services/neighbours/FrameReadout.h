@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,13 @@ class FrameReadout {
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }
+  // CamControl::IIFToHexText: the hexadecimal dump of a frame's information
+  // field (`length` bytes at `iif`); label switch 0 also shows its words in
+  // the main window's labels.
+  virtual std::string IIFToHexText(const uint8_t* iif, size_t length, int32_t labelSwitch) {
+    (void)iif, (void)length, (void)labelSwitch;
+    return {};
+  }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }

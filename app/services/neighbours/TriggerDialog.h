@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,21 @@ class TriggerDialog {
   // reads the last recording's layout from its information field.
   virtual int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) {
     (void)mode, (void)frame, (void)sequence, (void)value;
+    return 0;
+  }
+  // trigger::HandleImageInfo mode 0 with the information field at hand:
+  // `length` bytes at `iif` (null: none). The frame count of the recording,
+  // or a negative error.
+  virtual int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) {
+    (void)iif, (void)length;
+    return 0;
+  }
+  // trigger::AccessSequenceRefTime: mode 0 gives the sequence and trigger
+  // frame of `frame` and its reference time, True (-1) while that is still
+  // to be read; mode 1 stores the time of `sequence`.
+  virtual int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
+                                        double& refTime) {
+    (void)mode, (void)frame, (void)sequence, (void)triggerFrame, (void)refTime;
     return 0;
   }
   // trigger::HandleFramesBeforeRelative: mode 2 recomputes the frames

@@ -79,6 +79,8 @@ struct AppState {
   // "DoubleSpeed" switch, and the state of each service-menu item (True -1).
   int16_t gbolDoubleSpeed = 0;
   std::array<int16_t, 32> gaServiceMenuState{};
+  // The program's command line, its arguments joined by one blank.
+  std::string gstrCommandLine;
   // The version text that the command line's "ident" gives in place of the
   // camera's (empty when none), and the "StartRecordAfterPowerUp" switch
   // (1 while the start-up runs with it).

@@ -81,6 +81,11 @@ struct AppState {
   std::array<int16_t, 32> gaServiceMenuState{};
   // The program's command line, its arguments joined by one blank.
   std::string gstrCommandLine;
+  // The information frame address of the command line ("IIFAdr=", 0 below
+  // 2048), and its switches "FormNonVisible" and "FormMinimized".
+  int32_t glngIIFAddress = 0;
+  int16_t gbolFormNonVisible = 0;
+  int16_t gbolFormMinimized = 0;
   // The version text that the command line's "ident" gives in place of the
   // camera's (empty when none), and the "StartRecordAfterPowerUp" switch
   // (1 while the start-up runs with it).

@@ -2,7 +2,9 @@
 
 #include <span>
 
+#include "CamState.h"
 #include "bar/SequenceBar.h"
+#include "layout/ImageInfo.h"
 #include "layout/RecordingLayout.h"
 
 int32_t TriggerModule::GetSequenceCount() { return trigger::GetSequenceCount(); }
@@ -17,6 +19,13 @@ int32_t TriggerModule::HandleImageInfoRead(const uint8_t* iif, size_t length) {
   return trigger::HandleImageInfo(trigger::IMAGE_INFO_READ, frame, sequence, value,
                                   iif == nullptr ? std::span<const uint8_t>{} : std::span<const uint8_t>(iif, length));
 }
+
+int32_t TriggerModule::HandleImageInfoOfFrame(intptr_t buffer) {
+  // A frame buffer holds a whole frame, its information field first.
+  return HandleImageInfoRead(reinterpret_cast<const uint8_t*>(buffer), buffer == 0 ? 0 : iif::BYTES);
+}
+
+void TriggerModule::ResetImageInfoChecks() { Cam().gudtIIFCheck = IIFCheckRecord{}; }
 
 int32_t TriggerModule::AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                              double& refTime) {

@@ -12,6 +12,8 @@ class TriggerModule : public TriggerDialog {
   int32_t GetSequenceCount() override;
   int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) override;
   int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) override;
+  int32_t HandleImageInfoOfFrame(intptr_t buffer) override;
+  void ResetImageInfoChecks() override;
   int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                 double& refTime) override;
   int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "AppState.h"
 #include "TachyraProgram.h"
 #include "UiTest.h"
 #include "grabber/GrabberParams.h"
@@ -150,6 +151,22 @@ TEST_F(MainWindowViewTest, HiddenDiagnosticLabelDoesNotReloadAFrame) {
   QApplication::sendEvent(info2, &press);
   EXPECT_FALSE(info2->isVisible());
   EXPECT_EQ(form.Model()("lblInfo2").caption, "");
+}
+
+TEST_F(MainWindowViewTest, DiagnosticLabelsCarryTheAddressAndFollowServiceItem4) {
+  App().glngIIFAddress = 0;  // "IIFAdr=" below 2048
+  form.ShowMIFAddress();
+  EXPECT_EQ(form.Model()("lblMIF(0)").toolTip, "click here to get MIF with FPN-frame 0 (adr 0)");
+  EXPECT_EQ(Text(window, "lblMIF(1)"), "0 hex (click here for reload):");
+  EXPECT_FALSE(form.Model()("lblIFFV(2)").visible);
+  form.Model()("mnuTestIt(4)").checked = true;
+  App().glngIIFAddress = 0x12345;
+  form.ShowMIFAddress();
+  EXPECT_TRUE(window->findChild<QLabel*>("lblIFF1(0)")->isVisible());
+  EXPECT_EQ(form.Model()("lblIFFV(3)").toolTip, "click here to get MIF with FPN-frame 0 (adr 12345)");
+  EXPECT_TRUE(form.InfoVisible());
+  App().gbolFormMinimized = -1;
+  EXPECT_FALSE(form.InfoVisible());
 }
 
 // The program: shows frmMain and ends with status 0 when it is closed.

@@ -1,6 +1,8 @@
 #include "window/frmMain.h"
 
+#include "AppState.h"
 #include "grabber/GrabberParams.h"
+#include "vb/VbText.h"
 #include "window/ControlStates.h"
 #include "window/MainLayout.h"
 #include "window/MainWindowView.h"
@@ -192,3 +194,19 @@ void frmMain::SetStatusPanelToolTip(int16_t panel, const std::string& text) {
 int32_t frmMain::PictureHeight() const { return m_model("Pictor1").height; }
 int32_t frmMain::ToolBarHeight() const { return m_model("picToolBar").height; }
 int32_t frmMain::RingInfoHeight() const { return m_model("picRingInfo").height; }
+
+void frmMain::ShowMIFAddress() {
+  const std::string hex = vb::Hex32(App().glngIIFAddress);
+  const std::string tip = "click here to get MIF with FPN-frame 0 (adr " + hex + ")";
+  const bool shown = m_model("mnuTestIt", 4).checked;
+  for (const std::string& name : m_model.Names()) {
+    if (name.rfind("lblMIF(", 0) == 0 || name.rfind("lblIFFV(", 0) == 0 || name.rfind("lblIFF1(", 0) == 0) {
+      m_model(name).visible = shown;
+      m_model(name).toolTip = tip;
+    }
+  }
+  m_model("lblMIF", 1).caption = hex + " hex (click here for reload):";
+  Sync();
+}
+
+bool frmMain::InfoVisible() const { return App().gbolFormNonVisible == 0 && App().gbolFormMinimized == 0; }

@@ -86,6 +86,11 @@ class frmMain : public WidgetForm, public MainWindow {
   int32_t PictureHeight() const override;
   int32_t ToolBarHeight() const override;
   int32_t RingInfoHeight() const override;
+  // The diagnostic labels lblMIF, lblIFFV, lblIFF1: shown by service item 4,
+  // the information frame address in their tool tips and in lblMIF(1).
+  void ShowMIFAddress() override;
+  // False when the command line asked for a hidden or minimized window.
+  bool InfoVisible() const override;
 
   // StatusBar1's panels (1 to 3 as the services use them).
   struct Panel {

@@ -1,20 +1,32 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// The frame commands of the frame read-out that the services use.
+// The frame commands of the frame read-out (CamControl::ReadAndShowFrame).
 enum FrameCommand : int16_t {
+  FC_SHOW_BUFFER = 0,
   FC_SHOW_FRAME = 1,
+  FC_READ_FRAME = 2,
   FC_LIVE_START = 3,
+  FC_LIVE_STOP = 4,
   FC_LIVE_NEXT = 5,
   FC_FORGET_FRAME = 6,
+  FC_SOURCE_BITMAP = 7,
+  FC_SOURCE_CAMERA = 8,
+  FC_SOURCE_RECFILE = 9,
+  FC_SOURCE_SDCARD = 10,
+  FC_REDRAW_NEXT = 11,
+  FC_SKIP_NEXT_LIVE = 12,
   FC_NO_SKIP_NEXT_LIVE = 13,
 };
 
-// The grab commands of CamControl::GrabFrame.
+// The grab modes of CamControl::GrabFrame (the grabber library's
+// GRAB_WAIT, GRAB_NOWAIT, GET_STATUS and GET_STATUS_WAIT).
 enum GrabCommand : int16_t {
+  GRAB_WAIT = 0,
+  GRAB_NOWAIT = 1,
+  GRAB_GET_STATUS = 2,
   GRAB_GET_STATUS_WAIT = 3,
 };
 
@@ -45,6 +57,9 @@ class FrameReadout {
   // The flag that the camera settings were applied anew; the frame read-out
   // takes it and refreshes its geometry-dependent state.
   virtual void SetSettingsApplied() {}
+  // The live-restart flag: set by SetSettingsApplied, cleared by
+  // FC_LIVE_START; the live loop starts live anew while it is set.
+  virtual bool LiveRestartPending() const { return false; }
   // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
   virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
     (void)frame, (void)command;
@@ -69,11 +84,11 @@ class FrameReadout {
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }
-  // CamControl::IIFToHexText: the hexadecimal dump of a frame's information
-  // field (`length` bytes at `iif`); label switch 0 also shows its words in
-  // the main window's labels.
-  virtual std::string IIFToHexText(const uint8_t* iif, size_t length, int32_t labelSwitch) {
-    (void)iif, (void)length, (void)labelSwitch;
+  // CamControl::IIFToHexText: the hexadecimal dump of the information field
+  // of the frame at `address`; label switch 0 also shows its words in the
+  // main window's labels.
+  virtual std::string IIFToHexText(intptr_t address, int32_t labelSwitch) {
+    (void)address, (void)labelSwitch;
     return {};
   }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.

@@ -454,7 +454,7 @@ int32_t GetSequenceCount() { return Trig().gudtImageInfo.lngRecSeqCount; }
 std::string FormatIIFValuesOnce(int16_t& bolDone, std::span<const uint8_t> field) {
   if (bolDone != VB_FALSE) return {};
   bolDone = VB_TRUE;
-  return " IIF-values = " + Frames().IIFToHexText(field.data(), field.size(), 1);
+  return " IIF-values = " + Frames().IIFToHexText(reinterpret_cast<intptr_t>(field.data()), 1);
 }
 
 }  // namespace trigger

@@ -165,6 +165,13 @@ TEST_F(RecordingLayoutTest, AHandBuiltFieldGivesTheLayoutAndEveryFramesAddress) 
   EXPECT_EQ(module.HandleImageInfoRead(field.data(), field.size()), 15);
   int32_t frame = 7, value = 0;
   EXPECT_EQ(module.HandleImageInfo(IMAGE_INFO_ADDRESS, frame, sequence, value), 2900);
+  EXPECT_EQ(module.HandleImageInfoOfFrame(reinterpret_cast<intptr_t>(field.data())), 15);
+  EXPECT_EQ(module.HandleImageInfoOfFrame(0), 15);  // no frame: the layout stays
+  Cam().gudtIIFCheck.lngErrorCount = 4;
+  Cam().gudtIIFCheck.strPointerError = "x";
+  module.ResetImageInfoChecks();
+  EXPECT_EQ(Cam().gudtIIFCheck.lngErrorCount, 0);
+  EXPECT_EQ(Cam().gudtIIFCheck.strPointerError, "");
 }
 
 TEST_F(RecordingLayoutTest, AGeometryMismatchGivesMinus42WithALayoutOfTheCamerasGeometry) {
@@ -224,7 +231,7 @@ TEST_F(RecordingLayoutTest, AZeroPointerKeepsTheSequencesBeforeItAndTheDumpGoesW
   EXPECT_EQ(Info().lngRecSeqCount, 4);
   EXPECT_EQ(check.lngPointerErrors, 3);
   EXPECT_EQ(check.strPointerError, "\r\n error: lastwritepointer = 0 in IFF seq # 4\r\n\r\n");
-  EXPECT_EQ(neighbours->log.calls, std::vector<std::string>{"IIFToHexText(108,1)"});
+  EXPECT_EQ(neighbours->log.calls, std::vector<std::string>{"IIFToHexText(1)"});
   EXPECT_EQ(Seq(3).lngFirstFrame, 11);
 }
 

@@ -91,11 +91,28 @@ class FrameReadout {
     (void)address, (void)labelSwitch;
     return {};
   }
+  // The gamma of a frame source (gaGamma, 0 camera .. 3 SD card), its
+  // gamma-correction switch (gaGammaEnabled, mirrored by the main window's
+  // mnuGammaCorrection) and modGammaCorrection::BuildGammaTable, which
+  // fills the source's table (a gamma of 0 or less counts as 1). The
+  // default keeps the values it is given.
+  virtual double Gamma(int32_t source) const { return InRange(source) ? m_gamma[source] : 1.0; }
+  virtual void SetGamma(int32_t source, double gamma) {
+    if (InRange(source)) m_gamma[source] = gamma;
+  }
+  virtual bool GammaEnabled(int32_t source) const { return InRange(source) && m_gammaEnabled[source]; }
+  virtual void SetGammaEnabled(int32_t source, bool enabled) {
+    if (InRange(source)) m_gammaEnabled[source] = enabled;
+  }
+  virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }
 
  private:
+  static bool InRange(int32_t source) { return source >= 0 && source < 4; }
+  double m_gamma[4] = {1.0, 1.0, 1.0, 1.0};
+  bool m_gammaEnabled[4] = {};
   bool m_reconnected = false;
   intptr_t m_shownFrame = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,10 +71,15 @@ class GbitLive : public CamFixture {
 
   // The interface at `address` with a camera of `model` behind UART 0 and
   // on channel 0; the grabber opened at width x height and the camera
-  // identified through the serial channel.
-  void Connect(const char* address, const std::string& model, int32_t width, int32_t height) {
+  // identified through the serial channel. The interface's MAC address ends
+  // in `macLast`: each test takes the camera lock of a MAC of its own, as
+  // the tests run side by side.
+  void Connect(const char* address, uint8_t macLast, const std::string& model, int32_t width, int32_t height) {
     nvi::EmuOptions options;
     options.address = address;
+    options.identity.mac[5] = macLast;
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-50-C2-10-00-%02X", macLast);
     emulated = std::make_unique<gbittest::EmulatedCamera>(options);
     ASSERT_TRUE(emulated->Start());
     camera = std::make_shared<nvi::EmuCamera>(*nvi::EmuCameraModel::Find(model),
@@ -85,8 +91,7 @@ class GbitLive : public CamFixture {
     WriteFile(dataFolder / "x.cam",
               "[cam/mode]\r\nLinelen=" + std::to_string(width) + "\r\nNumlin=" + std::to_string(height) + "\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + gbittest::kCameraMac +
-                                            "\r\nCameraMAC01=" + gbittest::kCameraMac +
+                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac +
                                             "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
     const std::string text = (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
     ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
@@ -116,7 +121,7 @@ class GbitLive : public CamFixture {
 };
 
 TEST_F(GbitLive, FiftyLiveFramesCarryTheirMarkerAndPatternAndThePictureForgetsThemAtTheClose) {
-  Connect("127.0.0.160", "3", 256, 64);
+  Connect("127.0.0.160", 0xA0, "3", 256, 64);
   ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
   int32_t lastCounter = -1;
   for (int i = 1; i <= 50; ++i) {
@@ -149,7 +154,7 @@ TEST_F(GbitLive, FiftyLiveFramesCarryTheirMarkerAndPatternAndThePictureForgetsTh
 TEST_F(GbitLive, AFrameOfAnOddWidthIsShownFromItsPaddedCopy) {
   // A device record of its own: a closed record keeps the camera's address.
   App().gDeviceNumber = 1;
-  Connect("127.0.0.161", "3", 1001, 16);
+  Connect("127.0.0.161", 0xA1, "3", 1001, 16);
   ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(ReadAndShowFrame(i, FC_LIVE_NEXT), 0) << i;
   const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLiveBufferPtr);

@@ -307,9 +307,14 @@ class FakeFrameReadout : public FrameReadout {
   bool GrabberReconnected() const override { return reconnected; }
   bool IsGrabberOpen() const override { return grabberOpen; }
   bool GrabberOpenResultOk() const override { return openResultOk; }
+  std::string IIFToHexText(intptr_t, int32_t labelSwitch) override {
+    m_log.Add("IIFToHexText(" + std::to_string(labelSwitch) + ")");
+    return iifHexText;
+  }
 
   int32_t openResult = 0;
   int32_t columnTableBytes = 0;
+  std::string iifHexText = "<IIF>";
   double timerBasis = 1;
   std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
   std::function<void(int32_t, int16_t)> onReadAndShowFrame;
@@ -440,11 +445,13 @@ class FakePictureView : public IPictureView {
     source = 0;
     m_log.Add("ResetImagePointers");
   }
-  // The source's sample at (x, y), rows as stored (padded to 4 bytes).
+  // The source's sample at picture pixel (x, y) as the control reads it:
+  // rows padded to 4 bytes, the last memory row on top unless ViewFlip.
   int32_t GetSourceGreyLevel(int32_t x, int32_t y) const override {
     if (source == 0 || x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) return 0;
     const int32_t row = (sourceWidth + 3) / 4 * 4;
-    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(y) * row + x];
+    const int32_t memoryRow = ViewFlip() ? y : sourceHeight - 1 - y;
+    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(memoryRow) * row + x];
   }
   void SetInfoText(const std::string& a, const std::string& b) override {
     infoText1 = a, infoText2 = b;

@@ -465,11 +465,13 @@ class FakePictureView : public IPictureView {
     source = 0;
     m_log.Add("ResetImagePointers");
   }
-  // The source's sample at (x, y), rows as stored (padded to 4 bytes).
+  // The source's sample at picture pixel (x, y) as the control reads it:
+  // rows padded to 4 bytes, the last memory row on top unless ViewFlip.
   int32_t GetSourceGreyLevel(int32_t x, int32_t y) const override {
     if (source == 0 || x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) return 0;
     const int32_t row = (sourceWidth + 3) / 4 * 4;
-    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(y) * row + x];
+    const int32_t memoryRow = ViewFlip() ? y : sourceHeight - 1 - y;
+    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(memoryRow) * row + x];
   }
   void SetInfoText(const std::string& a, const std::string& b) override {
     infoText1 = a, infoText2 = b;

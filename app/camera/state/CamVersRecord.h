@@ -97,6 +97,9 @@ struct CamVersRecord {
   int16_t bolOptionPR = 0;
   int16_t bolXOption = 0;
   int16_t bolRecordingOnConnect = 0;
+  // The camera's power-up recording is on and the camera reported that it
+  // records; the connection (or the start-up) starts the recording then.
+  int16_t bolPowerUpRecording = 0;
   int16_t bolOptionIG = 0;
   int16_t bolFirmwareLevelC = 0;
   int16_t bolFirmwareLevelA = 0;
@@ -119,6 +122,11 @@ struct CamVersRecord {
   int32_t lngRecordPhase = 0;
   int32_t lngFramesBeforeMin = 0;
   int32_t lngFramesBeforeLimit = 0;
+  // Set at identification: the camera's information field carries the
+  // recording layout (a live frame can give it), and its IRIG-B field
+  // carries the fractions of a second.
+  int16_t bolLayoutFromLiveFrame = 0;
+  int16_t bolIrigSubSeconds = 0;
 
   // Per frame source (FrameSource): colour records, and the width step,
   // height step and two more steps of the geometry accessors.

@@ -3,17 +3,30 @@
 #include <cstdint>
 #include <string>
 
-// The frame commands of the frame read-out that the services use.
+// The frame commands of the frame read-out (CamControl::ReadAndShowFrame).
 enum FrameCommand : int16_t {
+  FC_SHOW_BUFFER = 0,
   FC_SHOW_FRAME = 1,
+  FC_READ_FRAME = 2,
   FC_LIVE_START = 3,
+  FC_LIVE_STOP = 4,
   FC_LIVE_NEXT = 5,
   FC_FORGET_FRAME = 6,
+  FC_SOURCE_BITMAP = 7,
+  FC_SOURCE_CAMERA = 8,
+  FC_SOURCE_RECFILE = 9,
+  FC_SOURCE_SDCARD = 10,
+  FC_REDRAW_NEXT = 11,
+  FC_SKIP_NEXT_LIVE = 12,
   FC_NO_SKIP_NEXT_LIVE = 13,
 };
 
-// The grab commands of CamControl::GrabFrame.
+// The grab modes of CamControl::GrabFrame (the grabber library's
+// GRAB_WAIT, GRAB_NOWAIT, GET_STATUS and GET_STATUS_WAIT).
 enum GrabCommand : int16_t {
+  GRAB_WAIT = 0,
+  GRAB_NOWAIT = 1,
+  GRAB_GET_STATUS = 2,
   GRAB_GET_STATUS_WAIT = 3,
 };
 

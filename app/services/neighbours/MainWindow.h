@@ -89,6 +89,10 @@ class MainWindow {
   virtual void SetStatusPanelWidth(int16_t panel, int32_t twips) { (void)panel, (void)twips; }
   virtual void SetStatusPanelToolTip(int16_t panel, const std::string& text) { (void)panel, (void)text; }
 
+  // frmMain::doDisplayRecordStatus: the status code that fits the action
+  // and the recording mode.
+  virtual void doDisplayRecordStatus() {}
+
   // Heights in twips of the picture control and of picToolBar and
   // picRingInfo.
   virtual int32_t PictureHeight() const { return 0; }

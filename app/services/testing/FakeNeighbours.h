@@ -94,6 +94,7 @@ class FakeMainWindow : public MainWindow {
   }
   std::string FrameNumberCaption() const override { return frameNumberCaption; }
   void SetFrameNumberCaption(const std::string& c) override { frameNumberCaption = c; }
+  void doDisplayRecordStatus() override { m_log.Add("doDisplayRecordStatus"); }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
@@ -148,6 +149,13 @@ class FakeTriggerDialog : public TriggerDialog {
   }
   void SetFramesBeforeText(const std::string& text) override { framesBeforeText = text; }
   void ReloadAdjustCamParFormIfOpen() override { m_log.Add("ReloadAdjustCamParFormIfOpen"); }
+  void ShowFramesBeforeRelative() override { m_log.Add("ShowFramesBeforeRelative"); }
+  void RefreshGlintraRoiOnDisplay() override { m_log.Add("RefreshGlintraRoiOnDisplay"); }
+  void ReloadTriggerFormIfOpen() override { m_log.Add("ReloadTriggerFormIfOpen"); }
+  void ReloadCameraFormsIfOpen() override { m_log.Add("ReloadCameraFormsIfOpen"); }
+  void ReloadAboutFormIfOpen() override { m_log.Add("ReloadAboutFormIfOpen"); }
+  void ReloadSetTakeGeoFormIfOpen() override { m_log.Add("ReloadSetTakeGeoFormIfOpen"); }
+  void ResetGlintraEventCount() override { m_log.Add("ResetGlintraEventCount"); }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
@@ -242,6 +250,11 @@ class FakeFrameReadout : public FrameReadout {
   explicit FakeFrameReadout(CallLog& log) : m_log(log) {}
   int32_t OpenGrabber(const std::string& text, int32_t device, int32_t counter) override {
     m_log.Add("OpenGrabber(" + text + "," + std::to_string(device) + "," + std::to_string(counter) + ")");
+    if (!openResults.empty()) {
+      const int32_t result = openResults.front();
+      openResults.pop_front();
+      return result;
+    }
     return openResult;
   }
   int32_t CloseGrabber(int32_t device, int32_t counter) override {
@@ -275,6 +288,7 @@ class FakeFrameReadout : public FrameReadout {
   bool GrabberOpenResultOk() const override { return openResultOk; }
 
   int32_t openResult = 0;
+  std::deque<int32_t> openResults;  // answered first, one per open, then openResult
   int32_t columnTableBytes = 0;
   double timerBasis = 1;
   std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
@@ -301,6 +315,7 @@ class FakeSetupDialogs : public SetupDialogs {
   void SetRecordingTimeText(const std::string& text) override { recordingTimeText = text; }
   void AdjustTrailercount(int16_t index) override { m_log.Add("AdjustTrailercount(" + std::to_string(index) + ")"); }
   void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
+  void AktParameter() override { m_log.Add("AktParameter"); }
   void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
     m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");
   }
@@ -333,6 +348,7 @@ class FakeRecordingFiles : public RecordingFiles {
   void CloseSdCardReader() override { m_log.Add("CloseSdCardReader"); }
   bool FileDialogSaveMode() const override { return saveMode; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }
@@ -375,6 +391,11 @@ class FakePictureView : public IPictureView {
     m_log.Add(std::string("Paint(") + (p ? "1" : "0") + ")");
   }
   void Refresh() override { m_log.Add("Refresh"); }
+  void ResetImagePointers() override { m_log.Add("ResetImagePointers"); }
+  void SetBayerFilterMethod(int32_t method) override {
+    IPictureView::SetBayerFilterMethod(method);
+    m_log.Add("BayerFilterMethod(" + std::to_string(method) + ")");
+  }
   void ReserveInfoTextLen(int32_t a, int32_t b) override {
     m_log.Add("ReserveInfoTextLen(" + std::to_string(a) + "," + std::to_string(b) + ")");
   }

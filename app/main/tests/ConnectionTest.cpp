@@ -72,7 +72,8 @@ class ConnectionTest : public CamControl::EmulatedCameraFixture {
     UseVirtualTime();
     trigger = std::make_unique<TriggerBeforeFirstFrame>(neighbours->log);
     Neighbours n{&neighbours->camera, &form,  trigger.get(), &neighbours->files,
-                 &neighbours->frames, &neighbours->setup, &neighbours->picture, &neighbours->service};
+                 &neighbours->frames, &neighbours->setup, &neighbours->picture, &neighbours->service,
+                 &neighbours->profile};
     InstallNeighbours(n);
   }
   void TearDown() override {

@@ -57,6 +57,9 @@ class FrameReadout {
   // The flag that the camera settings were applied anew; the frame read-out
   // takes it and refreshes its geometry-dependent state.
   virtual void SetSettingsApplied() {}
+  // The live-restart flag: set by SetSettingsApplied, cleared by
+  // FC_LIVE_START; the live loop starts live anew while it is set.
+  virtual bool LiveRestartPending() const { return false; }
   // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
   virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
     (void)frame, (void)command;
@@ -81,11 +84,35 @@ class FrameReadout {
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }
+  // CamControl::IIFToHexText: the hexadecimal dump of the information field
+  // of the frame at `address`; label switch 0 also shows its words in the
+  // main window's labels.
+  virtual std::string IIFToHexText(intptr_t address, int32_t labelSwitch) {
+    (void)address, (void)labelSwitch;
+    return {};
+  }
+  // The gamma of a frame source (gaGamma, 0 camera .. 3 SD card), its
+  // gamma-correction switch (gaGammaEnabled, mirrored by the main window's
+  // mnuGammaCorrection) and modGammaCorrection::BuildGammaTable, which
+  // fills the source's table (a gamma of 0 or less counts as 1). The
+  // default keeps the values it is given.
+  virtual double Gamma(int32_t source) const { return InRange(source) ? m_gamma[source] : 1.0; }
+  virtual void SetGamma(int32_t source, double gamma) {
+    if (InRange(source)) m_gamma[source] = gamma;
+  }
+  virtual bool GammaEnabled(int32_t source) const { return InRange(source) && m_gammaEnabled[source]; }
+  virtual void SetGammaEnabled(int32_t source, bool enabled) {
+    if (InRange(source)) m_gammaEnabled[source] = enabled;
+  }
+  virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }
 
  private:
+  static bool InRange(int32_t source) { return source >= 0 && source < 4; }
+  double m_gamma[4] = {1.0, 1.0, 1.0, 1.0};
+  bool m_gammaEnabled[4] = {};
   bool m_reconnected = false;
   intptr_t m_shownFrame = 0;
 };

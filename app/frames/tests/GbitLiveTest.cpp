@@ -1,5 +1,6 @@
-// The live picture through the grabber library itself: libHpxGBit.so bound
-// by name, an emulated interface on 127.0.0.160 and 127.0.0.161 with the
+// The live picture and a recording read back through the grabber library
+// itself: libHpxGBit.so bound by name, an emulated interface on 127.0.0.160
+// to 127.0.0.162 with the
 // emulated camera behind its UART 0 and on its data channel, the camera's
 // serial channel through SerBridge, and the picture control itself. Every
 // frame carries the image marker and its counter's pattern; the picture
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ComponentFactory.h"
 #include "EmuCameraModel.h"
@@ -32,6 +34,8 @@
 #include "readout/PictorPicture.h"
 #include "readout/ReadAndShowFrame.h"
 #include "requests/RemoteCamera.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
 #include "testing/CamFixture.h"
 
 using namespace CamControl;
@@ -91,7 +95,7 @@ class GbitLive : public CamFixture {
     WriteFile(dataFolder / "x.cam",
               "[cam/mode]\r\nLinelen=" + std::to_string(width) + "\r\nNumlin=" + std::to_string(height) + "\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac +
+                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac + "\r\nCameraMAC02=" + mac +
                                             "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
     const std::string text = (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
     ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
@@ -149,6 +153,40 @@ TEST_F(GbitLive, FiftyLiveFramesCarryTheirMarkerAndPatternAndThePictureForgetsTh
   ASSERT_TRUE(qv::platform::LateBound::Set(pictor.get(), "DisplayBrightness", 0.5));
   picture->Refresh();
   EXPECT_EQ(picture->GetSourceGreyLevel(10, 10), 0);
+}
+
+TEST_F(GbitLive, TwentyRecordedFramesAreReadBackWithTheirCountersAndPatterns) {
+  App().gDeviceNumber = 2;
+  Connect("127.0.0.162", 0xA2, "3", 256, 64);
+  auto& vers = Cam().CamVers;
+  auto run = [](int32_t request, int32_t value1 = 0, int32_t value2 = 0) {
+    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, request, value1, value2);
+  };
+  vers.lngEndFrameNumber = run(REQ_CALC_FRAME_CAPACITY);
+  nvi::EmuCameraFaults faults = camera->Faults();
+  faults.triggerAtFrame = 10;
+  camera->SetFaults(faults);
+  App().gaCamPar(kSet, CP_Sequence_Count) = 1;
+  InitRecordSequences(1);
+  run(REQ_SETUP_RING, 0, vers.lngEndFrameNumber);
+  vers.lngTrailerCount = 10;
+  run(REQ_START_RECORD_AFTER_STOP);
+  while (camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run(REQ_READ_RECORD_ALL);
+  ASSERT_EQ(vers.lngWriteFrameAct, 20);
+  vers.lngEndFrameNumber = 20;
+  for (int32_t n = 1; n <= 20; ++n) {
+    ASSERT_EQ(ReadAndShowFrame(n, FC_READ_FRAME), 0) << n;
+    const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer);
+    ASSERT_NE(frame, nullptr);
+    const auto iif = ReadIif(Readout().gLastFrameBuffer);
+    ASSERT_EQ(IifWord(iif, 0), IMAGE_MARKER) << n;
+    EXPECT_EQ(vers.lngIifFrameCounter, n);
+    EXPECT_EQ((iif[7] & 4) != 0, n == 10) << "the trigger frame's flag";
+    for (int64_t o = IIF_BYTES; o < 256 * 64; o += 89) {
+      ASSERT_EQ(frame[o], (o % 256 + 3 * (o / 256) + 29 * n) % 256) << n << " at " << o;
+    }
+  }
 }
 
 TEST_F(GbitLive, AFrameOfAnOddWidthIsShownFromItsPaddedCopy) {

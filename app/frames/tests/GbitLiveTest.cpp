@@ -5,6 +5,8 @@
 // serial channel through SerBridge, and the picture control itself. Every
 // frame carries the image marker and its counter's pattern; the picture
 // control does not touch the grabber's buffers once the grabber is closed.
+// (The camera library takes only widths of a multiple of 4: frames of other
+// widths are tested with the grabber stand-in.)
 
 #include <gtest/gtest.h>
 
@@ -187,24 +189,6 @@ TEST_F(GbitLive, TwentyRecordedFramesAreReadBackWithTheirCountersAndPatterns) {
       ASSERT_EQ(frame[o], (o % 256 + 3 * (o / 256) + 29 * n) % 256) << n << " at " << o;
     }
   }
-}
-
-TEST_F(GbitLive, AFrameOfAnOddWidthIsShownFromItsPaddedCopy) {
-  // A device record of its own: a closed record keeps the camera's address.
-  App().gDeviceNumber = 1;
-  Connect("127.0.0.161", 0xA1, "3", 1001, 16);
-  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
-  for (int i = 1; i <= 3; ++i) ASSERT_EQ(ReadAndShowFrame(i, FC_LIVE_NEXT), 0) << i;
-  const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLiveBufferPtr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(IifWord(ReadIif(Readout().gLiveBufferPtr), 0), IMAGE_MARKER);
-  EXPECT_EQ(picture->ImageWidth(), 1001);
-  for (int32_t y = 1; y < 16; ++y) {
-    for (int32_t x : {0, 1000}) ASSERT_EQ(picture->GetSourceGreyLevel(x, 15 - y), frame[y * 1001 + x]) << x << "," << y;
-  }
-  pictor->resize(500, 100);
-  pictor->show();
-  qv::ui::testing::Screenshot(pictor.get(), "frames_gbit_odd_width");
 }
 
 }  // namespace

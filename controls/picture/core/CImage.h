@@ -5,6 +5,7 @@
 #include <QRgb>
 #include <cstdint>
 
+#include "BmpFile.h"
 #include "CDisplayLut.h"
 #include "CInfoText.h"
 #include "PictorMemory.h"
@@ -107,6 +108,13 @@ class CImage {
   // Factors 1, 1, 1; the filled flag cleared, a fill at once in
   // BFM_FULLATSETSOURCE.
   void ResetWhiteBalance();
+  // Measures the source as a Bayer frame through the Bayer library and sets
+  // the factors that give red, green and blue equal sums. False when its
+  // buffers cannot be had or the library refuses (the factors stay).
+  bool WhiteBalance();
+  // The 768-byte factor table handed to the Bayer library (empty before the
+  // first white balance).
+  const PictorBuffer& FactorTable() const { return m_factorTable; }
 
   int32_t HistogramLines() const { return m_histogramLines; }
   void SetHistogramLines(int32_t lines) { m_histogramLines = lines; }
@@ -144,6 +152,20 @@ class CImage {
   // record empty) when the ends are outside or equal or the depth unknown.
   // Throws CPictorException when the samples cannot be had.
   bool FillLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LinePtData* data, bool grey, bool source);
+
+  // Loads a bitmap file as a source the store owns (a grey 8-bit file as 8
+  // bits, every other one as 24). False (no picture) when it cannot be read
+  // or its geometry is refused. Throws CPictorException ("CImage::BMPopen()")
+  // when the owned copy cannot be had (the store reset first).
+  bool BMPopen(const QString& path);
+  // The same for a bitmap handed over whole (the clipboard's):
+  // "CImage::SetBitmap()".
+  bool SetBitmap(BmpImage bitmap);
+  // Writes the display (its text rows included) or the source (10, 12 and 16
+  // bits as 8) as a bitmap file. False when there is nothing to write or the
+  // file cannot be written (an old file then stays as it was). Throws
+  // CPictorException ("CImage::MBPsave()", "CImage::BMPsave()").
+  bool BMPsave(const QString& path, bool source);
 
   // Pixel queries in image pixels; 0 outside the picture or without one.
   int32_t GetGreyLevel(int32_t x, int32_t y);
@@ -203,6 +225,16 @@ class CImage {
   void FillGrey(PictorRect rect);
   void FillGreyFromColour(PictorRect rect);
   void FillBayer(PictorRect rect);
+  bool TakeBitmap(BmpImage& bitmap, const char* operation);
+  // 1, 4, 8 (through the colour table), 16 (5-5-5) and 32 bits to 24.
+  static bool ConvertTo24(BmpImage& bitmap);
+  // Whether the Bayer method converts as Linear (every value but 1 ... 3).
+  bool LinearMethod() const { return m_bayerFilterMethod < 1 || m_bayerFilterMethod > 3; }
+  // Entry i of each table trunc(i x factor), 255 when not below 256.
+  void BuildFactorTables(double red, double green, double blue);
+  // Frees the factor table, leaving the Bayer library with tables of the
+  // process's lifetime first.
+  void ReleaseFactorTable();
   // Clamps a fill rectangle to the source; false when nothing is left.
   bool ClampToSource(PictorRect& rect) const;
   const QImage& View();
@@ -231,6 +263,10 @@ class CImage {
   PictorBuffer m_ownedSource;
   int32_t m_bayerFilterMethod = 0;
   int32_t m_histogramScaleDistance = 25;
+  PictorBuffer m_factorTable;
+  // The work buffer of the interpolating Bayer methods, kept while the
+  // picture's geometry stays.
+  PictorBuffer m_bayerWork;
   QImage m_view;
   const uint8_t* m_viewBits = nullptr;
 };

@@ -530,6 +530,22 @@ TEST_F(DeviceFinderDialogTest, ReopeningRestoresTheFrame) {
   });
 }
 
+// The finder's frame is never smaller than 320 x 240.
+TEST_F(DeviceFinderDialogTest, TheFrameHasASmallestSize) {
+  Bench bench(40, 0x0D);
+  Use(bench);
+  Entry entry;
+  Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget*) {
+    d.resize(100, 60);
+    EXPECT_EQ(d.frameGeometry().size(), QSize(320, 240));
+    d.resize(100, 500);  // each side on its own
+    EXPECT_EQ(d.frameGeometry().width(), 320);
+    d.resize(600, 60);
+    EXPECT_EQ(d.frameGeometry().height(), 240);
+    Press(&d, "2");
+  });
+}
+
 TEST_F(DeviceFinderDialogTest, ContextHelpIdsOfTheFinderAndOfSetIP) {
   Bench bench(31, 0x0A);
   Use(bench);

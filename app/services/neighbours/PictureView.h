@@ -31,6 +31,11 @@ class IPictureView {
   }
   virtual void SetBayerFactors(double red, double green, double blue) { m_red = red, m_green = green, m_blue = blue; }
 
+  // Pictor::BayerFilterMethod: 0 shows a frame as grey values, any other
+  // value demosaics a Bayer frame.
+  virtual int32_t BayerFilterMethod() const { return m_bayerMethod; }
+  virtual void SetBayerFilterMethod(int32_t method) { m_bayerMethod = method; }
+
   // The size in pixels of the picture shown.
   virtual int32_t ImageWidth() const { return 0; }
   virtual int32_t ImageHeight() const { return 0; }
@@ -99,6 +104,7 @@ class IPictureView {
  private:
   int32_t m_lastRoi = 0;
   int32_t m_bayerStart = 0;
+  int32_t m_bayerMethod = 0;
   double m_red = 1, m_green = 1, m_blue = 1;
   bool m_paint = true;
   bool m_infotextVisible = false;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "CamState.h"
+#include "TriggerState.h"
 #include "bar/SequenceBar.h"
 #include "layout/ImageInfo.h"
 #include "layout/RecordingLayout.h"
@@ -34,4 +35,10 @@ int32_t TriggerModule::AccessSequenceRefTime(int16_t mode, int32_t& frame, int32
 
 int16_t TriggerModule::HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) {
   return trigger::HandleSequenceBar(mode, value, value2);
+}
+
+TriggerDialog::RecordedSequenceInfo TriggerModule::RecordedSequence(int32_t index) {
+  if (index < 0 || index >= MAX_SEQUENCES) return {};
+  const SequenceLayout& s = Trig().gudtImageInfo.audtSeq[static_cast<size_t>(index)];
+  return {s.lngFirstFrame, s.lngFrames, s.lngFramesBeforeTrigger, s.lngTriggerFrame, s.dblRefTime};
 }

@@ -17,4 +17,5 @@ class TriggerModule : public TriggerDialog {
   int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                 double& refTime) override;
   int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;
+  RecordedSequenceInfo RecordedSequence(int32_t index) override;
 };

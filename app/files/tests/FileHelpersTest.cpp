@@ -15,6 +15,9 @@
 #include "save/FileInfo.h"
 #include "save/FrameSources.h"
 #include "save/SequenceHeader.h"
+#include "TriggerModule.h"
+#include "TriggerState.h"
+#include "layout/ImageInfo.h"
 #include "testing/FakeForm.h"
 #include "testing/FilesFixture.h"
 #include "vb/VbDate.h"
@@ -240,6 +243,24 @@ TEST_F(FileHelpers, SequenceEntriesTakeTheCamerasStoredTimeText) {
   FillSequenceHeader(0, "", 5, 0, 3);
   EXPECT_EQ(FilesMod().gaSeqHeaderWork.at(0).strDate, " ");
   EXPECT_EQ(FilesMod().gaSeqHeaderWork.at(0).strTime, "");
+}
+
+TEST_F(FileHelpers, TheTriggerModuleGivesTheRecordedSequences) {
+  TriggerModule module;
+  Trig().gudtImageInfo.audtSeq[2] = SequenceLayout{};
+  Trig().gudtImageInfo.audtSeq[2].lngFirstFrame = 41;
+  Trig().gudtImageInfo.audtSeq[2].lngFrames = 20;
+  Trig().gudtImageInfo.audtSeq[2].lngFramesBeforeTrigger = 10;
+  Trig().gudtImageInfo.audtSeq[2].lngTriggerFrame = 51;
+  Trig().gudtImageInfo.audtSeq[2].dblRefTime = 7.5;
+  const auto s = static_cast<TriggerDialog&>(module).RecordedSequence(2);
+  EXPECT_EQ(s.lngFirstFrame, 41);
+  EXPECT_EQ(s.lngFrames, 20);
+  EXPECT_EQ(s.lngFramesBeforeTrigger, 10);
+  EXPECT_EQ(s.lngTriggerFrame, 51);
+  EXPECT_EQ(s.dblRefTime, 7.5);
+  EXPECT_EQ(module.RecordedSequence(16).lngFrames, 0);
+  ResetTriggerState();
 }
 
 TEST_F(FileHelpers, FileDatesSizesAndHeaderGeometry) {

@@ -4,9 +4,11 @@
 
 #include "CamState.h"
 #include "TriggerState.h"
+#include "bar/FrameRanges.h"
 #include "bar/SequenceBar.h"
 #include "layout/ImageInfo.h"
 #include "layout/RecordingLayout.h"
+#include "tools/TriggerTools.h"
 
 int32_t TriggerModule::GetSequenceCount() { return trigger::GetSequenceCount(); }
 
@@ -42,3 +44,14 @@ TriggerDialog::RecordedSequenceInfo TriggerModule::RecordedSequence(int32_t inde
   const SequenceLayout& s = Trig().gudtImageInfo.audtSeq[static_cast<size_t>(index)];
   return {s.lngFirstFrame, s.lngFrames, s.lngFramesBeforeTrigger, s.lngTriggerFrame, s.dblRefTime};
 }
+int32_t TriggerModule::AccessFrameRange(int16_t mode) { return trigger::AccessFrameRange(mode, 0); }
+
+int16_t TriggerModule::HandleFramesBeforeRelative(int16_t mode, double& value) {
+  return trigger::HandleFramesBeforeRelative(mode, value);
+}
+
+void TriggerModule::ShowFrameNumberInPlayForm(int32_t frame) { trigger::ShowFrameNumberInPlayForm(frame); }
+
+void TriggerModule::ReloadAdjustCamParFormIfOpen() { trigger::ReloadAdjustCamParFormIfOpen(); }
+
+void TriggerModule::MoveGlintraRoiOnDisplay(bool hide) { trigger::MoveGlintraRoiOnDisplay(hide); }

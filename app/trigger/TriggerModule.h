@@ -22,5 +22,11 @@ class TriggerModule : public TriggerDialog {
   void ShowFrameNumberInPlayForm(int32_t frame) override;
   void ReloadAdjustCamParFormIfOpen() override;
   void MoveGlintraRoiOnDisplay(bool hide) override;
+  void ShowFramesBeforeRelative() override;
+  void RefreshGlintraRoiOnDisplay() override;
+  void ReloadTriggerFormIfOpen() override;
+  void ReloadCameraFormsIfOpen() override;
+  void ReloadAboutFormIfOpen() override;
+  void ReloadSetTakeGeoFormIfOpen() override;
   RecordedSequenceInfo RecordedSequence(int32_t index) override;
 };

@@ -34,11 +34,6 @@ class IPictureView {
   }
   virtual void SetBayerFactors(double red, double green, double blue) { m_red = red, m_green = green, m_blue = blue; }
 
-  // Pictor::BayerFilterMethod: 0 shows a frame as grey values, any other
-  // value demosaics a Bayer frame.
-  virtual int32_t BayerFilterMethod() const { return m_bayerMethod; }
-  virtual void SetBayerFilterMethod(int32_t method) { m_bayerMethod = method; }
-
   // The size in pixels of the picture shown.
   virtual int32_t ImageWidth() const { return 0; }
   virtual int32_t ImageHeight() const { return 0; }
@@ -103,11 +98,15 @@ class IPictureView {
     (void)file;
     return false;
   }
+  // BayerFilterMethod: how Bayer frames are turned into colour (0 the
+  // plainest).
+  virtual int32_t BayerFilterMethod() const { return m_bayerMethod; }
+  virtual void SetBayerFilterMethod(int32_t method) { m_bayerMethod = method; }
 
  private:
   int32_t m_lastRoi = 0;
   int32_t m_bayerStart = 0;
-  int32_t m_bayerMethod = 0;
+  int32_t m_bayerMethod = 1;
   double m_red = 1, m_green = 1, m_blue = 1;
   bool m_paint = true;
   bool m_infotextVisible = false;

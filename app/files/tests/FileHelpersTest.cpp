@@ -185,7 +185,8 @@ TEST_F(FileHelpers, EachFrameSourceBringsItsColourSettings) {
   log.clear();
   SelectFrameSource(FRAME_SOURCE_RAW_FILE);
   EXPECT_EQ(neighbours->picture.BayerFilterMethod(), 0);  // no colour camera
-  EXPECT_EQ(log.front(), "mnuHQcolor(hidden,unchecked)");
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2),
+            (std::vector<std::string>{"BayerFilterMethod(0)", "mnuHQcolor(hidden,unchecked)"}));
 
   SelectFrameSource(FRAME_SOURCE_BITMAP_FILES);
   EXPECT_EQ(vers.gaFrameSourceParams[1].colorMode, 1);

@@ -45,7 +45,7 @@ void TavrelTest::StartEmulator(const char* address, nvi::EmuOptions options) {
   ASSERT_TRUE(channel->Start(&error)) << error;
 }
 
-void TavrelTest::AddEntry(const char* name, const char* address) {
+void TavrelTest::AddEntry(const char* name, const char* address, const char* cameraType) {
   QvConfig& config = app->m_config;
   config.AddDevice();
   config.GoLast();
@@ -53,6 +53,7 @@ void TavrelTest::AddEntry(const char* name, const char* address) {
   config.SetAddress((std::string("[") + address + "]").c_str());
   config.SetAnswerTimeOut(250);
   config.SetMACAddress("00-50-C2-10-00-01");
+  config.SetDeviceType(cameraType);
 }
 
 void TavrelTest::ConnectGrabber() {

@@ -32,8 +32,9 @@ class TavrelTest : public qv::ui::testing::UiTest {
 
   // The emulated interface on `address` with one data channel.
   void StartEmulator(const char* address, nvi::EmuOptions options = {});
-  // A device entry for the emulator, made current.
-  void AddEntry(const char* name, const char* address);
+  // A device entry for the emulator, made current; `cameraType` names its
+  // camera type (empty: none).
+  void AddEntry(const char* name, const char* address, const char* cameraType = "");
   // The application's grabber connected to the current entry.
   void ConnectGrabber();
 

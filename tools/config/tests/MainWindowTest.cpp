@@ -106,7 +106,12 @@ TEST_F(TavrelTest, ConfigureIsOnlyAWishBeforeTheWindowIsInitialised) {
   Start();
   app->m_sheet.EnableConfigure(true);
   EXPECT_EQ(app->m_sheet.ConfigureButton(), nullptr);
+  EXPECT_TRUE(app->m_sheet.IsConfigureEnabled());
+  // The Device page, made first, wishes it off (no camera object).
   Show();
+  EXPECT_FALSE(app->m_sheet.IsConfigureEnabled());
+  EXPECT_FALSE(app->m_sheet.ConfigureButton()->isEnabled());
+  app->m_sheet.EnableConfigure(true);
   EXPECT_TRUE(app->m_sheet.ConfigureButton()->isEnabled());
 }
 
@@ -146,9 +151,10 @@ TEST_F(TavrelTest, QueueSizeAndModeGoToEveryBufferPresentAndMoveTheChecks) {
 }
 
 TEST_F(TavrelTest, KeysReachThePageShownThenTheMainWindowAndTheApplication) {
+  StartEmulator("127.0.150.10");
   Start();
-  AddEntry("First", "127.0.150.10");
-  AddEntry("Second", "127.0.150.11");
+  AddEntry("First", "127.0.150.10", "Standard CameraLink Camera");
+  AddEntry("Second", "127.0.150.10", "Standard CameraLink Camera");
   app->m_configPath = File("keys.xml").string();
   Show();
   QWidget* acquisition = app->GetPages().acquisition;
@@ -179,7 +185,9 @@ TEST_F(TavrelTest, KeysReachThePageShownThenTheMainWindowAndTheApplication) {
 }
 
 TEST_F(TavrelTest, HelpIsThatOfThePageShown) {
+  StartEmulator("127.0.150.12");
   Start({"/diag"});
+  AddEntry("Helped", "127.0.150.12", "Standard CameraLink Camera");
   Show();
   app->m_sheet.OnCommand(ID_HELP);
   ASSERT_TRUE(app->m_sheet.SetActivePage(2));

@@ -400,6 +400,8 @@ class FakeRecordingFiles : public RecordingFiles {
   int16_t AutoSaveState() const override { return autoSaveState; }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
+  void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }

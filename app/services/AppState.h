@@ -91,6 +91,8 @@ struct AppState {
   // (1 while the start-up runs with it).
   std::string gstrIdentOverride;
   int16_t gStartRecordAfterPowerUp = 0;
+  // True (-1) once the main window's start-up has finished.
+  int16_t gbolStartupDone = 0;
 
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else

@@ -110,3 +110,14 @@ void TriggerModule::SetRangeLabels(const std::string& maxCaption, const std::str
 
 std::string TriggerModule::MaxLabel() const { return Dialog("lblFBMax").caption; }
 std::string TriggerModule::MinLabel() const { return Dialog("lblFBmin").caption; }
+void TriggerModule::ShowFramesBeforeRelative() { trigger::ShowFramesBeforeRelative(); }
+
+void TriggerModule::RefreshGlintraRoiOnDisplay() { trigger::RefreshGlintraRoiOnDisplay(); }
+
+void TriggerModule::ReloadTriggerFormIfOpen() { trigger::ReloadTriggerFormIfOpen(); }
+
+void TriggerModule::ReloadCameraFormsIfOpen() { trigger::ReloadCameraFormsIfOpen(); }
+
+void TriggerModule::ReloadAboutFormIfOpen() { trigger::ReloadAboutFormIfOpen(); }
+
+void TriggerModule::ReloadSetTakeGeoFormIfOpen() { trigger::ReloadSetTakeGeoFormIfOpen(); }

@@ -38,4 +38,10 @@ class TriggerModule : public TriggerDialog {
   void SetRangeLabels(const std::string& maxCaption, const std::string& minCaption) override;
   std::string MaxLabel() const override;
   std::string MinLabel() const override;
+  void ShowFramesBeforeRelative() override;
+  void RefreshGlintraRoiOnDisplay() override;
+  void ReloadTriggerFormIfOpen() override;
+  void ReloadCameraFormsIfOpen() override;
+  void ReloadAboutFormIfOpen() override;
+  void ReloadSetTakeGeoFormIfOpen() override;
 };

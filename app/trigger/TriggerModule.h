@@ -44,4 +44,5 @@ class TriggerModule : public TriggerDialog {
   void ReloadCameraFormsIfOpen() override;
   void ReloadAboutFormIfOpen() override;
   void ReloadSetTakeGeoFormIfOpen() override;
+  RecordedSequenceInfo RecordedSequence(int32_t index) override;
 };

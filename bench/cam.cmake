@@ -7,5 +7,5 @@ if(TARGET QvCamLibObjects AND TARGET QvComLibObjects AND TARGET QvImgLibObjects 
   qv_benchmark(bench_cam_grab
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/CamGrabBench.cpp $<TARGET_OBJECTS:QvCamLibObjects>
     LIBS QvComLibObjects QvImgLibObjects NviEmulator ${CMAKE_DL_LIBS})
-  target_include_directories(bench_cam_grab PRIVATE ${CMAKE_SOURCE_DIR}/cam)
+  target_include_directories(bench_cam_grab PRIVATE $<TARGET_PROPERTY:QvCamLibObjects,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()

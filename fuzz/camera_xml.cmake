@@ -6,5 +6,5 @@ if(TARGET QvCamLibObjects AND TARGET QvComLibObjects AND TARGET QvImgLibObjects 
   qv_fuzz_target(camera_xml
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CameraXmlFuzz.cpp $<TARGET_OBJECTS:QvCamLibObjects>
     LIBS QvComLibObjects QvImgLibObjects NviEmulator ${CMAKE_DL_LIBS})
-  target_include_directories(fuzz_camera_xml PRIVATE ${CMAKE_SOURCE_DIR}/cam)
+  target_include_directories(fuzz_camera_xml PRIVATE $<TARGET_PROPERTY:QvCamLibObjects,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()

@@ -3,8 +3,8 @@
 // One device record per device number: the state of one open camera (its
 // profile, the grab thread with its events, the double buffer, the serial
 // channel's state, the identity texts, the configuration, grabber and
-// shared memory, the camera object). The library holds exactly 100 of them
-// in one table built at load (KgrabLibrary).
+// shared memory, the camera object). The library holds 100 of them, each
+// built on its first use (KgrabRecordTable).
 //
 // Locking: the record's gate serialises kgrab_grab, kgrab_close from its
 // gate step on, the parameter calls and the serial calls of the record; the

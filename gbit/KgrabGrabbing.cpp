@@ -171,8 +171,9 @@ extern "C" {
 int32_t kgrab_grab(int32_t mode, int32_t device) {
   const int32_t index = KgrabDeviceIndex(device);
   if (index < 0) return KGRAB_ERR_DRIVER_NOT_FOUND;
-  KgrabDeviceRecord& record = TheLibrary().records[index];
-  if (!record.openFlag) return KGRAB_ERR_NOT_OPEN;
+  KgrabDeviceRecord* built = TheLibrary().records.Built(index);
+  if (built == nullptr || !built->openFlag) return KGRAB_ERR_NOT_OPEN;
+  KgrabDeviceRecord& record = *built;
   QvGateHold hold(record.gate);
   // Closed while this call waited for the gate.
   if (!record.openFlag) return KGRAB_ERR_NOT_OPEN;
@@ -213,14 +214,19 @@ int32_t kgrab_grab(int32_t mode, int32_t device) {
 void* kgrab_getbufptr(int32_t device) {
   const int32_t index = KgrabDeviceIndex(device);
   if (index < 0) return nullptr;
-  KgrabFrameBuffers& buffers = TheLibrary().records[index].frameBuffers;
+  KgrabDeviceRecord* record = TheLibrary().records.Built(index);
+  if (record == nullptr) return nullptr;
+  KgrabFrameBuffers& buffers = record->frameBuffers;
   return buffers.buffer[buffers.writeIndex.load() ^ 1].load();
 }
 
 int32_t kgrab_close(int32_t device) {
   const int32_t index = KgrabDeviceIndex(device);
   if (index < 0) return KGRAB_ERR_DRIVER_NOT_FOUND;
-  KgrabDeviceRecord& record = TheLibrary().records[index];
+  // A record never built was never opened.
+  KgrabDeviceRecord* built = TheLibrary().records.Built(index);
+  if (built == nullptr) return KGRAB_OK;
+  KgrabDeviceRecord& record = *built;
   KgrabStopGrabThread(record);
   QvGateHold hold(record.gate);
   // A GRAB_NOWAIT between the stop above and the gate may have started a

@@ -23,12 +23,16 @@ void CloseAllAtExit() {
 
 }  // namespace
 
-KgrabLibrary::KgrabLibrary() : programFolder(qv::platform::ProgramFolder()), serialTemplate_(KgrabDefaultSerialTemplate()) {
+KgrabLibrary::KgrabLibrary()
+    : records(CloseAllAtExit),
+      programFolder(qv::platform::ProgramFolder()),
+      serialTemplate_(KgrabDefaultSerialTemplate()) {
   g_alive = true;
 }
 
 KgrabLibrary::~KgrabLibrary() {
   CloseAll();
+  records.DestroyAll();
   g_alive = false;
 }
 
@@ -56,20 +60,23 @@ void KgrabLibrary::SetSerialTemplate(const KgrabUartState& state) {
 
 KgrabDeviceRecord* KgrabLibrary::RecordOf(const void* serialRef) {
   if (serialRef == nullptr) return nullptr;
-  for (KgrabDeviceRecord& record : records)
-    if (static_cast<const void*>(&record) == serialRef) return &record;
+  for (int n = 0; n < kRecords; ++n) {
+    KgrabDeviceRecord* record = records.Built(n);
+    if (record != nullptr && static_cast<const void*>(record) == serialRef) return record;
+  }
   return nullptr;
 }
 
 void KgrabLibrary::CloseAll() {
   for (int n = 0; n < kRecords; ++n) {
-    KgrabDeviceRecord& record = records[n];
+    KgrabDeviceRecord* record = records.Built(n);
+    if (record == nullptr) continue;
     bool threadRuns;
     {
-      std::lock_guard<std::mutex> hold(record.threadLock);
-      threadRuns = record.grabThread.joinable();
+      std::lock_guard<std::mutex> hold(record->threadLock);
+      threadRuns = record->grabThread.joinable();
     }
-    if (record.openFlag || threadRuns || record.grabber.IsConnected()) kgrab_close(n);
+    if (record->openFlag || threadRuns || record->grabber.IsConnected()) kgrab_close(n);
   }
 }
 
@@ -82,8 +89,7 @@ void KgrabLibrary::CloseAtExit() {
 std::filesystem::path KgrabLocateIniFile() {
   const std::filesystem::path named = TheLibrary().NamedIniFile();
   if (!named.empty() && KgrabFileExists(named)) return named;
-  const std::filesystem::path inProgramFolder =
-      qv::platform::FindWithoutCase(TheLibrary().programFolder, kIniName);
+  const std::filesystem::path inProgramFolder = qv::platform::FindWithoutCase(TheLibrary().programFolder, kIniName);
   if (KgrabFileExists(inProgramFolder)) return inProgramFolder;
   const std::filesystem::path inWindowsFolder = qv::platform::FindWithoutCase(qv::platform::WindowsFolder(), kIniName);
   if (KgrabFileExists(inWindowsFolder)) return inWindowsFolder;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The library-wide state of HpxGBit: the 100 device records, the open gate
+// The library-wide state of HpxGBit: the 100 device records (each built on
+// its first use, KgrabRecordTable), the open gate
 // that serialises kgrab_open, the program folder taken at load, the ini
 // file the last open named, the serial template, and the test-only
-// settings. One object, built when the library is loaded; when it goes (at
+// settings. One object, built when the library is loaded (starting no
+// thread); when it goes (at
 // unload or exit), records still open are closed first, so that no grab
 // thread outlives them.
 //
@@ -12,22 +14,22 @@
 // lock of their own; the program folder and the test-only settings are set
 // before use.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 
 #include "KgrabDeviceRecord.h"
+#include "KgrabRecordTable.h"
 #include "QvGate.h"
 
 struct KgrabLibrary {
-  static constexpr int kRecords = 100;
+  static constexpr int kRecords = KgrabRecordTable::kRecords;
   static constexpr uint32_t kDiscoveryTimeMs = 500;
 
   KgrabLibrary();
   ~KgrabLibrary();
 
-  std::array<KgrabDeviceRecord, kRecords> records;
+  KgrabRecordTable records;
   QvGate openGate;
   std::filesystem::path programFolder;
   uint32_t discoveryTimeMs = kDiscoveryTimeMs;

@@ -268,7 +268,9 @@ extern "C" {
 int32_t kgrab_getparam(const char* name, void* value, int32_t device) {
   const int32_t index = KgrabDeviceIndex(device);
   if (index < 0) return KGRAB_ERR_DRIVER_NOT_FOUND;
-  KgrabDeviceRecord& record = TheLibrary().records[index];
+  KgrabDeviceRecord* built = TheLibrary().records.Get(index);
+  if (built == nullptr) return KGRAB_ERR_OUT_OF_RESOURCES;
+  KgrabDeviceRecord& record = *built;
   QvGateHold hold(record.gate);
   if (name == nullptr) return KGRAB_ERR_PARAMETER_UNKNOWN;
   const Row<GetHandler>* row = Find(kGetRows, name);
@@ -283,7 +285,9 @@ int32_t kgrab_getparam(const char* name, void* value, int32_t device) {
 int32_t kgrab_setparam(const char* name, const char* value, int32_t device) {
   const int32_t index = KgrabDeviceIndex(device);
   if (index < 0) return KGRAB_ERR_DRIVER_NOT_FOUND;
-  KgrabDeviceRecord& record = TheLibrary().records[index];
+  KgrabDeviceRecord* built = TheLibrary().records.Get(index);
+  if (built == nullptr) return KGRAB_ERR_OUT_OF_RESOURCES;
+  KgrabDeviceRecord& record = *built;
   QvGateHold hold(record.gate);
   KgrabStopGrabThread(record);
   if (name == nullptr) return KGRAB_ERR_PARAMETER_UNKNOWN;

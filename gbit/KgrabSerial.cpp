@@ -90,8 +90,9 @@ extern "C" {
 
 int32_t clSerialInit(uint32_t serialIndex, void** serialRef) {
   if (serialIndex >= static_cast<uint32_t>(KgrabLibrary::kRecords)) return -1;
-  KgrabDeviceRecord& record = TheLibrary().records[serialIndex];
-  if (!record.openFlag) return -3;
+  KgrabDeviceRecord* built = TheLibrary().records.Built(static_cast<int>(serialIndex));
+  if (built == nullptr || !built->openFlag) return -3;
+  KgrabDeviceRecord& record = *built;
   if (serialRef == nullptr) return -1;
   QvGateHold hold(record.gate);
   if (KgrabSerialOpen(record) < 0) {

@@ -84,16 +84,41 @@ fs::path ProgramFolder() {
   return exe.parent_path();
 }
 
-fs::path FromStoredPath(const std::string& stored) {
-  std::string text = stored;
-  std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
-    std::string rest = text.substr(2);
-    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
-    return rest.empty() ? HomeFolder() : HomeFolder() / rest;
+namespace {
+
+// Separators as "/", each run of them as one, no trailing one (but "/").
+std::string CollapseSeparators(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
   }
-  return text;
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
+
+bool HasDriveLetter(const std::string& text) {
+  return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+}  // namespace
+
+fs::path LocalPath(const std::string& text) {
+  if (!HasDriveLetter(text)) return CollapseSeparators(text);
+  std::string rest = text.substr(2);
+  if (rest.empty()) return {};
+  // Backslashes after the drive belong to it ("C:" & "\" & folder); a "/"
+  // after them begins a Linux path, which no drive stands before.
+  size_t first = rest.find_first_not_of('\\');
+  if (first != std::string::npos && rest[first] == '/') return CollapseSeparators(rest.substr(first));
+  std::string below = CollapseSeparators(rest);
+  while (!below.empty() && below.front() == '/') below.erase(below.begin());
+  return below.empty() ? HomeFolder() : HomeFolder() / below;
+}
+
+fs::path FromStoredPath(const std::string& stored) { return LocalPath(stored); }
 
 static bool EqualNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -34,8 +34,16 @@ std::filesystem::path WindowsFolder();
 // The folder of the running executable.
 std::filesystem::path ProgramFolder();
 
-// A stored path with either separator, written back with '/'. A lone drive
-// root such as "C:\" stands for the home folder.
+// The one rule that turns a Windows-style path text, as the application
+// stores and composes them, into a Linux path: "/" and "\" both separate and
+// repeated separators count once; there are no drives. A drive letter stands
+// for the home folder ("C:\" is the home folder, "D:\rec" its "rec") unless a
+// Linux path follows it (the fallback drive "C:" put before "/srv/rec" adds
+// nothing), and a drive alone ("C:") is the empty drive: the empty path.
+// A trailing separator is dropped, except from "/" itself.
+std::filesystem::path LocalPath(const std::string& text);
+
+// A stored path read back: LocalPath.
 std::filesystem::path FromStoredPath(const std::string& stored);
 
 // Looks for `name` in `folder`: the exact name first, then any entry whose

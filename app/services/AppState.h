@@ -79,6 +79,13 @@ struct AppState {
   // "DoubleSpeed" switch, and the state of each service-menu item (True -1).
   int16_t gbolDoubleSpeed = 0;
   std::array<int16_t, 32> gaServiceMenuState{};
+  // The program's command line, its arguments joined by one blank.
+  std::string gstrCommandLine;
+  // The information frame address of the command line ("IIFAdr=", 0 below
+  // 2048), and its switches "FormNonVisible" and "FormMinimized".
+  int32_t glngIIFAddress = 0;
+  int16_t gbolFormNonVisible = 0;
+  int16_t gbolFormMinimized = 0;
   // The version text that the command line's "ident" gives in place of the
   // camera's (empty when none), and the "StartRecordAfterPowerUp" switch
   // (1 while the start-up runs with it).
@@ -107,9 +114,10 @@ struct AppState {
   double gdblProfilePixelClock = 0;
 
   // The camera parameter table and its sets: gaCamParSetIndex(t, 0) sets of
-  // camera type index t, (t, m + 1) the column of its scan mode m.
+  // camera type index t, (t, m + 1) the column of its scan mode m (0 to 3).
+  static constexpr int SET_INDEX_ROW = 5;
   CamParTable gaCamPar;
-  std::array<std::array<int16_t, 4>, 2> gaCamParSetIndex{};
+  std::array<std::array<int16_t, SET_INDEX_ROW>, 2> gaCamParSetIndex{};
   std::array<std::string, 2> gaCamTypeNames{"test", ""};
   int16_t gintCamTypeCount = 1;
   int16_t gCamParCamTyp = 0;

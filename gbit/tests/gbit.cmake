@@ -20,3 +20,14 @@ qv_add_test(hpxgbit_exports LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportsTest.cpp
   LIBS HpxGBit SerBridge NviEmulator
   TIMEOUT 120)
+
+# libHpxGBit.so loaded by name while the program runs (dlopen, and SerBridge's
+# "HpxGBit.DLL"): the program links the device library, never HpxGBit.
+qv_add_test(hpxgbit_load_by_name LABEL gbit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadByNameTest.cpp
+  LIBS QvComLib SerBridge NviEmulator ${CMAKE_DL_LIBS}
+  TIMEOUT 90)
+if(TARGET hpxgbit_load_by_name)
+  add_dependencies(hpxgbit_load_by_name HpxGBit)
+  target_include_directories(hpxgbit_load_by_name PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+endif()

@@ -16,6 +16,29 @@ TEST(Environment, StoredPathsTakeEitherSeparatorAndDriveRootsBecomeHome) {
   EXPECT_EQ(FromStoredPath("D:\\data\\x.rec"), HomeFolder() / "data/x.rec");
 }
 
+TEST(Environment, LocalPathTurnsComposedWindowsTextsIntoLinuxPaths) {
+  const std::string home = HomeFolder().string();
+  struct Case {
+    std::string text;
+    std::string path;
+  } cases[] = {
+      {"" + std::string("/srv/rec"), "/srv/rec"},
+      {"C:" + std::string("\\rec"), home + "/rec"},
+      {"D:\\rec", home + "/rec"},
+      {"C:\\m_bilder", home + "/m_bilder"},
+      {"c:\\", home},
+      {"C:", ""},                           // the empty drive
+      {"C:" + std::string("/srv/rec"), "/srv/rec"},  // the fallback drive before a Linux folder
+      {"C:\\" + std::string("/srv/rec"), "/srv/rec"},
+      {"C:\\\\data\\\\\\\\x", home + "/data/x"},
+      {"\\data\\rec\\", "/data/rec"},
+      {"/srv//data/", "/srv/data"},
+      {"/", "/"},
+      {"take.rec", "take.rec"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LocalPath(c.text).string(), c.path) << c.text;
+}
+
 TEST(Environment, FileNamesAreFoundWithoutCase) {
   fs::path dir = fs::temp_directory_path() / ("qv-env-" + std::to_string(::getpid()));
   fs::create_directories(dir);

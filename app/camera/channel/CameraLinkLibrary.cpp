@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "channel/SerialTransport.h"
+#include "exit/EndProgram.h"
 #include "flat/FlatApis.h"
 #include "forms/MessageBox.h"
 #include "log/LogEntry.h"
@@ -44,7 +45,7 @@ void EndApplication() {
     Settings().exitHook();
     return;
   }
-  std::_Exit(EXIT_FAILURE);
+  KGRAB::EndProgram(EXIT_FAILURE);
 }
 
 bool IsCameraLinkPort(int16_t port) { return port == PORT_CAMERA_LINK || port == PORT_FRAME_GRABBER; }

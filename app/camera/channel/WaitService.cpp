@@ -1,5 +1,8 @@
 #include "channel/WaitService.h"
 
+#include <array>
+#include <utility>
+
 #include "AppState.h"
 #include "CamState.h"
 #include "Clock.h"
@@ -31,6 +34,11 @@ namespace CamControl {
 
 namespace {
 
+std::array<std::function<void()>, WaitService::TIMER_COUNT>& Handlers() {
+  static std::array<std::function<void()>, WaitService::TIMER_COUNT> handlers;
+  return handlers;
+}
+
 WaitService*& Installed() {
   static WaitService* service = nullptr;
   return service;
@@ -57,7 +65,17 @@ void OnTimerTick(WaitService::Timer timer) {
     case WaitService::TMR_SERIAL:
       cam.gSerialTimerFired = -1;
       break;
+    default:
+      if (timer >= 0 && timer < WaitService::TIMER_COUNT && Handlers()[timer]) {
+        auto handler = Handlers()[timer];  // the handler may replace itself
+        handler();
+      }
+      break;
   }
+}
+
+void SetTimerHandler(WaitService::Timer timer, std::function<void()> handler) {
+  if (timer >= 0 && timer < WaitService::TIMER_COUNT) Handlers()[timer] = std::move(handler);
 }
 
 }  // namespace CamControl

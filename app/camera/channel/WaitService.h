@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Every wait of the camera control that lets the message loop run goes
 // through one service: the main window's timers tmrRX, tmrTestRx and
@@ -10,8 +11,20 @@
 // runs CamControl::OnTimerTick. User-interface thread only.
 class WaitService {
  public:
-  enum Timer : int { TMR_RX = 0, TMR_TEST_RX = 1, TMR_SERIAL = 2 };
-  static constexpr int TIMER_COUNT = 3;
+  // The camera control's tick sources, then the main window's timers and
+  // the information window's tmrInfo, whose ticks run the handler each
+  // window installs (CamControl::SetTimerHandler).
+  enum Timer : int {
+    TMR_RX = 0,
+    TMR_TEST_RX = 1,
+    TMR_SERIAL = 2,
+    TMR_RECORD_ACTION = 3,
+    TMR_RECORD = 4,
+    TMR_CAMERA_TEMP = 5,
+    TMR_TIMER1 = 6,
+    TMR_INFO = 7,
+  };
+  static constexpr int TIMER_COUNT = 8;
 
   virtual ~WaitService() = default;
 
@@ -50,9 +63,11 @@ WaitService& Waits();
 // gives back the steady-clock one.
 void InstallWaitService(WaitService* service);
 
-// The main window's timer handlers: tmrRX adds 1 to gRxTimerTicks, tmrTestRx
-// to gTestRxTicks, tmrSerial sets gSerialTimerFired.
+// The timer handlers: tmrRX adds 1 to gRxTimerTicks, tmrTestRx to
+// gTestRxTicks, tmrSerial sets gSerialTimerFired; the others run the handler
+// set for them (none: the tick does nothing).
 void OnTimerTick(WaitService::Timer timer);
+void SetTimerHandler(WaitService::Timer timer, std::function<void()> handler);
 
 }  // namespace CamControl
 

@@ -29,7 +29,7 @@ constexpr int32_t kNegativeLinesDefault = 8;
 
 int16_t SetBase(int16_t index1, int16_t index2) {
   const auto& index = App().gaCamParSetIndex;
-  if (index1 < 0 || index1 >= static_cast<int16_t>(index.size()) || index2 < 0 || index2 + 1 >= 4) {
+  if (index1 < 0 || index1 >= static_cast<int16_t>(index.size()) || index2 < 0 || index2 + 1 >= AppState::SET_INDEX_ROW) {
     throw vb::VbError(vb::VB_ERR_SUBSCRIPT_OUT_OF_RANGE, "no such parameter set");
   }
   return index[static_cast<size_t>(index1)][static_cast<size_t>(index2 + 1)];

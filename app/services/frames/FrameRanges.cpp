@@ -22,7 +22,7 @@ int16_t GetCamParSetBase() {
   const AppState& app = App();
   int t = app.gCamParCamTyp;
   int k = app.gCamParScanMode + 1;
-  if (t < 0 || t >= 2 || k < 0 || k >= 4) throw vb::VbError(vb::VB_ERR_SUBSCRIPT_OUT_OF_RANGE);
+  if (t < 0 || t >= 2 || k < 0 || k >= AppState::SET_INDEX_ROW) throw vb::VbError(vb::VB_ERR_SUBSCRIPT_OUT_OF_RANGE);
   return app.gaCamParSetIndex[t][k];
 }
 

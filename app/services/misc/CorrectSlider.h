@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "VirtualKeys.h"
+
 class QAbstractSlider;
 
 // A slider as the key correction sees it (the common slider's integer
@@ -37,12 +39,12 @@ class QtSliderControl : public SliderControl {
 // that the change handler applies.
 namespace CorrectSlider {
 
-constexpr int16_t KEY_PAGE_UP = 33;
-constexpr int16_t KEY_PAGE_DOWN = 34;
-constexpr int16_t KEY_END = 35;
-constexpr int16_t KEY_HOME = 36;
-constexpr int16_t KEY_UP = 38;
-constexpr int16_t KEY_DOWN = 40;
+constexpr int16_t KEY_PAGE_UP = qv::ui::vk::PRIOR;
+constexpr int16_t KEY_PAGE_DOWN = qv::ui::vk::NEXT;
+constexpr int16_t KEY_END = qv::ui::vk::END;
+constexpr int16_t KEY_HOME = qv::ui::vk::HOME;
+constexpr int16_t KEY_UP = qv::ui::vk::UP;
+constexpr int16_t KEY_DOWN = qv::ui::vk::DOWN;
 
 // 1 for Home and End (the value is already set), else 0.
 int32_t SliderKeyDown(int16_t intKeyCode, SliderControl& objSlider);

@@ -38,6 +38,10 @@ class IPictureView {
   virtual void SetPaint(bool paint) { m_paint = paint; }
   virtual void Refresh() {}
 
+  // Whether the info text is drawn into the image (InfotextVisible).
+  virtual bool InfotextVisible() const { return m_infotextVisible; }
+  virtual void SetInfotextVisible(bool visible) { m_infotextVisible = visible; }
+
   // Room for the info text drawn into the image.
   virtual void ReserveInfoTextLen(int32_t length, int32_t height) { (void)length, (void)height; }
 
@@ -46,4 +50,5 @@ class IPictureView {
   int32_t m_bayerStart = 0;
   double m_red = 1, m_green = 1, m_blue = 1;
   bool m_paint = true;
+  bool m_infotextVisible = false;
 };

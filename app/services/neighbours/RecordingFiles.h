@@ -44,4 +44,11 @@ class RecordingFiles {
   virtual std::string RawFixedInfo() const { return std::string(96, ' '); }
   virtual std::string RawInfoText() const { return std::string(96, ' '); }
   virtual bool RawIrigB() const { return false; }
+
+  // The file dialog frmFile (its loaded flag is the form's): Enabled of its
+  // browse and OK buttons cmdFileDialog and cmdOK.
+  virtual void SetFileDialogButtonsEnabled(bool enabled) { (void)enabled; }
+  // AutoSaveParam: the folder of the last automatic save followed by that
+  // file's name.
+  virtual std::string LastAutoSavePath() const { return {}; }
 };

@@ -48,4 +48,11 @@ class SetupDialogs {
   // shown.
   virtual void SetAboutTemperature(const std::string& caption, uint32_t foreColor) { (void)caption, (void)foreColor; }
   virtual void SetAboutTemperatureVisible(bool visible) { (void)visible; }
+
+  // The camera dialog frmCamera (its loaded flag is the form's): the back
+  // colour of its trigger and sync-in labels lblTrigger and lblSyncIn.
+  virtual void SetTriggerLabelsBackColor(uint32_t color) { (void)color; }
+  // The analog-input conversion window frmADConvParams, shown modeless
+  // beside the main window at place 13.
+  virtual void ShowADConvParams() {}
 };

@@ -27,7 +27,7 @@ constexpr double kFallbackFrameRate = 500;
 
 int16_t Column(int16_t t, int16_t m) {
   const auto& index = App().gaCamParSetIndex;
-  if (t < 0 || t >= static_cast<int16_t>(index.size()) || m < 0 || m >= 4) {
+  if (t < 0 || t >= static_cast<int16_t>(index.size()) || m < 0 || m >= AppState::SET_INDEX_ROW) {
     throw vb::VbError(vb::VB_ERR_SUBSCRIPT_OUT_OF_RANGE);
   }
   return index[t][m];

@@ -2,9 +2,11 @@
 
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <cmath>
 
 #include "AppState.h"
+#include "CommonSlider.h"
 #include "display/DisplayHelpers.h"
 #include "forms/WidgetForm.h"
 #include "misc/CorrectSlider.h"
@@ -102,6 +104,49 @@ TEST_F(SmallRoutinesTest, SliderKeyCorrections) {
   qt.setValue(0);
   SliderCorrect(control);
   EXPECT_EQ(qt.value(), 14);
+}
+
+// The correction on the common slider, wired as the forms wire it: the key
+// goes the other way round, by exactly one step, also next to either end,
+// and the form sees one Change with the corrected value.
+TEST_F(SmallRoutinesTest, CorrectedKeysOnTheCommonSlider) {
+  using namespace CorrectSlider;
+  QWidget form;
+  auto* slider = new qv::ui::CommonSlider(Qt::Horizontal, &form);
+  slider->SetMax(100);
+  slider->SetLargeChange(10);
+  QtSliderControl control(*slider);
+  int homeOrEnd = 0;
+  std::vector<int> changes;
+  QObject::connect(slider, &qv::ui::CommonSlider::KeyDown, [&](int key, int) {
+    homeOrEnd += SliderKeyDown(static_cast<int16_t>(key), control);
+  });
+  QObject::connect(slider, &qv::ui::CommonSlider::Scroll, [&] { SliderCorrect(control); });
+  QObject::connect(slider, &qv::ui::CommonSlider::Change, [&] { changes.push_back(slider->Value()); });
+  form.show();
+  struct Case {
+    Qt::Key key;
+    int from;
+    int to;
+  } cases[] = {{Qt::Key_Up, 50, 51},       {Qt::Key_Up, 0, 1},          {Qt::Key_Up, 99, 100},
+               {Qt::Key_Up, 100, 100},     {Qt::Key_PageUp, 50, 60},    {Qt::Key_PageUp, 4, 14},
+               {Qt::Key_PageUp, 0, 10},    {Qt::Key_PageUp, 95, 100},   {Qt::Key_Down, 50, 49},
+               {Qt::Key_Down, 100, 99},    {Qt::Key_Down, 0, 0},        {Qt::Key_PageDown, 50, 40},
+               {Qt::Key_PageDown, 95, 85}, {Qt::Key_PageDown, 100, 90}, {Qt::Key_PageDown, 6, 0}};
+  for (const Case& c : cases) {
+    slider->SetValue(c.from);
+    changes.clear();
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->Value(), c.to) << QTest::toString(c.key) << " from " << c.from;
+    EXPECT_EQ(changes, c.to == c.from ? std::vector<int>{} : std::vector<int>{c.to}) << c.from;
+    EXPECT_EQ(App().glngSliderCorrection, 0);
+  }
+  slider->SetValue(50);
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_EQ(slider->Value(), 0);
+  QTest::keyClick(slider, Qt::Key_End);
+  EXPECT_EQ(slider->Value(), 100);
+  EXPECT_EQ(homeOrEnd, 2);
 }
 
 TEST_F(SmallRoutinesTest, CutRangeOnTheSlider) {

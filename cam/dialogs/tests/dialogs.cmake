@@ -11,7 +11,7 @@ qv_add_test(cam_dialogs UI LABEL cam
     ${CMAKE_CURRENT_LIST_DIR}/BlockPagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GpioTerminalPagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraLinkPageTest.cpp
-  LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator)
+  LIBS QvCamDialogsObjects QvCamLibObjects NviEmulator QvCamTestSupport)
 if(TARGET cam_dialogs)
   target_include_directories(cam_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)
 endif()
@@ -23,10 +23,9 @@ qv_add_test(cam_dialogs_loader UI LABEL cam
   LIBS QvCamLib)
 qv_add_test(cam_dialogs_headless LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeadlessDialogTest.cpp
-  LIBS QvCamLib NviEmulator)
+  LIBS QvCamLib NviEmulator QvCamTestSupport)
 if(TARGET cam_dialogs_loader)
   add_dependencies(cam_dialogs_loader QvCamDialogs)
   add_dependencies(cam_dialogs_headless QvCamDialogs)
-  target_include_directories(cam_dialogs_headless PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests
-                                                           ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+  target_include_directories(cam_dialogs_headless PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../pages/tests)
 endif()

@@ -1,25 +1,3 @@
-# The camera library's tests; those on a device run against the emulated
-# interface, each on a loopback address of its own (127.0.104.x to 127.0.109.x).
-qv_add_test(cam_limits LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraLimitsTest.cpp
-  LIBS QvCamLib)
-
-qv_add_test(cam_grabber LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GrabberTest.cpp ${CMAKE_CURRENT_LIST_DIR}/GrabberDeviceTest.cpp
-  LIBS QvCamLib NviEmulator)
-
-qv_add_test(cam_imagebuffer LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageBufferTest.cpp
-  LIBS QvCamLib)
-
-qv_add_test(cam_grab LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GrabPathTest.cpp
-  LIBS QvCamLib NviEmulator)
-
-qv_add_test(cam_model LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraParametersTest.cpp
-  LIBS QvCamLib NviEmulator)
-
 # The registry's fixture plug-ins, built into a folder of their own; each
 # test copies them, under the names it needs, into a software root of its
 # own. Each test case runs in a process of its own, so every one of them sees
@@ -42,19 +20,7 @@ if(QV_TESTS)
 
   qv_add_test(cam_registry LABEL cam
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraRegistryTest.cpp
-    LIBS QvCamLib NviEmulator)
+    LIBS QvCamLib NviEmulator QvCamTestSupport)
   add_dependencies(cam_registry QvCamTestGood QvCamTestForeign QvCamTestNoExport QvCamTestExcluded)
   target_compile_definitions(cam_registry PRIVATE QV_TEST_PLUGIN_DIR="${cam_test_plugins_dir}")
-endif()
-
-qv_add_test(cam_cameralink LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraLinkTest.cpp
-  LIBS QvCamLib NviEmulator)
-
-# The camera description; the golden files are written by hand.
-qv_add_test(cam_description LABEL cam
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraDescriptionTest.cpp
-  LIBS QvCamLib NviEmulator)
-if(TARGET cam_description)
-  target_compile_definitions(cam_description PRIVATE QV_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
 endif()

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "QvCameraInterface.h"
+#include "LinkedCamera.h"
 #include "QvErrorInfo.h"
 #include "QvExtension.h"
 #include "QvGrabbingThread.h"
@@ -522,7 +522,9 @@ uint32_t QvGrabber::OnDeviceReset() {
     // settings first (its own module reset nests in this one, and the nested
     // callback writes the registers); its result is not looked at.
     const ExtendedSettings settings = Extended();
-    if (!settings.resetRequestedBySaveConfig && settings.linkedCamera) settings.linkedCamera->UpdateToCamera(true);
+    if (!settings.resetRequestedBySaveConfig && settings.linkedCamera) {
+      qv::cam::PushLinkedCameraSettings(*settings.linkedCamera);
+    }
     WriteSettingsToDevice();
     return QV_RESULT_OK;
   } catch (const QvErrorInfo& e) {

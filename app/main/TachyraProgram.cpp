@@ -1,0 +1,25 @@
+#include "TachyraProgram.h"
+
+#include <QApplication>
+
+#include "AppState.h"
+#include "channel/QtWaitService.h"
+#include "neighbours/Neighbours.h"
+#include "window/frmMain.h"
+
+int RunTachyra(const std::string& commandLine) {
+  QtWaitService waits;
+  CamControl::InstallWaitService(&waits);
+  frmMain mainWindow;
+  Neighbours neighbours;
+  neighbours.main = &mainWindow;
+  InstallNeighbours(neighbours);
+  App().gstrCommandLine = commandLine;
+  mainWindow.Load();
+  mainWindow.Show(nullptr);
+  const int status = QApplication::exec();
+  mainWindow.Unload();
+  InstallNeighbours({});
+  CamControl::InstallWaitService(nullptr);
+  return status;
+}

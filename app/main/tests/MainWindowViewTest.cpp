@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "AppState.h"
+#include "TachyraProgram.h"
+#include "UiTest.h"
+#include "grabber/GrabberParams.h"
+#include "neighbours/Neighbours.h"
+#include "testing/ServicesFixture.h"
+#include "testing/VirtualWaitService.h"
+#include "window/frmMain.h"
+
+using namespace qv::ui::testing;
+
+namespace {
+
+class MainWindowViewTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    Neighbours n;
+    n.main = &form;
+    InstallNeighbours(n);
+    form.Load();
+    form.Show(nullptr);
+    window = form.Widget();
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    form.Unload();
+    ServicesFixture::TearDown();
+  }
+  VirtualWaitService waits;
+  frmMain form;
+  QWidget* window = nullptr;
+};
+
+template <typename T>
+void ExpectKind(QWidget* window, const char* name) {
+  SCOPED_TRACE(name);
+  QObject* found = window->findChild<QObject*>(name);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(qobject_cast<T*>(found), nullptr) << found->metaObject()->className();
+}
+
+TEST_F(MainWindowViewTest, EveryNamedControlIsThereAsItsKind) {
+  for (const char* menu : {"mnuFile", "mnuPlay", "mnuRecord", "mnuCamera", "mnuView", "mnuTools", "mnuLanguage",
+                           "mnuTest", "mnuHelp"}) {
+    ExpectKind<QMenu>(window, menu);
+  }
+  for (const char* item :
+       {"mnuLoad",         "mnuLoadRaw",         "mnuLoadSDCard",   "mnuSave",          "mnuSaveRaw",
+        "mnuSaveAVI",      "mnuSave2SDCard",     "mnuExit",         "mnuBack",          "mnuStepBack",
+        "mnuStop",         "mnuStepForward",     "mnuForward",      "mnuPlaySettings",  "mnuMark",
+        "mnuMarker(0)",    "mnuMarker(4)",       "mnuLive",         "mnuStartRecord",   "mnuRecordSettings",
+        "mnuRecordAndDisplay", "mnuFastLiveMode", "mnuRecordingLoop", "mnuCameraSetup", "mnuCameraSelect",
+        "mnuAdapterSelect", "mnuCameraStandby",  "mnuLoadFactoryProfile", "mnuLastRecordingGeo",
+        "mnuDownloadFirmware", "mnuCameraTemp",  "mnuADConversion", "mnuSettings",      "mnuToolBar",
+        "mnuInfoLine",     "mnuInfotext",        "mnuCrossHair",    "mnuGammaCorrection", "mnuDisplayPpin",
+        "mnuRaw",          "mnuBayerBinning",    "mnuFilter",       "mnuMeasure",       "mnuEnglish",
+        "mnuGerman",       "mnuStartHelp",       "mnuInfo",         "mnuProducts",      "mnuTestIt(0)",
+        "mnuTestIt(18)"}) {
+    ExpectKind<QAction>(window, item);
+  }
+  for (const char* image : {"imgBack", "imgStepBack", "imgStop", "imgStepForward", "imgForward", "imgLive",
+                            "imgStartRecord", "imgBackUp", "imgBackDown", "imgdisBack", "imgdis1Back",
+                            "imgdisimgStandby", "imgdis1Forward", "imgdisForward", "imgStopUp", "imgStopDown",
+                            "imgdisLive", "imgL", "imgR", "imgConnectCheck", "imgConnected", "imgConnectedNot"}) {
+    ExpectKind<QLabel>(window, image);
+  }
+  for (const char* label : {"lblStatus", "lblTimeStamp", "lblFrameNumber", "lblCameraTemp", "lblSync",
+                            "lblMeasureResult", "lblDigStatus", "lblAnalogStatus", "lblInfo2", "lblLiveHint",
+                            "lblSequence", "lblLastFrame", "lblMIF(0)", "lblMIF(1)", "lblIFFV(3)", "lblIFF1(0)"}) {
+    ExpectKind<QLabel>(window, label);
+  }
+  for (const char* slider : {"vsbZoom", "vsbBright", "vsbContrast", "vsbContrastBase", "hsbFrame"}) {
+    ExpectKind<QScrollBar>(window, slider);
+  }
+  for (const char* button : {"cmdConnect", "cmdBegSeq", "cmdEndSeq", "cmdSequnce(0)"}) {
+    ExpectKind<QPushButton>(window, button);
+  }
+  ExpectKind<QCheckBox>(window, "chkAllRings");
+  ExpectKind<QProgressBar>(window, "pgbReconnect");
+  ExpectKind<QStatusBar>(window, "StatusBar1");
+  for (const char* other : {"Pictor1", "picToolBar", "picRingInfo", "picBrightText", "picContrastText",
+                            "picContrastBaseText", "picZoomText", "txtZoom"}) {
+    SCOPED_TRACE(other);
+    EXPECT_NE(window->findChild<QWidget*>(other), nullptr);
+  }
+}
+
+TEST_F(MainWindowViewTest, ScreenshotsOfTheModes) {
+  KGRAB::ResizeAllowed(1, -1);
+  form.Model().gbolPlayMenusEnabled = true;
+  form.SetMenuStateStop();
+  form.DispStatus(1);
+  form.SetTimeStampLabel("12.5 [ms]");
+  form.SetCameraTempLabel(32768, true);
+  form.Model()("lblCameraTemp").caption = "38.5 C";
+  form.SetConnectPicture(true);
+  form.Form_Resize();
+  EXPECT_FALSE(Screenshot(window, "frmMain_idle").isEmpty());
+
+  form.SetMenuStateLive();
+  form.ShowToolbarButtonDown(7);
+  form.Dis_EnableButtonsForLive(false);
+  form.DispStatus(2);
+  EXPECT_EQ(Text(window, "lblStatus"), "Live");
+  EXPECT_FALSE(window->findChild<QAction*>("mnuBack")->isEnabled());
+  EXPECT_TRUE(window->findChild<QAction*>("mnuLive")->isChecked());
+  EXPECT_FALSE(Screenshot(window, "frmMain_live").isEmpty());
+  form.Dis_EnableButtonsForLive(true);
+  form.DoStopActions();
+
+  form.Dis_EnableButtonsForRecord(false);
+  form.SetMenuStateRecord();
+  form.ShowToolbarButtonDown(3);
+  form.DispStatus(6);
+  EXPECT_FALSE(window->findChild<QLabel*>("imgLive")->isEnabled());
+  EXPECT_TRUE(window->findChild<QLabel*>("imgStop")->isEnabled());
+  EXPECT_FALSE(Screenshot(window, "frmMain_recording").isEmpty());
+  form.Dis_EnableButtonsForRecord(true);
+  form.DoStopActions();
+
+  window->resize(150, window->height());  // narrower than the record image: widened again
+  QApplication::processEvents();
+  const auto& record = form.Model()("imgStartRecord");
+  EXPECT_GE(window->width() * 15, record.left + record.width + 150);
+  EXPECT_FALSE(Screenshot(window, "frmMain_narrow").isEmpty());
+}
+
+TEST_F(MainWindowViewTest, HiddenDiagnosticLabelDoesNotReloadAFrame) {
+  form.Model()("lblInfo2").visible = true;
+  form.Model()("lblInfo2").caption = "hint";
+  form.Sync();
+  QLabel* info2 = window->findChild<QLabel*>("lblInfo2");
+  ASSERT_NE(info2, nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(info2, &press);
+  EXPECT_FALSE(info2->isVisible());
+  EXPECT_EQ(form.Model()("lblInfo2").caption, "");
+}
+
+TEST_F(MainWindowViewTest, DiagnosticLabelsCarryTheAddressAndFollowServiceItem4) {
+  App().glngIIFAddress = 0;  // "IIFAdr=" below 2048
+  form.ShowMIFAddress();
+  EXPECT_EQ(form.Model()("lblMIF(0)").toolTip, "click here to get MIF with FPN-frame 0 (adr 0)");
+  EXPECT_EQ(Text(window, "lblMIF(1)"), "0 hex (click here for reload):");
+  EXPECT_FALSE(form.Model()("lblIFFV(2)").visible);
+  form.Model()("mnuTestIt(4)").checked = true;
+  App().glngIIFAddress = 0x12345;
+  form.ShowMIFAddress();
+  EXPECT_TRUE(window->findChild<QLabel*>("lblIFF1(0)")->isVisible());
+  EXPECT_EQ(form.Model()("lblIFFV(3)").toolTip, "click here to get MIF with FPN-frame 0 (adr 12345)");
+  EXPECT_TRUE(form.InfoVisible());
+  App().gbolFormMinimized = -1;
+  EXPECT_FALSE(form.InfoVisible());
+}
+
+// The program: shows frmMain and ends with status 0 when it is closed.
+TEST(TachyraProgramTest, ShowsTheMainWindowAndEndsWithZeroWhenClosed) {
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == "frmMain" && top->isVisible()) {
+        shown = true;
+        top->close();
+      }
+    }
+  });
+  EXPECT_EQ(RunTachyra(""), 0);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "window/MainWindowModel.h"
+
+#include <stdexcept>
+
+const ToolbarImages kToolbarImages[8] = {
+    {"", "", "", ""},
+    {"imgBack", "imgBackUp", "imgBackDown", "imgdisBack"},
+    {"imgStepBack", "imgStepBackUp", "imgStepBackDown", "imgdis1Back"},
+    {"imgStartRecord", "imgStartRecordUp", "imgStartRecordDown", "imgdisimgStandby"},
+    {"imgStepForward", "imgStepForwardUp", "imgStepForwardDown", "imgdis1Forward"},
+    {"imgForward", "imgForwardUp", "imgForwardDown", "imgdisForward"},
+    {"imgStop", "imgStopUp", "imgStopDown", ""},
+    {"imgLive", "imgLiveUp", "imgLiveDown", "imgdisLive"},
+};
+
+namespace {
+
+using Kind = MainWindowModel::Kind;
+
+struct Menu {
+  const char* name;
+  std::vector<const char*> items;
+};
+
+// The menu bar: each menu with its items, top to bottom.
+const std::vector<Menu>& MenuBar() {
+  static const std::vector<Menu> menus = {
+      {"mnuFile",
+       {"mnuLoad", "mnuLoadRaw", "mnuLoadSDCard", "mnuSave", "mnuSaveRaw", "mnuSaveAVI", "mnuSave2SDCard", "mnuExit"}},
+      {"mnuPlay",
+       {"mnuBack", "mnuStepBack", "mnuStop", "mnuStepForward", "mnuForward", "mnuPlaySettings", "mnuMark",
+        "mnuMarker(0)", "mnuMarker(1)", "mnuMarker(2)", "mnuMarker(3)", "mnuMarker(4)"}},
+      {"mnuRecord",
+       {"mnuLive", "mnuStartRecord", "mnuRecordSettings", "mnuRecordAndDisplay", "mnuFastLiveMode",
+        "mnuRecordingLoop"}},
+      {"mnuCamera",
+       {"mnuCameraSetup", "mnuCameraSelect", "mnuAdapterSelect", "mnuCameraStandby", "mnuLoadFactoryProfile",
+        "mnuLastRecordingGeo", "mnuDownloadFirmware", "mnuCameraTemp", "mnuADConversion", "mnuSettings"}},
+      {"mnuView",
+       {"mnuToolBar", "mnuInfoLine", "mnuInfotext", "mnuCrossHair", "mnuGammaCorrection", "mnuDisplayPpin", "mnuRaw",
+        "mnuBayerBinning", "mnuFilter", "mnuQuad", "mnuCompressionX2", "mnuHQcolor", "mnuInputPorts"}},
+      {"mnuTools", {"mnuMeasure"}},
+      {"mnuLanguage", {"mnuEnglish", "mnuGerman"}},
+      {"mnuTest", {}},
+      {"mnuHelp", {"mnuStartHelp", "mnuInfo", "mnuProducts"}},
+  };
+  return menus;
+}
+
+struct Placed {
+  const char* name;
+  Kind kind;
+  const char* parent;
+  int32_t left, top, width, height;
+};
+
+// The controls of the window with their design positions in twips (on the
+// tool bar picture: relative to it).
+const std::vector<Placed>& Layout() {
+  static const std::vector<Placed> controls = {
+      {"picToolBar", Kind::Picture, "", 0, 0, 12000, 600},
+      {"imgBack", Kind::Image, "picToolBar", 120, 60, 480, 480},
+      {"imgStepBack", Kind::Image, "picToolBar", 660, 60, 480, 480},
+      {"imgStop", Kind::Image, "picToolBar", 1200, 60, 480, 480},
+      {"imgStepForward", Kind::Image, "picToolBar", 1740, 60, 480, 480},
+      {"imgForward", Kind::Image, "picToolBar", 2280, 60, 480, 480},
+      {"imgLive", Kind::Image, "picToolBar", 2820, 60, 480, 480},
+      {"imgStartRecord", Kind::Image, "picToolBar", 3360, 60, 480, 480},
+      {"pgbReconnect", Kind::ProgressBar, "picToolBar", 3360, 150, 1200, 300},
+      {"cmdConnect", Kind::Button, "picToolBar", 4680, 60, 480, 480},
+      {"lblStatus", Kind::Label, "picToolBar", 5280, 45, 1650, 255},
+      {"lblTimeStamp", Kind::Label, "picToolBar", 5280, 45, 1650, 255},
+      {"lblFrameNumber", Kind::Label, "picToolBar", 5280, 315, 1650, 255},
+      {"lblCameraTemp", Kind::Label, "picToolBar", 7020, 45, 1100, 255},
+      {"lblSync", Kind::Label, "picToolBar", 7020, 315, 1100, 255},
+      {"lblMeasureResult", Kind::Label, "picToolBar", 8220, 45, 1900, 255},
+      {"lblDigStatus", Kind::Label, "picToolBar", 8220, 315, 950, 255},
+      {"lblAnalogStatus", Kind::Label, "picToolBar", 9190, 315, 950, 255},
+      {"lblLiveHint", Kind::Label, "picToolBar", 10220, 45, 1700, 255},
+      {"lblInfo2", Kind::Label, "picToolBar", 10220, 315, 1700, 255},
+      {"imgPixelSource", Kind::Image, "picToolBar", 4020, 60, 540, 480},
+      {"lblAutoSave", Kind::Label, "picToolBar", 10220, 45, 1700, 255},
+      {"LBLiNFO", Kind::Label, "", 300, 660, 6000, 255},
+      {"lblTestAusgaben", Kind::Label, "", 300, 960, 6000, 255},
+      {"lblMIF(0)", Kind::Label, "picToolBar", 5280, 600, 600, 240},
+      {"lblMIF(1)", Kind::Label, "picToolBar", 5880, 600, 2700, 240},
+      {"lblIFFV(0)", Kind::Label, "picToolBar", 8600, 600, 700, 240},
+      {"lblIFFV(1)", Kind::Label, "picToolBar", 9300, 600, 700, 240},
+      {"lblIFFV(2)", Kind::Label, "picToolBar", 10000, 600, 700, 240},
+      {"lblIFFV(3)", Kind::Label, "picToolBar", 10700, 600, 700, 240},
+      {"lblIFF1(0)", Kind::Label, "picToolBar", 11400, 600, 500, 240},
+      {"picZoomText", Kind::Picture, "", 0, 600, 255, 300},
+      {"txtZoom", Kind::TextBox, "", 270, 600, 600, 285},
+      {"vsbZoom", Kind::Slider, "", 0, 900, 255, 7200},
+      {"Pictor1", Kind::Control, "", 255, 600, 11490, 7500},
+      {"picBrightText", Kind::Picture, "", 11745, 600, 255, 300},
+      {"vsbBright", Kind::Slider, "", 11745, 900, 255, 2000},
+      {"picContrastText", Kind::Picture, "", 11745, 2900, 255, 300},
+      {"vsbContrast", Kind::Slider, "", 11745, 3200, 255, 2000},
+      {"picContrastBaseText", Kind::Picture, "", 11745, 5200, 255, 300},
+      {"vsbContrastBase", Kind::Slider, "", 11745, 5500, 255, 2000},
+      {"picRingInfo", Kind::Picture, "", 0, 8100, 12000, 600},
+      {"hsbFrame", Kind::Slider, "picRingInfo", 120, 60, 7000, 255},
+      {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 330, 0, 255},
+      {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},
+      {"lblSequence", Kind::Label, "picRingInfo", 120, 330, 1200, 255},
+      {"cmdSequnce(0)", Kind::Button, "picRingInfo", 1380, 330, 360, 255},
+      {"cmdBegSeq", Kind::Button, "picRingInfo", 8200, 60, 450, 255},
+      {"cmdEndSeq", Kind::Button, "picRingInfo", 8700, 60, 450, 255},
+      {"chkAllRings", Kind::CheckBox, "picRingInfo", 9300, 60, 2500, 255},
+      {"StatusBar1", Kind::StatusBar, "", 0, 8700, 12000, 300},
+  };
+  return controls;
+}
+
+const char* const kHolders[] = {
+    "imgBackUp",          "imgBackDown",    "imgdisBack",        "imgStepBackUp",      "imgStepBackDown",
+    "imgdis1Back",        "imgStartRecordUp", "imgStartRecordDown", "imgdisimgStandby", "imgStepForwardUp",
+    "imgStepForwardDown", "imgdis1Forward", "imgForwardUp",      "imgForwardDown",     "imgdisForward",
+    "imgStopUp",          "imgStopDown",    "imgLiveUp",         "imgLiveDown",        "imgdisLive",
+    "imgL",               "imgR",           "imgSrcCamera",           "imgConnectCheck",   "imgConnected",       "imgConnectedNot",
+};
+
+const char* const kTimers[] = {"tmrRecordAction", "tmrRecord", "tmrCameraTemp", "Timer1", "tmrRX", "tmrSerial",
+                               "tmrTestRx"};
+
+}  // namespace
+
+MainWindowModel::MainWindowModel() {
+  for (const Menu& menu : MenuBar()) {
+    Add(menu.name, Kind::Menu);
+    for (const char* item : menu.items) Add(item, Kind::MenuItem, menu.name);
+  }
+  for (int i = 0; i <= 18; ++i) Add(Element("mnuTestIt", i), Kind::MenuItem, "mnuTest");
+  for (const Placed& p : Layout()) {
+    Add(p.name, p.kind, p.parent);
+    Control& c = (*this)(p.name);
+    c.left = p.left, c.top = p.top, c.width = p.width, c.height = p.height;
+  }
+  for (const char* holder : kHolders) {
+    Add(holder, Kind::PictureHolder);
+    (*this)(holder).visible = false;
+  }
+  for (const char* timer : kTimers) {
+    Add(timer, Kind::Timer);
+    (*this)(timer).enabled = false;
+  }
+  // The pictures the toolbar and the connect button start with.
+  for (int b = TB_BACK; b <= TB_LIVE; ++b) (*this)(kToolbarImages[b].image).picture = kToolbarImages[b].up;
+  (*this)("cmdConnect").picture = "imgConnectedNot";
+  (*this)("imgPixelSource").picture = "imgSrcCamera";
+  (*this)("cmdBegSeq").caption = "|<";
+  (*this)("cmdEndSeq").caption = ">|";
+  (*this)("cmdSequnce(0)").caption = "1";
+  // Design-time states.
+  (*this)("mnuCameraTemp").checked = true;
+  (*this)("mnuToolBar").checked = true;
+  (*this)("mnuMarker(0)").checked = true;
+  (*this)("mnuTest").visible = false;
+  for (const char* hidden : {"lblMIF(0)", "lblMIF(1)", "lblIFFV(0)", "lblIFFV(1)", "lblIFFV(2)", "lblIFFV(3)",
+                             "lblIFF1(0)", "pgbReconnect", "lblTimeStamp", "txtZoom", "lblInfo2", "lblLiveHint", "lblAutoSave", "LBLiNFO",
+                             "lblTestAusgaben", "lblFirstFrame"}) {
+    (*this)(hidden).visible = false;
+  }
+  Control& bar = (*this)("pgbReconnect");
+  bar.min = 0, bar.max = 8, bar.value = 0;
+  Control& zoom = (*this)("vsbZoom");
+  zoom.min = 1, zoom.max = 4000, zoom.value = 1000;
+  for (const char* slider : {"vsbBright", "vsbContrast", "vsbContrastBase"}) {
+    Control& s = (*this)(slider);
+    s.min = 0, s.max = 255;
+  }
+  Control& frame = (*this)("hsbFrame");
+  frame.min = 1, frame.max = 1, frame.value = 1;
+  width = 12120, height = 10080, scaleWidth = 12000, scaleHeight = 9000;
+}
+
+std::string MainWindowModel::Element(const std::string& name, int index) {
+  return name + "(" + std::to_string(index) + ")";
+}
+
+void MainWindowModel::Add(const std::string& name, Kind kind, const std::string& parent) {
+  Control c;
+  c.name = name;
+  c.kind = kind;
+  c.parent = parent;
+  if (m_controls.emplace(name, c).second) m_order.push_back(name);
+}
+
+MainWindowModel::Control& MainWindowModel::operator()(const std::string& name) {
+  auto it = m_controls.find(name);
+  if (it == m_controls.end()) throw std::out_of_range("frmMain has no control " + name);
+  return it->second;
+}
+
+const MainWindowModel::Control& MainWindowModel::operator()(const std::string& name) const {
+  auto it = m_controls.find(name);
+  if (it == m_controls.end()) throw std::out_of_range("frmMain has no control " + name);
+  return it->second;
+}
+
+MainWindowModel::Control& MainWindowModel::operator()(const std::string& name, int index) {
+  return (*this)(Element(name, index));
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The main window frmMain without widgets: one entry per named control
+// (arrays as "name(i)") with the properties the window's procedures set,
+// and the window's private values. The procedures write it; the view shows
+// it. User-interface thread only.
+class MainWindowModel {
+ public:
+  enum class Kind { Menu, MenuItem, Image, PictureHolder, Label, Button, CheckBox, TextBox, Slider, Picture,
+                    ProgressBar, StatusBar, Timer, Control };
+
+  static constexpr uint32_t COLOR_GREEN = 65280;  // 0x00BBGGRR
+  static constexpr uint32_t COLOR_RED = 255;
+  static constexpr uint32_t COLOR_YELLOW = 65535;
+  static constexpr uint32_t COLOR_BUTTON_FACE = 0x8000000F;
+  static constexpr uint32_t COLOR_BUTTON_TEXT = 0x80000012;
+
+  struct Control {
+    std::string name;    // "lblMIF(1)" for element 1 of lblMIF
+    std::string parent;  // the menu a menu item sits in, the picture box a control sits on
+    Kind kind = Kind::Control;
+    bool enabled = true;
+    bool visible = true;
+    bool checked = false;
+    std::string caption;
+    std::string toolTip;
+    std::string picture;  // the holder whose picture an image shows
+    uint32_t foreColor = COLOR_BUTTON_TEXT;
+    uint32_t backColor = COLOR_BUTTON_FACE;
+    int32_t value = 0, min = 0, max = 100, smallChange = 1, largeChange = 10;
+    int32_t left = 0, top = 0, width = 0, height = 0;  // twips
+    int32_t interval = 0;                              // timers, ms
+  };
+
+  MainWindowModel();
+
+  // The control of that name (and element); a missing one is a fault of
+  // the caller and throws std::out_of_range.
+  Control& operator()(const std::string& name);
+  const Control& operator()(const std::string& name) const;
+  Control& operator()(const std::string& name, int index);
+  bool Has(const std::string& name) const { return m_controls.count(name) != 0; }
+  // Every control, in the order of the inventory.
+  const std::vector<std::string>& Names() const { return m_order; }
+  // The names of the elements of a control array, "name(0)" ...
+  static std::string Element(const std::string& name, int index);
+
+  // Window measures in twips and the window state (0 normal, 1 minimized,
+  // 2 maximized).
+  int32_t width = 0, height = 0, scaleWidth = 0, scaleHeight = 0;
+  int16_t windowState = 0;
+
+  // Private values of frmMain.
+  int16_t lastStatusCode = -32768;  // no code shown yet
+  int16_t gToolbarButtonDown = 0;
+  bool mbolSavedRecordEnabled = false;
+  bool mbolSavedLiveEnabled = false;
+  int32_t glngMaximizedHeight = 0;
+  // Globals owned by the main window.
+  bool gbolPlayMenusEnabled = false;
+  bool gbolInfoLine = false;
+  bool gbolInfoLine2 = false;
+
+ private:
+  void Add(const std::string& name, Kind kind, const std::string& parent = {});
+  std::map<std::string, Control> m_controls;
+  std::vector<std::string> m_order;
+};
+
+// The toolbar's buttons and their pictures.
+enum ToolbarButton : int16_t {
+  TB_BACK = 1,
+  TB_STEP_BACK = 2,
+  TB_START_RECORD = 3,
+  TB_STEP_FORWARD = 4,
+  TB_FORWARD = 5,
+  TB_STOP = 6,
+  TB_LIVE = 7,
+};
+
+struct ToolbarImages {
+  const char* image;
+  const char* up;
+  const char* down;
+  const char* disabled;  // empty: never disabled
+};
+// Indexed by ToolbarButton (entry 0 unused).
+extern const ToolbarImages kToolbarImages[8];

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <map>
+#include <string>
+
+#include "window/MainWindowModel.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+class QLabel;
+class frmMain;
+
+// The main window's widgets, named as the model's controls (arrays as
+// "name(i)"), laid out in twips (15 per pixel), shown from the model by
+// Sync and handing their events to frmMain's handlers. The tool bar, the
+// sequence bar and the status bar are aligned to the client area as the
+// forms framework aligns them. User-interface thread only.
+class MainWindowView : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int TWIPS_PER_PIXEL = 15;
+
+  explicit MainWindowView(frmMain& form);
+
+  void Sync();
+  // The window's measures into the model, the aligned bars placed.
+  void TakeMeasures(MainWindowModel& m);
+  // Gives the window the model's width (raising a resize).
+  void ApplyWindowWidth(const MainWindowModel& m);
+  // The picture a holder keeps.
+  QPixmap HolderPicture(const std::string& holder) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildControls();
+  void OnAction(const std::string& name);
+  frmMain& m_form;
+  QWidget* m_client = nullptr;
+  std::map<std::string, QWidget*> m_widgets;
+  std::map<std::string, QAction*> m_actions;
+  std::map<std::string, QMenu*> m_menus;
+  std::map<std::string, QPixmap> m_pictures;
+  QLabel* m_panels[4] = {};
+};

@@ -1,0 +1,212 @@
+#include "window/frmMain.h"
+
+#include "AppState.h"
+#include "grabber/GrabberParams.h"
+#include "vb/VbText.h"
+#include "window/ControlStates.h"
+#include "window/MainLayout.h"
+#include "window/MainWindowView.h"
+#include "window/StatusDisplay.h"
+
+namespace {
+
+constexpr int16_t kResizeGet = 0;
+
+}  // namespace
+
+frmMain::frmMain() : WidgetForm("frmMain") {}
+
+frmMain::~frmMain() = default;
+
+std::unique_ptr<QWidget> frmMain::CreateWidget() {
+  auto view = std::make_unique<MainWindowView>(*this);
+  m_view = view.get();
+  return view;
+}
+
+void frmMain::OnLoad() { Sync(); }
+
+void frmMain::OnUnload() { m_view = nullptr; }
+
+void frmMain::Sync() {
+  if (m_view != nullptr && IsLoaded()) m_view->Sync();
+}
+
+void frmMain::Form_Resize() {
+  if (m_inResize) return;
+  m_inResize = true;
+  if (m_view != nullptr) m_view->TakeMeasures(m_model);
+  const bool allowed = KGRAB::ResizeAllowed(kResizeGet, 0) != 0;
+  bool widened = MainLayout::Form_Resize(m_model, allowed);
+  m_inResize = false;
+  if (widened) {
+    // The forms framework raises the handler again with the new width.
+    if (m_view != nullptr) {
+      m_view->ApplyWindowWidth(m_model);
+    } else {
+      m_model.scaleWidth += m_model.width - m_model.scaleWidth;
+      Form_Resize();
+    }
+    return;
+  }
+  Sync();
+}
+
+int32_t frmMain::calculatePictorHeight() const { return MainLayout::calculatePictorHeight(m_model); }
+
+#define FRMMAIN_FORWARD(name, call) \
+  void frmMain::name {              \
+    call;                           \
+    Sync();                         \
+  }
+
+FRMMAIN_FORWARD(SetMenuStatePlayBack(), ControlStates::SetMenuStatePlayBack(m_model))
+FRMMAIN_FORWARD(SetMenuStatePlayForward(), ControlStates::SetMenuStatePlayForward(m_model))
+FRMMAIN_FORWARD(SetMenuStateStepBack(), ControlStates::SetMenuStateStepBack(m_model))
+FRMMAIN_FORWARD(SetMenuStateStepForward(), ControlStates::SetMenuStateStepForward(m_model))
+FRMMAIN_FORWARD(SetMenuStateLive(), ControlStates::SetMenuStateLive(m_model))
+FRMMAIN_FORWARD(SetMenuStateRecord(), ControlStates::SetMenuStateRecord(m_model))
+FRMMAIN_FORWARD(SetMenuStateStop(), ControlStates::SetMenuStateStop(m_model))
+FRMMAIN_FORWARD(Dis_EnableButtonsForRecord(bool b), ControlStates::Dis_EnableButtonsForRecord(m_model, b))
+FRMMAIN_FORWARD(Dis_EnableButtonsForLive(bool b), ControlStates::Dis_EnableButtonsForLive(m_model, b))
+FRMMAIN_FORWARD(Dis_EnableButtonsForSave(bool b, bool s), ControlStates::Dis_EnableButtonsForSave(m_model, b, s))
+FRMMAIN_FORWARD(Dis_EnableButtonsForReconnect(bool b), ControlStates::Dis_EnableButtonsForReconnect(m_model, b))
+FRMMAIN_FORWARD(RecLiveForCameraEnabeld(bool b), ControlStates::RecLiveForCameraEnabeld(m_model, b))
+FRMMAIN_FORWARD(ShowToolbarButtonDown(int16_t button), ControlStates::ShowToolbarButtonDown(m_model, button))
+FRMMAIN_FORWARD(DoStopActions(), StatusDisplay::DoStopActions(m_model))
+FRMMAIN_FORWARD(InitInfoline(), StatusDisplay::InitInfoline(m_model))
+FRMMAIN_FORWARD(lblIFF1_Click(int index), StatusDisplay::lblIFF1_Click(m_model, index))
+FRMMAIN_FORWARD(lblIFFV_Click(int index), StatusDisplay::lblIFFV_Click(m_model, index))
+FRMMAIN_FORWARD(lblMIF_Click(int index), StatusDisplay::lblMIF_Click(m_model, index))
+FRMMAIN_FORWARD(lblInfo2_Click(), StatusDisplay::lblInfo2_Click(m_model))
+FRMMAIN_FORWARD(mnuADConversion_Click(), StatusDisplay::mnuADConversion_Click())
+FRMMAIN_FORWARD(StatusBar1_PanelClick(int panel), StatusDisplay::StatusBar1_PanelClick(m_model, panel))
+FRMMAIN_FORWARD(tmrCameraTemp_Timer(), StatusDisplay::tmrCameraTemp_Timer(m_model))
+FRMMAIN_FORWARD(DispStatus(int16_t code), StatusDisplay::DispStatus(m_model, code))
+
+#undef FRMMAIN_FORWARD
+
+void frmMain::SetFrameSliderMin(int32_t value) {
+  m_model("hsbFrame").min = value;
+  Sync();
+}
+void frmMain::SetFrameSliderMax(int32_t value) {
+  m_model("hsbFrame").max = value;
+  Sync();
+}
+void frmMain::SetFrameSliderEnabled(bool enabled) {
+  m_model("hsbFrame").enabled = enabled;
+  Sync();
+}
+int32_t frmMain::FrameSliderMin() const { return m_model("hsbFrame").min; }
+int32_t frmMain::FrameSliderMax() const { return m_model("hsbFrame").max; }
+void frmMain::SetFirstFrameLabel(const std::string& caption) {
+  m_model("lblFirstFrame").caption = caption;
+  Sync();
+}
+void frmMain::SetLastFrameLabel(const std::string& caption) {
+  m_model("lblLastFrame").caption = caption;
+  Sync();
+}
+bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
+void frmMain::SetADConversionMenuVisible(bool visible) {
+  m_model("mnuADConversion").visible = visible;
+  Sync();
+}
+void frmMain::SetConnectPicture(bool connected) {
+  m_model("cmdConnect").picture = connected ? "imgConnected" : "imgConnectedNot";
+  Sync();
+}
+void frmMain::SetCameraTempLabel(uint32_t foreColor, bool enabled) {
+  auto& label = m_model("lblCameraTemp");
+  label.foreColor = foreColor;
+  label.enabled = enabled;
+  Sync();
+}
+void frmMain::SetCameraTempLabelVisible(bool visible) {
+  m_model("lblCameraTemp").visible = visible;
+  Sync();
+}
+void frmMain::SetCameraStandbyMenuVisible(bool visible) {
+  m_model("mnuCameraStandby").visible = visible;
+  Sync();
+}
+void frmMain::SetSave2SDCardMenuVisible(bool visible) {
+  m_model("mnuSave2SDCard").visible = visible;
+  Sync();
+}
+bool frmMain::ReconnectProgressVisible() const { return m_model("pgbReconnect").visible; }
+void frmMain::SetReconnectProgress(int32_t value) {
+  m_model("pgbReconnect").value = value;
+  Sync();
+}
+std::string frmMain::FrameNumberCaption() const { return m_model("lblFrameNumber").caption; }
+void frmMain::SetFrameNumberCaption(const std::string& caption) {
+  m_model("lblFrameNumber").caption = caption;
+  Sync();
+}
+void frmMain::SetTimeStampLabel(const std::string& caption) {
+  m_model("lblTimeStamp").caption = caption;
+  Sync();
+}
+void frmMain::SetDigStatusLabel(const std::string& caption) {
+  m_model("lblDigStatus").caption = caption;
+  Sync();
+}
+void frmMain::SetAnalogStatusLabel(const std::string& caption) {
+  m_model("lblAnalogStatus").caption = caption;
+  Sync();
+}
+bool frmMain::DisplayPpinChecked() const { return m_model("mnuDisplayPpin").checked; }
+void frmMain::SetSyncInIndicatorVisible(bool visible) {
+  m_model("lblSync").visible = visible;
+  Sync();
+}
+void frmMain::SetAutoSaveLabel(bool visible, const std::string& caption) {
+  auto& label = m_model("lblAutoSave");
+  label.visible = visible;
+  label.caption = caption;
+  Sync();
+}
+
+frmMain::Panel& frmMain::PanelAt(int16_t panel) {
+  return m_panels.at(static_cast<size_t>(panel >= 1 && panel <= PANEL_COUNT ? panel : 0));
+}
+void frmMain::SetStatusPanelText(int16_t panel, const std::string& text) {
+  PanelAt(panel).text = text;
+  Sync();
+}
+void frmMain::SetStatusPanelVisible(int16_t panel, bool visible) {
+  PanelAt(panel).visible = visible;
+  Sync();
+}
+int32_t frmMain::StatusPanelWidth(int16_t panel) const {
+  return panel >= 1 && panel <= PANEL_COUNT ? m_panels[static_cast<size_t>(panel)].width : 0;
+}
+void frmMain::SetStatusPanelWidth(int16_t panel, int32_t twips) {
+  PanelAt(panel).width = twips;
+  Sync();
+}
+void frmMain::SetStatusPanelToolTip(int16_t panel, const std::string& text) {
+  PanelAt(panel).toolTip = text;
+  Sync();
+}
+int32_t frmMain::PictureHeight() const { return m_model("Pictor1").height; }
+int32_t frmMain::ToolBarHeight() const { return m_model("picToolBar").height; }
+int32_t frmMain::RingInfoHeight() const { return m_model("picRingInfo").height; }
+
+void frmMain::ShowMIFAddress() {
+  const std::string hex = vb::Hex32(App().glngIIFAddress);
+  const std::string tip = "click here to get MIF with FPN-frame 0 (adr " + hex + ")";
+  const bool shown = m_model("mnuTestIt", 4).checked;
+  for (const std::string& name : m_model.Names()) {
+    if (name.rfind("lblMIF(", 0) == 0 || name.rfind("lblIFFV(", 0) == 0 || name.rfind("lblIFF1(", 0) == 0) {
+      m_model(name).visible = shown;
+      m_model(name).toolTip = tip;
+    }
+  }
+  m_model("lblMIF", 1).caption = hex + " hex (click here for reload):";
+  Sync();
+}
+
+bool frmMain::InfoVisible() const { return App().gbolFormNonVisible == 0 && App().gbolFormMinimized == 0; }

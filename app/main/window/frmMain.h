@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "forms/WidgetForm.h"
+#include "neighbours/MainWindow.h"
+#include "window/MainWindowModel.h"
+
+class MainWindowView;
+
+// The main window: its model of named controls, the procedures of its
+// layout, control states and status display, the MainWindow neighbour the
+// services and the camera control call, and its thin Qt view. The view is
+// made on Load and shows the model after every procedure.
+// User-interface thread only.
+class frmMain : public WidgetForm, public MainWindow {
+ public:
+  frmMain();
+  ~frmMain() override;
+
+  MainWindowModel& Model() { return m_model; }
+  // Shows the model in the view (nothing while the window is not loaded).
+  void Sync();
+
+  // Layout.
+  void Form_Resize();
+  int32_t calculatePictorHeight() const;
+  // Control states.
+  void SetMenuStatePlayBack();
+  void SetMenuStatePlayForward();
+  void SetMenuStateStepBack();
+  void SetMenuStateStepForward();
+  void SetMenuStateLive();
+  void SetMenuStateRecord();
+  void SetMenuStateStop();
+  void Dis_EnableButtonsForRecord(bool bolAction);
+  void Dis_EnableButtonsForLive(bool bolAction);
+  void Dis_EnableButtonsForSave(bool bolAction, bool bolAffectFrameSlider = false);
+  void Dis_EnableButtonsForReconnect(bool bolAction);
+  void RecLiveForCameraEnabeld(bool bolEnabled);
+  void ShowToolbarButtonDown(int16_t button);
+  // Status display.
+  void DoStopActions();
+  void InitInfoline();
+  void lblIFF1_Click(int index);
+  void lblIFFV_Click(int index);
+  void lblMIF_Click(int index);
+  void lblInfo2_Click();
+  void mnuADConversion_Click();
+  void StatusBar1_PanelClick(int panel);
+  void tmrCameraTemp_Timer();
+
+  // MainWindow.
+  void SetFrameSliderMin(int32_t value) override;
+  void SetFrameSliderMax(int32_t value) override;
+  void SetFrameSliderEnabled(bool enabled) override;
+  int32_t FrameSliderMin() const override;
+  int32_t FrameSliderMax() const override;
+  void SetFirstFrameLabel(const std::string& caption) override;
+  void SetLastFrameLabel(const std::string& caption) override;
+  bool RawMenuChecked() const override;
+  void SetADConversionMenuVisible(bool visible) override;
+  void SetConnectPicture(bool connected) override;
+  void SetCameraTempLabel(uint32_t foreColor, bool enabled) override;
+  void SetCameraTempLabelVisible(bool visible) override;
+  void SetCameraStandbyMenuVisible(bool visible) override;
+  void SetSave2SDCardMenuVisible(bool visible) override;
+  bool ReconnectProgressVisible() const override;
+  void SetReconnectProgress(int32_t value) override;
+  void DispStatus(int16_t code) override;
+  std::string FrameNumberCaption() const override;
+  void SetFrameNumberCaption(const std::string& caption) override;
+  void SetTimeStampLabel(const std::string& caption) override;
+  void SetDigStatusLabel(const std::string& caption) override;
+  void SetAnalogStatusLabel(const std::string& caption) override;
+  bool DisplayPpinChecked() const override;
+  void SetSyncInIndicatorVisible(bool visible) override;
+  void SetAutoSaveLabel(bool visible, const std::string& caption) override;
+  void SetStatusPanelText(int16_t panel, const std::string& text) override;
+  void SetStatusPanelVisible(int16_t panel, bool visible) override;
+  int32_t StatusPanelWidth(int16_t panel) const override;
+  void SetStatusPanelWidth(int16_t panel, int32_t twips) override;
+  void SetStatusPanelToolTip(int16_t panel, const std::string& text) override;
+  int32_t PictureHeight() const override;
+  int32_t ToolBarHeight() const override;
+  int32_t RingInfoHeight() const override;
+  // The diagnostic labels lblMIF, lblIFFV, lblIFF1: shown by service item 4,
+  // the information frame address in their tool tips and in lblMIF(1).
+  void ShowMIFAddress() override;
+  // False when the command line asked for a hidden or minimized window.
+  bool InfoVisible() const override;
+
+  // StatusBar1's panels (1 to 3 as the services use them).
+  struct Panel {
+    std::string text;
+    std::string toolTip;
+    bool visible = true;
+    int32_t width = 3000;
+  };
+  static constexpr int PANEL_COUNT = 4;
+  const Panel& StatusPanel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+
+ protected:
+  std::unique_ptr<QWidget> CreateWidget() override;
+  void OnLoad() override;
+  void OnUnload() override;
+
+ private:
+  Panel& PanelAt(int16_t panel);
+  MainWindowModel m_model;
+  std::array<Panel, PANEL_COUNT + 1> m_panels{};
+  MainWindowView* m_view = nullptr;
+  bool m_inResize = false;
+};

@@ -1,0 +1,12 @@
+# The picture control's speed beside OpenCV in the same run: the display fill
+# of a frame of unchanged geometry. Built only where OpenCV is installed.
+find_package(OpenCV QUIET COMPONENTS core imgproc)
+if(NOT OpenCV_FOUND OR NOT TARGET PictorObjects)
+  return()
+endif()
+qv_benchmark(bench_pictor_fill
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorFillBench.cpp
+  LIBS PictorObjects ${OpenCV_LIBS})
+if(TARGET bench_pictor_fill)
+  target_include_directories(bench_pictor_fill PRIVATE ${OpenCV_INCLUDE_DIRS})
+endif()

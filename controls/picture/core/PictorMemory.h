@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "QvExport.h"
+
+// The byte buffers of the picture control's image store (display bitmap,
+// owned source, work buffers): zero-filled, never throwing, freed with the
+// object. Every allocation goes through one seam, so that a test can make a
+// chosen allocation fail; inert unless a test sets it. Not locked: the
+// store's users run on the window's thread.
+class PictorBuffer {
+ public:
+  PictorBuffer() = default;
+  PictorBuffer(PictorBuffer&& other) noexcept { *this = std::move(other); }
+  PictorBuffer& operator=(PictorBuffer&& other) noexcept {
+    m_data = std::move(other.m_data);
+    m_size = other.m_size;
+    other.m_size = 0;
+    return *this;
+  }
+
+  // Replaces the contents by `size` zero bytes; false (and empty) when the
+  // memory cannot be had. `site` names the operation for the test seam.
+  bool Allocate(size_t size, const char* site);
+  void Free() {
+    m_data.reset();
+    m_size = 0;
+  }
+  uint8_t* Data() const { return m_data.get(); }
+  size_t Size() const { return m_size; }
+  bool Empty() const { return m_data == nullptr; }
+
+ private:
+  std::unique_ptr<uint8_t[]> m_data;
+  size_t m_size = 0;
+};
+
+// Test equipment: when set, called before every allocation of the store with
+// the operation's name and the size; returning true makes it fail. Null
+// restores normal allocation.
+using PictorAllocationSeam = std::function<bool(const char* site, size_t size)>;
+QV_EXPORT void SetPictorAllocationSeamForTests(PictorAllocationSeam seam);
+// Whether an allocation at `site` of `size` bytes is to fail (the seam's
+// answer; false without seam).
+bool PictorAllocationRefused(const char* site, size_t size);

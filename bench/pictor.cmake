@@ -10,3 +10,7 @@ qv_benchmark(bench_pictor_fill
 if(TARGET bench_pictor_fill)
   target_include_directories(bench_pictor_fill PRIVATE ${OpenCV_INCLUDE_DIRS})
 endif()
+
+qv_benchmark(bench_pictor_paint
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorPaintBench.cpp
+  LIBS PictorObjects)

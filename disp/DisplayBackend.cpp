@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "CDisplay.h"
 #include "CDisplaySurface.h"
@@ -21,20 +22,38 @@ namespace {
 
 std::atomic<DisplayBackend*> g_testBackend{nullptr};
 
+struct Loaded {
+  std::mutex mutex;
+  std::string file = kDisplayDialogLibrary;
+  DisplayBackendEntry entry = nullptr;
+};
+
+Loaded& Library() {
+  static Loaded loaded;
+  return loaded;
+}
+
 DisplayBackendEntry LoadedEntry() {
-  static std::mutex mutex;
-  static DisplayBackendEntry entry = nullptr;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (entry == nullptr) {
-    entry = reinterpret_cast<DisplayBackendEntry>(qv::platform::LoadEntryBeside(
-        reinterpret_cast<const void*>(&CurrentDisplayBackend), kDisplayDialogLibrary, kDisplayBackendEntryName));
+  Loaded& loaded = Library();
+  std::lock_guard<std::mutex> lock(loaded.mutex);
+  if (loaded.entry == nullptr) {
+    loaded.entry = reinterpret_cast<DisplayBackendEntry>(
+        qv::platform::LoadEntryBeside(reinterpret_cast<const void*>(&CurrentDisplayBackend), loaded.file.c_str(),
+                                      kDisplayBackendEntryName));
   }
-  return entry;
+  return loaded.entry;
 }
 
 }  // namespace
 
 void SetDisplayBackendForTesting(DisplayBackend* backend) { g_testBackend = backend; }
+
+void SetDisplayDialogLibraryForTesting(const char* file) {
+  Loaded& loaded = Library();
+  std::lock_guard<std::mutex> lock(loaded.mutex);
+  loaded.file = file != nullptr ? file : kDisplayDialogLibrary;
+  loaded.entry = nullptr;
+}
 
 DisplayBackend* CurrentDisplayBackend() {
   if (DisplayBackend* backend = g_testBackend.load()) return backend;

@@ -26,12 +26,13 @@ class QV_EXPORT DisplayBackend {
 
   // The display's own window for `display`, created and not yet shown: a
   // client area of width x height at (x, y) (QvDisplayEx::DEFAULT_POSITION:
-  // where the system puts it) owned by the window `owner` stands for (none
-  // when it stands for no window), or a full-screen window. Its creation has
-  // called the display's OnCreate. Null when it cannot be made (no
-  // QApplication on this thread, among others).
+  // where the system puts it) on the primary screen, owned by the window
+  // `owner` stands for (none when it stands for no window); or a full-screen
+  // window on screen `screen`. Its creation has called the display's
+  // OnCreate. Null when it cannot be made (no QApplication on this thread,
+  // among others).
   virtual CDisplayWindow* CreateOwnWindow(QvDisplayEx& display, void* owner, uint16_t x, uint16_t y,
-                                          uint32_t width, uint32_t height, bool fullScreen) = 0;
+                                          uint32_t width, uint32_t height, bool fullScreen, uint16_t screen) = 0;
   // A wrapper of the caller's window `handle` that the display draws into;
   // null when the handle is no live window.
   virtual CDisplayWindow* AttachCallerWindow(QvDisplayEx& display, void* handle) = 0;

@@ -11,4 +11,8 @@
 class DisplayBackend;
 
 QV_EXPORT void SetDisplayBackendForTesting(DisplayBackend* backend);
+// The file name the window library is loaded by (null: libQvDispDialogs.so),
+// so that a test sees what happens when it cannot be found. Forgets the entry
+// loaded before.
+QV_EXPORT void SetDisplayDialogLibraryForTesting(const char* file);
 // ==== end test equipment ====

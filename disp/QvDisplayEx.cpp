@@ -80,8 +80,12 @@ uint32_t QvDisplayEx::Open(void* aWindow, uint16_t x, uint16_t y, uint16_t width
 
   display_registry::SetExternal(this, false);
   DisplayBackend* backend = CurrentDisplayBackend();
-  CDisplayWindow* window =
-      backend != nullptr ? backend->CreateOwnWindow(*this, aWindow, x, y, width, height, fullScreen) : nullptr;
+  const auto& displays = display_registry::SystemDisplays();
+  const uint16_t current = display_registry::CurrentSystemDisplay();
+  const uint16_t screen = current < displays.size() ? displays[current].screen : 0;
+  CDisplayWindow* window = backend != nullptr
+                               ? backend->CreateOwnWindow(*this, aWindow, x, y, width, height, fullScreen, screen)
+                               : nullptr;
   if (window == nullptr) {
     return SetErrorInfo("Could not create display window", QV_RESULT_DD_ERROR, kFile, __LINE__, 0);
   }
@@ -155,8 +159,9 @@ uint32_t QvDisplayEx::Close() {
     return SetErrorInfo("Display must be opened for QvDisplayEx::Close()", QV_RESULT_STATE_ERROR, kFile, __LINE__,
                         0);
   }
-  // No display thread may wait for the gate while the records go.
-  if (StopDisplaying() != QV_RESULT_OK) return GetErrorInfo(nullptr);
+  // No display thread may wait for the gate while the records go. Stopped
+  // without the opened checks of StopDisplaying: the window may be gone.
+  for (uint16_t i = 0; i < m_subDisplays.size(); ++i) StopThreadOf(i);
   QvGateHold hold(m_gate);
   m_opened = false;
   CloseDisplay();

@@ -181,6 +181,8 @@ class QV_EXPORT QvDisplayEx : public QvErrorInterface {
   bool SubDisplayRect(uint16_t sub, DisplayRect& rect) const;
   uint32_t OpenCommon(bool fullScreen, uint16_t columns, uint16_t rows, uint16_t width, uint16_t height);
   void FreeRecords();
+  // Stops and frees the sub-display's display thread, if it has one.
+  void StopThreadOf(uint16_t sub);
   uint32_t WindowStateChange(const char* notOpened, CDisplayWindow::ShowState target, const char* already);
   bool WindowStateIs(CDisplayWindow::ShowState wanted) const;
 

@@ -230,12 +230,18 @@ uint32_t QvDisplayEx::StartDisplaying(QvImageBuffer& buffer, uint16_t sub, uint3
 
 uint32_t QvDisplayEx::StopDisplaying(uint16_t sub) {
   if (const uint32_t r = CheckSub(sub, kStopNotOpened, kStopBadIndex, QV_RESULT_INVALID_ARGUMENT)) return r;
-  QvDisplayInfo& record = Record(sub);
-  QvDisplayThread* thread = record.displayThread;
-  if (thread == nullptr) {
+  if (Record(sub).displayThread == nullptr) {
     return SetErrorInfo("Sub-display is already in not it use by a display thread", QV_RESULT_STATE_ERROR, kFile,
                         __LINE__, 0);
   }
+  StopThreadOf(sub);
+  return QV_RESULT_OK;
+}
+
+void QvDisplayEx::StopThreadOf(uint16_t sub) {
+  QvDisplayInfo& record = Record(sub);
+  QvDisplayThread* thread = record.displayThread;
+  if (thread == nullptr) return;
   // Ended first (it may need the gate to finish its image), then forgotten
   // under the gate, then freed.
   thread->Finish();
@@ -246,7 +252,6 @@ uint32_t QvDisplayEx::StopDisplaying(uint16_t sub) {
   delete thread;
   record.threadBuffer = nullptr;
   record.converter = nullptr;
-  return QV_RESULT_OK;
 }
 
 uint32_t QvDisplayEx::StopDisplaying() {

@@ -27,7 +27,9 @@ constexpr uint64_t kMaxWriteBytes = 4 * 1024 * 1024;
 // Copies from this size on bypass the processor's caches.
 constexpr size_t kStreamingCopyBytes = 64 * 1024;
 
-bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT; }
+// A write past a file-size limit (EFBIG) ends the recording as a full disk
+// does: no more bytes fit into this file.
+bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Copies a block into the ring. Only the disk reads the ring again, so large
 // copies use streaming stores: they neither read every line of the ring

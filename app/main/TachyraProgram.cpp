@@ -5,14 +5,17 @@
 #include "AppState.h"
 #include "channel/QtWaitService.h"
 #include "neighbours/Neighbours.h"
+#include "readout/FrameReadoutModule.h"
 #include "window/frmMain.h"
 
 int RunTachyra(const std::string& commandLine) {
   QtWaitService waits;
   CamControl::InstallWaitService(&waits);
   frmMain mainWindow;
+  FrameReadoutModule frames;
   Neighbours neighbours;
   neighbours.main = &mainWindow;
+  neighbours.frames = &frames;
   InstallNeighbours(neighbours);
   App().gstrCommandLine = commandLine;
   mainWindow.Load();

@@ -3,7 +3,9 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -81,7 +83,23 @@ QWidget* QvCreateControl(const char* progId, QWidget* parent) {
   return new Pictor(parent);
 }
 
-Pictor::Pictor(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The system cursors by shape index.
+constexpr Qt::CursorShape kCursorShapes[] = {
+    Qt::ArrowCursor,     Qt::WaitCursor,    Qt::SizeAllCursor, Qt::CrossCursor,  Qt::WhatsThisCursor,
+    Qt::IBeamCursor,     Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+    Qt::UpArrowCursor,   Qt::BusyCursor,    Qt::ForbiddenCursor,
+};
+
+QColor FromColourRef(uint32_t colour) {
+  return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+}  // namespace
+
+Pictor::Pictor(QWidget* parent)
+    : QWidget(parent), m_cursor([this](int32_t shape) { setCursor(kCursorShapes[shape]); }) {
   setObjectName(QStringLiteral("Pictor"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   m_backColor = TranslateOleColour(kAppWorkspaceColour);
@@ -112,7 +130,7 @@ void Pictor::Raise(uint32_t code, const QString& description) {
 }
 
 void Pictor::RepaintRule() {
-  if (m_paint) repaint();
+  if (m_paint || !m_userMode) repaint();
 }
 
 void Pictor::ChangeStore(const std::function<void()>& change) {
@@ -136,45 +154,125 @@ void Pictor::EmitSourceChanged() {
   }
 }
 
-void Pictor::EndDrag(bool full) { (void)full; }
+void Pictor::EndDrag(bool full) {
+  m_mouse.grabbedRoi = 0;
+  m_mouse.grabbedLine = 0;
+  if (m_mouse.grabbed) {
+    m_mouse.grabbed = false;
+    releaseMouse();
+  }
+  if (full) m_mouse.dragging = false;
+}
 
 void Pictor::Layout() {
-  // The effective zoom and the two rectangles.
-  double zoom = m_viewZoom;
-  const int width = GetImageWidth(), rows = GetImageHeight(), fullRows = GetImageFullHeight();
-  if (m_viewFitWin && width > 0 && rows > 0) {
-    zoom = std::min(double(this->width()) / width, double(this->height()) / fullRows) * m_viewZoom;
-  }
-  m_zoom = std::clamp(zoom, 0.0005, 2000.0);
-  const double w = width * m_zoom, h = rows * m_zoom, f = fullRows * m_zoom;
-  if (!(w > 0) || !(h > 0) || !(f > 0)) {
-    m_fullRect = m_imageRect = PictorRect{};
-    return;
-  }
-  const int32_t left = int32_t((this->width() - w) * 0.5), top = int32_t((this->height() - f) * 0.5);
-  const int32_t dx = int32_t(m_pan.x()), dy = int32_t(m_pan.y());
-  m_fullRect = PictorRect{left + dx, top + dy, int32_t(left + w) + dx, int32_t(top + f) + dy};
-  m_imageRect = PictorRect{left + dx, top + dy, int32_t(left + w) + dx, int32_t(top + h) + dy};
+  PictorView::Geometry geometry;
+  geometry.clientWidth = width();
+  geometry.clientHeight = height();
+  geometry.imageWidth = m_image.DisplayWidth();
+  geometry.imageRows = m_image.DisplayHeight();
+  geometry.infoRows = m_image.DisplayHeight() > 0 ? m_image.DisplayInfoRows() : 0;
+  m_view.SetGeometry(geometry);
 }
 
 void Pictor::ClampObjects() {}
 
+void Pictor::DrawObjects(QPainter& painter) { (void)painter; }
+
 void Pictor::paintEvent(QPaintEvent* event) {
+  (void)event;
   QPainter painter(this);
-  const QColor back(int(m_backColor & 0xFF), int((m_backColor >> 8) & 0xFF), int((m_backColor >> 16) & 0xFF));
-  painter.fillRect(event->rect(), back);
-  if (m_fullRect.Width() > 0 && m_fullRect.Height() > 0) {
-    m_image.StretchToDC(painter, m_fullRect, PictorRect{0, 0, GetImageWidth(), GetImageHeight()});
+  if (!m_userMode) {
+    PaintDesignMode(painter);
+    return;
+  }
+  if (m_histogram) {
+    PaintHistogram(painter);
+  } else {
+    PaintPicture(painter);
   }
   emit Drawing(reinterpret_cast<qintptr>(&painter));
   painter.end();
   emit Paint();
 }
 
+void Pictor::PaintPicture(QPainter& painter) {
+  const QColor back = FromColourRef(m_backColor);
+  const PictorRect& image = m_view.ImageRect();
+  const int w = width(), h = height();
+  // The four strips of the bounds outside the image rectangle.
+  const QRect strips[] = {
+      QRect(QPoint(0, 0), QPoint(image.left - 1, h - 1)),
+      QRect(QPoint(image.right, 0), QPoint(w - 1, h - 1)),
+      QRect(QPoint(image.left, 0), QPoint(image.right - 1, image.top - 1)),
+      QRect(QPoint(image.left, image.bottom), QPoint(image.right - 1, h - 1)),
+  };
+  for (const QRect& strip : strips) {
+    if (strip.width() > 0 && strip.height() > 0) painter.fillRect(strip, back);
+  }
+  const PictorRect region = m_view.VisibleRegion();
+  m_image.StretchToDC(painter, m_view.Destination(region), region);
+  if (GetImageWidth() > 0 && GetImageHeight() > 0) DrawObjects(painter);
+}
+
+void Pictor::PaintHistogram(QPainter& painter) {
+  const PictorRect bounds{0, 0, width(), height()};
+  Pictor* source = m_histogramSource;
+  if (!PictorIsLive(source)) {
+    m_image.DrawEmptyPlot(painter, bounds);
+    return;
+  }
+  Guard guard(PictorLock());
+  const PictorRect area{0, 0, source->GetImageWidth(), source->GetImageHeight()};
+  try {
+    source->m_image.DrawHistogram(painter, bounds, area, m_histogramMode, m_image);
+  } catch (const CPictorException&) {
+    m_image.DrawEmptyPlot(painter, bounds);
+  }
+}
+
+void Pictor::PaintDesignMode(QPainter& painter) {
+  QStringList lines;
+  QColor fill, text;
+  if (x() >= 0 && y() >= 0) {
+    fill = FromColourRef(m_backColor);
+    const int r = fill.red(), g = fill.green(), b = fill.blue();
+    text = r < 209 && g < 209 && b < 209 && r + g + b < 256 ? Qt::white : Qt::black;
+    lines << windowTitle() << QString::asprintf("%s %d.%d", "Pictor Version", 1, 0) << QString();
+  } else {
+    fill = QColor(255, 128, 128);
+    text = QColor(0, 0, 64);
+    lines << QString::fromUtf8("Left < 0 oder Top < 0 nicht erlaubt in Visual Basic!")
+          << QString::fromUtf8("Es ergeben sich Fehler bei der Ausgabe!")
+          << QString::fromUtf8("MFC und Visaul Basic arbeiten hier nicht richtig zusammen.");
+  }
+  painter.fillRect(rect(), fill);
+  painter.setPen(text);
+  painter.setBackgroundMode(Qt::TransparentMode);
+  for (int i = 0; i < lines.size(); ++i) {
+    painter.drawText(QRect(5, 5 + 20 * i, std::max(width() - 5, 1), 20), Qt::AlignLeft | Qt::AlignTop, lines[i]);
+  }
+}
+
 void Pictor::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   EndDrag(true);
   Layout();
+}
+
+void Pictor::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  EndDrag(true);
+  Layout();
+}
+
+void Pictor::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange) repaint();
+}
+
+void Pictor::SetUserMode(bool user) {
+  m_userMode = user;
+  repaint();
 }
 
 // ---- persistent properties ----
@@ -195,13 +293,13 @@ void Pictor::ExchangeProperties(QVariantMap& map, bool load) {
 
 // ---- properties ----
 
-bool Pictor::GetViewCenter() const { return m_pan.x() == 0.0 && m_pan.y() == 0.0; }
+bool Pictor::GetViewCenter() const { return m_view.Centred(); }
 
 void Pictor::SetViewCenter(bool center) {
   m_modified = true;
   if (!center) return;
   EndDrag(true);
-  m_pan = QPointF();
+  m_view.ZeroPan();
   Layout();
   emit ImageMoved(GetViewCX(), GetViewCY());
   Layout();
@@ -216,10 +314,16 @@ void Pictor::SetPaint(bool paint) {
 }
 
 void Pictor::SetViewZoom(double zoom) {
-  EndDrag(true);
-  m_viewZoom = zoom;
-  Layout();
+  bool moved = false;
+  if (!m_userMode) {
+    m_view.StoreViewZoom(zoom);
+  } else {
+    EndDrag(true);
+    Layout();
+    moved = m_view.ChangeViewZoom(zoom);
+  }
   RepaintRule();
+  if (moved) emit ImageMoved(GetViewCX(), GetViewCY());
   m_modified = true;
 }
 
@@ -281,12 +385,12 @@ void Pictor::SetDisplayBrightness(double brightness) {
   ChangeStore([&] { m_image.SetBrightness(brightness); });
 }
 
-int Pictor::GetViewCX() const { return int(m_pan.x() / m_zoom); }
-int Pictor::GetViewCY() const { return int(m_pan.y() / m_zoom); }
+int Pictor::GetViewCX() const { return m_view.ViewCX(); }
+int Pictor::GetViewCY() const { return m_view.ViewCY(); }
 
 void Pictor::SetViewCX(int x) {
   EndDrag(true);
-  m_pan.setX(x * m_zoom);
+  m_view.SetViewCX(x);
   Layout();
   RepaintRule();
   emit ImageMoved(GetViewCX(), GetViewCY());
@@ -295,7 +399,7 @@ void Pictor::SetViewCX(int x) {
 
 void Pictor::SetViewCY(int y) {
   EndDrag(true);
-  m_pan.setY(y * m_zoom);
+  m_view.SetViewCY(y);
   Layout();
   RepaintRule();
   emit ImageMoved(GetViewCX(), GetViewCY());
@@ -304,7 +408,7 @@ void Pictor::SetViewCY(int y) {
 
 void Pictor::SetViewFitWin(bool fit) {
   EndDrag(true);
-  m_viewFitWin = fit;
+  m_view.SetFitWin(fit);
   Layout();
   RepaintRule();
   m_modified = true;
@@ -404,7 +508,7 @@ void Pictor::SetFastZoomedMove(bool fast) {
 }
 
 void Pictor::SetWaitCursorEnabled(bool enabled) {
-  m_waitCursorEnabled = enabled;
+  m_cursor.SetWaitEnabled(enabled);
   m_modified = true;
 }
 
@@ -589,14 +693,17 @@ void Pictor::GetBayerFactors(double* dRedFactor, double* dGreenFactor, double* d
 // ---- view ----
 
 void Pictor::ImageToView(int* xv, int* yv, int x, int y) {
-  if (xv != nullptr) *xv = int(std::clamp<double>((x + 0.5) * m_zoom + m_imageRect.left, m_imageRect.left, m_imageRect.right));
-  if (yv != nullptr) *yv = int(std::clamp<double>((y + 0.5) * m_zoom + m_imageRect.top, m_imageRect.top, m_imageRect.bottom));
+  int32_t wx = 0, wy = 0;
+  m_view.ImageToView(x, y, wx, wy);
+  if (xv != nullptr) *xv = wx;
+  if (yv != nullptr) *yv = wy;
 }
 
 void Pictor::ViewToImage(int* xi, int* yi, int x, int y) {
-  const int width = std::max(GetImageWidth() - 1, 0), rows = std::max(GetImageHeight() - 1, 0);
-  if (xi != nullptr) *xi = std::clamp(int((x - m_imageRect.left) / m_zoom), 0, width);
-  if (yi != nullptr) *yi = std::clamp(int((y - m_imageRect.top) / m_zoom), 0, rows);
+  int32_t ix = 0, iy = 0;
+  m_view.ViewToImage(x, y, ix, iy);
+  if (xi != nullptr) *xi = ix;
+  if (yi != nullptr) *yi = iy;
 }
 
 void Pictor::Refresh() { repaint(); }

@@ -11,8 +11,10 @@
 
 #include "AutomationObject.h"
 #include "CImage.h"
+#include "PictorCursor.h"
 #include "PictorRect.h"
 #include "PictorTypes.h"
+#include "PictorView.h"
 #include "QvExport.h"
 
 // The picture display control: a host hands it the address of a frame in
@@ -267,6 +269,8 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   Q_PROPERTY(int HistogramScaleDistance READ GetHistogramScaleDistance WRITE SetHistogramScaleDistance)
   Q_PROPERTY(qintptr hWnd READ GethWnd)
   Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+  // The container's ambient user mode: FALSE paints the design-mode face.
+  Q_PROPERTY(bool UserMode READ GetUserMode WRITE SetUserMode)
 
  public:
   // The enumerations of the type library (values travel as 32-bit
@@ -347,7 +351,7 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   int GetImageHeight() const { return m_image.DisplayHeight(); }
   int GetImageWidth() const { return m_image.DisplayWidth(); }
   qintptr GetlpCtrl() const { return reinterpret_cast<qintptr>(this); }
-  double GetViewZoom() const { return m_viewZoom; }
+  double GetViewZoom() const { return m_view.ViewZoom(); }
   void SetViewZoom(double zoom);
   qintptr GetlpImageBox();
   qintptr GetlpSourceImageBox();
@@ -369,7 +373,7 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   void SetViewCX(int x);
   int GetViewCY() const;
   void SetViewCY(int y);
-  bool GetViewFitWin() const { return m_viewFitWin; }
+  bool GetViewFitWin() const { return m_view.FitWin(); }
   void SetViewFitWin(bool fit);
   bool GetHistogram() const { return m_histogram; }
   void SetHistogram(bool histogram);
@@ -406,7 +410,7 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   bool GetFastZoomedMove() const { return m_fastZoomedMove; }
   void SetFastZoomedMove(bool fast);
   bool GetSourcePresent() const { return GetImageWidth() >= 1 && GetImageHeight() >= 1; }
-  bool GetWaitCursorEnabled() const { return m_waitCursorEnabled; }
+  bool GetWaitCursorEnabled() const { return m_cursor.WaitEnabled(); }
   void SetWaitCursorEnabled(bool enabled);
   QString GetVersionString() const;
   int GetHandleLinePt() const { return m_handleLinePt; }
@@ -519,8 +523,18 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   Q_INVOKABLE void Refresh();
   Q_INVOKABLE void AboutBox();
 
-  // The image store (for the control's own parts and tests).
+  bool GetUserMode() const { return m_userMode; }
+  void SetUserMode(bool user);
+
+  // The image store and the view (for the control's own parts and tests).
   CImage& Image() { return m_image; }
+  const PictorView& View() const { return m_view; }
+  // The cursor: a shape index 0 ... 12 (false above), and the hourglass of
+  // the long operations.
+  bool SetCursorShape(int shape) { return m_cursor.SetShape(shape); }
+  int CursorShape() const { return m_cursor.Shape(); }
+  void WaitCursorOn() { m_cursor.WaitOn(); }
+  void WaitCursorOff() { m_cursor.WaitOff(); }
 
  signals:
   void MouseMoveUnder(int x, int y);
@@ -545,6 +559,8 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // Sets the error record; the member returns at once afterwards.
@@ -564,11 +580,26 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   // Every region and line clamped to the image.
   void ClampObjects();
   void FillImageBox(bool source);
+  void PaintDesignMode(QPainter& painter);
+  void PaintPicture(QPainter& painter);
+  void PaintHistogram(QPainter& painter);
+  // Draws the regions and lines over the picture (head first).
+  void DrawObjects(QPainter& painter);
+
+  // The drag state of the mouse.
+  struct MouseState {
+    bool dragging = false;
+    int grabbedRoi = 0;
+    int grabbedLine = 0;
+    int hitCode = 12;
+    bool grabbed = false;
+  };
 
   CImage m_image;
-  QPointF m_pan;
-  PictorRect m_fullRect;
-  PictorRect m_imageRect;
+  PictorView m_view;
+  PictorCursor m_cursor;
+  MouseState m_mouse;
+  bool m_userMode = true;
   uint32_t m_backColor = 0;
   bool m_handleMouse = true;
   int m_handleLinePt = 0;
@@ -578,11 +609,7 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   int m_histogramRoi = 0;
   int m_histogramLine = 0;
   bool m_histogram = false;
-  bool m_viewFitWin = false;
-  double m_zoom = 1.0;
-  double m_viewZoom = 1.0;
   bool m_paint = true;
-  bool m_waitCursorEnabled = true;
   bool m_fastZoomedMove = true;
   IMAGEBOX m_imageBox;
   bool m_modified = false;

@@ -39,7 +39,9 @@ MemoryBackend::MemoryBackend() { SetDisplayBackendForTesting(this); }
 MemoryBackend::~MemoryBackend() { SetDisplayBackendForTesting(nullptr); }
 
 CDisplayWindow* MemoryBackend::CreateOwnWindow(QvDisplayEx& display, void* owner, uint16_t x, uint16_t y,
-                                               uint32_t width, uint32_t height, bool fullScreen) {
+                                               uint32_t width, uint32_t height, bool fullScreen,
+                                               uint16_t screen) {
+  lastScreen = screen;
   lastOwner = owner;
   if (settings.failWindow) return nullptr;
   DisplayRect client;

@@ -40,7 +40,7 @@ class MemoryBackend : public DisplayBackend {
   ~MemoryBackend() override;
 
   CDisplayWindow* CreateOwnWindow(QvDisplayEx& display, void* owner, uint16_t x, uint16_t y, uint32_t width,
-                                  uint32_t height, bool fullScreen) override;
+                                  uint32_t height, bool fullScreen, uint16_t screen) override;
   CDisplayWindow* AttachCallerWindow(QvDisplayEx& display, void* handle) override;
   CDisplay* CreateDevice() override;
   uint16_t GetScreenCount() override { return screens; }
@@ -56,6 +56,8 @@ class MemoryBackend : public DisplayBackend {
   uint16_t screens = 1;
   // The owner handle the last own window was made with.
   void* lastOwner = nullptr;
+  // The screen the last own window was made for.
+  uint16_t lastScreen = 0;
 
  private:
   friend class MemorySurfaceDevice;

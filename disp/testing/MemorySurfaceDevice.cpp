@@ -36,6 +36,27 @@ uint32_t Encode(uint32_t rgb, uint32_t bytesPerPixel) {
   }
 }
 
+// The primary as a surface (the display's primary surface wrapper).
+class MemoryPrimarySurface : public CDisplaySurface {
+ public:
+  MemoryPrimarySurface(std::vector<unsigned char>& bits, uint32_t width, uint32_t height, uint32_t bytes)
+      : m_bits(bits), m_width(width), m_height(height), m_bytes(bytes) {}
+  uint32_t Lock(unsigned char*& bits, uint32_t& pitch, uint32_t& height) override {
+    if (m_bits.empty()) return display_failure::kNoDevice;
+    bits = m_bits.data();
+    pitch = m_width * m_bytes;
+    height = m_height;
+    return 0;
+  }
+  uint32_t Unlock() override { return 0; }
+  uint32_t GetWidth() const override { return m_width; }
+  uint32_t GetHeight() const override { return m_height; }
+
+ private:
+  std::vector<unsigned char>& m_bits;
+  uint32_t m_width, m_height, m_bytes;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,9 +171,7 @@ uint32_t MemorySurfaceDevice::GetBitsPerPixel(uint32_t& bits) const {
 uint32_t MemorySurfaceDevice::AttachPrimary(CDisplaySurface*& surface) {
   surface = nullptr;
   if (!m_open) return display_failure::kNoDevice;
-  // A wrapper of the screen's size; the device's own pixels stay in the
-  // primary buffer.
-  surface = new MemorySurface(0, 0, BytesPerPixel(), nullptr);
+  surface = new MemoryPrimarySurface(m_primary, m_modeWidth, m_modeHeight, BytesPerPixel());
   return 0;
 }
 

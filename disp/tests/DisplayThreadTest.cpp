@@ -136,4 +136,18 @@ TEST_F(Threads, CloseStopsEveryThread) {
   EXPECT_FALSE(display.IsOpened());
 }
 
+TEST_F(Threads, TheUserClosingTheWindowStopsItsThreads) {
+  OpenWindowed(2, 1);
+  QvImageBuffer buffer(2, 2, kGrey8);
+  Feeder feeder(buffer);
+  ASSERT_EQ(display.StartDisplaying(buffer, 1, 0), 0u);
+  ASSERT_TRUE(Eventually([&] { return display.GetLastImageID(1) != 0; }));
+  // The window is gone before the display closes: the threads stop all the
+  // same, and nothing is left for the destructor.
+  Window().CloseByUser();
+  EXPECT_FALSE(display.IsOpened());
+  EXPECT_EQ(Code(display), 0u) << Message(display);
+  EXPECT_EQ(backend.Device(), nullptr);
+}
+
 }  // namespace

@@ -470,7 +470,7 @@ void EmuCamera::MemoryRegister(const EmuCameraCommand& cmd, std::string&, EmuCam
     if ((word >> 30) != 0) entry.flags |= kTraceSubRegister;
     switch (word >> 30) {
       case 0:
-        memory_.WriteControl(word);
+        memory_.WriteControl(word, cmd.time);
         break;
       case 1:
         settings_.r34 = word;
@@ -487,7 +487,10 @@ void EmuCamera::MemoryRegister(const EmuCameraCommand& cmd, std::string&, EmuCam
 void EmuCamera::Status(const EmuCameraCommand& cmd, std::string& reply, EmuCameraTraceEntry&) {
   const std::string& n = cmd.name;
   uint32_t v = 0;
-  if (n == "z1") v = memory_.StatusZ1(cmd.time);
+  if (n == "z1") {
+    v = memory_.StatusZ1(cmd.time);
+    if (faults_.liveWriteBusy && memory_.Live()) v = (v & ~3u) | 1u;
+  }
   if (n == "z2") v = faults_.z2High ? row_.memoryUnits : memory_.WriteBasePointer();
   if (n == "z3") v = memory_.ReadAddress();
   if (n == "z4") v = faults_.z4High ? row_.memoryUnits : memory_.WritePointer(cmd.time);
@@ -609,7 +612,7 @@ void EmuCamera::SetInfoText(int index, const std::string& text) {
 std::string EmuCamera::FaultHelp() {
   return "silent | short=CMD:N | replace=CMD:TEXT | extra=CMD:TEXT | z1-ack | echo | echo-wrong | deaf=MS |\n"
          "me-busy=N | reset-after=K | first-delay=MS | gap=I:MS | z2-high | z4-high | frame0-counter |\n"
-         "trigger-at=N | recording-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count";
+         "trigger-at=N | recording-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | live-busy";
 }
 
 bool EmuCamera::ApplyFault(const std::string& text, std::string* error) {
@@ -661,6 +664,8 @@ bool EmuCamera::ApplyFault(const std::string& text, std::string* error) {
     f.libraryReadResult = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 0));
   } else if (key == "lib-zero-count") {
     f.libraryZeroCount = true;
+  } else if (key == "live-busy") {
+    f.liveWriteBusy = true;
   } else {
     ok = false;
   }

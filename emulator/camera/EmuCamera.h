@@ -43,7 +43,9 @@
 // - The trigger comes from the trigger-at-frame fault (each sequence) or
 //   Trigger() (the next frame to complete is the trigger frame); the trailer
 //   follows, then the next sequence; without a trigger a ring runs until
-//   stopped. ":z1": state 1 before the trigger, 3 in the trailer, 0 when not
+//   stopped. A live ring written one frame at a time (control word's low part
+//   1, the host's not-fast live) writes one frame each time the control word
+//   is set. ":z1": state 1 before the trigger, 3 in the trailer, 0 when not
 //   writing; bits 8-25 echo the last ":R1"; bit 26 when the current sequence
 //   wrote more frames than its ring holds, bit 27 when it triggered. ":z2"
 //   the write base, ":z4" the pointer after the last frame written (the ring
@@ -127,6 +129,7 @@ struct EmuCameraFaults {
   uint32_t triggerAtFrame = 0;        // every sequence triggers at its frame n (0: Trigger() only)
   int32_t libraryReadResult = 0;      // the serial library's reads return this (negative) code
   bool libraryZeroCount = false;      // the serial library's reads return 0 with a count of 0
+  bool liveWriteBusy = false;         // ":z1" shows a live ring always writing (state 1)
 };
 
 enum : uint32_t {

@@ -173,7 +173,10 @@ bool EmuCameraMemory::WriteAddress(uint32_t word, int64_t now) {
 
 void EmuCameraMemory::WriteBase(uint32_t word) { bases_[word >> 30] = word; }
 
-void EmuCameraMemory::WriteControl(uint32_t word) { control_ = word; }
+void EmuCameraMemory::WriteControl(uint32_t word, int64_t now) {
+  control_ = word;
+  if ((word & 3u) == 1u && live_.running) liveShotEnd_ = now + FrameTime(live_, 1);
+}
 
 uint32_t EmuCameraMemory::GeometryWord(uint32_t lineLength, uint32_t lines) const {
   const uint32_t units = lineLength / row_.pixelsPerUnit - 1;
@@ -257,7 +260,10 @@ uint32_t EmuCameraMemory::StatusZ1(int64_t now) {
   const Sequence& s = r.seqs[r.current];
   const uint64_t written = FramesAt(r, s, now);
   const bool triggered = s.trigger != 0 && written >= s.trigger;
-  if (r.running) word |= triggered ? 3u : 1u;
+  // A live ring written one frame at a time writes only until that frame is
+  // complete.
+  const bool writing = r.running && !(r.isLive && (control_ & 3u) == 1u && now >= liveShotEnd_);
+  if (writing) word |= triggered ? 3u : 1u;
   if (written > r.ringFrames) word |= 1u << 26;
   if (triggered) word |= 1u << 27;
   return word;

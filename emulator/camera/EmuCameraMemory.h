@@ -14,6 +14,9 @@
 // stamp, line length) worked out from the recording's timing, and becomes
 // bytes when it is read: the 108-byte information field (frame 0 carries the
 // recording's layout) followed by a pattern of counter, row and column.
+// A ring of one frame (live) is written continuously while the control
+// word's low part is not 1 (fast live); with 1 it writes one frame each time
+// the control word is written (the host polls ":z1" until it is done).
 // No lock of its own: EmuCamera runs every call under its lock.
 
 #include <cstdint>
@@ -45,7 +48,10 @@ class EmuCameraMemory {
   // whose geometry (bits 8-25) disagrees with the frame size of base 3.
   bool WriteAddress(uint32_t word, int64_t now);
   void WriteBase(uint32_t word);
-  void WriteControl(uint32_t word);
+  // The control word at `now`: a low part of 1 while a ring of one frame is
+  // written makes the camera write one frame from now on (":z1" shows it
+  // writing until that frame is complete, then not writing).
+  void WriteControl(uint32_t word, int64_t now);
   uint32_t Address() const { return address_; }
   uint32_t BaseWord(int index) const { return bases_[index & 3]; }
   uint32_t BaseValue(int index) const { return bases_[index & 3] & 0x3FFFFFFFu; }
@@ -146,6 +152,7 @@ class EmuCameraMemory {
   Recording recording_;  // the last recording with a ring longer than one frame
   Recording live_;       // writing into a ring of one frame
   uint32_t liveCounter_ = 0;
+  int64_t liveShotEnd_ = 0;  // the single live frame is complete then
 };
 
 }  // namespace nvi

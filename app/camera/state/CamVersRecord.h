@@ -119,6 +119,11 @@ struct CamVersRecord {
   int32_t lngRecordPhase = 0;
   int32_t lngFramesBeforeMin = 0;
   int32_t lngFramesBeforeLimit = 0;
+  // Set at identification: the camera's information field carries the
+  // recording layout (a live frame can give it), and its IRIG-B field
+  // carries the fractions of a second.
+  int16_t bolLayoutFromLiveFrame = 0;
+  int16_t bolIrigSubSeconds = 0;
 
   // Per frame source (FrameSource): colour records, and the width step,
   // height step and two more steps of the geometry accessors.

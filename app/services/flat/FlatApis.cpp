@@ -119,4 +119,41 @@ int32_t kgrab_SerComm(int32_t operation, int32_t argument) {
   return Resolve<int32_t (*)(int32_t, int32_t)>("kgrabd32", "kgrab_SerComm")(operation, argument);
 }
 
+int32_t OpenN(const char* fileName, int32_t startRecord, int32_t recordSize, int32_t disposition) {
+  return Resolve<int32_t (*)(const char*, int32_t, int32_t, int32_t)>("RecStream", "OpenN")(fileName, startRecord,
+                                                                                           recordSize, disposition);
+}
+
+int32_t WriteN(const void* block, uint32_t frameSize, uint32_t length) {
+  return Resolve<int32_t (*)(const void*, uint32_t, uint32_t)>("RecStream", "WriteN")(block, frameSize, length);
+}
+
+uint32_t GetWriteN(uint32_t milliseconds) {
+  return Resolve<uint32_t (*)(uint32_t)>("RecStream", "GetWriteN")(milliseconds);
+}
+
+int32_t CloseN() { return Resolve<int32_t (*)()>("RecStream", "CloseN")(); }
+
+int32_t BuffersizeN(uint32_t bufferSize) {
+  return Resolve<int32_t (*)(uint32_t)>("RecStream", "BuffersizeN")(bufferSize);
+}
+
+int32_t BuffersN(uint32_t bufferCount) { return Resolve<int32_t (*)(uint32_t)>("RecStream", "BuffersN")(bufferCount); }
+
+void* RecStream_GetRecord(const char* fileName, int32_t record, uint32_t recordSize) {
+  return Resolve<void* (*)(const char*, int32_t, uint32_t)>("RecStream", "RecStream_GetRecord")(fileName, record,
+                                                                                               recordSize);
+}
+
+int32_t RecStream_FreeRecord() { return Resolve<int32_t (*)()>("RecStream", "RecStream_FreeRecord")(); }
+
+int32_t RecStream_GetLastReadStatus() {
+  return Resolve<int32_t (*)()>("RecStream", "RecStream_GetLastReadStatus")();
+}
+
+int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uint32_t recordSize) {
+  return Resolve<int32_t (*)(const char*, int32_t, uint32_t)>("RecStream", "RecStream_SetEOF_AtRecord")(
+      fileName, recordCount, recordSize);
+}
+
 }  // namespace FlatApis

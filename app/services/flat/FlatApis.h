@@ -35,6 +35,19 @@ int32_t clSerialCloseStdCall(void* serialRef);
 // with bit 0 set while a byte waits).
 int32_t kgrab_SerComm(int32_t operation, int32_t argument);
 
+// RecStream: the record-stream writer (one per process) and its record
+// reader with one cached buffer.
+int32_t OpenN(const char* fileName, int32_t startRecord, int32_t recordSize, int32_t disposition);
+int32_t WriteN(const void* block, uint32_t frameSize, uint32_t length);
+uint32_t GetWriteN(uint32_t milliseconds);
+int32_t CloseN();
+int32_t BuffersizeN(uint32_t bufferSize);
+int32_t BuffersN(uint32_t bufferCount);
+void* RecStream_GetRecord(const char* fileName, int32_t record, uint32_t recordSize);
+int32_t RecStream_FreeRecord();
+int32_t RecStream_GetLastReadStatus();
+int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uint32_t recordSize);
+
 // The address of an export, binding its library on first use; raises
 // VbError 48 or 453.
 void* Bind(const std::string& library, const std::string& exportName);

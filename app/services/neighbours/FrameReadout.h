@@ -3,17 +3,30 @@
 #include <cstdint>
 #include <string>
 
-// The frame commands of the frame read-out that the services use.
+// The frame commands of the frame read-out (CamControl::ReadAndShowFrame).
 enum FrameCommand : int16_t {
+  FC_SHOW_BUFFER = 0,
   FC_SHOW_FRAME = 1,
+  FC_READ_FRAME = 2,
   FC_LIVE_START = 3,
+  FC_LIVE_STOP = 4,
   FC_LIVE_NEXT = 5,
   FC_FORGET_FRAME = 6,
+  FC_SOURCE_BITMAP = 7,
+  FC_SOURCE_CAMERA = 8,
+  FC_SOURCE_RECFILE = 9,
+  FC_SOURCE_SDCARD = 10,
+  FC_REDRAW_NEXT = 11,
+  FC_SKIP_NEXT_LIVE = 12,
   FC_NO_SKIP_NEXT_LIVE = 13,
 };
 
-// The grab commands of CamControl::GrabFrame.
+// The grab modes of CamControl::GrabFrame (the grabber library's
+// GRAB_WAIT, GRAB_NOWAIT, GET_STATUS and GET_STATUS_WAIT).
 enum GrabCommand : int16_t {
+  GRAB_WAIT = 0,
+  GRAB_NOWAIT = 1,
+  GRAB_GET_STATUS = 2,
   GRAB_GET_STATUS_WAIT = 3,
 };
 
@@ -44,6 +57,9 @@ class FrameReadout {
   // The flag that the camera settings were applied anew; the frame read-out
   // takes it and refreshes its geometry-dependent state.
   virtual void SetSettingsApplied() {}
+  // The live-restart flag: set by SetSettingsApplied, cleared by
+  // FC_LIVE_START; the live loop starts live anew while it is set.
+  virtual bool LiveRestartPending() const { return false; }
   // CamControl::ReadAndShowFrame with a frame command (other arguments 0).
   virtual int32_t ReadAndShowFrame(int32_t frame, int16_t command) {
     (void)frame, (void)command;
@@ -68,11 +84,28 @@ class FrameReadout {
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }
+  // The gamma of a frame source (gaGamma, 0 camera .. 3 SD card), its
+  // gamma-correction switch (gaGammaEnabled, mirrored by the main window's
+  // mnuGammaCorrection) and modGammaCorrection::BuildGammaTable, which
+  // fills the source's table (a gamma of 0 or less counts as 1). The
+  // default keeps the values it is given.
+  virtual double Gamma(int32_t source) const { return InRange(source) ? m_gamma[source] : 1.0; }
+  virtual void SetGamma(int32_t source, double gamma) {
+    if (InRange(source)) m_gamma[source] = gamma;
+  }
+  virtual bool GammaEnabled(int32_t source) const { return InRange(source) && m_gammaEnabled[source]; }
+  virtual void SetGammaEnabled(int32_t source, bool enabled) {
+    if (InRange(source)) m_gammaEnabled[source] = enabled;
+  }
+  virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }
 
  private:
+  static bool InRange(int32_t source) { return source >= 0 && source < 4; }
+  double m_gamma[4] = {1.0, 1.0, 1.0, 1.0};
+  bool m_gammaEnabled[4] = {};
   bool m_reconnected = false;
   intptr_t m_shownFrame = 0;
 };

@@ -96,6 +96,32 @@ class MainWindow {
   virtual void SetStatusPanelWidth(int16_t panel, int32_t twips) { (void)panel, (void)twips; }
   virtual void SetStatusPanelToolTip(int16_t panel, const std::string& text) { (void)panel, (void)text; }
 
+  // What the frame read-out writes: the frame rate in lblMeasureResult; the
+  // read-error text in LBLiNFO (caption, Tag, Visible); the image-marker
+  // error text in lblTestAusgaben (caption, Visible); the information field's
+  // words in lblIFFV(0) to lblIFFV(3); the picture and tool tip of
+  // imgPixelSource, copied from the named image control (imgSrcCamera,
+  // imgSrcFile, ImageRaw, imgSD); the Enabled property of mnuSaveRaw; the
+  // check mark of mnuInfoLine.
+  virtual void SetMeasureResultLabel(const std::string& caption) { (void)caption; }
+  virtual std::string InfoLabelCaption() const { return m_infoCaption; }
+  virtual void SetInfoLabelCaption(const std::string& caption) { m_infoCaption = caption; }
+  virtual std::string InfoLabelTag() const { return m_infoTag; }
+  virtual void SetInfoLabelTag(const std::string& tag) { m_infoTag = tag; }
+  virtual void SetInfoLabelVisible(bool visible) { (void)visible; }
+  virtual void SetTestOutputLabel(const std::string& caption) { (void)caption; }
+  virtual void SetTestOutputVisible(bool visible) { (void)visible; }
+  virtual void SetIifLabel(int16_t index, const std::string& caption) { (void)index, (void)caption; }
+  virtual void SetPixelSourcePicture(const std::string& imageControl) { (void)imageControl; }
+  virtual void SetPixelSourceToolTip(const std::string& text) { (void)text; }
+  virtual void SetSaveRawMenuEnabled(bool enabled) { (void)enabled; }
+  virtual bool InfoLineMenuChecked() const { return false; }
+  // frmMain::doCheckIIF_RSR_End (ends the pattern test of the information
+  // field) and frmMain::doDisplayRecordStatus (the status line of a
+  // recording).
+  virtual void doCheckIIF_RSR_End() {}
+  virtual void doDisplayRecordStatus() {}
+
   // Heights in twips of the picture control and of picToolBar and
   // picRingInfo.
   virtual int32_t PictureHeight() const { return 0; }
@@ -105,6 +131,7 @@ class MainWindow {
  private:
   int32_t m_currentFrame = 0;
   std::string m_frameNumberCaption;
+  std::string m_infoCaption, m_infoTag;
   qv::platform::CommControl m_commandComm;
   qv::platform::CommControl m_mirrorComm;
 };

@@ -4,6 +4,7 @@
 #include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
 #include "neighbours/PictureView.h"
+#include "neighbours/ProfileWindow.h"
 #include "neighbours/RecordingFiles.h"
 #include "neighbours/ServiceTools.h"
 #include "neighbours/SetupDialogs.h"
@@ -32,5 +33,6 @@ FrameReadout& Frames() { return OrDefault(Installed().frames); }
 SetupDialogs& Setup() { return OrDefault(Installed().setup); }
 IPictureView& Picture() { return OrDefault(Installed().picture); }
 ServiceTools& Service() { return OrDefault(Installed().service); }
+ProfileWindow& Profile() { return OrDefault(Installed().profile); }
 
 void InstallNeighbours(const Neighbours& neighbours) { Installed() = neighbours; }

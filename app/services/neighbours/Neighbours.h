@@ -4,6 +4,7 @@ class CameraControl;
 class FrameReadout;
 class MainWindow;
 class IPictureView;
+class ProfileWindow;
 class RecordingFiles;
 class ServiceTools;
 class SetupDialogs;
@@ -22,6 +23,7 @@ struct Neighbours {
   SetupDialogs* setup = nullptr;
   IPictureView* picture = nullptr;
   ServiceTools* service = nullptr;
+  ProfileWindow* profile = nullptr;
 };
 
 // The installed neighbours (never null: empty slots give the defaults).
@@ -33,6 +35,7 @@ FrameReadout& Frames();
 SetupDialogs& Setup();
 IPictureView& Picture();
 ServiceTools& Service();
+ProfileWindow& Profile();
 
 // Installs a set; the caller keeps the objects alive while installed.
 void InstallNeighbours(const Neighbours& neighbours);

@@ -4,10 +4,12 @@
 #include <string>
 
 // The members of the main window's picture control Pictor1 that the
-// services and the camera control call: regions, Bayer colour, image size,
-// painting and the room reserved for the info text. The picture control
-// implements it; the default is a control that shows nothing (regions get
-// ids from 1 on). User-interface thread only.
+// services, the camera control and the frame read-out call: the frame shown,
+// regions, Bayer colour, image size, painting, the info text and bitmap
+// files. The picture control implements it; the default is a control that
+// shows nothing (regions get ids from 1 on). Addresses are the host's
+// buffers, kept by the control and never copied or freed by it.
+// User-interface thread only.
 class IPictureView {
  public:
   virtual ~IPictureView() = default;
@@ -45,10 +47,60 @@ class IPictureView {
   // Room for the info text drawn into the image.
   virtual void ReserveInfoTextLen(int32_t length, int32_t height) { (void)length, (void)height; }
 
+  // The frame shown: `buffer` holds height rows of width samples of `bpp`
+  // bits, each row padded to a multiple of 4 bytes; the control keeps the
+  // address as its source until the next picture or ResetImagePointers.
+  // SetBayerPicture shows it as a Bayer frame, SetColorPicture by its own
+  // depth; BinBayerPicture bins a Bayer frame in place. True when taken.
+  virtual bool SetBayerPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+    (void)buffer, (void)width, (void)height, (void)bpp;
+    return false;
+  }
+  virtual bool SetColorPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+    (void)buffer, (void)width, (void)height, (void)bpp;
+    return false;
+  }
+  virtual bool BinBayerPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+    (void)buffer, (void)width, (void)height, (void)bpp;
+    return false;
+  }
+  // Forgets the source (before the host frees or re-creates it).
+  virtual void ResetImagePointers() {}
+  // The grey level of the source at picture pixel (x, y); 0 outside.
+  virtual int32_t GetSourceGreyLevel(int32_t x, int32_t y) const {
+    (void)x, (void)y;
+    return 0;
+  }
+
+  // The two info text lines.
+  virtual void SetInfoText(const std::string& line1, const std::string& line2) { (void)line1, (void)line2; }
+  // A region shown or hidden.
+  virtual void SetRoiVisible(int32_t id, bool visible) { (void)id, (void)visible; }
+  // True: the source's rows are stored top row first.
+  virtual bool ViewFlip() const { return m_viewFlip; }
+  virtual void SetViewFlip(bool flip) { m_viewFlip = flip; }
+
+  // Bitmap files: size and depth, the pixel rows into the host's buffer, a
+  // file loaded as a source of the control's own. True when done.
+  virtual bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
+                           int32_t& bpp) {
+    (void)file, (void)width, (void)height, (void)byteWidth, (void)bpp;
+    return false;
+  }
+  virtual bool CopyFileBitsToBuffer(const std::string& file, intptr_t buffer, int32_t size) {
+    (void)file, (void)buffer, (void)size;
+    return false;
+  }
+  virtual bool BMPopen(const std::string& file) {
+    (void)file;
+    return false;
+  }
+
  private:
   int32_t m_lastRoi = 0;
   int32_t m_bayerStart = 0;
   double m_red = 1, m_green = 1, m_blue = 1;
   bool m_paint = true;
   bool m_infotextVisible = false;
+  bool m_viewFlip = false;
 };

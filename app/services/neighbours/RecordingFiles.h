@@ -32,6 +32,13 @@ class RecordingFiles {
   // modSDCard::CloseSdCardReader: nothing happens when none is open.
   virtual void CloseSdCardReader() {}
 
+  // gAutoSaveState (7 while a recording is saved automatically, 8 while the
+  // file dialog saves), and the saving code's no-display flag (frames are
+  // saved without being shown; it follows the display check boxes of the
+  // file dialog and of the AVI export).
+  virtual int16_t AutoSaveState() const { return 0; }
+  virtual bool NoFrameDisplay() const { return false; }
+
   // frmFile::SaveMode as the dialog holds it.
   virtual bool FileDialogSaveMode() const { return false; }
 

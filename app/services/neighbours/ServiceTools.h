@@ -19,4 +19,7 @@ class ServiceTools {
   // (gTestLoopActive), makes the recording's read-back take its time stamp
   // from a frame.
   virtual bool TimeFromFrameChecked() const { return false; }
+  // The download mode of frmWriteFileToCamera (1 while it sends a file to
+  // the camera): grabs run although the camera did not answer.
+  virtual bool DownloadMode() const { return false; }
 };

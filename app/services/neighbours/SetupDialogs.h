@@ -16,6 +16,11 @@ class SetupDialogs {
   virtual int16_t MaxShutterCheckBox() const { return 0; }
   virtual int16_t LowLightCheckBox() const { return 0; }
 
+  // gbolfrmCameraLoaded (the camera setup dialog is loaded) and
+  // gbolCameraSetupBusy (it applies a profile; the live read-out waits).
+  virtual bool CameraWindowLoaded() const { return false; }
+  virtual bool CameraSetupBusy() const { return false; }
+
   // The frame-rate slider.
   virtual void SetFrameRateSliderMin(int32_t value) { (void)value; }
   virtual void SetFrameRateSliderMax(int32_t value) { (void)value; }

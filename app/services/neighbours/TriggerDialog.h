@@ -43,6 +43,26 @@ class TriggerDialog {
     (void)mode, (void)frame, (void)sequence, (void)value;
     return 0;
   }
+  // trigger::HandleImageInfo with mode 0 on a frame in the program's memory:
+  // the recording layout read from the information field at `buffer`;
+  // negative on a failed check.
+  virtual int32_t HandleImageInfoOfFrame(intptr_t buffer) {
+    (void)buffer;
+    return 0;
+  }
+  // Clears the layout-check counters and texts that HandleImageInfo keeps
+  // (at the start of live and of a recording).
+  virtual void ResetImageInfoChecks() {}
+  // trigger::MoveGlintraRoiOnDisplay: creates, places (hide False) or
+  // removes the image-trigger area's region on the main picture
+  // (App().glngGlintraRoiId holds its id).
+  virtual void MoveGlintraRoiOnDisplay(bool hide) { (void)hide; }
+  // The dialog's check box chkAutoSaveDisplay (frames shown while an
+  // automatic save runs), and whether its automatic adjustment of the image
+  // trigger runs.
+  virtual bool AutoSaveDisplayChecked() const { return false; }
+  virtual bool AutomaticAdjustmentRunning() const { return false; }
+
   // trigger::HandleFramesBeforeRelative: mode 2 recomputes the frames
   // before the trigger; True (-1) when they changed.
   virtual int16_t HandleFramesBeforeRelative(int16_t mode, double& value) {

@@ -11,6 +11,7 @@
 #include "neighbours/MainWindow.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/PictureView.h"
+#include "neighbours/ProfileWindow.h"
 #include "neighbours/RecordingFiles.h"
 #include "neighbours/ServiceTools.h"
 #include "neighbours/SetupDialogs.h"
@@ -98,6 +99,23 @@ class FakeMainWindow : public MainWindow {
   }
   std::string FrameNumberCaption() const override { return frameNumberCaption; }
   void SetFrameNumberCaption(const std::string& c) override { frameNumberCaption = c; }
+  void SetMeasureResultLabel(const std::string& c) override {
+    measureResult = c;
+    m_log.Add("lblMeasureResult(" + c + ")");
+  }
+  void SetInfoLabelVisible(bool v) override { m_log.Add(std::string("LBLiNFO.Visible(") + (v ? "1" : "0") + ")"); }
+  void SetTestOutputLabel(const std::string& c) override { testOutput = c; }
+  void SetTestOutputVisible(bool v) override {
+    testOutputVisible = v;
+    m_log.Add(std::string("lblTestAusgaben.Visible(") + (v ? "1" : "0") + ")");
+  }
+  void SetIifLabel(int16_t i, const std::string& c) override { iifLabels[i & 3] = c; }
+  void SetPixelSourcePicture(const std::string& c) override { m_log.Add("imgPixelSource.Picture(" + c + ")"); }
+  void SetPixelSourceToolTip(const std::string& t) override { m_log.Add("imgPixelSource.ToolTip(" + t + ")"); }
+  void SetSaveRawMenuEnabled(bool e) override { m_log.Add(std::string("mnuSaveRaw.Enabled(") + (e ? "1" : "0") + ")"); }
+  bool InfoLineMenuChecked() const override { return infoLineChecked; }
+  void doCheckIIF_RSR_End() override { m_log.Add("doCheckIIF_RSR_End"); }
+  void doDisplayRecordStatus() override { m_log.Add("doDisplayRecordStatus"); }
 
   int32_t currentFrame = 0;
   bool rawMenuChecked = false;
@@ -112,6 +130,10 @@ class FakeMainWindow : public MainWindow {
   std::string panelText[4];
   int32_t panelWidth[4] = {};
   int32_t pictureHeight = 6000;
+  std::string measureResult, testOutput;
+  bool testOutputVisible = false;
+  std::string iifLabels[4];
+  bool infoLineChecked = false;
 
  private:
   CallLog& m_log;
@@ -152,11 +174,23 @@ class FakeTriggerDialog : public TriggerDialog {
   }
   void SetFramesBeforeText(const std::string& text) override { framesBeforeText = text; }
   void ReloadAdjustCamParFormIfOpen() override { m_log.Add("ReloadAdjustCamParFormIfOpen"); }
+  int32_t HandleImageInfoOfFrame(intptr_t) override {
+    m_log.Add("HandleImageInfo(0,frame)");
+    return imageInfoOfFrame;
+  }
+  void ResetImageInfoChecks() override { m_log.Add("ResetImageInfoChecks"); }
+  void MoveGlintraRoiOnDisplay(bool hide) override {
+    m_log.Add(std::string("MoveGlintraRoiOnDisplay(") + (hide ? "1" : "0") + ")");
+  }
+  bool AutoSaveDisplayChecked() const override { return autoSaveDisplay; }
+  bool AutomaticAdjustmentRunning() const override { return adjustmentRunning; }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
   bool framesBeforeChanged = false;
   std::string framesBeforeText;
+  int32_t imageInfoOfFrame = 0;
+  bool autoSaveDisplay = false, adjustmentRunning = false;
 
   int16_t width = 0;
   int16_t widthWithPanel = 0;
@@ -297,6 +331,14 @@ class FakeSetupDialogs : public SetupDialogs {
   explicit FakeSetupDialogs(CallLog& log) : m_log(log) {}
   int16_t MaxShutterCheckBox() const override { return maxShutter; }
   int16_t LowLightCheckBox() const override { return lowLight; }
+  bool CameraWindowLoaded() const override { return cameraWindowLoaded; }
+  bool CameraSetupBusy() const override {
+    if (setupBusyPolls > 0) {
+      --setupBusyPolls;
+      return true;
+    }
+    return false;
+  }
   void SetFrameRateSliderMin(int32_t v) override { m_log.Add("sldFrameRate.Min(" + std::to_string(v) + ")"); }
   void SetFrameRateSliderMax(int32_t v) override { m_log.Add("sldFrameRate.Max(" + std::to_string(v) + ")"); }
   void setlblMaxCaption() override { m_log.Add("setlblMaxCaption"); }
@@ -313,6 +355,8 @@ class FakeSetupDialogs : public SetupDialogs {
   }
 
   int16_t maxShutter = 0, lowLight = 0;
+  bool cameraWindowLoaded = false;
+  mutable int setupBusyPolls = 0;  // CameraSetupBusy answers True this many times
   int32_t minFreq = 1, maxFreq = 100000;
   std::string recordingTimeText;
 
@@ -336,12 +380,16 @@ class FakeRecordingFiles : public RecordingFiles {
   }
   void CloseSdCardReader() override { m_log.Add("CloseSdCardReader"); }
   bool FileDialogSaveMode() const override { return saveMode; }
+  int16_t AutoSaveState() const override { return autoSaveState; }
+  bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }
 
   bool saveMode = false;
+  int16_t autoSaveState = 0;
+  bool noFrameDisplay = false;
   std::string rawFixedInfo = std::string(96, ' '), rawInfoText = std::string(96, ' ');
   bool rawIrigB = false;
 
@@ -382,9 +430,77 @@ class FakePictureView : public IPictureView {
   void ReserveInfoTextLen(int32_t a, int32_t b) override {
     m_log.Add("ReserveInfoTextLen(" + std::to_string(a) + "," + std::to_string(b) + ")");
   }
+  bool SetBayerPicture(intptr_t buffer, int32_t w, int32_t h, int32_t bpp) override {
+    return Take("SetBayerPicture", buffer, w, h, bpp);
+  }
+  bool SetColorPicture(intptr_t buffer, int32_t w, int32_t h, int32_t bpp) override {
+    return Take("SetColorPicture", buffer, w, h, bpp);
+  }
+  bool BinBayerPicture(intptr_t, int32_t w, int32_t h, int32_t bpp) override {
+    m_log.Add("BinBayerPicture(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(bpp) + ")");
+    return false;
+  }
+  void ResetImagePointers() override {
+    source = 0;
+    m_log.Add("ResetImagePointers");
+  }
+  // The source's sample at (x, y), rows as stored (padded to 4 bytes).
+  int32_t GetSourceGreyLevel(int32_t x, int32_t y) const override {
+    if (source == 0 || x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) return 0;
+    const int32_t row = (sourceWidth + 3) / 4 * 4;
+    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(y) * row + x];
+  }
+  void SetInfoText(const std::string& a, const std::string& b) override {
+    infoText1 = a, infoText2 = b;
+    m_log.Add("SetInfoText(" + a + "|" + b + ")");
+  }
+  void SetRoiVisible(int32_t id, bool v) override {
+    m_log.Add("SetRoiVisible(" + std::to_string(id) + "," + (v ? "1" : "0") + ")");
+  }
+  void SetInfotextVisible(bool v) override {
+    IPictureView::SetInfotextVisible(v);
+    m_log.Add(std::string("InfotextVisible(") + (v ? "1" : "0") + ")");
+  }
+  void SetViewFlip(bool f) override {
+    IPictureView::SetViewFlip(f);
+    m_log.Add(std::string("ViewFlip(") + (f ? "1" : "0") + ")");
+  }
+  void SetBayerFilterStart(int32_t p) override {
+    IPictureView::SetBayerFilterStart(p);
+    m_log.Add("BayerFilterStart(" + std::to_string(p) + ")");
+  }
+  void SetBayerFactors(double r, double g, double b) override {
+    IPictureView::SetBayerFactors(r, g, b);
+    m_log.Add("SetBayerFactors");
+  }
 
   int32_t lastId = 0, width = 0, height = 0;
   bool paint = false;
+  intptr_t source = 0;
+  int32_t sourceWidth = 0, sourceHeight = 0;
+  int pictures = 0;  // pictures taken
+  std::string infoText1, infoText2;
+
+ private:
+  bool Take(const char* name, intptr_t buffer, int32_t w, int32_t h, int32_t bpp) {
+    source = buffer, sourceWidth = w, sourceHeight = h;
+    ++pictures;
+    m_log.Add(std::string(name) + "(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(bpp) + ")");
+    return buffer != 0;
+  }
+  CallLog& m_log;
+};
+
+class FakeProfileWindow : public ProfileWindow {
+ public:
+  explicit FakeProfileWindow(CallLog& log) : m_log(log) {}
+  bool IsLoaded() const override { return loaded; }
+  bool PixelMeanChecked() const override { return mean; }
+  void DispPixelValueAtMousePos(int32_t x, int32_t y, bool m) override {
+    m_log.Add("DispPixelValueAtMousePos(" + std::to_string(x) + "," + std::to_string(y) + "," + (m ? "1" : "0") +
+              ")");
+  }
+  bool loaded = false, mean = false;
 
  private:
   CallLog& m_log;
@@ -397,8 +513,10 @@ class FakeServiceTools : public ServiceTools {
   void SetParamText(int16_t i, const std::string& t) override { m_log.Add("txtParam(" + std::to_string(i) + ")=" + t); }
   void ShowAllParams() override { m_log.Add("ShowAllParams"); }
   bool TimeFromFrameChecked() const override { return timeFromFrame; }
+  bool DownloadMode() const override { return downloadMode; }
   bool loaded = false;
   bool timeFromFrame = false;
+  bool downloadMode = false;
 
  private:
   CallLog& m_log;
@@ -415,7 +533,10 @@ struct FakeNeighbours {
   FakeSetupDialogs setup{log};
   FakePictureView picture{log};
   FakeServiceTools service{log};
+  FakeProfileWindow profile{log};
 
-  FakeNeighbours() { InstallNeighbours({&camera, &main, &trigger, &files, &frames, &setup, &picture, &service}); }
+  FakeNeighbours() {
+    InstallNeighbours({&camera, &main, &trigger, &files, &frames, &setup, &picture, &service, &profile});
+  }
   ~FakeNeighbours() { InstallNeighbours({}); }
 };

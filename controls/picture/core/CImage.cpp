@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CPictorException.h"
+#include "PictorBlit.h"
 
 namespace {
 
@@ -285,10 +286,24 @@ void CImage::FillGrey(PictorRect rect) {
   const size_t columns = size_t(rect.right - rect.left);
   if (depth == m_displayDepth) {
     const size_t bytes = columns * size_t(sourceBytes);
+    const bool neutral = m_lut.Neutral();
+    // Whole unpadded rows in memory order lie back to back in both bitmaps:
+    // one block.
+    if (!m_viewFlip && bytes == size_t(m_source.rowSize) && m_source.rowSize == m_displayRowSize) {
+      const uint8_t* from = SourceRow(rect.bottom - 1);
+      uint8_t* to = DisplayRow(rect.bottom - 1);
+      const size_t block = bytes * size_t(rect.bottom - rect.top);
+      if (neutral) {
+        std::memcpy(to, from, block);
+      } else {
+        MapBytes(from, to, block, main);
+      }
+      return;
+    }
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
       const uint8_t* from = SourceRow(y) + size_t(rect.left) * sourceBytes;
       uint8_t* to = DisplayRow(y) + size_t(rect.left) * displayBytes;
-      if (m_lut.Neutral()) {
+      if (neutral) {
         std::memcpy(to, from, bytes);
       } else {
         MapBytes(from, to, bytes, main);
@@ -397,8 +412,13 @@ bool CImage::StretchToDC(QPainter& painter, const PictorRect& destination, Picto
   const int32_t width = source.right - source.left;
   const int32_t height = source.bottom - source.top + m_displayInfoRows;
   if (width <= 0 || height <= 0 || destination.Width() == 0 || destination.Height() == 0) return true;
+  // Straight into the painter's image where it allows, else through Qt.
   // The bitmap is bottom-up: its memory rows are drawn mirrored, so that
   // display row `top` lands at the destination's top.
+  const PictorBitmap bitmap{m_display.Data(), m_displayWidth, m_displayHeight + m_displayInfoRows, m_displayRowSize,
+                            m_displayDepth, &m_greyTable};
+  if (StretchDirect(painter, bitmap, destination, PictorRect{source.left, source.top, source.right, source.top + height}))
+    return true;
   const QImage& view = View();
   const QRectF from(source.left, m_displayHeight - source.bottom, width, height);
   painter.save();

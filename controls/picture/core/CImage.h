@@ -130,6 +130,13 @@ class CImage {
   // nearest neighbour. Nothing without a display bitmap. TRUE.
   bool StretchToDC(QPainter& painter, const PictorRect& destination, PictorRect source);
 
+  // Plots `area` of this store's display over `bounds` by `mode`, with the
+  // plot settings of `plotting` (the plotting control's store).
+  void DrawHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
+                     CImage& plotting);
+  // The bounds white with a dark red cross corner to corner.
+  void DrawEmptyPlot(QPainter& painter, const PictorRect& bounds) const;
+
   // Pixel queries in image pixels; 0 outside the picture or without one.
   int32_t GetGreyLevel(int32_t x, int32_t y);
   uint32_t GetColor(int32_t x, int32_t y);

@@ -285,28 +285,68 @@ TEST(ImageStoreTest, BayerStartKeepsItsNonNegativeRemainder) {
 }
 
 TEST(ImageStoreTest, TheStretchedCopyDrawsTheVisibleRowsTopDownWithoutSmoothing) {
-  // 4 x 2: the top row 10 20 30 40, the bottom row 50 60 70 80.
+  // 4 x 2: the top row 10 20 30 40, the bottom row 50 60 70 80. Drawn
+  // straight into 32-bit images, and through Qt into others.
   std::vector<uint8_t> frame = {50, 60, 70, 80, 10, 20, 30, 40};
   CImage image;
   ASSERT_EQ(image.SetSource(frame.data(), 4, 2, 8), 0);
-  QImage target(8, 4, QImage::Format_RGB32);
+  for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+    SCOPED_TRACE(format);
+    QImage target(8, 4, format);
+    target.fill(Qt::red);
+    QPainter painter(&target);
+    image.StretchToDC(painter, PictorRect{0, 0, 8, 4}, PictorRect{0, 0, 4, 2});
+    painter.end();
+    EXPECT_EQ(qRed(target.pixel(0, 0)), 10);
+    EXPECT_EQ(qRed(target.pixel(1, 1)), 10);
+    EXPECT_EQ(qRed(target.pixel(2, 0)), 20);
+    EXPECT_EQ(qRed(target.pixel(7, 1)), 40);
+    EXPECT_EQ(qRed(target.pixel(0, 2)), 50);
+    EXPECT_EQ(qRed(target.pixel(7, 3)), 80);
+    EXPECT_EQ(target.pixel(7, 3), qRgb(80, 80, 80));
+    // A source rectangle past the image is clamped to it.
+    QImage part(2, 1, format);
+    QPainter second(&part);
+    image.StretchToDC(second, PictorRect{0, 0, 2, 1}, PictorRect{2, 1, 9, 9});
+    second.end();
+    EXPECT_EQ(qRed(part.pixel(0, 0)), 70);
+    EXPECT_EQ(qRed(part.pixel(1, 0)), 80);
+  }
+}
+
+TEST(ImageStoreTest, TheStretchedCopyKeepsToThePaintersClipAndOffset) {
+  std::vector<uint8_t> frame(4 * 2, 200);
+  CImage image;
+  ASSERT_EQ(image.SetSource(frame.data(), 4, 2, 8), 0);
+  QImage target(10, 6, QImage::Format_RGB32);
   target.fill(Qt::red);
   QPainter painter(&target);
-  image.StretchToDC(painter, PictorRect{0, 0, 8, 4}, PictorRect{0, 0, 4, 2});
+  painter.translate(1, 1);
+  painter.setClipRect(QRect(0, 0, 4, 4));
+  image.StretchToDC(painter, PictorRect{-2, 0, 6, 4}, PictorRect{0, 0, 4, 2});
   painter.end();
-  EXPECT_EQ(qRed(target.pixel(0, 0)), 10);
-  EXPECT_EQ(qRed(target.pixel(1, 1)), 10);
-  EXPECT_EQ(qRed(target.pixel(2, 0)), 20);
-  EXPECT_EQ(qRed(target.pixel(7, 1)), 40);
-  EXPECT_EQ(qRed(target.pixel(0, 2)), 50);
-  EXPECT_EQ(qRed(target.pixel(7, 3)), 80);
-  // A source rectangle past the image is clamped to it.
-  QImage part(2, 1, QImage::Format_RGB32);
-  QPainter second(&part);
-  image.StretchToDC(second, PictorRect{0, 0, 2, 1}, PictorRect{2, 1, 9, 9});
-  second.end();
-  EXPECT_EQ(qRed(part.pixel(0, 0)), 70);
-  EXPECT_EQ(qRed(part.pixel(1, 0)), 80);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const bool drawn = x >= 1 && x < 5 && y >= 1 && y < 5;
+      ASSERT_EQ(target.pixel(x, y), drawn ? qRgb(200, 200, 200) : qRgb(255, 0, 0)) << x << ", " << y;
+    }
+  }
+}
+
+TEST(ImageStoreTest, ColourDisplaysAreCopiedByTheirBytes) {
+  // A 24-bit and a 32-bit frame: blue 10, green 20, red 30.
+  for (int depth : {24, 32}) {
+    SCOPED_TRACE(depth);
+    std::vector<uint8_t> frame(size_t(depth / 8) * 4 * 2, 0);
+    for (size_t i = 0; i < frame.size(); i += size_t(depth / 8)) frame[i] = 10, frame[i + 1] = 20, frame[i + 2] = 30;
+    CImage image;
+    ASSERT_EQ(image.SetSource(frame.data(), 4, 2, depth), 0);
+    QImage target(3, 2, QImage::Format_RGB32);
+    QPainter painter(&target);
+    image.StretchToDC(painter, PictorRect{0, 0, 3, 2}, PictorRect{0, 0, 4, 2});
+    painter.end();
+    EXPECT_EQ(target.pixel(2, 1), qRgb(30, 20, 10));
+  }
 }
 
 TEST(ImageStoreTest, OutOfMemoryInTheConstructorThrowsItsTexts) {

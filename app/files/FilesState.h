@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rec/RawHeader.h"
+
+// The recording files module's globals, under their own names, in one
+// record: the header of the file written or read last, the record-file
+// buffers, the sequence tables and the last file. Every form and module of
+// the application reads and writes it on the user-interface thread; there is
+// no lock. Tests start each case from a fresh record with ResetFilesState().
+struct FilesState {
+  // RawHeader, and the text header read before it is taken over.
+  ::RawHeader RawHeader;
+  ::RawHeader gudtRawHeaderRead;
+
+  // Record files: the writer's buffer size and count, and the ring's size in
+  // bytes after opening, then in blocks of the last block length.
+  int32_t gRecBufferSize = 0x40000;
+  int32_t gRecBufferCount = 400;
+  int32_t gRecRingFrames = 0;
+
+  // The sequence entries of the recording being saved, and the sequences of
+  // the .rec file opened for play-back.
+  std::vector<RawSequenceInfo> gaSeqHeaderWork;
+  std::vector<RawSequenceInfo> gaRecFileSequences;
+
+  // The .rec file written last and its size when it was last examined.
+  std::string gstrLastRecFile;
+  double gdblLastRecFileSize = 0;
+
+  // The command line holds "testraw" (set at start): the file functions'
+  // trace is written and record files get 200 buffers.
+  bool gbolTestRaw = false;
+};
+
+FilesState& FilesMod();
+void ResetFilesState();

@@ -1,0 +1,43 @@
+#include "readout/FrameReadoutModule.h"
+
+#include "readout/FrameInformation.h"
+#include "readout/FramesState.h"
+#include "readout/GrabberAccess.h"
+#include "readout/ReadAndShowFrame.h"
+#include "vb/VbNumbers.h"
+
+int32_t FrameReadoutModule::OpenGrabber(const std::string& openText, int32_t deviceNumber, int32_t logCounter) {
+  return CamControl::OpenGrabber(openText, deviceNumber, logCounter);
+}
+
+int32_t FrameReadoutModule::CloseGrabber(int32_t deviceNumber, int32_t logCounter) {
+  return CamControl::CloseGrabber(deviceNumber, logCounter);
+}
+
+intptr_t FrameReadoutModule::SetShownFramePtr(intptr_t address) { return CamControl::SetShownFramePtr(address); }
+
+intptr_t FrameReadoutModule::GetShownFramePtr() const { return CamControl::GetShownFramePtr(); }
+
+void FrameReadoutModule::SetSettingsApplied() { Readout().gbolLiveRestart = vb::VB_TRUE; }
+
+bool FrameReadoutModule::LiveRestartPending() const { return Readout().gbolLiveRestart != 0; }
+
+int32_t FrameReadoutModule::ReadAndShowFrame(int32_t frame, int16_t command) {
+  return CamControl::ReadAndShowFrame(frame, command);
+}
+
+bool FrameReadoutModule::IsGrabberOpen() const { return CamControl::IsGrabberOpen(); }
+
+bool FrameReadoutModule::GrabberOpenResultOk() const { return CamControl::GrabberOpenResultOk(); }
+
+int32_t FrameReadoutModule::GrabFrame(int16_t command, int32_t deviceNumber) {
+  return CamControl::GrabFrame(command, deviceNumber, 0);
+}
+
+double FrameReadoutModule::CounterToTime(int32_t counter) const { return CamControl::CounterToTime(counter); }
+
+void FrameReadoutModule::SetGrabberReconnected(bool reconnected) {
+  Readout().gbolGrabberReconnected = vb::ToVbBool(reconnected);
+}
+
+bool FrameReadoutModule::GrabberReconnected() const { return Readout().gbolGrabberReconnected != 0; }

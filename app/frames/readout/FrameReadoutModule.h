@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "neighbours/FrameReadout.h"
+
+// The frame read-out as the services and the camera control see it: the
+// grabber access, the frame on display, the read-out's frame commands, the
+// reconnect and live-restart flags, answered from FramesState and the
+// read-out's procedures. The program installs it among the neighbours.
+// User-interface thread only.
+class FrameReadoutModule : public FrameReadout {
+ public:
+  int32_t OpenGrabber(const std::string& openText, int32_t deviceNumber, int32_t logCounter) override;
+  int32_t CloseGrabber(int32_t deviceNumber, int32_t logCounter) override;
+  intptr_t SetShownFramePtr(intptr_t address) override;
+  intptr_t GetShownFramePtr() const override;
+  void SetSettingsApplied() override;
+  bool LiveRestartPending() const override;
+  int32_t ReadAndShowFrame(int32_t frame, int16_t command) override;
+  bool IsGrabberOpen() const override;
+  bool GrabberOpenResultOk() const override;
+  int32_t GrabFrame(int16_t command, int32_t deviceNumber) override;
+  double CounterToTime(int32_t counter) const override;
+  void SetGrabberReconnected(bool reconnected) override;
+  bool GrabberReconnected() const override;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "misc/chkTime.h"
+
+// The frame read-out's module state: the globals of the read-out, of the
+// grabber access and of the display filters, under their own names, in one
+// record. Values the read-out shares with the camera control live there
+// (gPrefetchPending is Cam().gGrabPending, gStoreLiveStartTime
+// Cam().gLayoutFromNextFrame, gIIFFrameCounter CamVers.lngIifFrameCounter,
+// gTimerBasis Cam().gdblTimerBasis) and gIrigTimeText is
+// App().gstrIrigTimeText. Every form and module reads and writes it on the
+// user-interface thread; there is no lock. Tests start each case from a
+// fresh record with ResetFramesState().
+struct FramesState {
+  // The read-out (CamControl::ReadAndShowFrame).
+  int16_t gLastSourceCommand = 0;
+  int32_t gPrefetchFrame = 0;
+  int32_t gLastFrameRead = 0;
+  int32_t gReadDirection = 1;
+  int32_t gFpsFrameCount = 0;
+  double gFpsElapsed = 0;
+  int16_t gRedrawNext = 0;
+  int32_t gReferenceFrame = 0;
+  // The inputs of the frame read last (the live loop's gbolIIFTriggerInput,
+  // gbolIIFImageTriggerBit, glngIIFDigitalInputs, glngIIFAnalogInput).
+  int32_t gDigitalInputs = 0;
+  int32_t gAnalogInput = 0;
+  int16_t gTriggerAreaFlag = 0;
+  int16_t gSyncInputFlag = 0;
+  int32_t gMarkerErrorCount = 0;
+  int32_t gLastShownFrame = 0;
+  int32_t gLastShownSequence = 0;
+  int32_t gLastShownTriggerFrame = 0;
+  std::string gLastShownTimeText;
+  intptr_t gLastFrameBuffer = 0;
+  int16_t gFrameTimeRequest = 0;
+  double gFrameTimeResult = 0;
+  // The stop watch of the frame rate, made on first use.
+  std::optional<chkTime> stopWatch;
+
+  // The display fields of the read-out: the capacities of the frame arrays,
+  // what was last given to the record stream library's expansion, the
+  // grabber buffer of the last live frame, the base date of the time texts,
+  // the bitmap array, the frame error table (code, count; at most 10), and
+  // the flags gSkipNextLive, gStatusShown and gRefreshTriggerRoi.
+  int32_t frameBytesCapacity = 0;
+  int32_t displayBytesCapacity = 0;
+  int32_t lastScaleMode = -1;
+  int32_t lastScaleFactors = -1;
+  intptr_t gLiveBufferPtr = 0;
+  double baseDate = 0;
+  std::vector<uint8_t> bitmapBytes;
+  int32_t bitmapBytesCapacity = 0;
+  std::vector<std::pair<int32_t, int32_t>> frameErrors;
+  int16_t gSkipNextLive = 0;
+  int16_t gStatusShown = 0;
+  int16_t gRefreshTriggerRoi = 0;
+
+  // The grabber access (10.102): the last kgrab_open's result (-1 while the
+  // grabber is not open), the Bayer frame on display, the working copy of
+  // the last frame (only ever grown), the reconnect flag of
+  // KGRAB::ReconnectGrabber.
+  int32_t gKgrabOpenResult = -1;
+  intptr_t gShownFramePtr = 0;
+  std::vector<uint8_t> gaFrameBytes;
+  int16_t gbolGrabberReconnected = 0;
+  // The copy of a frame whose rows are no multiple of 4 bytes, handed to the
+  // picture control in its place (only ever grown).
+  std::vector<uint8_t> paddedBytes;
+
+  // The live-restart flag of the main window: the camera settings were
+  // applied anew while live ran.
+  int16_t gbolLiveRestart = 0;
+
+  // The dead-pixel tool's passes (frame processing for the service tools).
+  int16_t gDetectArmed = 0;
+  int32_t gColumnDetectStage = 0;
+
+  // Gamma per frame source: the value, the switch and the table.
+  std::array<double, 4> gaGamma{};
+  std::array<int16_t, 4> gaGammaEnabled{};
+  std::array<std::array<uint8_t, 256>, 4> gaGammaTable{};
+  int16_t gbolfrmGammaCorrectionLoaded = 0;
+};
+
+FramesState& Readout();
+void ResetFramesState();

@@ -1,0 +1,226 @@
+#include "readout/GrabberAccess.h"
+
+#include <cstring>
+#include <new>
+
+#include "AppState.h"
+#include "CamState.h"
+#include "display/DisplayHelpers.h"
+#include "flat/FlatApis.h"
+#include "forms/MessageBox.h"
+#include "frames/FrameRanges.h"
+#include "ini/IniFile.h"
+#include "log/LogEntry.h"
+#include "log/LogFlags.h"
+#include "memory/MemoryRequest.h"
+#include "neighbours/FrameReadout.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
+#include "neighbours/ServiceTools.h"
+#include "neighbours/TriggerDialog.h"
+#include "readout/FramesState.h"
+#include "readout/PixelProcessing.h"
+#include "requests/SkipOnFault.h"
+#include "vb/VbError.h"
+#include "vb/VbText.h"
+
+namespace CamControl {
+
+namespace {
+
+constexpr int32_t kIifBytes = 108;
+constexpr int32_t kRed = 255;
+constexpr int32_t kGreen = 65280;
+
+void Log(const std::string& text, int32_t category, int32_t counter) {
+  KGRAB::WriteLogEntry(text, category, counter, App().gstrLogFile, 0);
+}
+
+bool Flags(int32_t mask) { return (App().gLogFlags & mask) != 0; }
+
+// The category of the open and close lines: LOG_GRAB when that flag is set,
+// else the window only.
+int32_t GrabCategory() { return Flags(LOG_GRAB) ? LOG_GRAB : LOG_WINDOW_ONLY; }
+
+std::string ModeName(int32_t mode) {
+  switch (mode) {
+    case GRAB_WAIT:
+      return "GRAB_WAIT";
+    case GRAB_NOWAIT:
+      return "GRAB_NOWAIT";
+    case GRAB_GET_STATUS:
+      return "GET_STATUS";
+    case GRAB_GET_STATUS_WAIT:
+      return "GET_STATUS_WAIT";
+    default:
+      return "kommando = " + vb::Str(mode);
+  }
+}
+
+// The open's and the close's second line: with LOG_GRAB or LOG_DEBUG, or a
+// failure while LOG_ERROR is set.
+void LogDone(const std::string& text, int32_t rc, int32_t counter) {
+  const bool failed = rc != 0 && Flags(LOG_ERROR);
+  if (!Flags(LOG_GRAB | LOG_DEBUG) && !failed) return;
+  Log(text + ", lngRC = " + vb::Str(rc), GrabCategory() | (failed ? LOG_ERROR : 0), counter);
+}
+
+}  // namespace
+
+int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCounter) {
+  auto& frames = Readout();
+  std::string mac;
+  bool taken = true;
+  try {
+    mac = IniFile::ReadCameraMAC();
+    if (!mac.empty()) taken = IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, mac) != 0;
+  } catch (const vb::VbError& e) {
+    // Without the mutex library no lock can be taken.
+    Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
+    taken = false;
+  }
+  if (!taken) {
+    Log("NO kgrab_open(" + openString + ",...)" + " because camera with MAC-address " + mac + " already in use",
+        GrabCategory(), logCounter);
+    frames.gKgrabOpenResult = -500;
+    return -500;
+  }
+  Log("calling now kgrab_open(" + openString + ",...)", GrabCategory(), logCounter);
+  int32_t rc = -1;
+  try {
+    rc = FlatApis::kgrab_open(openString.c_str(), device);
+  } catch (const vb::VbError& e) {
+    Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
+  }
+  frames.gKgrabOpenResult = rc;
+  LogDone("done now kgrab_open(" + openString + ",...)", rc, logCounter);
+  return rc;
+}
+
+int32_t CloseGrabber(int32_t device, int32_t logCounter) {
+  auto& frames = Readout();
+  // The grabber frees its buffers: the picture control must not paint them
+  // again, nor may the read-out show them once more.
+  SkipQuietly([] { Picture().ResetImagePointers(); });
+  SkipQuietly([] { Picture().Refresh(); });
+  frames.gLiveBufferPtr = 0;
+  frames.gLastFrameBuffer = 0;
+  if (Flags(LOG_GRAB | LOG_DEBUG)) Log("calling kgrab_close(...)", GrabCategory(), logCounter);
+  frames.gKgrabOpenResult = -1;
+  int32_t rc = 0;
+  try {
+    rc = FlatApis::kgrab_close(device);
+  } catch (const vb::VbError& e) {
+    Log("CloseGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
+  }
+  LogDone("done kgrab_close(...)", rc, logCounter);
+  return rc;
+}
+
+bool IsGrabberOpen() {
+  if (Readout().gKgrabOpenResult != 0) return false;
+  if (Service().DownloadMode()) return true;
+  if (App().gLogFlags != 0) return true;
+  const auto& cam = Cam();
+  return cam.glngConnectIdentifyResult == 0 && cam.glngConnectReadResult == 0;
+}
+
+bool GrabberOpenResultOk() { return Readout().gKgrabOpenResult <= 0; }
+
+int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
+  std::string prefix;
+  int32_t rc = 0;
+  bool failed = false;
+  if (IsGrabberOpen()) {
+    try {
+      rc = FlatApis::kgrab_grab(mode, device);
+    } catch (const vb::VbError& e) {
+      Log("GrabFrame: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, callSite);
+      rc = -2;
+    }
+    failed = rc != 0 && Flags(LOG_ERROR);
+    const int32_t type = Cam().CamVers.CameraType;
+    if (failed && type != 6 && type != 7) {
+      DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_READ_WORKING_SET_RAW);
+    }
+  } else {
+    rc = -2;
+    prefix = "no action, hpxgbit not open; ";
+  }
+  if (Flags(LOG_GRAB | LOG_DEBUG) || failed) {
+    Log("kgrab_grab(" + prefix + ModeName(mode) + "...), lngRC = " + vb::Str(rc),
+        GrabCategory() | (failed ? LOG_ERROR : 0), callSite);
+  }
+  return rc;
+}
+
+intptr_t GetGrabBuffer(int32_t device, intptr_t destination, int32_t count) {
+  auto& frames = Readout();
+  frames.gbolGrabberReconnected = 0;
+  intptr_t buffer = 0;
+  try {
+    buffer = reinterpret_cast<intptr_t>(FlatApis::kgrab_getbufptr(device));
+    if (buffer != 0) {
+      if (destination != 0) {
+        if (count > 0) std::memcpy(reinterpret_cast<void*>(destination), reinterpret_cast<const void*>(buffer), count);
+      } else {
+        CopyGrabbedFrame(buffer, Cam().glngLineLen, Cam().glngNumLin);
+      }
+    }
+    if (frames.gbolGrabberReconnected != 0) return 0;
+  } catch (const std::exception& e) {
+    KGRAB::ShowMsgBox(std::string("Error in kgrab_getbufptrStdCallAndCopy: ") + e.what(), 0, "");
+  }
+  return buffer;
+}
+
+void EnsureFrameBufferSize(int32_t width, int32_t height) {
+  auto& frames = Readout();
+  try {
+    const int64_t size = static_cast<int64_t>(width) * height;
+    if (size <= frames.frameBytesCapacity) return;
+    if (size > INT32_MAX) throw vb::VbError(vb::VB_ERR_OVERFLOW, "Overflow");
+    // The array is made anew: nothing may show the old one meanwhile.
+    SkipQuietly([] { Picture().ResetImagePointers(); });
+    SkipQuietly([] { Picture().Refresh(); });
+    frames.gaFrameBytes = std::vector<uint8_t>();
+    frames.frameBytesCapacity = 0;
+    frames.gaFrameBytes.assign(static_cast<size_t>(size) + 1, 0);
+    frames.frameBytesCapacity = static_cast<int32_t>(size);
+  } catch (const std::bad_alloc&) {
+    KGRAB::ShowMsgBox("Error in bRawFrameDataRedim: Out of memory", 0, "");
+  } catch (const std::exception& e) {
+    KGRAB::ShowMsgBox(std::string("Error in bRawFrameDataRedim: ") + e.what(), 0, "");
+  }
+}
+
+void CopyGrabbedFrame(intptr_t address, int32_t width, int32_t height) {
+  auto& frames = Readout();
+  EnsureFrameBufferSize(width, height);
+  const int64_t size = static_cast<int64_t>(width) * height;
+  if (address == 0 || size <= 0 || size > frames.frameBytesCapacity) return;
+  uint8_t* frame = frames.gaFrameBytes.data();
+  auto* source = reinterpret_cast<uint8_t*>(address);
+  std::memcpy(frame, source, static_cast<size_t>(size));
+  const int32_t s = Cam().CamVers.gFrameSource & 3;
+  if (frames.gaGammaEnabled[static_cast<size_t>(s)] != 0) {
+    const auto& table = frames.gaGammaTable[static_cast<size_t>(s)];
+    for (int64_t i = kIifBytes; i < size; ++i) frame[i] = table[frame[i]];
+    std::memcpy(source, frame, static_cast<size_t>(size));
+  }
+  RunPixelProcessing(address, width, height);
+}
+
+intptr_t SetShownFramePtr(intptr_t address) { return Readout().gShownFramePtr = address; }
+
+intptr_t GetShownFramePtr() { return Readout().gShownFramePtr; }
+
+bool OnlyForCameraSource(bool value) { return Cam().CamVers.gFrameSource == FRAME_SOURCE_CAMERA ? value : false; }
+
+void SetGlintraAreaColour() {
+  if (App().gaCamPar(KGRAB::GetCamParSetBase(), CP_Glintra_active) != 1) return;
+  if (Trigger().AutomaticAdjustmentRunning()) return;
+  KGRAB::SetDisplayRoiColor(Readout().gTriggerAreaFlag != 0 ? kRed : kGreen);
+}
+
+}  // namespace CamControl

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "readout/ReadAndShowFrame.h"
+#include "requests/SkipOnFault.h"
+
+// The frame commands of CamControl::ReadAndShowFrame, one function each, and
+// the checks they share. `setBase` is the parameter set in force, taken once
+// on entry. User-interface thread only.
+namespace CamControl {
+
+int32_t ShowBuffer(int16_t setBase, FrameArgs& args);
+int32_t LiveStart(int16_t setBase);
+int32_t LiveStop(int16_t setBase);
+int32_t LiveNext(int16_t setBase, FrameArgs& args);
+
+// The image-marker check (test-menu items 1 and 2) and the pattern test
+// (item 5) of a frame read or live frame `frame` at `buffer`.
+void CheckImageMarker(int16_t setBase, intptr_t buffer, int32_t frame);
+void CheckPatternMarker(intptr_t buffer, int32_t frame);
+
+// The address and size the picture control is given for a frame of the
+// frame source's scale factors (the expansion of compressed and quad-mode
+// frames); 0 when the factors are of no known kind.
+struct ScaledFrame {
+  intptr_t address = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+ScaledFrame ScaleFrameForDisplay(intptr_t address, int32_t width, int32_t height);
+
+// The address to hand the picture control for a frame of width x height
+// bytes: the frame itself when its rows are a multiple of 4 bytes long,
+// else a copy with each row padded to 4 bytes.
+intptr_t PictureSource(intptr_t address, int32_t width, int32_t height);
+
+}  // namespace CamControl

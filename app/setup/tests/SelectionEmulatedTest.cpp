@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,7 +11,6 @@
 #include "EmuDevice.h"
 #include "Environment.h"
 #include "GridClicks.h"
-#include "HpxGBit.h"
 #include "QvComTestEquipment.h"
 #include "SelectionFixture.h"
 #include "UiTest.h"
@@ -25,6 +25,21 @@ using qv::ui::testing::Text;
 using qv::ui::testing::WaitUntil;
 
 constexpr const char* kAdapter = "02-00-00-00-00-01";
+
+// The grabber library's own calls (it is linked; its header's grab modes
+// would clash with the application's names).
+using GetParamFunction = int32_t (*)(const char*, void*, int32_t);
+using SetParamFunction = int32_t (*)(const char*, const char*, int32_t);
+int32_t LibraryGetParam(const char* name, void* value, int32_t device) {
+  static auto function = reinterpret_cast<GetParamFunction>(::dlsym(RTLD_DEFAULT, "kgrab_getparam"));
+  if (function == nullptr) ADD_FAILURE() << "the grabber library is not linked";
+  return function != nullptr ? function(name, value, device) : -53;
+}
+int32_t LibrarySetParam(const char* name, const char* value, int32_t device) {
+  static auto function = reinterpret_cast<SetParamFunction>(::dlsym(RTLD_DEFAULT, "kgrab_setparam"));
+  if (function == nullptr) ADD_FAILURE() << "the grabber library is not linked";
+  return function != nullptr ? function(name, value, device) : -53;
+}
 
 // Both selection dialogs on their windows against emulated interfaces on
 // 127.0.0.61 to 127.0.0.63, through the grabber library itself (its
@@ -114,7 +129,7 @@ TEST_F(SelectionOnTheWire, AFreshStartChoosesTheAdapterThenListsAndSelectsACamer
   EXPECT_TRUE(App().cameraLock.owned);
   EXPECT_EQ(App().cameraLock.name, chosen);
   char mac[18] = {};
-  ASSERT_EQ(::kgrab_getparam("GetMACAddress", mac, 0), 0);
+  ASSERT_EQ(LibraryGetParam("GetMACAddress", mac, 0), 0);
   EXPECT_EQ(std::string(mac), chosen) << "the library knows the camera of device 0";
 }
 
@@ -132,9 +147,9 @@ TEST_F(SelectionOnTheWire, NoCameraAnsweringLeavesOneEmptyRowAndSelectEnabled) {
 
 TEST_F(SelectionOnTheWire, WithoutAnAdapterTheListIsAskedTwiceAtOneSizeAndTheErrorShown) {
   WriteFile(dataFolder / "hpxgb.ini", "[CAMERA_REL]\r\n");
-  AnswerGetParam([](const char* name, void* value, int32_t device) { return ::kgrab_getparam(name, value, device); });
+  AnswerGetParam([](const char* name, void* value, int32_t device) { return LibraryGetParam(name, value, device); });
   AnswerSetParam([](const char* name, const char* value, int32_t device) {
-    return ::kgrab_setparam(name, value, device);
+    return LibrarySetParam(name, value, device);
   });
   ui.ExpectBox(QString::fromStdString(KGRAB::GetErrorText(-408)), 1);
   QWidget* w = OpenCameraSelect();

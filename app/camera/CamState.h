@@ -8,6 +8,7 @@
 
 #include "state/CamValueBlock.h"
 #include "state/CamVersRecord.h"
+#include "state/IIFCheckRecord.h"
 
 // The camera control module's state: the camera version record, the
 // module's private block and its module-level values, under their own
@@ -130,6 +131,10 @@ struct CamState {
   int16_t gbolReadRecordTime = 0;
   int16_t gbolReadReferenceTime = 0;
   int16_t gbolTakeReferenceTime = 0;
+
+  // The checks of the recordings' information fields (the trigger module's
+  // layout reader counts and describes what it found wrong).
+  IIFCheckRecord gudtIIFCheck;
 };
 
 CamState& Cam();

@@ -3,6 +3,7 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStringList>
@@ -102,6 +103,8 @@ Pictor::Pictor(QWidget* parent)
     : QWidget(parent), m_cursor([this](int32_t shape) { setCursor(kCursorShapes[shape]); }) {
   setObjectName(QStringLiteral("Pictor"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Every move reaches the control, with or without a button held.
+  setMouseTracking(true);
   m_backColor = TranslateOleColour(kAppWorkspaceColour);
   m_histogramSource = this;
   std::lock_guard<std::mutex> lock(LiveLock());
@@ -154,15 +157,7 @@ void Pictor::EmitSourceChanged() {
   }
 }
 
-void Pictor::EndDrag(bool full) {
-  m_mouse.grabbedRoi = 0;
-  m_mouse.grabbedLine = 0;
-  if (m_mouse.grabbed) {
-    m_mouse.grabbed = false;
-    releaseMouse();
-  }
-  if (full) m_mouse.dragging = false;
-}
+void Pictor::EndDrag(bool full) { m_tracker.EndDrag(full); }
 
 void Pictor::Layout() {
   PictorView::Geometry geometry;
@@ -174,9 +169,20 @@ void Pictor::Layout() {
   m_view.SetGeometry(geometry);
 }
 
-void Pictor::ClampObjects() {}
+void Pictor::ClampObjects() {
+  const int width = GetImageWidth(), rows = GetImageHeight();
+  if (width <= 0 || rows <= 0) return;
+  const PictorRect bounds{0, 0, width, rows};
+  for (const auto& roi : m_regions) roi->Clamp(bounds);
+  for (const auto& line : m_lines) line->Clamp(bounds);
+}
 
-void Pictor::DrawObjects(QPainter& painter) { (void)painter; }
+void Pictor::DrawObjects(QPainter& painter) {
+  const double z = m_view.Zoom();
+  const int32_t x0 = m_view.ImageRect().left, y0 = m_view.ImageRect().top;
+  for (const auto& roi : m_regions) roi->Draw(painter, z, x0, y0, roi->Id() == m_tracker.HoveredRoi());
+  for (const auto& line : m_lines) line->Draw(painter, z, x0, y0, line->Id() == m_tracker.HoveredLine());
+}
 
 void Pictor::paintEvent(QPaintEvent* event) {
   (void)event;
@@ -268,6 +274,113 @@ void Pictor::moveEvent(QMoveEvent* event) {
 void Pictor::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowTitleChange) repaint();
+}
+
+namespace {
+
+int ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseTracker::kLeft;
+    case Qt::RightButton:
+      return MouseTracker::kRight;
+    case Qt::MiddleButton:
+      return MouseTracker::kMiddle;
+    default:
+      return 0;
+  }
+}
+
+int ButtonsOf(Qt::MouseButtons buttons) {
+  return (buttons & Qt::LeftButton ? MouseTracker::kLeft : 0) | (buttons & Qt::RightButton ? MouseTracker::kRight : 0) |
+         (buttons & Qt::MiddleButton ? MouseTracker::kMiddle : 0);
+}
+
+int ShiftOf(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+         (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
+MouseTracker::Context Pictor::TrackerContext() {
+  MouseTracker::Context context{m_view, m_regions, m_lines};
+  context.handleMouse = m_handleMouse;
+  context.histogram = m_histogram;
+  context.fastZoomedMove = m_fastZoomedMove;
+  context.handleLinePt = m_handleLinePt;
+  return context;
+}
+
+void Pictor::mousePressEvent(QMouseEvent* event) {
+  const int button = ButtonOf(event->button());
+  if (button == 0) return;
+  MouseTracker::Context context = TrackerContext();
+  const QPoint point = event->position().toPoint();
+  m_tracker.Press(context, point.x(), point.y(), button, ShiftOf(event->modifiers()));
+}
+
+void Pictor::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void Pictor::mouseMoveEvent(QMouseEvent* event) {
+  MouseTracker::Context context = TrackerContext();
+  const QPoint point = event->position().toPoint();
+  m_tracker.Move(context, point.x(), point.y(), ButtonsOf(event->buttons()), ShiftOf(event->modifiers()));
+}
+
+void Pictor::mouseReleaseEvent(QMouseEvent* event) {
+  const int button = ButtonOf(event->button());
+  if (button == 0) return;
+  MouseTracker::Context context = TrackerContext();
+  const QPoint point = event->position().toPoint();
+  m_tracker.Release(context, point.x(), point.y(), button, ShiftOf(event->modifiers()));
+}
+
+void Pictor::TrackerEvents::MouseDown(int button, int shift, int32_t x, int32_t y) {
+  emit m_control.MouseDown(short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::MouseMove(int buttons, int shift, int32_t x, int32_t y) {
+  emit m_control.MouseMove(short(buttons), short(shift), x, y);
+}
+void Pictor::TrackerEvents::MouseUp(int button, int shift, int32_t x, int32_t y) {
+  emit m_control.MouseUp(short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::RoiMouseDown(int32_t roi, int button, int shift, int32_t x, int32_t y) {
+  emit m_control.RoiMouseDown(roi, short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::RoiMouseMove(int32_t roi, int buttons, int shift, int32_t x, int32_t y) {
+  emit m_control.RoiMouseMove(roi, short(buttons), short(shift), x, y);
+}
+void Pictor::TrackerEvents::RoiMouseUp(int32_t roi, int button, int shift, int32_t x, int32_t y) {
+  emit m_control.RoiMouseUp(roi, short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::LinePtMouseDown(int32_t line, int button, int shift, int32_t x, int32_t y) {
+  emit m_control.LinePtMouseDown(line, short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::LinePtMouseMove(int32_t line, int buttons, int shift, int32_t x, int32_t y) {
+  emit m_control.LinePtMouseMove(line, short(buttons), short(shift), x, y);
+}
+void Pictor::TrackerEvents::LinePtMouseUp(int32_t line, int button, int shift, int32_t x, int32_t y) {
+  emit m_control.LinePtMouseUp(line, short(button), short(shift), x, y);
+}
+void Pictor::TrackerEvents::MouseMoveUnder(int32_t x, int32_t y) { emit m_control.MouseMoveUnder(x, y); }
+void Pictor::TrackerEvents::RoiChanged(const CRoi& roi) {
+  const PictorRect& r = roi.Rect();
+  emit m_control.RoiChanged(roi.Id(), r.left, r.top, r.Width(), r.Height());
+}
+void Pictor::TrackerEvents::LinePtChanged(const CLinePt& line) {
+  emit m_control.LinePtChanged(line.Id(), line.X1(), line.Y1(), line.X2(), line.Y2());
+}
+void Pictor::TrackerEvents::ImageMoved() { emit m_control.ImageMoved(m_control.GetViewCX(), m_control.GetViewCY()); }
+void Pictor::TrackerEvents::Repaint() { m_control.repaint(); }
+void Pictor::TrackerEvents::SetCursorShape(int shape) { m_control.SetCursorShape(shape); }
+void Pictor::TrackerEvents::Recentre() { m_control.SetViewCenter(true); }
+void Pictor::TrackerEvents::Confine(bool on) {
+  if (on && m_control.isVisible()) {
+    m_control.grabMouse();
+  } else if (!on && QWidget::mouseGrabber() == &m_control) {
+    m_control.releaseMouse();
+  }
 }
 
 void Pictor::SetUserMode(bool user) {

@@ -11,7 +11,9 @@
 
 #include "AutomationObject.h"
 #include "CImage.h"
+#include "MouseTracker.h"
 #include "PictorCursor.h"
+#include "PictorObjects.h"
 #include "PictorRect.h"
 #include "PictorTypes.h"
 #include "PictorView.h"
@@ -526,9 +528,13 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   bool GetUserMode() const { return m_userMode; }
   void SetUserMode(bool user);
 
-  // The image store and the view (for the control's own parts and tests).
+  // The image store, the view, the regions and lines and the mouse (for the
+  // control's own parts and tests).
   CImage& Image() { return m_image; }
   const PictorView& View() const { return m_view; }
+  const RoiList& Regions() const { return m_regions; }
+  const LineList& Lines() const { return m_lines; }
+  const MouseTracker& Tracker() const { return m_tracker; }
   // The cursor: a shape index 0 ... 12 (false above), and the hourglass of
   // the long operations.
   bool SetCursorShape(int shape) { return m_cursor.SetShape(shape); }
@@ -561,6 +567,10 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // Sets the error record; the member returns at once afterwards.
@@ -585,20 +595,47 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   void PaintHistogram(QPainter& painter);
   // Draws the regions and lines over the picture (head first).
   void DrawObjects(QPainter& painter);
+  // The region or line of a handle; null (and the handle error raised) when
+  // the control has none.
+  CRoi* Roi(int hRoi);
+  CLinePt* Line(int hLinePt);
+  int32_t NextId();
+  MouseTracker::Context TrackerContext();
 
-  // The drag state of the mouse.
-  struct MouseState {
-    bool dragging = false;
-    int grabbedRoi = 0;
-    int grabbedLine = 0;
-    int hitCode = 12;
-    bool grabbed = false;
+  // The mouse tracker's events, fired as the control's.
+  class TrackerEvents : public MouseTracker::Events {
+   public:
+    explicit TrackerEvents(Pictor& control) : m_control(control) {}
+    void MouseDown(int button, int shift, int32_t x, int32_t y) override;
+    void MouseMove(int buttons, int shift, int32_t x, int32_t y) override;
+    void MouseUp(int button, int shift, int32_t x, int32_t y) override;
+    void RoiMouseDown(int32_t roi, int button, int shift, int32_t x, int32_t y) override;
+    void RoiMouseMove(int32_t roi, int buttons, int shift, int32_t x, int32_t y) override;
+    void RoiMouseUp(int32_t roi, int button, int shift, int32_t x, int32_t y) override;
+    void LinePtMouseDown(int32_t line, int button, int shift, int32_t x, int32_t y) override;
+    void LinePtMouseMove(int32_t line, int buttons, int shift, int32_t x, int32_t y) override;
+    void LinePtMouseUp(int32_t line, int button, int shift, int32_t x, int32_t y) override;
+    void MouseMoveUnder(int32_t x, int32_t y) override;
+    void RoiChanged(const CRoi& roi) override;
+    void LinePtChanged(const CLinePt& line) override;
+    void ImageMoved() override;
+    void Repaint() override;
+    void SetCursorShape(int shape) override;
+    void Recentre() override;
+    void Confine(bool on) override;
+
+   private:
+    Pictor& m_control;
   };
 
   CImage m_image;
   PictorView m_view;
   PictorCursor m_cursor;
-  MouseState m_mouse;
+  RoiList m_regions;
+  LineList m_lines;
+  int32_t m_lastId = 0;
+  TrackerEvents m_trackerEvents{*this};
+  MouseTracker m_tracker{m_trackerEvents};
   bool m_userMode = true;
   uint32_t m_backColor = 0;
   bool m_handleMouse = true;

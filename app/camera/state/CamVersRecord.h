@@ -125,6 +125,26 @@ struct CamVersRecord {
   int16_t bolLayoutFromLiveFrame = 0;
   int16_t bolIrigSubSeconds = 0;
 
+  // The recording as its information field describes it (the trigger
+  // module's layout reader): geometry, frame rate, offsets and the two
+  // values of types 6 and 7, and the frames of the recording over all its
+  // sequences. Offsets are -1 when the field carries none.
+  int32_t lngTakeWidth = 0;
+  int32_t lngTakeHeight = 0;
+  int32_t lngTakeFrameRate = 0;
+  int32_t lngTakeLeft = 0;
+  int32_t lngTakeTop = 0;
+  int16_t intTakeDoubleSize = 0;
+  int16_t intTakeInfo16 = 0;
+  int32_t lngRecFrameCount = 0;
+  // The IRIG-B time code of a frame is looked at (the layout reader sets
+  // bolIrigB from it).
+  int16_t bolCheckTimeCode = 0;
+  // 1 for the cameras that switch profiles with ":pr".
+  int32_t lngCommandVariant = 0;
+  int16_t bolExternalTriggerAvailable = 0;
+  int16_t bolSeparateTriggerEdge = 0;
+
   // Per frame source (FrameSource): colour records, and the width step,
   // height step and two more steps of the geometry accessors.
   std::array<FrameSourceParams, 4> gaFrameSourceParams{};

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "AppState.h"
 #include "CamState.h"
+#include "frames/FrameRanges.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
 
@@ -96,6 +98,22 @@ int32_t AccessImagePar4(int32_t mode, int32_t selector, int32_t value) {
   if (selector == 0) return AccessInSteps(mode, value, 0, block.lngAlignUnitX);
   if (selector == 2) return AccessInSteps(mode, value, 0, block.lngOffsetAlignUnitX);
   return AccessInSteps(mode, value, 1, block.lngAlignUnitY);
+}
+
+int32_t AccessImageOffset(int32_t mode, bool y, int32_t value) {
+  double& held = App().gaCamPar(KGRAB::GetCamParSetBase(), y ? CP_FrameTop : CP_FrameLeft);
+  int32_t stored = 0;
+  try {
+    stored = vb::CLng(held);
+  } catch (const vb::VbError&) {
+    return 0;
+  }
+  const int axis = y ? 1 : 0;
+  if (value > 0) {
+    AccessInSteps(mode, value, axis, stored);
+    held = stored;
+  }
+  return AccessInSteps(mode, 0, axis, stored);
 }
 
 int32_t AlignImageWidth(int32_t value, int32_t width) {

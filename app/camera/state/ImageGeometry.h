@@ -31,6 +31,12 @@ int32_t AccessMinImageSize(int32_t mode, int32_t axis, int32_t value);
 // or lngAlignUnitY (other selectors, height step), as AccessMinImageSize.
 int32_t AccessImagePar4(int32_t mode, int32_t selector, int32_t value);
 
+// The X offset (`y` False) or Y offset (`y` True) of the image window as the
+// active parameter set holds it (CP_FrameLeft, CP_FrameTop): mode 0 as held,
+// mode 1 times the axis step (pixels); a value above 0 is stored first (mode
+// 1 divided by the step, halves to even). Other modes read 0.
+int32_t AccessImageOffset(int32_t mode, bool y, int32_t value);
+
 // A left position of the image window, in pixels, rounded to the nearest
 // multiple of the left-position unit; aligned downwards instead when a
 // window of `width` (> 0) would then pass the maximum width; never negative.

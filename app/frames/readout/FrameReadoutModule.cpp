@@ -41,3 +41,7 @@ void FrameReadoutModule::SetGrabberReconnected(bool reconnected) {
 }
 
 bool FrameReadoutModule::GrabberReconnected() const { return Readout().gbolGrabberReconnected != 0; }
+
+std::string FrameReadoutModule::IIFToHexText(intptr_t address, int32_t labelSwitch) {
+  return CamControl::IIFToHexText(address, labelSwitch);
+}

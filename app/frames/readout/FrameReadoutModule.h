@@ -25,4 +25,5 @@ class FrameReadoutModule : public FrameReadout {
   double CounterToTime(int32_t counter) const override;
   void SetGrabberReconnected(bool reconnected) override;
   bool GrabberReconnected() const override;
+  std::string IIFToHexText(intptr_t address, int32_t labelSwitch) override;
 };

@@ -84,6 +84,13 @@ class FrameReadout {
   // The byte count of the column table last read from the camera
   // (CamControl::HexStringToByteTable keeps it).
   virtual int32_t ColumnTableByteCount() const { return 0; }
+  // CamControl::IIFToHexText: the hexadecimal dump of the information field
+  // of the frame at `address`; label switch 0 also shows its words in the
+  // main window's labels.
+  virtual std::string IIFToHexText(intptr_t address, int32_t labelSwitch) {
+    (void)address, (void)labelSwitch;
+    return {};
+  }
   // The gamma of a frame source (gaGamma, 0 camera .. 3 SD card), its
   // gamma-correction switch (gaGammaEnabled, mirrored by the main window's
   // mnuGammaCorrection) and modGammaCorrection::BuildGammaTable, which

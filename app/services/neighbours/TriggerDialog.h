@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,9 +44,25 @@ class TriggerDialog {
     (void)mode, (void)frame, (void)sequence, (void)value;
     return 0;
   }
+  // trigger::HandleImageInfo mode 0 with the information field at hand:
+  // `length` bytes at `iif` (null: none). The frame count of the recording,
+  // or a negative error.
+  virtual int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) {
+    (void)iif, (void)length;
+    return 0;
+  }
+  // trigger::AccessSequenceRefTime: mode 0 gives the sequence and trigger
+  // frame of `frame` and its reference time, True (-1) while that is still
+  // to be read; mode 1 stores the time of `sequence`.
+  virtual int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
+                                        double& refTime) {
+    (void)mode, (void)frame, (void)sequence, (void)triggerFrame, (void)refTime;
+    return 0;
+  }
   // trigger::HandleImageInfo with mode 0 on a frame in the program's memory:
-  // the recording layout read from the information field at `buffer`;
-  // negative on a failed check.
+  // the recording layout read from the information field at `buffer` (a
+  // whole frame, its field of 108 bytes first; 0: none); negative on a
+  // failed check.
   virtual int32_t HandleImageInfoOfFrame(intptr_t buffer) {
     (void)buffer;
     return 0;

@@ -311,9 +311,14 @@ class FakeFrameReadout : public FrameReadout {
   bool GrabberReconnected() const override { return reconnected; }
   bool IsGrabberOpen() const override { return grabberOpen; }
   bool GrabberOpenResultOk() const override { return openResultOk; }
+  std::string IIFToHexText(intptr_t, int32_t labelSwitch) override {
+    m_log.Add("IIFToHexText(" + std::to_string(labelSwitch) + ")");
+    return iifHexText;
+  }
 
   int32_t openResult = 0;
   int32_t columnTableBytes = 0;
+  std::string iifHexText = "<IIF>";
   double timerBasis = 1;
   std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
   std::function<void(int32_t, int16_t)> onReadAndShowFrame;

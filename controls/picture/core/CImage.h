@@ -9,6 +9,7 @@
 #include "CInfoText.h"
 #include "PictorMemory.h"
 #include "PictorRect.h"
+#include "PictorTypes.h"
 
 class QPainter;
 
@@ -136,6 +137,13 @@ class CImage {
                      CImage& plotting);
   // The bounds white with a dark red cross corner to corner.
   void DrawEmptyPlot(QPainter& painter, const PictorRect& bounds) const;
+
+  // Samples the picture along the line (x1, y1) - (x2, y2), both ends in
+  // the image, into `data` (its old samples freed): grey or colour, from the
+  // display or the source; the samples run from (x1, y1). False (and the
+  // record empty) when the ends are outside or equal or the depth unknown.
+  // Throws CPictorException when the samples cannot be had.
+  bool FillLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LinePtData* data, bool grey, bool source);
 
   // Pixel queries in image pixels; 0 outside the picture or without one.
   int32_t GetGreyLevel(int32_t x, int32_t y);

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "PictorTypes.h"
+
 namespace {
 
 PictorAllocationSeam& Seam() {
@@ -25,4 +27,14 @@ bool PictorBuffer::Allocate(size_t size, const char* site) {
   if (m_data == nullptr) return false;
   m_size = size;
   return true;
+}
+
+uint8_t* AllocateSamples(size_t size, const char* site) {
+  if (PictorAllocationRefused(site, size)) return nullptr;
+  return new (std::nothrow) uint8_t[size == 0 ? 1 : size]();
+}
+
+void FreeSamples(LinePtData& data) {
+  delete[] data.pbBits;
+  data = LinePtData{};
 }

@@ -39,6 +39,14 @@ class PictorBuffer {
   size_t m_size = 0;
 };
 
+struct LinePtData;
+
+// The sample buffers of line profiles, which a LinePtData record holds: a
+// zero-filled block (null when it cannot be had), freed by FreeSamples,
+// which also empties the record.
+uint8_t* AllocateSamples(size_t size, const char* site);
+void FreeSamples(LinePtData& data);
+
 // Test equipment: when set, called before every allocation of the store with
 // the operation's name and the size; returning true makes it fail. Null
 // restores normal allocation.

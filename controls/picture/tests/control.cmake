@@ -3,6 +3,7 @@
 qv_add_test(pictor_control_tests UI LABEL pictor
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ControlInterfaceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlMouseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlSourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlViewTest.cpp
   LIBS PictorObjects QvComponentFactory)

@@ -1,0 +1,37 @@
+#include "TriggerModule.h"
+
+#include <span>
+
+#include "CamState.h"
+#include "bar/SequenceBar.h"
+#include "layout/ImageInfo.h"
+#include "layout/RecordingLayout.h"
+
+int32_t TriggerModule::GetSequenceCount() { return trigger::GetSequenceCount(); }
+
+int32_t TriggerModule::HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) {
+  // Mode 0 by number carries no information field.
+  return trigger::HandleImageInfo(mode, frame, sequence, value);
+}
+
+int32_t TriggerModule::HandleImageInfoRead(const uint8_t* iif, size_t length) {
+  int32_t frame = 0, sequence = 0, value = 0;
+  return trigger::HandleImageInfo(trigger::IMAGE_INFO_READ, frame, sequence, value,
+                                  iif == nullptr ? std::span<const uint8_t>{} : std::span<const uint8_t>(iif, length));
+}
+
+int32_t TriggerModule::HandleImageInfoOfFrame(intptr_t buffer) {
+  // A frame buffer holds a whole frame, its information field first.
+  return HandleImageInfoRead(reinterpret_cast<const uint8_t*>(buffer), buffer == 0 ? 0 : iif::BYTES);
+}
+
+void TriggerModule::ResetImageInfoChecks() { Cam().gudtIIFCheck = IIFCheckRecord{}; }
+
+int32_t TriggerModule::AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
+                                             double& refTime) {
+  return trigger::AccessSequenceRefTime(mode, frame, sequence, triggerFrame, refTime);
+}
+
+int16_t TriggerModule::HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) {
+  return trigger::HandleSequenceBar(mode, value, value2);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "neighbours/TriggerDialog.h"
+
+// The trigger module as the services and camera control reach it through
+// their TriggerDialog neighbour: the recording layout and, as they are
+// built, the sequence bar, the frame ranges and the trigger dialog. The
+// program installs one; tests install it in place of a fake.
+// User-interface thread only.
+class TriggerModule : public TriggerDialog {
+ public:
+  int32_t GetSequenceCount() override;
+  int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) override;
+  int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) override;
+  int32_t HandleImageInfoOfFrame(intptr_t buffer) override;
+  void ResetImageInfoChecks() override;
+  int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
+                                double& refTime) override;
+  int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;
+};

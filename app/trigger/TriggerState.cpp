@@ -1,0 +1,12 @@
+#include "TriggerState.h"
+
+namespace {
+TriggerState& Instance() {
+  static TriggerState state;
+  return state;
+}
+}  // namespace
+
+TriggerState& Trig() { return Instance(); }
+
+void ResetTriggerState() { Instance() = TriggerState{}; }

@@ -1,0 +1,6 @@
+# The trigger module's reader of a recording's information field.
+if(TARGET TachyraTrigger)
+  qv_fuzz_target(image_info
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageInfoFuzz.cpp
+    LIBS TachyraTrigger)
+endif()

@@ -142,6 +142,10 @@ struct AppState {
   int16_t gCamParSetCount = 0;
   bool exitDone = false;
   std::string gstrAppExeName;  // the program's file name without extension
+  // The trigger dialog is loaded but hidden (True -1); frames kept free at
+  // the end of a ring when the frames before the trigger are worked out.
+  int16_t gTriggerFormClosed = 0;
+  int32_t glngFrameReserve = 0;
 
   // The parameter records of the setup dialog and the options it sets.
   std::array<CamParRecord, 2> gaCamParRecords{};

@@ -3,9 +3,11 @@
 #include <span>
 
 #include "CamState.h"
+#include "bar/FrameRanges.h"
 #include "bar/SequenceBar.h"
 #include "layout/ImageInfo.h"
 #include "layout/RecordingLayout.h"
+#include "tools/TriggerTools.h"
 
 int32_t TriggerModule::GetSequenceCount() { return trigger::GetSequenceCount(); }
 
@@ -35,3 +37,15 @@ int32_t TriggerModule::AccessSequenceRefTime(int16_t mode, int32_t& frame, int32
 int16_t TriggerModule::HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) {
   return trigger::HandleSequenceBar(mode, value, value2);
 }
+
+int32_t TriggerModule::AccessFrameRange(int16_t mode) { return trigger::AccessFrameRange(mode, 0); }
+
+int16_t TriggerModule::HandleFramesBeforeRelative(int16_t mode, double& value) {
+  return trigger::HandleFramesBeforeRelative(mode, value);
+}
+
+void TriggerModule::ShowFrameNumberInPlayForm(int32_t frame) { trigger::ShowFrameNumberInPlayForm(frame); }
+
+void TriggerModule::ReloadAdjustCamParFormIfOpen() { trigger::ReloadAdjustCamParFormIfOpen(); }
+
+void TriggerModule::MoveGlintraRoiOnDisplay(bool hide) { trigger::MoveGlintraRoiOnDisplay(hide); }

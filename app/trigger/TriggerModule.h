@@ -17,4 +17,9 @@ class TriggerModule : public TriggerDialog {
   int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                 double& refTime) override;
   int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;
+  int32_t AccessFrameRange(int16_t mode) override;
+  int16_t HandleFramesBeforeRelative(int16_t mode, double& value) override;
+  void ShowFrameNumberInPlayForm(int32_t frame) override;
+  void ReloadAdjustCamParFormIfOpen() override;
+  void MoveGlintraRoiOnDisplay(bool hide) override;
 };

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppState.h"
+#include "ComponentFactory.h"
 #include "CamState.h"
 #include "neighbours/Neighbours.h"
 #include "readout/FrameReadoutModule.h"
 #include "readout/FramesState.h"
+#include "readout/PictorPicture.h"
 #include "requests/RemoteCamera.h"
 #include "testing/EmulatedCameraFixture.h"
 #include "testing/GrabberStandIn.h"
@@ -35,6 +38,9 @@ class FramesFixture : public CamControl::EmulatedCameraFixture {
     };
   }
   void TearDown() override {
+    InstallNeighbours({});
+    picture.reset();
+    pictor.reset();
     grabber.reset();
     ResetFramesState();
     EmulatedCameraFixture::TearDown();
@@ -56,6 +62,19 @@ class FramesFixture : public CamControl::EmulatedCameraFixture {
     Cam().glngLineLen = width;
     Cam().glngNumLin = height;
     grabber->frameSize = static_cast<uint32_t>(width * height);
+  }
+
+  // The picture control itself in place of the recording fake: made by the
+  // component factory from libPictor.so, called by member name.
+  void UseRealPictor() {
+    QString message;
+    pictor.reset(qv::platform::ComponentFactory::CreateControl("PICTORLib.Pictor", nullptr, &message));
+    ASSERT_NE(pictor, nullptr) << message.toStdString();
+    pictor->resize(320, 240);
+    picture = std::make_unique<PictorPicture>(pictor.get());
+    auto& n = *neighbours;
+    InstallNeighbours(
+        {&n.camera, &n.main, &n.trigger, &n.files, &module, &n.setup, picture.get(), &n.service, &n.profile});
   }
 
   // The camera's trace texts since the last Mark().
@@ -93,6 +112,8 @@ class FramesFixture : public CamControl::EmulatedCameraFixture {
   static constexpr int16_t kSet = 1;
   FrameReadoutModule module;
   std::unique_ptr<GrabberStandIn> grabber;
+  std::unique_ptr<QWidget> pictor;
+  std::unique_ptr<PictorPicture> picture;
 
  private:
   nvi::EmuCameraMark mark_;

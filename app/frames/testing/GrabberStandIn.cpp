@@ -58,13 +58,6 @@ void GrabberStandIn::Record(const std::string& call) {
 }
 
 void GrabberStandIn::Start() {
-  // The halves are made once per size and written in place, as the
-  // library's are.
-  std::vector<uint8_t> frame = source ? source(frameSize) : std::vector<uint8_t>(frameSize, 0);
-  frame.resize(frameSize);
-  std::vector<uint8_t>& half = halves_[writing_];
-  if (half.size() != frameSize) half.assign(frameSize, 0);
-  std::copy(frame.begin(), frame.end(), half.begin());
   running_ = true;
   ++started_;
 }
@@ -72,6 +65,13 @@ void GrabberStandIn::Start() {
 int32_t GrabberStandIn::Collect() {
   if (!running_) return lastStatus_;
   running_ = false;
+  // The halves are made once per size and written in place, as the
+  // library's are; the frame is the source's when the grab completes.
+  std::vector<uint8_t> frame = source ? source(frameSize) : std::vector<uint8_t>(frameSize, 0);
+  frame.resize(frameSize);
+  std::vector<uint8_t>& half = halves_[writing_];
+  if (half.size() != frameSize) half.assign(frameSize, 0);
+  std::copy(frame.begin(), frame.end(), half.begin());
   lastStatus_ = 0;
   if (!statuses.empty()) {
     lastStatus_ = statuses.front();

@@ -9,9 +9,10 @@
 // Test equipment: the grabber library's kgrab_open, kgrab_close, kgrab_grab
 // and kgrab_getbufptr answered in the test's process (FlatApis overrides,
 // removed when it goes). It double-buffers frames as the library does: a
-// started grab takes the next frame from `source` into the half being
-// written; collecting it gives its status (scripted, else 0) and, on
-// success, makes that half the finished one that kgrab_getbufptr returns.
+// started grab completes when it is collected (or the next grab starts):
+// the next frame from `source` goes into the half being written, the grab
+// gives its status (scripted, else 0) and, on success, that half becomes the
+// finished one that kgrab_getbufptr returns.
 // Closing frees both halves. Every call is logged. One test thread.
 class GrabberStandIn {
  public:

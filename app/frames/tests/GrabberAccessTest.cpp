@@ -23,8 +23,7 @@
 #include "readout/FramesState.h"
 #include "readout/GrabberAccess.h"
 #include "readout/ReadAndShowFrame.h"
-#include "testing/CamFixture.h"
-#include "testing/GrabberStandIn.h"
+#include "testing/ReadoutFixture.h"
 #include "vb/VbDate.h"
 
 using namespace CamControl;
@@ -56,32 +55,12 @@ struct LockHolder {
   }
 };
 
-class GrabberAccess : public CamFixture {
+class GrabberAccess : public ReadoutFixture {
  protected:
-  void SetUp() override {
-    CamFixture::SetUp();
-    ResetFramesState();
-    auto& n = *neighbours;
-    InstallNeighbours(
-        {&n.camera, &n.main, &n.trigger, &n.files, &module, &n.setup, &n.picture, &n.service, &n.profile});
-    Cam().glngLineLen = 16;
-    Cam().glngNumLin = 8;
-    grabber.frameSize = 128;
-  }
   void TearDown() override {
     IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, "");
-    ResetFramesState();
-    CamFixture::TearDown();
+    ReadoutFixture::TearDown();
   }
-  // A frame of the current geometry whose byte i is i (mod 256).
-  static std::vector<uint8_t> Counting(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
-    return bytes;
-  }
-
-  FrameReadoutModule module;
-  GrabberStandIn grabber;
 };
 
 TEST_F(GrabberAccess, TheOpenIsRefusedWhileAnotherProgramHoldsTheCameraLock) {
@@ -251,7 +230,7 @@ TEST_F(GrabberAccess, TheFrameArrayGrowsOnlyAndThePictureForgetsItFirst) {
   EXPECT_TRUE(neighbours->log.calls.empty());
   EnsureFrameBufferSize(32, 8);
   EXPECT_EQ(Readout().frameBytesCapacity, 256);
-  EXPECT_EQ(neighbours->log.calls.front(), "ResetImagePointers");
+  EXPECT_EQ(neighbours->log.calls, (std::vector<std::string>{"ResetImagePointers", "Refresh"}));
 }
 
 TEST_F(GrabberAccess, ACopyToTheCallersBufferTakesTheCountAndAReconnectGivesNoBuffer) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "AppState.h"
+#include "UiTest.h"
 #include "CamState.h"
 #include "log/LogFlags.h"
 #include "neighbours/FrameReadout.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
 #include "readout/FrameInformation.h"
 #include "readout/FramesState.h"
 #include "readout/ReadAndShowFrame.h"
@@ -36,10 +39,12 @@ class Live : public FramesFixture {
 
   // The picture shows the frame the grabber finished last, pixel for pixel.
   void ExpectPictureIsLastFrame() {
-    const auto& picture = neighbours->picture;
+    const IPictureView& picture = Picture();
     const int32_t w = Cam().glngLineLen, h = Cam().glngNumLin;
-    ASSERT_EQ(picture.sourceWidth, w);
-    ASSERT_EQ(picture.sourceHeight, h);
+    if (&picture == &neighbours->picture) {
+      ASSERT_EQ(neighbours->picture.sourceWidth, w);
+      ASSERT_EQ(neighbours->picture.sourceHeight, h);
+    }
     const uint8_t* frame = grabber->Finished();
     ASSERT_NE(frame, nullptr);
     const int32_t counter = frame[4] | frame[5] << 8;
@@ -47,7 +52,10 @@ class Live : public FramesFixture {
       for (int32_t x = 0; x < w; x += 5) {
         const int64_t o = static_cast<int64_t>(y) * w + x;
         if (o < IIF_BYTES) continue;
-        ASSERT_EQ(picture.GetSourceGreyLevel(x, y), Pattern(o, w, counter)) << x << "," << y;
+        // The picture's rows count from its top: the frame's last row with
+        // ViewFlip False.
+        const int32_t row = picture.ViewFlip() ? y : h - 1 - y;
+        ASSERT_EQ(picture.GetSourceGreyLevel(x, row), Pattern(o, w, counter)) << x << "," << y;
       }
     }
   }
@@ -80,6 +88,55 @@ TEST_F(Live, FastLiveShowsEveryFrameAndKeepsTheNextGrabInFlight) {
   }
   EXPECT_EQ(GrabLog(), expected);
   EXPECT_EQ(Cam().gGrabPending, -1) << "the next grab stays in flight";
+}
+
+TEST_F(Live, ThePictureControlShowsTheLiveFramesFromTheGrabbersBuffer) {
+  UseRealPictor();
+  Identified("3", 256, 64);
+  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
+  for (int i = 1; i <= 100; ++i) ASSERT_EQ(ReadAndShowFrame(i, FC_LIVE_NEXT), 0) << i;
+  EXPECT_EQ(picture->ImageWidth(), 256);
+  EXPECT_EQ(picture->ImageHeight(), 64);
+  ExpectPictureIsLastFrame();
+  pictor->show();
+  qv::ui::testing::Screenshot(pictor.get(), "frames_live_pictor");
+}
+
+// A frame whose rows are no multiple of 4 bytes reaches the control as a
+// padded copy: the control reads rows of 4-byte multiples.
+TEST_F(Live, AFrameOfAnOddWidthIsShownWholeAndNothingIsReadPastItsBuffer) {
+  UseRealPictor();
+  Identified("3", 1001, 16);
+  grabber->source = [](uint32_t size) {
+    std::vector<uint8_t> frame(size);
+    for (uint32_t i = 0; i < size; ++i) frame[i] = static_cast<uint8_t>(i * 7 + i / 1001);
+    return frame;
+  };
+  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
+  ASSERT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);
+  const uint8_t* frame = grabber->Finished();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(picture->ImageWidth(), 1001);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x : {0, 500, 999, 1000}) {
+      if (y * 1001 + x < IIF_BYTES) continue;
+      ASSERT_EQ(picture->GetSourceGreyLevel(x, 15 - y), frame[y * 1001 + x]) << x << "," << y;
+    }
+  }
+  EXPECT_NE(Readout().paddedBytes.data(), nullptr);
+}
+
+TEST_F(Live, NoFrameRateIsShownWhenTheStopWatchDidNotMove) {
+  Identified("3", 256, 64);
+  ReadAndShowFrame(0, FC_LIVE_START);
+  for (int i = 1; i <= 50; ++i) ReadAndShowFrame(i, FC_LIVE_NEXT);
+  EXPECT_EQ(neighbours->main.measureResult, "");
+  EXPECT_EQ(Readout().gFpsFrameCount, 0) << "a new measurement begins";
+  for (int i = 1; i <= 50; ++i) {
+    timerSeconds += 0.04;
+    ReadAndShowFrame(i, FC_LIVE_NEXT);
+  }
+  EXPECT_EQ(neighbours->main.measureResult, "25.0 fps");
 }
 
 TEST_F(Live, ASkippedLiveFrameIsCollectedButNotShown) {

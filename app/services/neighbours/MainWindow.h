@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "CommControl.h"
 
@@ -31,8 +33,39 @@ class MainWindow {
   virtual int32_t FrameSliderMin() const { return 0; }
   virtual int32_t FrameSliderMax() const { return 0; }
   virtual void SetFrameSliderSelection(int32_t selStart, int32_t selLength) { (void)selStart, (void)selLength; }
-  virtual void SetFirstFrameLabel(const std::string& caption) { (void)caption; }
-  virtual void SetLastFrameLabel(const std::string& caption) { (void)caption; }
+  virtual void SetFirstFrameLabel(const std::string& caption) { m_firstFrameLabel = caption; }
+  virtual void SetLastFrameLabel(const std::string& caption) { m_lastFrameLabel = caption; }
+  virtual std::string FirstFrameLabel() const { return m_firstFrameLabel; }
+  virtual std::string LastFrameLabel() const { return m_lastFrameLabel; }
+
+  // The controls of the sequence bar by name, as the trigger module arranges
+  // them: the buttons "cmdSequnce" (index 0 ...; SequenceButtonBounds gives
+  // the array's bounds) and, with index -1, "lblSequence", "chkAllRings",
+  // "lblFirstFrame", "lblLastFrame", "picRingInfo", "hsbFrame" (Value is the
+  // frame slider's) and "Pictor1". Visible and Enabled are 0 or 1, BackColor
+  // a colour value (0x00BBGGRR), lengths in twips. The default keeps what it
+  // is given (controls start visible and enabled, all else 0).
+  enum class ControlProp { Visible, Enabled, BackColor, Left, Top, Width, Height, Value };
+  virtual int32_t ControlProperty(const std::string& name, int16_t index, ControlProp property) const {
+    auto it = m_properties.find({name, index, property});
+    if (it != m_properties.end()) return it->second;
+    return property == ControlProp::Visible || property == ControlProp::Enabled ? 1 : 0;
+  }
+  virtual void SetControlProperty(const std::string& name, int16_t index, ControlProp property, int32_t value) {
+    m_properties[{name, index, property}] = value;
+  }
+  virtual void SequenceButtonBounds(int16_t& lower, int16_t& upper) const {
+    lower = 0;
+    upper = 15;
+  }
+  // frmMain::FrameSliderScroll: shows the frame the slider stands on.
+  virtual void FrameSliderScroll() {}
+  // frmMain::chkAllRingsSet: checks (1) or clears (0) the all-rings box
+  // without running its click.
+  virtual void chkAllRingsSet(int16_t value) { (void)value; }
+  // The height the main window has for the picture control (below the ring
+  // bar, above the status bar), in twips.
+  virtual int32_t PictureAreaHeight() const { return 0; }
 
   // The camera's command channel on a COM port: the command comm control
   // (transports 1 and 2; the command line's tap in serial mirror mode) and
@@ -130,6 +163,8 @@ class MainWindow {
 
  private:
   int32_t m_currentFrame = 0;
+  std::string m_firstFrameLabel, m_lastFrameLabel;
+  std::map<std::tuple<std::string, int16_t, ControlProp>, int32_t> m_properties;
   std::string m_frameNumberCaption;
   std::string m_infoCaption, m_infoTag;
   qv::platform::CommControl m_commandComm;

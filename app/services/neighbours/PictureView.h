@@ -19,6 +19,9 @@ class IPictureView {
     return ++m_lastRoi;
   }
   virtual void DeleteRoi(int32_t id) { (void)id; }
+  virtual void RoiMove(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) {
+    (void)id, (void)left, (void)top, (void)width, (void)height;
+  }
   virtual void SetRoiColor(int32_t id, int32_t colour) { (void)id, (void)colour; }
   virtual void SetRoiCaption(int32_t id, const std::string& caption) { (void)id, (void)caption; }
   virtual void SetRoiActiveBorder(int32_t id, bool active) { (void)id, (void)active; }

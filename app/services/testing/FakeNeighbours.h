@@ -39,8 +39,22 @@ class FakeMainWindow : public MainWindow {
   void SetFrameSliderMin(int32_t v) override { m_log.Add("hsbFrame.Min(" + std::to_string(v) + ")"); }
   void SetFrameSliderMax(int32_t v) override { m_log.Add("hsbFrame.Max(" + std::to_string(v) + ")"); }
   void SetFrameSliderEnabled(bool e) override { m_log.Add(std::string("hsbFrame.Enabled(") + (e ? "1" : "0") + ")"); }
-  void SetFirstFrameLabel(const std::string& c) override { m_log.Add("lblFirstFrame(" + c + ")"); }
-  void SetLastFrameLabel(const std::string& c) override { m_log.Add("lblLastFrame(" + c + ")"); }
+  void SetFirstFrameLabel(const std::string& c) override {
+    MainWindow::SetFirstFrameLabel(c);
+    m_log.Add("lblFirstFrame(" + c + ")");
+  }
+  void SetLastFrameLabel(const std::string& c) override {
+    MainWindow::SetLastFrameLabel(c);
+    m_log.Add("lblLastFrame(" + c + ")");
+  }
+  void SequenceButtonBounds(int16_t& lower, int16_t& upper) const override {
+    lower = 0;
+    upper = static_cast<int16_t>(sequenceButtons - 1);
+  }
+  void FrameSliderScroll() override { m_log.Add("FrameSliderScroll(" + std::to_string(SliderValue()) + ")"); }
+  void chkAllRingsSet(int16_t value) override { m_log.Add("chkAllRingsSet(" + std::to_string(value) + ")"); }
+  int32_t PictureAreaHeight() const override { return pictureAreaHeight; }
+  int32_t SliderValue() const { return ControlProperty("hsbFrame", -1, ControlProp::Value); }
   bool RawMenuChecked() const override { return rawMenuChecked; }
   void SetADConversionMenuVisible(bool visible) override {
     m_log.Add(std::string("mnuADConversion.Visible(") + (visible ? "True" : "False") + ")");
@@ -123,6 +137,8 @@ class FakeMainWindow : public MainWindow {
   bool infoVisible = false;
   std::string frameNumberCaption;
   int32_t sliderMin = 0, sliderMax = 0;
+  int16_t sequenceButtons = 16;
+  int32_t pictureAreaHeight = 0;
   std::string timeStamp, digStatus = "unset", analogStatus = "unset";
   bool displayPpin = false;
   bool syncInVisible = false;
@@ -415,6 +431,10 @@ class FakePictureView : public IPictureView {
     return ++lastId;
   }
   void DeleteRoi(int32_t id) override { m_log.Add("DeleteRoi(" + std::to_string(id) + ")"); }
+  void RoiMove(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h) override {
+    m_log.Add("RoiMove(" + std::to_string(id) + "," + std::to_string(l) + "," + std::to_string(t) + "," +
+              std::to_string(w) + "," + std::to_string(h) + ")");
+  }
   void SetRoiColor(int32_t id, int32_t c) override {
     m_log.Add("SetRoiColor(" + std::to_string(id) + "," + std::to_string(c) + ")");
   }
@@ -449,11 +469,13 @@ class FakePictureView : public IPictureView {
     source = 0;
     m_log.Add("ResetImagePointers");
   }
-  // The source's sample at (x, y), rows as stored (padded to 4 bytes).
+  // The source's sample at picture pixel (x, y) as the control reads it:
+  // rows padded to 4 bytes, the last memory row on top unless ViewFlip.
   int32_t GetSourceGreyLevel(int32_t x, int32_t y) const override {
     if (source == 0 || x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) return 0;
     const int32_t row = (sourceWidth + 3) / 4 * 4;
-    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(y) * row + x];
+    const int32_t memoryRow = ViewFlip() ? y : sourceHeight - 1 - y;
+    return reinterpret_cast<const uint8_t*>(source)[static_cast<size_t>(memoryRow) * row + x];
   }
   void SetInfoText(const std::string& a, const std::string& b) override {
     infoText1 = a, infoText2 = b;

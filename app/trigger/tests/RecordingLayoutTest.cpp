@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST_F(RecordingLayoutTest, AHandBuiltFieldGivesTheLayoutAndEveryFramesAddress) 
   EXPECT_EQ(vers.lngIifLineLen, 10);
   EXPECT_EQ(vers.lngTakeLeft, -1);
   EXPECT_EQ(vers.lngTakeFrameRate, 0);
+  // The main window's sequence bar is built for the two sequences.
+  EXPECT_EQ(neighbours->main.LastFrameLabel(), "15");
+  EXPECT_EQ(neighbours->main.ControlProperty("cmdSequnce", 1, MainWindow::ControlProp::Visible), 1);
+  EXPECT_EQ(neighbours->main.ControlProperty("cmdSequnce", 2, MainWindow::ControlProp::Visible), 0);
   // Slot 3 holds the oldest frame of the wrapped ring.
   const std::pair<int32_t, int32_t> addresses[] = {{1, 2300},  {7, 2900},  {8, 2000},
                                                    {10, 2200}, {11, 4000}, {15, 4400}};
@@ -231,7 +236,7 @@ TEST_F(RecordingLayoutTest, AZeroPointerKeepsTheSequencesBeforeItAndTheDumpGoesW
   EXPECT_EQ(Info().lngRecSeqCount, 4);
   EXPECT_EQ(check.lngPointerErrors, 3);
   EXPECT_EQ(check.strPointerError, "\r\n error: lastwritepointer = 0 in IFF seq # 4\r\n\r\n");
-  EXPECT_EQ(neighbours->log.calls, std::vector<std::string>{"IIFToHexText(1)"});
+  EXPECT_EQ(std::count(neighbours->log.calls.begin(), neighbours->log.calls.end(), "IIFToHexText(1)"), 1);
   EXPECT_EQ(Seq(3).lngFirstFrame, 11);
 }
 

@@ -1,0 +1,134 @@
+#include "readout/PictorPicture.h"
+
+#include "AutomationObject.h"
+#include "ComponentFactory.h"
+#include "vb/VbError.h"
+
+namespace {
+
+constexpr int32_t kNoSuchMember = 438;  // "Object doesn't support this property or method"
+constexpr uint32_t kAutomationFacility = 0x800A0000u;
+
+QVariant Address(intptr_t buffer) { return QVariant::fromValue(static_cast<qintptr>(buffer)); }
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+PictorPicture::PictorPicture(QObject* control) : m_control(control) {}
+
+void PictorPicture::Raise(const QString& message) const {
+  int32_t number = kNoSuchMember;
+  if (auto* automation = qobject_cast<qv::platform::AutomationObject*>(m_control.data())) {
+    const uint32_t code = automation->LastErrorCode();
+    if (code != 0) number = (code & 0xFFFF0000u) == kAutomationFacility ? static_cast<int32_t>(code & 0xFFFFu)
+                                                                        : static_cast<int32_t>(code);
+  }
+  throw vb::VbError(number, message.toStdString());
+}
+
+QVariant PictorPicture::CallByReference(const char* member, QVariantList& arguments) const {
+  QVariant result;
+  QString message;
+  if (!qv::platform::LateBound::Call(m_control.data(), QLatin1String(member), arguments, &result, &message))
+    Raise(message);
+  return result;
+}
+
+QVariant PictorPicture::Call(const char* member, QVariantList arguments) const {
+  return CallByReference(member, arguments);
+}
+
+QVariant PictorPicture::Get(const char* property) const {
+  QVariant value;
+  QString message;
+  if (!qv::platform::LateBound::Get(m_control.data(), QLatin1String(property), value, &message)) Raise(message);
+  return value;
+}
+
+void PictorPicture::Set(const char* property, const QVariant& value) {
+  QString message;
+  if (!qv::platform::LateBound::Set(m_control.data(), QLatin1String(property), value, &message)) Raise(message);
+}
+
+int32_t PictorPicture::AddRoi(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return Call("AddRoi", {left, top, width, height}).toInt();
+}
+
+void PictorPicture::DeleteRoi(int32_t id) { Call("DeleteRoi", {id}); }
+
+void PictorPicture::SetRoiColor(int32_t id, int32_t colour) { Call("SetRoiColor", {id, static_cast<uint32_t>(colour)}); }
+
+void PictorPicture::SetRoiCaption(int32_t id, const std::string& caption) { Call("SetRoiCaption", {id, Text(caption)}); }
+
+void PictorPicture::SetRoiActiveBorder(int32_t id, bool active) { Call("SetRoiActiveBorder", {id, active}); }
+
+void PictorPicture::SetRoiVisible(int32_t id, bool visible) { Call("SetRoiVisible", {id, visible}); }
+
+int32_t PictorPicture::BayerFilterStart() const { return Get("BayerFilterStart").toInt(); }
+
+void PictorPicture::SetBayerFilterStart(int32_t pattern) { Set("BayerFilterStart", pattern); }
+
+void PictorPicture::GetBayerFactors(double& red, double& green, double& blue) const {
+  QVariantList arguments{0.0, 0.0, 0.0};
+  CallByReference("GetBayerFactors", arguments);
+  red = arguments[0].toDouble(), green = arguments[1].toDouble(), blue = arguments[2].toDouble();
+}
+
+void PictorPicture::SetBayerFactors(double red, double green, double blue) { Call("SetBayerFactors", {red, green, blue}); }
+
+int32_t PictorPicture::ImageWidth() const { return Get("ImageWidth").toInt(); }
+
+int32_t PictorPicture::ImageHeight() const { return Get("ImageHeight").toInt(); }
+
+bool PictorPicture::Paint() const { return Get("Paint").toBool(); }
+
+void PictorPicture::SetPaint(bool paint) { Set("Paint", paint); }
+
+void PictorPicture::Refresh() { Call("Refresh", {}); }
+
+bool PictorPicture::InfotextVisible() const { return Get("InfotextVisible").toBool(); }
+
+void PictorPicture::SetInfotextVisible(bool visible) { Set("InfotextVisible", visible); }
+
+void PictorPicture::ReserveInfoTextLen(int32_t length, int32_t height) { Call("ReserveInfoTextLen", {length, height}); }
+
+bool PictorPicture::SetBayerPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+  return Call("SetBayerPicture", {Address(buffer), width, height, bpp}).toBool();
+}
+
+bool PictorPicture::SetColorPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+  return Call("SetColorPicture", {Address(buffer), width, height, bpp}).toBool();
+}
+
+bool PictorPicture::BinBayerPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) {
+  return Call("BinBayerPicture", {Address(buffer), width, height, bpp}).toBool();
+}
+
+void PictorPicture::ResetImagePointers() { Call("ResetImagePointers", {}); }
+
+int32_t PictorPicture::GetSourceGreyLevel(int32_t x, int32_t y) const {
+  return Call("GetSourceGreyLevel", {x, y}).toInt();
+}
+
+void PictorPicture::SetInfoText(const std::string& line1, const std::string& line2) {
+  Call("SetInfoText", {Text(line1), Text(line2)});
+}
+
+bool PictorPicture::ViewFlip() const { return Get("ViewFlip").toBool(); }
+
+void PictorPicture::SetViewFlip(bool flip) { Set("ViewFlip", flip); }
+
+bool PictorPicture::GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
+                                int32_t& bpp) {
+  QVariantList arguments{Text(file), width, height, byteWidth, bpp};
+  const bool done = CallByReference("GetFileInfo", arguments).toBool();
+  width = arguments[1].toInt(), height = arguments[2].toInt();
+  byteWidth = arguments[3].toInt(), bpp = arguments[4].toInt();
+  return done;
+}
+
+bool PictorPicture::CopyFileBitsToBuffer(const std::string& file, intptr_t buffer, int32_t size) {
+  return Call("CopyFileBitsToBuffer", {Text(file), Address(buffer), size}).toBool();
+}
+
+bool PictorPicture::BMPopen(const std::string& file) { return Call("BMPopen", {Text(file)}).toBool(); }

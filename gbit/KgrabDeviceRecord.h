@@ -81,10 +81,11 @@ bool KgrabIsGrabDone(KgrabDeviceRecord& record);
 int32_t KgrabGrabOneFrame(KgrabDeviceRecord& record);
 int32_t KgrabWaitGrabResult(KgrabDeviceRecord& record);
 void KgrabSwapFrameBuffers(KgrabDeviceRecord& record);
+// The profile's image size on the camera, without decimation or binning:
+// 0, or -404 when the camera refused a value (it keeps its old one).
+int32_t KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile);
 // 0; -121 when buffers of the new size cannot be had (the old ones stay);
 // -404 when the camera refused the settings.
-// The profile's image size on the camera, without decimation or binning.
-void KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile);
 int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record);
 void KgrabFreeDeviceObjects(KgrabDeviceRecord& record);
 void KgrabResetDeviceRecord(KgrabDeviceRecord& record);

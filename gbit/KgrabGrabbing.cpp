@@ -113,13 +113,17 @@ int32_t KgrabGrabOneFrame(KgrabDeviceRecord& record) {
   return result;
 }
 
-void KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile) {
-  camera.SetSizeX(static_cast<uint16_t>(profile.Linelen));
-  camera.SetSizeY(static_cast<uint16_t>(profile.Numlin));
-  camera.SetDecimationX(1);
-  camera.SetDecimationY(1);
-  camera.SetBinningX(1);
-  camera.SetBinningY(1);
+int32_t KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile) {
+  // Every setter runs; a value the camera refuses (a width beyond its
+  // limits) leaves its old one in place, so the camera would not send the
+  // frame the buffers are made for.
+  bool refused = camera.SetSizeX(static_cast<uint16_t>(profile.Linelen)) != QV_RESULT_OK;
+  refused |= camera.SetSizeY(static_cast<uint16_t>(profile.Numlin)) != QV_RESULT_OK;
+  refused |= camera.SetDecimationX(1) != QV_RESULT_OK;
+  refused |= camera.SetDecimationY(1) != QV_RESULT_OK;
+  refused |= camera.SetBinningX(1) != QV_RESULT_OK;
+  refused |= camera.SetBinningY(1) != QV_RESULT_OK;
+  return refused ? KGRAB_ERR_CONFIGURATION : KGRAB_OK;
 }
 
 int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
@@ -137,7 +141,7 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
     for (int half = 0; half < 2; ++half) delete[] buffers.buffer[half].exchange(fresh[half]);
   }
   if (QvCameraInterface* camera = record.camera.get()) {
-    KgrabSetCameraGeometry(*camera, record.profile);
+    if (KgrabSetCameraGeometry(*camera, record.profile) != KGRAB_OK) return KGRAB_ERR_CONFIGURATION;
     if (camera->UpdateToCamera(false) != QV_RESULT_OK) return KGRAB_ERR_CONFIGURATION;
   }
   return KGRAB_OK;

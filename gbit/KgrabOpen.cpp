@@ -120,6 +120,7 @@ int32_t CreateCamera(KgrabDeviceRecord& record, int32_t device) {
     return KGRAB_ERR_CAMERA_OBJECT;
   record.camera.reset(camera);
   record.grabber.GetDevice().SetInterPacketDelay(static_cast<uint16_t>(record.networkSettings.InterPacketDelay));
+  // A refused value is looked at when the buffers are prepared (step 21).
   KgrabSetCameraGeometry(*camera, record.profile);
   camera->SetTapQuantity(static_cast<uint8_t>(record.networkSettings.TabQuantity));
   if (!KgrabCreateEvents(record)) {

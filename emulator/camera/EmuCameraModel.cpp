@@ -148,7 +148,9 @@ EmuCameraRow EmuCameraModel::WithVersions(EmuCameraRow row, const std::string& v
   row.pixelsPerUnit = row.type <= 3 ? 8 : 16;
   const uint32_t code = capability & 6;
   if (row.type <= 3) {
-    row.memoryUnits = ((capability & 0x20) ? 134217728u : 67108864u) * (code / 2 + 1);
+    // 64 or 128 MiB times the multiplier, one byte per pixel, in units of
+    // 8 pixels.
+    row.memoryUnits = ((capability & 0x20) ? 134217728u : 67108864u) * (code / 2 + 1) / row.pixelsPerUnit;
   } else {
     row.memoryUnits = 134217728u * (code == 0 ? 1 : code == 2 ? 2 : code == 4 ? 4 : 8);
   }

@@ -392,6 +392,23 @@ TEST_F(Failures, SettingsTheInterfaceRefusesAreAConfigurationError) {
   EXPECT_EQ(Open(), 0);
 }
 
+TEST_F(Failures, ALineLengthTheCameraRefusesIsAConfigurationError) {
+  WriteIni();
+  EmulatedCamera& camera = StartCamera("127.0.0.33");
+  // The widest image the camera takes is 16383 pixels (and a multiple of 4).
+  for (const char* linelen : {"16384", "66"}) {
+    WriteFile("x.cam", std::string("[cam/mode]\r\nLinelen=") + linelen + "\r\nNumlin=16\r\n");
+    EXPECT_EQ(Open(), -404) << linelen;
+    EXPECT_EQ(kgrab_grab(GRAB_NOWAIT, 0), -75) << "the record is closed";
+    EXPECT_EQ(kgrab_getbufptr(0), nullptr) << "no buffers stay";
+    EXPECT_FALSE(TheLibrary().records[0].grabber.IsConnected());
+  }
+  WriteFile("x.cam", "[cam/mode]\r\nLinelen=16380\r\nNumlin=16\r\n");
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(camera.device.PeekRegister(0x10) & 0x3FFF, 16380u) << "the camera's width is the buffers' width";
+  EXPECT_EQ(TheLibrary().records[0].frameBuffers.frameSize, 16380u * 16u);
+}
+
 // ---- the camera string file and the open text ----
 
 TEST_F(OpenGrab, ACamstringFileArrivesWholeInBlocks) {

@@ -1,5 +1,8 @@
 #include "channel/SerialTransport.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "AppState.h"
 #include "CamState.h"
 #include "CommControl.h"
@@ -143,6 +146,27 @@ std::string ReadWithinTimeout(int16_t mode, int32_t count, Take take) {
   return answer;
 }
 
+// What the command comm control has received, at most `limit` characters
+// (0: all), the rest kept for the next read.
+std::string TakeComInput(int32_t limit) {
+  auto& comm = Main().CommandComm();
+  comm.SetInputLen(static_cast<int16_t>(limit > 32767 ? 32767 : limit));
+  std::string taken = comm.Input();
+  comm.SetInputLen(0);
+  return taken;
+}
+
+bool IsComPort(int16_t port) { return port == PORT_COM1 || port == PORT_COM2; }
+
+// A binary read on a COM port: `count` bytes within count x 4 + 100 ms,
+// what follows them left for the next read. resultCode 0 when at least one
+// byte came, else -1 (as on the Camera Link channel).
+std::string ReadComBytes(int32_t count, int32_t& resultCode) {
+  std::string received = ReadWithinTimeout(READ_COUNT, count, TakeComInput);
+  resultCode = received.empty() ? -1 : 0;
+  return received;
+}
+
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
   for (size_t i = 0; i < count; ++i) text += KGRAB::FormatHexPadded2(bytes[i], 2) + " ";
@@ -245,17 +269,26 @@ int32_t WriteSerialByteArray(std::vector<uint8_t>& bytes, int32_t& count, int32_
   ChannelLog("calling WriteSerialByteArray, Count =" + vb::Str(count) + " >" + vb::Hex32(number) +
                  "H: " + HexBytes(bytes.data(), shown) + "<",
              false, 0);
-  if (!Frames().IsGrabberOpen()) {
-    ChannelLog("no action in WriteSerialByteArray, hpxgbit not open", true, 0);
-    return -2;
-  }
   uint32_t written = static_cast<uint32_t>(shown);
-  int32_t rc;
-  try {
-    rc = FlatApis::clSerialWriteStdCall(Cam().gSerialRef, reinterpret_cast<char*>(bytes.data()), &written,
-                                        kWriteTimeoutMs);
-  } catch (const vb::VbError&) {
-    rc = -1;
+  int32_t rc = 0;
+  if (IsComPort(Cam().gCommandPort)) {
+    // On a COM port the bytes go out through the command comm control.
+    const std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (!Main().CommandComm().SetOutput(text)) {
+      rc = -1;
+      written = 0;
+    }
+  } else {
+    if (!Frames().IsGrabberOpen()) {
+      ChannelLog("no action in WriteSerialByteArray, hpxgbit not open", true, 0);
+      return -2;
+    }
+    try {
+      rc = FlatApis::clSerialWriteStdCall(Cam().gSerialRef, reinterpret_cast<char*>(bytes.data()), &written,
+                                          kWriteTimeoutMs);
+    } catch (const vb::VbError&) {
+      rc = -1;
+    }
   }
   count = static_cast<int32_t>(written);
   ChannelLog("done WriteSerialByteArray, Count =" + vb::Str(count) + ", iRc =" + vb::Str(rc), rc != 0, 0);
@@ -290,14 +323,8 @@ std::string ReadSerial(int16_t port, int16_t mode, int32_t& count, int32_t& resu
     SerialTextLog(answer, logged, request);
     count = static_cast<int32_t>(answer.size());
     cam.gstrLastSent.clear();
-  } else if (port == PORT_COM1 || port == PORT_COM2) {
-    auto& comm = Main().CommandComm();
-    answer = ReadWithinTimeout(mode, count, [&comm](int32_t limit) {
-      comm.SetInputLen(static_cast<int16_t>(limit > 32767 ? 32767 : limit));
-      std::string taken = comm.Input();
-      comm.SetInputLen(0);
-      return taken;
-    });
+  } else if (IsComPort(port)) {
+    answer = ReadWithinTimeout(mode, count, TakeComInput);
   } else if (port == PORT_FRAME_GRABBER) {
     try {
       FlatApis::Bind("kgrabd32", "kgrab_SerComm");
@@ -321,13 +348,18 @@ int16_t ReadSerialByteArray(std::vector<uint8_t>& bytes, int16_t, int32_t count,
   resultCode = 0;
   bytes.assign(count < 0 ? 1 : static_cast<size_t>(count) + 1, 0);
   ChannelLog("calling ReadSerialByteArray, Count =" + vb::Str(count), false, request);
-  if (!Frames().IsGrabberOpen()) {
-    resultCode = -2;
-    ChannelLog("no action in ReadSerialByteArray, hpxgbit not open", true, request);
-    cam.gLastSerialError = vb::VB_TRUE;
-    return 0;
+  std::string received;
+  if (IsComPort(cam.gCommandPort)) {
+    received = ReadComBytes(count, resultCode);
+  } else {
+    if (!Frames().IsGrabberOpen()) {
+      resultCode = -2;
+      ChannelLog("no action in ReadSerialByteArray, hpxgbit not open", true, request);
+      cam.gLastSerialError = vb::VB_TRUE;
+      return 0;
+    }
+    received = ReadCameraLinkBytes(count, resultCode);
   }
-  const std::string received = ReadCameraLinkBytes(count, resultCode);
   std::copy(received.begin(), received.end(), bytes.begin());
   std::string line = "done ReadSerialByteArray";
   if (resultCode != 0) line += " (vorher gesendet: >" + cam.gstrLastSent + "<) ";

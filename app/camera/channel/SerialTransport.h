@@ -52,11 +52,15 @@ std::string ReadSerial(int16_t port, int16_t mode, int32_t& count, int32_t& resu
 // The Camera Link write of a text (ANSI bytes): the library's result, -2
 // when the grabber is not open.
 int32_t WriteSerial(const std::string& text, int32_t request);
-// The same for bytes; count receives the bytes written; `number` is shown
-// in the log line in hexadecimal.
+// The same for bytes on the transport gCommandPort; count receives the
+// bytes written; `number` is shown in the log line in hexadecimal. On a COM
+// port the bytes go out through the command comm control (0, or -1 when the
+// port refused them).
 int32_t WriteSerialByteArray(std::vector<uint8_t>& bytes, int32_t& count, int32_t number);
-// Reads `count` bytes on the Camera Link channel as ReadSerial does into
-// bytes (sized count + 1, zeroed); returns the bytes received.
+// Reads `count` bytes on the transport gCommandPort into bytes (sized
+// count + 1, zeroed); returns the bytes received. On the Camera Link channel
+// as ReadSerial does; on a COM port within count x 4 + 100 ms, resultCode 0
+// when a byte came, else -1.
 int16_t ReadSerialByteArray(std::vector<uint8_t>& bytes, int16_t mode, int32_t count, int32_t& resultCode,
                             int32_t request);
 

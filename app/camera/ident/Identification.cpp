@@ -348,14 +348,18 @@ int32_t IdentifyCamera(std::string& strVersion, const std::string& strExtVersion
   // 9. Defaults of the type, and the memory.
   SetDefaultCamPar(static_cast<int16_t>(vers.CameraType));
   if (vers.CameraType < CAMTYPE_KESTRA4) {
-    // One byte per pixel: the size in bytes is the size in pixels.
+    // One byte per pixel: the size in bytes is the size in pixels, which the
+    // reference sizes are compared with. The memory requests count the
+    // memory in address units of gPixelsPerMemUnit pixels, as they count
+    // the frames.
     constexpr int32_t kBitsPerPixel = 8;
-    vers.lngMemorySize = vers.lngMemorySize / kBitsPerPixel * 8;
-    if (vers.lngMemorySize == cam.gMemUnits256M) {
+    const int32_t pixels = vers.lngMemorySize / kBitsPerPixel * 8;
+    if (pixels == cam.gMemUnits256M) {
       vers.lngMemoryConfig |= 32;
-    } else if (vers.lngMemorySize != cam.gMemUnits128M) {
+    } else if (pixels != cam.gMemUnits128M) {
       vers.lngMemoryConfig |= 64;
     }
+    vers.lngMemorySize = pixels / cam.gPixelsPerMemUnit;
   } else {
     vers.lngMemorySize = cam.gMemUnits256M;
     vers.lngMemoryConfig = extendedMemoryBits;

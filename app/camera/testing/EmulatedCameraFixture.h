@@ -38,9 +38,9 @@ struct ModelIdentity {
 };
 
 inline const ModelIdentity kModelIdentities[] = {
-    {"1", 1, -1, "Brevan ECO", "Zeltrin Brevan ECO", "10001", 640, 512, 1005, 67108864, 4 | 64},
-    {"2", 2, -1, "Brevan", "Zeltrin Brevan", "12345", 1280, 1024, 50000, 67108864, 4 | 64},
-    {"3", 3, -1, "Brevan e2", "Zeltrin Brevan e2", "30003", 512, 512, 150000, 67108864, 4 | 64},
+    {"1", 1, -1, "Brevan ECO", "Zeltrin Brevan ECO", "10001", 640, 512, 1005, 8388608, 4 | 64},
+    {"2", 2, -1, "Brevan", "Zeltrin Brevan", "12345", 1280, 1024, 50000, 8388608, 4 | 64},
+    {"3", 3, -1, "Brevan e2", "Zeltrin Brevan e2", "30003", 512, 512, 150000, 8388608, 4 | 64},
     {"4", 4, -1, "Tolvex", "Zeltrin Tolvex", "40004", 1280, 1024, 120000, 134217728, 12},
     {"7526", 4, -1, "Tachyra 3 LT", "Zeltrin Tachyra 3 LT", "75261", 1024, 768, 1004, 134217728, 12},
     {"5", 5, -1, "Tolvex VLS", "Zeltrin Tolvex VLS", "50006", 512, 512, 300000, 134217728, 12},

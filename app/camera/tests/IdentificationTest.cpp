@@ -73,8 +73,8 @@ TEST_F(Identification, TwoEmptyTextsGiveAnUnidentifiedType2Camera) {
   EXPECT_EQ(Vers().lngSubKind, -1);
   EXPECT_EQ(Vers().lngWriteBaseFrame, 1);
   EXPECT_EQ(Vers().lngRefFrame, 1);
-  EXPECT_EQ(Vers().lngMemorySize, 67108864);
-  EXPECT_EQ(Vers().lngMemoryConfig, 4 | 64);  // 64 MiB is neither reference
+  EXPECT_EQ(Vers().lngMemorySize, 67108864 / 8);  // 64 MiB in units of 8 pixels
+  EXPECT_EQ(Vers().lngMemoryConfig, 4 | 64);      // 64 MiB is neither reference
 }
 
 TEST_F(Identification, AShortVersionTextIsShownUnlessQuiet) {
@@ -227,16 +227,18 @@ TEST_F(Identification, TheMemoryOfTypes4To7IsCountedInUnitsOfThe256MiBReference)
   EXPECT_EQ(Vers().lngMemoryConfig, 12 + 64);
 }
 
+// The size in bytes (one byte per pixel) is compared with the references;
+// the memory requests get it in address units of 8 pixels.
 TEST_F(Identification, TheMemoryOfTypes1To3IsComparedWithTheReferences) {
   struct Case {
     const char* capabilities;
     int32_t size;
     int32_t config;
-  } cases[] = {{"0420", 134217728, 4 | 8},
-               {"0422", 268435456, (4 | 8) | 32},
-               {"0400", 67108864, 4 | 64},
-               {"0410", 67108864, 4 | 64},
-               {"0426", 536870912, (4 | 8) | 64}};
+  } cases[] = {{"0420", 134217728 / 8, 4 | 8},
+               {"0422", 268435456 / 8, (4 | 8) | 32},
+               {"0400", 67108864 / 8, 4 | 64},
+               {"0410", 67108864 / 8, 4 | 64},
+               {"0426", 536870912 / 8, (4 | 8) | 64}};
   for (const auto& c : cases) {
     ResetCamState();
     Identify(OldForm(c.capabilities), "");

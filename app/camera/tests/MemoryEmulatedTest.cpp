@@ -205,11 +205,11 @@ TEST_F(Memory, TablesAndWorkingSetsOfTheirLengths) {
 
 TEST_F(Memory, ATriggeredRecordingReadBack) {
   // Type 3: 512 x 512 pixels of 8 per unit, F = 32768, S = F (no
-  // information field), M = 67108864: 2047 frames. Trigger at frame 10,
-  // 3 frames after it: frames 1 to 13.
+  // information field), M = 64 MiB / 8 = 8388608: 255 frames. Trigger at
+  // frame 10, 3 frames after it: frames 1 to 13.
   Identified("3");
   auto& vers = Cam().CamVers;
-  ASSERT_EQ(vers.lngEndFrameNumber, 2047);
+  ASSERT_EQ(vers.lngEndFrameNumber, 255);
   Record(1, 3, 10, 20);
   EXPECT_EQ(Run(REQ_READ_RECORD_ALL), 512);  // the lines of the frame taken for the time stamp
   EXPECT_EQ(vers.lngWriteFrameAct, 13);
@@ -233,6 +233,42 @@ TEST_F(Memory, ATriggeredRecordingReadBack) {
   EXPECT_TRUE(Logged("set lngRefFrame =  11, lngWriteFrameCountAct =  13, lngTrailerFrame =  3"));
 }
 
+// A camera of types 1 to 3 with 64 MiB, one byte per pixel, holds 51 full
+// frames of 1280 x 1024 (1.25 MiB each, 163840 units of 8 pixels). The
+// frame area starts after S, one full frame of the type's largest image (no
+// information field), so (M - S) div F frames are laid out: 50 behind the
+// 1280 x 1024 frame of types 1 and 2, 51 behind the 512 x 512 one of type 3
+// (32768 + 51 x 163840 = 8388608). The last of them ends inside the memory.
+TEST_F(Memory, TheMemoryOfTypes1To3HoldsItsBytesOverTheFramesBytes) {
+  struct Case {
+    const char* model;
+    int32_t start, frames;
+  } cases[] = {{"1", 163840, 50}, {"2", 163840, 50}, {"3", 32768, 51}};
+  constexpr int32_t kMemory = 67108864 / 8;
+  constexpr int32_t kFrame = 1280 * 1024 / 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    Disconnect();
+    ResetCamState();
+    Identified(c.model);
+    auto& vers = Cam().CamVers;
+    EXPECT_EQ(vers.lngMemorySize, kMemory);
+    EXPECT_EQ(vers.lngMemorySize / kFrame, 51);
+    App().gaCamPar(kSet, CP_LineLen) = 1280;
+    App().gaCamPar(kSet, CP_NumLin) = 1024;
+    EXPECT_EQ(Run(REQ_CALC_SEQUENCE_LAYOUT, 1), c.frames * kFrame);
+    EXPECT_EQ(vers.lngFramesPerSequence, c.frames);
+    EXPECT_EQ(Run(REQ_CALC_FRAME_CAPACITY), c.frames);
+    vers.lngStatusFrameUnits = kFrame;  // a recording of these frames, as its status word tells
+    int32_t last = c.frames, address = 1;
+    std::string none;
+    DoMemoryRequest(kSet, PORT_CAMERA_LINK, REQ_FRAME_ADDRESS, last, address, none);
+    EXPECT_EQ(address, c.start + (c.frames - 1) * kFrame);
+    EXPECT_LE(address + kFrame, kMemory) << "the last frame lies inside the memory";
+    EXPECT_EQ(Row(c.model).memoryUnits, uint32_t{kMemory}) << "the emulated camera's memory";
+  }
+}
+
 TEST_F(Memory, WithoutATriggerTheReferenceIsFrame1AndTheLastFrameFlagKeepsIt) {
   Identified("3");
   auto& vers = Cam().CamVers;
@@ -252,39 +288,39 @@ TEST_F(Memory, WithoutATriggerTheReferenceIsFrame1AndTheLastFrameFlagKeepsIt) {
 }
 
 TEST_F(Memory, AWrappedRecording) {
-  // 2503 frames in a ring of 2047: the pointer at slot 456, the oldest frame
-  // 457 there; the trigger frame 2500 lies in slot 452, 2044th in the ring's
-  // order. Reference 2047 - 3 + 1 = 2045: frame 2501 in slot 453.
+  // 2503 frames in a ring of 255: the pointer at slot 208, the oldest frame
+  // 2249 there; the trigger frame 2500 lies in slot 204, 252nd in the ring's
+  // order. Reference 255 - 3 + 1 = 253: frame 2501 in slot 205.
   Identified("3");
   auto& vers = Cam().CamVers;
   Record(1, 3, 2500, 2600);
   EXPECT_EQ(Run(REQ_READ_RECORD_STATE), 2);
   EXPECT_EQ(vers.bolWrapAround, -1);
-  EXPECT_EQ(vers.lngWriteFrameAct, 456);
-  EXPECT_EQ(vers.lngRingFrames, 2047);
-  EXPECT_EQ(vers.lngRefFrame, 2045);
-  EXPECT_EQ(FlagByte(2044) & 4, 4);
-  EXPECT_EQ(FlagByte(2045) & 4, 0);
-  EXPECT_EQ(FlagByte(2043) & 4, 0);
-  EXPECT_EQ(KGRAB::CutRangeTo(0), 2047);
+  EXPECT_EQ(vers.lngWriteFrameAct, 208);
+  EXPECT_EQ(vers.lngRingFrames, 255);
+  EXPECT_EQ(vers.lngRefFrame, 253);
+  EXPECT_EQ(FlagByte(252) & 4, 4);
+  EXPECT_EQ(FlagByte(253) & 4, 0);
+  EXPECT_EQ(FlagByte(251) & 4, 0);
+  EXPECT_EQ(KGRAB::CutRangeTo(0), 255);
 }
 
 TEST_F(Memory, FourSequences) {
-  // Each sequence's ring is (M - 4 S) / 4 = 511 frames at S + k x M / 4;
+  // Each sequence's ring is (M - 4 S) / 4 = 63 frames at S + k x M / 4;
   // triggered at frame 6 with 3 frames after it: 9 frames each.
   Identified("3");
   auto& vers = Cam().CamVers;
   neighbours->trigger.sequenceCount = 4;
   neighbours->trigger.imageInfoFrames = 32;
   Record(4, 3, 6, 40);
-  EXPECT_EQ(vers.lngFramesPerSequence, 511);
+  EXPECT_EQ(vers.lngFramesPerSequence, 63);
   EXPECT_EQ(vers.lngSequenceCount, 4);
   EXPECT_EQ(camera->CurrentSequence(), 3);
   EXPECT_EQ(Run(REQ_READ_RECORD_STATE), 2);
-  EXPECT_EQ(vers.strStatusZ4, "03050000");  // S + 3 x 0x1000000 + 9F
-  EXPECT_EQ(vers.lngWriteFrameAct, 3 * 511 + 9);
+  EXPECT_EQ(vers.strStatusZ4, "00650000");  // S + 3 x 0x200000 + 9F
+  EXPECT_EQ(vers.lngWriteFrameAct, 3 * 63 + 9);
   EXPECT_EQ(vers.lngTrailerCount, 3);
-  EXPECT_EQ(vers.lngRefFrame, 3 * 511 + 9 - 3 + 1);
+  EXPECT_EQ(vers.lngRefFrame, 3 * 63 + 9 - 3 + 1);
   EXPECT_EQ(vers.lngWriteFrameCountAct, 32);  // the trigger module's count
 }
 
@@ -306,7 +342,7 @@ TEST_F(Memory, ANewHostStateRecoversTheLayoutFromTheInformationTexts) {
   Run(REQ_SETUP_MEMORY_FULL);
   EXPECT_EQ(Run(REQ_READ_RECORD_STATE), 3);
   EXPECT_EQ(vers.lngStatusFrameUnits, 32768);  // the recording's frame, not the set's
-  EXPECT_EQ(vers.lngRingFrames, 2047);
+  EXPECT_EQ(vers.lngRingFrames, 255);
   EXPECT_EQ(vers.lngWriteFrameAct, 13);
   EXPECT_EQ(vers.bolTriggered, -1);
   EXPECT_EQ(vers.lngRefFrame, 11);
@@ -321,7 +357,7 @@ TEST_F(Memory, ANewHostStateRecoversTheLayoutFromTheInformationTexts) {
   EXPECT_EQ(vers.strStatusZ1, "GGGGGGGG");
   EXPECT_EQ(vers.lngStatusFrameUnits, 32768);  // left as it was
   EXPECT_EQ(vers.lngRingFrames, vers.lngEndFrameNumber);
-  EXPECT_EQ(vers.lngRingFrames, 4094);  // (M - S) / 16384 of the set, not the recording's 2047
+  EXPECT_EQ(vers.lngRingFrames, 510);  // (M - S) / 16384 of the set, not the recording's 255
   EXPECT_NE(vers.lngWriteFrameAct, 13);
   EXPECT_TRUE(Logged("DoMemoryRequest, request = 222: step \"status word\" skipped after run-time error"));
 }

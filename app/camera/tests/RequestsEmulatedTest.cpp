@@ -13,7 +13,9 @@
 #include "EmuCameraPty.h"
 #include "HostSerialPort.h"
 #include "defaults/RegisterTables.h"
+#include "flat/FlatApis.h"
 #include "ident/NameBlock.h"
+#include "memory/MemoryRequest.h"
 #include "registers/CorrectionCommands.h"
 #include "requests/RemoteCamera.h"
 #include "testing/EmulatedCameraFixture.h"
@@ -24,6 +26,9 @@ using namespace CamControl;
 namespace {
 
 const nvi::EmuCameraRow& Row(const std::string& model) { return *nvi::EmuCameraModel::Find(model); }
+
+// The grabber library's kgrab_setparam: taken, nothing opened.
+int32_t IgnoredSetParam(const char*, const char*, int32_t) { return 0; }
 
 std::vector<int64_t> PausesMs(const std::vector<nvi::EmuCameraTraceStep>& steps) {
   std::vector<int64_t> pauses;
@@ -276,6 +281,56 @@ TEST_F(PtyRequests, EveryModelIdentifiesOnAComPort) {
     EXPECT_EQ(Cam().CamVers.strCameraTypeName, c.typeName);
     EXPECT_EQ(Cam().CamVers.strSerialNumber, c.serial);
   }
+}
+
+// The binary transfers on a COM port give what they give on the Camera Link
+// channel (TheNameBlockGoesOutAndComesBack, and the working-set tests): the
+// name block read (304) and written (303), the working set of a type 4
+// camera (300); and the request after them reads its own reply, not a block
+// left on the line.
+TEST_F(PtyRequests, TheNameBlockAndTheWorkingSetOnAComPort) {
+  App().gaLangText[0][128] = "The camera does not answer.";
+  App().gLogFlags = LOG_CAMERA;
+  FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&IgnoredSetParam));
+  Start("4");
+  Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
+  ASSERT_EQ(RemoteCamera(0, PORT_COM1, REQ_IDENTIFY_CAMERA), 0);
+  auto& vers = Cam().CamVers;
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_READ_NAME), 0);
+  EXPECT_EQ(vb::Trim(vers.strCameraNameRead), "emulated camera 4");
+
+  vers.strCameraName = "gate camera";
+  vers.gaFrameSourceParams[0] = {0, 0, 2, 1.25, 1.0, 0.75};
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_WRITE_WORKING_SET), 0);
+  std::vector<uint8_t> expected;
+  BuildWorkingSetBlock(expected, vers);
+  std::vector<uint8_t> stored;
+  for (int waited = 0; waited < 2000 && stored != std::vector<uint8_t>(expected.begin() + 2, expected.begin() + 50);
+       waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the camera reads the line on its own thread
+    const auto block = camera->Settings().nameBlock;
+    stored.assign(block.begin(), block.end());
+  }
+  EXPECT_EQ(stored, std::vector<uint8_t>(expected.begin() + 2, expected.begin() + 50));
+  vers.gaFrameSourceParams[0] = {};
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_READ_NAME), 0);
+  EXPECT_EQ(vb::Trim(vers.strCameraNameRead), "gate camera");
+  EXPECT_DOUBLE_EQ(vers.gaFrameSourceParams[0].redFactor, 1.25);
+
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_READ_WORKING_SET), 0);
+  EXPECT_TRUE(Logged("(300) calling ReadSerialByteArray, Count = 128"));
+  EXPECT_DOUBLE_EQ(App().gaCamPar(0, CP_LineLen), 1280);
+  EXPECT_DOUBLE_EQ(App().gaCamPar(0, CP_NumLin), 1024);
+
+  // The record state of a camera that never recorded, read from its own
+  // reply (a write pointer of 0, so not valid: 3), with nothing else on the
+  // line after it.
+  vers.strStatusZ4 = "x";
+  EXPECT_EQ(DoMemoryRequest(0, PORT_COM1, REQ_READ_RECORD_STATE), 3);
+  EXPECT_EQ(vers.strStatusZ4, "00000000");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(neighbours->main.CommandComm().Input(), "");
+  FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
 }
 
 // A wait service on the steady clock that runs a request of its own, as a

@@ -153,6 +153,7 @@ TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
   } cases[] = {{"2", 80, 80, 10}, {"4", 80, 80, 0}, {"7500", 120, 100, 0}, {"5424", 120, 100, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
+    neighbours->log.calls.clear();
     Disconnect();
     ResetCamState();
     Cam().CamVers.bolMultiSequenceAllowed = Cam().CamVers.bolGlintraAllowed = -1;
@@ -168,10 +169,18 @@ TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
       EXPECT_EQ(step.flags & nvi::kTraceSettling, 0u) << step.text << " came while the camera settled";
     for (auto row : {CP_LineLen, CP_NumLin, CP_FrameLeft, CP_FrameTop, CP_FrameRate, CP_Photo, CP_BlackLevel})
       Par(row) = 0;
+    const size_t callsBefore = neighbours->log.calls.size();
+    const nvi::EmuCameraMark beforeRead = camera->Mark();
     EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
     ExpectSet({{CP_LineLen, 640}, {CP_NumLin, 512}, {CP_FrameLeft, 320}, {CP_FrameTop, 256}, {CP_Photo, 100},
                {CP_BlackLevel, c.blackRead}});
     EXPECT_NEAR(Par(CP_FrameRate), 500, c.rateTolerance);
+    // The memory's geometry (":z1") is the one 301 wrote: the read-back
+    // neither reconnects the grabber nor resets the camera's link.
+    const std::vector<std::string> calls(neighbours->log.calls.begin() + static_cast<std::ptrdiff_t>(callsBefore),
+                                         neighbours->log.calls.end());
+    for (const auto& call : calls) EXPECT_NE(call.rfind("OpenGrabber(", 0), 0u) << call;
+    for (const auto& text : nvi::EmuCamera::Texts(camera->Since(beforeRead))) EXPECT_NE(text, ":AN");
   }
 }
 

@@ -14,3 +14,10 @@ endif()
 qv_benchmark(bench_pictor_paint
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorPaintBench.cpp
   LIBS PictorObjects)
+
+qv_benchmark(bench_pictor_bayer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorBayerBench.cpp
+  LIBS PictorObjects ${OpenCV_LIBS})
+if(TARGET bench_pictor_bayer)
+  target_include_directories(bench_pictor_bayer PRIVATE ${OpenCV_INCLUDE_DIRS})
+endif()

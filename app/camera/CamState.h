@@ -91,6 +91,9 @@ struct CamState {
   int16_t gintConnectionState = 0;
   int32_t glngLineLen = 0;
   int32_t glngNumLin = 0;
+  // The two geometry markers that every connection sets to -1 before it
+  // opens the grabber, so that a fresh connection can be told.
+  std::array<int32_t, 2> gaGeometryMarkers{};
 
   // The sensor clock module (modSensorClock): the guard of the fit's second
   // pass and the frequency table, read once per run (frequencies in MHz and

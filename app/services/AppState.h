@@ -91,6 +91,8 @@ struct AppState {
   // (1 while the start-up runs with it).
   std::string gstrIdentOverride;
   int16_t gStartRecordAfterPowerUp = 0;
+  // True (-1) once the main window's start-up has finished.
+  int16_t gbolStartupDone = 0;
 
   // The start-up and the selection dialogs: 1 while the main window's load
   // handler runs; the open flags of the adapter and the camera selection

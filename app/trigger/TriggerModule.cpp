@@ -49,3 +49,15 @@ void TriggerModule::ShowFrameNumberInPlayForm(int32_t frame) { trigger::ShowFram
 void TriggerModule::ReloadAdjustCamParFormIfOpen() { trigger::ReloadAdjustCamParFormIfOpen(); }
 
 void TriggerModule::MoveGlintraRoiOnDisplay(bool hide) { trigger::MoveGlintraRoiOnDisplay(hide); }
+
+void TriggerModule::ShowFramesBeforeRelative() { trigger::ShowFramesBeforeRelative(); }
+
+void TriggerModule::RefreshGlintraRoiOnDisplay() { trigger::RefreshGlintraRoiOnDisplay(); }
+
+void TriggerModule::ReloadTriggerFormIfOpen() { trigger::ReloadTriggerFormIfOpen(); }
+
+void TriggerModule::ReloadCameraFormsIfOpen() { trigger::ReloadCameraFormsIfOpen(); }
+
+void TriggerModule::ReloadAboutFormIfOpen() { trigger::ReloadAboutFormIfOpen(); }
+
+void TriggerModule::ReloadSetTakeGeoFormIfOpen() { trigger::ReloadSetTakeGeoFormIfOpen(); }

@@ -22,4 +22,10 @@ class TriggerModule : public TriggerDialog {
   void ShowFrameNumberInPlayForm(int32_t frame) override;
   void ReloadAdjustCamParFormIfOpen() override;
   void MoveGlintraRoiOnDisplay(bool hide) override;
+  void ShowFramesBeforeRelative() override;
+  void RefreshGlintraRoiOnDisplay() override;
+  void ReloadTriggerFormIfOpen() override;
+  void ReloadCameraFormsIfOpen() override;
+  void ReloadAboutFormIfOpen() override;
+  void ReloadSetTakeGeoFormIfOpen() override;
 };

@@ -777,7 +777,11 @@ int Pictor::GetGreyLevel(int x, int y) { return m_image.GetGreyLevel(x, y); }
 
 // ---- Bayer colour ----
 
-bool Pictor::SetBayerWhite() { return false; }
+bool Pictor::SetBayerWhite() {
+  const bool balanced = m_image.WhiteBalance();
+  RepaintRule();
+  return balanced;
+}
 
 bool Pictor::BayerWhiteBalance() { return SetBayerWhite(); }
 

@@ -97,6 +97,9 @@ struct CamVersRecord {
   int16_t bolOptionPR = 0;
   int16_t bolXOption = 0;
   int16_t bolRecordingOnConnect = 0;
+  // The camera's power-up recording is on and the camera reported that it
+  // records; the connection (or the start-up) starts the recording then.
+  int16_t bolPowerUpRecording = 0;
   int16_t bolOptionIG = 0;
   int16_t bolFirmwareLevelC = 0;
   int16_t bolFirmwareLevelA = 0;

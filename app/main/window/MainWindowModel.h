@@ -61,10 +61,24 @@ class MainWindowModel {
   bool mbolSavedRecordEnabled = false;
   bool mbolSavedLiveEnabled = false;
   int32_t glngMaximizedHeight = 0;
+  // The connection: a reconnection through DoReConnect runs; the grabber
+  // was opened before, so the next connection disconnects first.
+  bool mbolReconnecting = false;
+  bool mbolGrabberOpened = false;
+  // The deferred message of a failed grabber open: its text and style
+  // (glngInfoMsgStyle, 16 or 64), shown once when tmrInfo fires.
+  bool infoMessagePending = false;
+  std::string infoMessageText;
+  int32_t glngInfoMsgStyle = 0;
+  // A recording start is armed (tmrRecordAction runs).
+  bool mbolRecordStartPending = false;
   // Globals owned by the main window.
   bool gbolPlayMenusEnabled = false;
   bool gbolInfoLine = false;
   bool gbolInfoLine2 = false;
+  // The next live loop restarts live once instead of checking the camera
+  // after a failed frame (set by a reconnection).
+  bool gbolLiveRestartOnce = false;
 
  private:
   void Add(const std::string& name, Kind kind, const std::string& parent = {});

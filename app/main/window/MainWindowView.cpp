@@ -263,6 +263,11 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
 
 void MainWindowView::ApplyWindowWidth(const MainWindowModel& m) { resize(Px(m.width), height()); }
 
+void MainWindowView::Repaint(const std::string& name) {
+  auto it = m_widgets.find(name);
+  if (it != m_widgets.end() && it->second->isVisible()) it->second->repaint();
+}
+
 QPixmap MainWindowView::HolderPicture(const std::string& holder) const {
   auto it = m_pictures.find(holder);
   return it == m_pictures.end() ? QPixmap() : it->second;
@@ -298,4 +303,6 @@ void MainWindowView::OnAction(const std::string& name) {
   MainWindowModel& m = m_form.Model();
   if (m_actions.count(name) != 0) m_actions[name]->setChecked(m(name).checked);  // the model keeps the check marks
   if (name == "mnuADConversion") m_form.mnuADConversion_Click();
+  if (name == "mnuCameraSelect") m_form.mnuCameraSelect_Click();
+  if (name == "cmdConnect") m_form.cmdConnect_Click();
 }

@@ -31,6 +31,8 @@ class MainWindowView : public QMainWindow {
   void TakeMeasures(MainWindowModel& m);
   // Gives the window the model's width (raising a resize).
   void ApplyWindowWidth(const MainWindowModel& m);
+  // Paints the control at once.
+  void Repaint(const std::string& name);
   // The picture a holder keeps.
   QPixmap HolderPicture(const std::string& holder) const;
 

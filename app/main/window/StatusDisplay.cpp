@@ -73,6 +73,18 @@ void DispStatus(MainWindowModel& m, int16_t iCommand) {
   CamControl::Waits().DoEvents();
 }
 
+void doDisplayRecordStatus(MainWindowModel& m) {
+  const AppState& app = App();
+  int16_t code = STATUS_TIME_STAMP;
+  if (app.gActionState == ACTION_RECORD) {
+    if (app.gintRecordingMode == 0) code = STATUS_RECORD;
+    if (app.gintRecordingMode == 5) code = STATUS_RECORD2;
+  } else if (app.gActionState == ACTION_LIVE) {
+    code = STATUS_LIVE;
+  }
+  DispStatus(m, code);
+}
+
 void DoStopActions(MainWindowModel& m) {
   App().gActionState = ACTION_IDLE;
   ControlStates::SetMenuStateStop(m);

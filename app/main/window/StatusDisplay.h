@@ -26,6 +26,9 @@ constexpr int32_t CAMERA_TEMP_FIRST_MS = 2000;
 constexpr int32_t CAMERA_TEMP_INTERVAL_MS = 60000;
 
 void DispStatus(MainWindowModel& m, int16_t iCommand);
+// The status code that fits the action and the recording mode: recording
+// 6 (mode 0), 12 (mode 5) or 1; live 2; otherwise 1.
+void doDisplayRecordStatus(MainWindowModel& m);
 void DoStopActions(MainWindowModel& m);
 void InitInfoline(MainWindowModel& m);
 // The diagnostic labels: frame 0 of the camera memory when the label is

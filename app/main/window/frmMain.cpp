@@ -1,6 +1,11 @@
 #include "window/frmMain.h"
 
 #include "AppState.h"
+#include "channel/WaitService.h"
+#include "connect/Connection.h"
+#include "forms/FormRegistry.h"
+#include "forms/MessageBox.h"
+#include "forms/PlaceForm.h"
 #include "grabber/GrabberParams.h"
 #include "vb/VbText.h"
 #include "window/ControlStates.h"
@@ -11,12 +16,21 @@
 namespace {
 
 constexpr int16_t kResizeGet = 0;
+constexpr int16_t kCameraSelectPlace = 2;
+constexpr int32_t kRecordActionMs = 50;
 
 }  // namespace
 
-frmMain::frmMain() : WidgetForm("frmMain") {}
+frmMain::frmMain() : WidgetForm("frmMain") {
+  CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
+  CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
+}
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
+  CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
+  m_info.Unload();
+}
 
 std::unique_ptr<QWidget> frmMain::CreateWidget() {
   auto view = std::make_unique<MainWindowView>(*this);
@@ -30,6 +44,58 @@ void frmMain::OnUnload() { m_view = nullptr; }
 
 void frmMain::Sync() {
   if (m_view != nullptr && IsLoaded()) m_view->Sync();
+}
+
+void frmMain::RepaintControl(const std::string& name) {
+  Sync();
+  if (m_view != nullptr && IsLoaded()) m_view->Repaint(name);
+}
+
+void frmMain::cmdConnect_Click() { Connection::cmdConnect_Click(*this); }
+
+void frmMain::DoReConnect(bool bolSetFrameSource) { Connection::DoReConnect(*this, bolSetFrameSource); }
+
+int32_t frmMain::InitGrabberCamera(bool bolIndicateProgress, int32_t lngCmd, bool bolSetConnectionState) {
+  return Connection::InitGrabberCamera(*this, bolIndicateProgress, lngCmd, bolSetConnectionState);
+}
+
+int32_t frmMain::ReadCamPar(int32_t DeviceNumber, int16_t iCamTyp, int16_t iScanMode, bool bolIndicateProgress) {
+  return Connection::ReadCamPar(*this, DeviceNumber, iCamTyp, iScanMode, bolIndicateProgress);
+}
+
+void frmMain::mnuCameraSelect_Click() {
+  Form* dialog = Forms().Find("frmCameraSelect");
+  if (dialog == nullptr) return;
+  dialog->Show(this);
+  dialog->SetWindowState(Form::vbNormal);
+  KGRAB::PlaceForm(*dialog, kCameraSelectPlace);
+}
+
+void frmMain::ArmInfoMessage(const std::string& text, int32_t style) {
+  m_model.infoMessageText = text;
+  m_model.glngInfoMsgStyle = style;
+  m_model.infoMessagePending = true;
+  if (m_info.IsLoaded()) m_info.Model()("lblErrorMsg").tag = text;
+  CamControl::Waits().SetTimer(WaitService::TMR_INFO, Connection::MESSAGE_DELAY_MS, true);
+}
+
+void frmMain::tmrInfo_Timer() {
+  // Stopped before the box comes up: the box's own message loop must not
+  // show it a second time.
+  CamControl::Waits().SetTimer(WaitService::TMR_INFO, Connection::MESSAGE_DELAY_MS, false);
+  if (!m_model.infoMessagePending) return;
+  m_model.infoMessagePending = false;
+  KGRAB::ShowMsgBox(m_model.infoMessageText, m_model.glngInfoMsgStyle, App().gstrMsgTitle);
+}
+
+void frmMain::StartRecordTimer() {
+  if (m_model.mbolRecordStartPending) return;
+  m_model.mbolRecordStartPending = true;
+  auto& timer = m_model("tmrRecordAction");
+  timer.interval = kRecordActionMs;
+  timer.enabled = true;
+  CamControl::Waits().SetTimer(WaitService::TMR_RECORD_ACTION, kRecordActionMs, false);
+  CamControl::Waits().SetTimer(WaitService::TMR_RECORD_ACTION, kRecordActionMs, true);
 }
 
 void frmMain::Form_Resize() {
@@ -83,6 +149,7 @@ FRMMAIN_FORWARD(mnuADConversion_Click(), StatusDisplay::mnuADConversion_Click())
 FRMMAIN_FORWARD(StatusBar1_PanelClick(int panel), StatusDisplay::StatusBar1_PanelClick(m_model, panel))
 FRMMAIN_FORWARD(tmrCameraTemp_Timer(), StatusDisplay::tmrCameraTemp_Timer(m_model))
 FRMMAIN_FORWARD(DispStatus(int16_t code), StatusDisplay::DispStatus(m_model, code))
+FRMMAIN_FORWARD(doDisplayRecordStatus(), StatusDisplay::doDisplayRecordStatus(m_model))
 
 #undef FRMMAIN_FORWARD
 
@@ -139,6 +206,10 @@ bool frmMain::ReconnectProgressVisible() const { return m_model("pgbReconnect").
 void frmMain::SetReconnectProgress(int32_t value) {
   m_model("pgbReconnect").value = value;
   Sync();
+}
+void frmMain::SetCountDownCaption(const std::string& caption) {
+  m_info.Model()("lblCountDown").caption = caption;
+  m_info.Sync();
 }
 std::string frmMain::FrameNumberCaption() const { return m_model("lblFrameNumber").caption; }
 void frmMain::SetFrameNumberCaption(const std::string& caption) {

@@ -7,6 +7,7 @@
 #include "forms/WidgetForm.h"
 #include "neighbours/MainWindow.h"
 #include "window/MainWindowModel.h"
+#include "window/frmInfo.h"
 
 class MainWindowView;
 
@@ -21,8 +22,28 @@ class frmMain : public WidgetForm, public MainWindow {
   ~frmMain() override;
 
   MainWindowModel& Model() { return m_model; }
+  // The information window, which the main window keeps.
+  frmInfo& Info() { return m_info; }
   // Shows the model in the view (nothing while the window is not loaded).
   void Sync();
+  // Shows the model and paints the control at once.
+  void RepaintControl(const std::string& name);
+
+  // Camera connection.
+  void cmdConnect_Click();
+  void DoReConnect(bool bolSetFrameSource = false);
+  int32_t InitGrabberCamera(bool bolIndicateProgress = false, int32_t lngCmd = 0, bool bolSetConnectionState = false);
+  int32_t ReadCamPar(int32_t DeviceNumber, int16_t iCamTyp, int16_t iScanMode, bool bolIndicateProgress = false);
+  // The camera selection dialog frmCameraSelect, modeless beside the window
+  // (place 2).
+  void mnuCameraSelect_Click();
+  // The message of a failed grabber open, shown once by tmrInfo_Timer at
+  // the first turn of the message loop 10 ms after it was armed, whether
+  // the information window is still loaded or not.
+  void ArmInfoMessage(const std::string& text, int32_t style);
+  void tmrInfo_Timer();
+  // Arms tmrRecordAction (50 ms) unless a recording start is pending.
+  void StartRecordTimer();
 
   // Layout.
   void Form_Resize();
@@ -69,6 +90,8 @@ class frmMain : public WidgetForm, public MainWindow {
   void SetSave2SDCardMenuVisible(bool visible) override;
   bool ReconnectProgressVisible() const override;
   void SetReconnectProgress(int32_t value) override;
+  void SetCountDownCaption(const std::string& caption) override;
+  void doDisplayRecordStatus() override;
   void DispStatus(int16_t code) override;
   std::string FrameNumberCaption() const override;
   void SetFrameNumberCaption(const std::string& caption) override;
@@ -110,6 +133,7 @@ class frmMain : public WidgetForm, public MainWindow {
  private:
   Panel& PanelAt(int16_t panel);
   MainWindowModel m_model;
+  frmInfo m_info;
   std::array<Panel, PANEL_COUNT + 1> m_panels{};
   MainWindowView* m_view = nullptr;
   bool m_inResize = false;

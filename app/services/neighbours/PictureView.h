@@ -98,10 +98,15 @@ class IPictureView {
     (void)file;
     return false;
   }
+  // BayerFilterMethod: how Bayer frames are turned into colour (0 the
+  // plainest).
+  virtual int32_t BayerFilterMethod() const { return m_bayerMethod; }
+  virtual void SetBayerFilterMethod(int32_t method) { m_bayerMethod = method; }
 
  private:
   int32_t m_lastRoi = 0;
   int32_t m_bayerStart = 0;
+  int32_t m_bayerMethod = 1;
   double m_red = 1, m_green = 1, m_blue = 1;
   bool m_paint = true;
   bool m_infotextVisible = false;

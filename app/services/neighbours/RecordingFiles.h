@@ -55,6 +55,9 @@ class RecordingFiles {
   // The file dialog frmFile (its loaded flag is the form's): Enabled of its
   // browse and OK buttons cmdFileDialog and cmdOK.
   virtual void SetFileDialogButtonsEnabled(bool enabled) { (void)enabled; }
+  // DeclaretionsMod::ShowColourMenus: the main window's high-quality colour
+  // item mnuHQcolor shown exactly when `show`.
+  virtual void ShowColourMenus(bool show) { (void)show; }
   // AutoSaveParam: the folder of the last automatic save followed by that
   // file's name.
   virtual std::string LastAutoSavePath() const { return {}; }

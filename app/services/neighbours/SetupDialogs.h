@@ -57,6 +57,9 @@ class SetupDialogs {
   // The camera dialog frmCamera (its loaded flag is the form's): the back
   // colour of its trigger and sync-in labels lblTrigger and lblSyncIn.
   virtual void SetTriggerLabelsBackColor(uint32_t color) { (void)color; }
+  // frmCamera::AktParameter: the camera setup dialog shows the current
+  // parameters.
+  virtual void AktParameter() {}
   // The analog-input conversion window frmADConvParams, shown modeless
   // beside the main window at place 13.
   virtual void ShowADConvParams() {}

@@ -93,6 +93,21 @@ class TriggerDialog {
     return 0;
   }
 
+  // What a camera connection asks of the trigger module:
+  // trigger::ShowFramesBeforeRelative (shows the kept relative share of the
+  // frames before the trigger), trigger::RefreshGlintraRoiOnDisplay (the
+  // image-trigger area placed on the main picture again), the reloads in
+  // place of the open trigger dialog, camera setup and dead-pixel windows,
+  // about box and take-geometry window, and the reset of the image-trigger
+  // control's event counter.
+  virtual void ShowFramesBeforeRelative() {}
+  virtual void RefreshGlintraRoiOnDisplay() {}
+  virtual void ReloadTriggerFormIfOpen() {}
+  virtual void ReloadCameraFormsIfOpen() {}
+  virtual void ReloadAboutFormIfOpen() {}
+  virtual void ReloadSetTakeGeoFormIfOpen() {}
+  virtual void ResetGlintraEventCount() {}
+
   // The dialog frmTrigger itself: whether it is loaded, loading (addressing
   // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,
   // Min, value), the text box that shows the frames before, and the two

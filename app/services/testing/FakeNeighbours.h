@@ -200,6 +200,13 @@ class FakeTriggerDialog : public TriggerDialog {
   }
   bool AutoSaveDisplayChecked() const override { return autoSaveDisplay; }
   bool AutomaticAdjustmentRunning() const override { return adjustmentRunning; }
+  void ShowFramesBeforeRelative() override { m_log.Add("ShowFramesBeforeRelative"); }
+  void RefreshGlintraRoiOnDisplay() override { m_log.Add("RefreshGlintraRoiOnDisplay"); }
+  void ReloadTriggerFormIfOpen() override { m_log.Add("ReloadTriggerFormIfOpen"); }
+  void ReloadCameraFormsIfOpen() override { m_log.Add("ReloadCameraFormsIfOpen"); }
+  void ReloadAboutFormIfOpen() override { m_log.Add("ReloadAboutFormIfOpen"); }
+  void ReloadSetTakeGeoFormIfOpen() override { m_log.Add("ReloadSetTakeGeoFormIfOpen"); }
+  void ResetGlintraEventCount() override { m_log.Add("ResetGlintraEventCount"); }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
@@ -296,6 +303,11 @@ class FakeFrameReadout : public FrameReadout {
   explicit FakeFrameReadout(CallLog& log) : m_log(log) {}
   int32_t OpenGrabber(const std::string& text, int32_t device, int32_t counter) override {
     m_log.Add("OpenGrabber(" + text + "," + std::to_string(device) + "," + std::to_string(counter) + ")");
+    if (!openResults.empty()) {
+      const int32_t result = openResults.front();
+      openResults.pop_front();
+      return result;
+    }
     return openResult;
   }
   int32_t CloseGrabber(int32_t device, int32_t counter) override {
@@ -333,6 +345,7 @@ class FakeFrameReadout : public FrameReadout {
   }
 
   int32_t openResult = 0;
+  std::deque<int32_t> openResults;  // answered first, one per open, then openResult
   int32_t columnTableBytes = 0;
   std::string iifHexText = "<IIF>";
   double timerBasis = 1;
@@ -368,6 +381,7 @@ class FakeSetupDialogs : public SetupDialogs {
   void SetRecordingTimeText(const std::string& text) override { recordingTimeText = text; }
   void AdjustTrailercount(int16_t index) override { m_log.Add("AdjustTrailercount(" + std::to_string(index) + ")"); }
   void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
+  void AktParameter() override { m_log.Add("AktParameter"); }
   void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
     m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");
   }
@@ -404,6 +418,7 @@ class FakeRecordingFiles : public RecordingFiles {
   int16_t AutoSaveState() const override { return autoSaveState; }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }
@@ -452,6 +467,10 @@ class FakePictureView : public IPictureView {
     m_log.Add(std::string("Paint(") + (p ? "1" : "0") + ")");
   }
   void Refresh() override { m_log.Add("Refresh"); }
+  void SetBayerFilterMethod(int32_t method) override {
+    IPictureView::SetBayerFilterMethod(method);
+    m_log.Add("BayerFilterMethod(" + std::to_string(method) + ")");
+  }
   void ReserveInfoTextLen(int32_t a, int32_t b) override {
     m_log.Add("ReserveInfoTextLen(" + std::to_string(a) + "," + std::to_string(b) + ")");
   }

@@ -39,7 +39,10 @@ CImage::CImage() {
   Reset();
 }
 
-CImage::~CImage() { Reset(); }
+CImage::~CImage() {
+  Reset();
+  ReleaseFactorTable();
+}
 
 bool CImage::CheckGeometry(int32_t width, int32_t height, int32_t depth, int32_t planes, bool file) {
   if (width < 0 || width > kMaxRows || height < 0 || height > kMaxRows || planes != 1) return false;
@@ -144,6 +147,7 @@ void CImage::SetGreyMode(bool on) {
 
 void CImage::Release() {
   m_display.Free();
+  m_bayerWork.Free();
   m_view = QImage();
   m_viewBits = nullptr;
   m_ownedSource.Free();
@@ -210,7 +214,7 @@ void CImage::SetContrastBase(uint8_t value) {
 void CImage::SetBayerFilterStart(int32_t start) {
   m_bayerFilterStart = ((start % 4) + 4) % 4;
   m_filled = false;
-  if (m_fillMode == BFM_FULLATSETSOURCE && m_bayerFilterMethod == 0) FillDisplay();
+  if (m_fillMode == BFM_FULLATSETSOURCE && LinearMethod()) FillDisplay();
 }
 
 void CImage::SetBayerFactors(double red, double green, double blue) {
@@ -218,7 +222,7 @@ void CImage::SetBayerFactors(double red, double green, double blue) {
   m_lut.SetGreenFactor(green);
   m_lut.SetBlueFactor(blue);
   m_filled = false;
-  if (m_fillMode == BFM_FULLATSETSOURCE && m_bayerFilterMethod == 0) FillDisplay();
+  if (m_fillMode == BFM_FULLATSETSOURCE && LinearMethod()) FillDisplay();
 }
 
 void CImage::GetBayerFactors(double& red, double& green, double& blue) const {
@@ -337,32 +341,6 @@ void CImage::FillGreyFromColour(PictorRect rect) {
     const uint8_t* from = SourceRow(y) + size_t(rect.left) * bytes;
     uint8_t* to = DisplayRow(y) + size_t(rect.left);
     for (int32_t x = rect.left; x < rect.right; ++x, from += bytes) *to++ = main[(from[0] + from[1] + from[2]) / 3];
-  }
-}
-
-void CImage::FillBayer(PictorRect rect) {
-  // Each raw sample shown as its grey level.
-  if (rect.right - rect.left < 2 || rect.bottom - rect.top < 2) return;
-  if (!ClampToSource(rect) || m_displayDepth != 24) return;
-  const int32_t depth = m_source.depth;
-  const auto& main = m_lut.Main();
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
-    const uint8_t* from = SourceRow(y);
-    uint8_t* to = DisplayRow(y);
-    for (int32_t x = rect.left; x < rect.right; ++x) {
-      uint8_t sample = 0;
-      if (depth == 8) {
-        sample = from[x];
-      } else if (IsWordDepth(depth)) {
-        sample = uint8_t(Word(from + 2 * x) >> (depth - 8));
-      } else if (depth == 24 || depth == 32) {
-        sample = from[x * (depth / 8) + 1];
-      } else {
-        return;
-      }
-      uint8_t* pixel = to + 3 * x;
-      pixel[0] = pixel[1] = pixel[2] = main[sample];
-    }
   }
 }
 

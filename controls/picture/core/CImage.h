@@ -107,6 +107,13 @@ class CImage {
   // Factors 1, 1, 1; the filled flag cleared, a fill at once in
   // BFM_FULLATSETSOURCE.
   void ResetWhiteBalance();
+  // Measures the source as a Bayer frame through the Bayer library and sets
+  // the factors that give red, green and blue equal sums. False when its
+  // buffers cannot be had or the library refuses (the factors stay).
+  bool WhiteBalance();
+  // The 768-byte factor table handed to the Bayer library (empty before the
+  // first white balance).
+  const PictorBuffer& FactorTable() const { return m_factorTable; }
 
   int32_t HistogramLines() const { return m_histogramLines; }
   void SetHistogramLines(int32_t lines) { m_histogramLines = lines; }
@@ -203,6 +210,13 @@ class CImage {
   void FillGrey(PictorRect rect);
   void FillGreyFromColour(PictorRect rect);
   void FillBayer(PictorRect rect);
+  // Whether the Bayer method converts as Linear (every value but 1 ... 3).
+  bool LinearMethod() const { return m_bayerFilterMethod < 1 || m_bayerFilterMethod > 3; }
+  // Entry i of each table trunc(i x factor), 255 when not below 256.
+  void BuildFactorTables(double red, double green, double blue);
+  // Frees the factor table, leaving the Bayer library with tables of the
+  // process's lifetime first.
+  void ReleaseFactorTable();
   // Clamps a fill rectangle to the source; false when nothing is left.
   bool ClampToSource(PictorRect& rect) const;
   const QImage& View();
@@ -231,6 +245,10 @@ class CImage {
   PictorBuffer m_ownedSource;
   int32_t m_bayerFilterMethod = 0;
   int32_t m_histogramScaleDistance = 25;
+  PictorBuffer m_factorTable;
+  // The work buffer of the interpolating Bayer methods, kept while the
+  // picture's geometry stays.
+  PictorBuffer m_bayerWork;
   QImage m_view;
   const uint8_t* m_viewBits = nullptr;
 };

@@ -189,3 +189,37 @@ TEST_F(SourceTest, InfoTextMembersFrameTheirChangeWithTheSourceEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SourceTest, BayerMembersWorkOnTheStore) {
+  control.SetBayerFilterStart(5);
+  EXPECT_EQ(control.GetBayerFilterStart(), 1);
+  control.SetBayerFilterStart(-1);
+  EXPECT_EQ(control.GetBayerFilterStart(), 3);
+  control.SetBayerFilterStart(0);
+  // G R / B G, in memory bottom row first; 21 rows, so that the memory order
+  // the white balance reads has the same layout.
+  std::vector<uint8_t> frame(size_t(40) * 21);
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool red = y % 2 == 0 && x % 2 == 1;
+      frame[size_t(20 - y) * 40 + x] = uint8_t(red ? 60 : 120);
+    }
+  }
+  ASSERT_TRUE(control.SetBayerPicture(reinterpret_cast<qintptr>(frame.data()), 40, 21, 8));
+  EXPECT_EQ(control.GetColor(10, 10), 0x78783Cu) << "red 60, green and blue 120";
+  EXPECT_TRUE(control.BayerWhiteBalance());
+  double red = 0, green = 0, blue = 0;
+  control.GetBayerFactors(&red, &green, &blue);
+  EXPECT_EQ(red, 2.0);
+  EXPECT_EQ(green, 1.0);
+  EXPECT_EQ(control.GetColor(10, 10), 0x787878u);
+  control.ResetBayerWhite();
+  control.GetBayerFactors(&red, &green, &blue);
+  EXPECT_EQ(red, 1.0);
+  control.SetBayerFactors(1.0, 0.5, 1.0);
+  EXPECT_EQ(control.GetColor(10, 10), 0x783C3Cu);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The information window frmInfo without widgets: its logo and labels by
+// name with the caption, Tag, picture and visibility the program gives
+// them. frmInfo writes it and its view shows it. User-interface thread only.
+class InfoForm {
+ public:
+  struct Control {
+    std::string name;
+    std::string caption;
+    std::string tag;
+    std::string picture;  // imgLogo: "icon" once it carries the window icon
+    bool visible = true;
+  };
+
+  // The language texts of the three fixed labels.
+  static constexpr int TEXT_DESCRIPTION = 149;
+  static constexpr int TEXT_PRODUCT_NAME = 164;
+  static constexpr int TEXT_WARNING = 166;
+
+  InfoForm();
+
+  // The control of that name; a missing one is a fault of the caller and
+  // throws std::out_of_range.
+  Control& operator()(const std::string& name);
+  const Control& operator()(const std::string& name) const;
+  const std::vector<std::string>& Names() const { return m_order; }
+
+  // The fixed labels from the language texts of the current language.
+  void TakeTexts();
+
+ private:
+  std::map<std::string, Control> m_controls;
+  std::vector<std::string> m_order;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What the Bayer conversions of the image store share. A layout names the
+// colours of a 2 x 2 cell, first row then second: G R / B G, R G / G B,
+// G B / R G, B G / G R. Moving one column exchanges the first two and the
+// last two, moving one row the first and the last and the middle two, so the
+// layout at (x, y) is the one at (0, 0) with x's parity and 3 times y's
+// parity exclusive-ored in. Pure functions.
+namespace bayer {
+
+enum Layout { GR_BG = 0, RG_GB = 1, GB_RG = 2, BG_GR = 3 };
+enum Colour { kRed = 0, kGreen = 1, kBlue = 2 };
+
+inline int LayoutAt(int origin, int32_t x, int32_t y) { return origin ^ (x & 1) ^ (3 * (y & 1)); }
+
+// The colour of the top-left pixel of a layout, that is of the pixel whose
+// own cell has that layout.
+inline int ColourOf(int layout) {
+  static const int kColours[] = {kGreen, kRed, kGreen, kBlue};
+  return kColours[layout & 3];
+}
+
+// The layout at picture pixel (0, 0) for BayerFilterStart: as Linear and the
+// white balance read it, and as the interpolating methods read it.
+inline int LinearLayout(int32_t start) { return start & 3; }
+inline int InterpolatingLayout(int32_t start) {
+  static const int kLayouts[] = {GR_BG, BG_GR, GB_RG, RG_GB};
+  return kLayouts[start & 3];
+}
+
+// A region of 8-bit samples in picture order: rows[j] points at the sample of
+// region column 0 of region row j.
+struct Region {
+  std::vector<const uint8_t*> rows;
+  int32_t width = 0;
+  int32_t height = 0;
+  int layout = GR_BG;  // at region pixel (0, 0)
+
+  int s(int32_t x, int32_t y) const { return rows[y][x]; }
+  int ColourAt(int32_t x, int32_t y) const { return ColourOf(LayoutAt(layout, x, y)); }
+};
+
+// The interpolating methods: region rows y0 ... y1 - 1 into `out`, width
+// pixels of 4 bytes (blue, green, red, 0) a row. Nothing outside the region
+// is read. Laplacian's `green` has room for y1 - y0 + 2 rows of width bytes,
+// its `frameRow` for one row of pixels.
+void Bilinear(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
+void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
+void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint32_t* out, uint8_t* green,
+                              uint32_t* frameRow);
+
+// Of an interior row: whether its colour sites are red (else blue), and the
+// x parity of its green sites.
+void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity);
+// The frame pixels of row y (all of a frame row, else the two at each end).
+void FrameOfRow(const Region& region, int32_t y, uint32_t* row);
+
+// The outer frame's rule for pixel (x, y) of a region at least 2 x 2: its
+// colours from the 2 x 2 cell that starts at the pixel (in the last column
+// the cell whose right column it is, in the last row the one whose bottom row
+// it is); red or blue pixels in the last column or row take the opposite
+// colour from the upper-left diagonal neighbour.
+void FramePixel(const Region& region, int32_t x, int32_t y, uint8_t* pixel);
+// Whether (x, y) lies in the region's outer frame, two pixels wide.
+inline bool InFrame(const Region& region, int32_t x, int32_t y) {
+  return x < 2 || y < 2 || x >= region.width - 2 || y >= region.height - 2;
+}
+
+inline uint8_t Clamp255(int value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+}  // namespace bayer
+
+class CDisplayLut;
+
+namespace bayer {
+
+// The fast method: display pixel (i, j) of the region, for i and j from 1,
+// from the cell with corners (i - 1, j - 1) and (i, j), one table lookup per
+// colour (the channel tables carry the lookup table and the colour factors;
+// green is looked up by the sum of its two samples). display[j] points at
+// region column 0 of region row j in a 24-bit display.
+// `scratch` has room for a row of width 4-byte pixels.
+void Linear(const Region& region, const CDisplayLut& lut, uint8_t* const* display, uint32_t* scratch);
+
+}  // namespace bayer

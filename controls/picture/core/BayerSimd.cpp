@@ -1,0 +1,116 @@
+#include "BayerSimd.h"
+
+#include <immintrin.h>
+
+namespace bayer {
+
+namespace {
+
+bool HasShuffles() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+#define SSSE3 __attribute__((target("ssse3")))
+
+SSSE3 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// (x + y) >> 1 in byte lanes.
+SSSE3 inline __m128i FloorAverage(__m128i x, __m128i y) {
+  return _mm_sub_epi8(_mm_avg_epu8(x, y), _mm_and_si128(_mm_xor_si128(x, y), _mm_set1_epi8(1)));
+}
+
+// (a + b + c + d) >> 2 in byte lanes from p = (a + b) >> 1 and q = (c + d)
+// >> 1 and the bits they dropped, ea = (a ^ b) & 1 and ec = (c ^ d) & 1: the
+// sum is 2p + ea + 2q + ec, so the result is (p + q) >> 1, one more when both
+// bits were dropped and p + q is odd.
+SSSE3 inline __m128i Quarter(__m128i p, __m128i q, __m128i ea, __m128i ec) {
+  const __m128i carry = _mm_and_si128(_mm_and_si128(ea, ec), _mm_xor_si128(p, q));
+  return _mm_add_epi8(FloorAverage(p, q), _mm_and_si128(carry, _mm_set1_epi8(1)));
+}
+
+SSSE3 inline __m128i Dropped(__m128i x, __m128i y) { return _mm_and_si128(_mm_xor_si128(x, y), _mm_set1_epi8(1)); }
+
+// The same from four samples.
+SSSE3 inline __m128i QuarterOf(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return Quarter(FloorAverage(a, b), FloorAverage(c, d), Dropped(a, b), Dropped(c, d));
+}
+
+SSSE3 inline __m128i Select(__m128i mask, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
+}
+
+// Sixteen pixels blue, green, red, 0 to `out`.
+SSSE3 inline void Store(__m128i blue, __m128i green, __m128i red, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bgLow = _mm_unpacklo_epi8(blue, green), bgHigh = _mm_unpackhi_epi8(blue, green);
+  const __m128i rLow = _mm_unpacklo_epi8(red, zero), rHigh = _mm_unpackhi_epi8(red, zero);
+  auto* to = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, rLow));
+  _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, rLow));
+  _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, rHigh));
+  _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, rHigh));
+}
+
+// The lanes of green sites for a block starting at an even column.
+SSSE3 inline __m128i GreenLanes(int greenParity) {
+  const __m128i even = _mm_set1_epi16(0x00FF);
+  return greenParity == 0 ? even : _mm_xor_si128(even, _mm_set1_epi8(-1));
+}
+
+SSSE3 bool BilinearRows(const uint8_t* up, const uint8_t* row, const uint8_t* down, int32_t from, int32_t to,
+                        int greenParity, bool redRow, uint32_t* out, int32_t& done) {
+  // Blocks start at an even column, so that the green lanes stay put.
+  int32_t x = from + (from & 1);
+  const __m128i green = GreenLanes(greenParity);
+  for (; x + 16 <= to; x += 16) {
+    const __m128i l = Load(row + x - 1), r = Load(row + x + 1), c = Load(row + x);
+    const __m128i u = Load(up + x), d = Load(down + x);
+    const __m128i h2 = FloorAverage(l, r), v2 = FloorAverage(u, d), x4 = Quarter(h2, v2, Dropped(l, r), Dropped(u, d));
+    const __m128i d4 = QuarterOf(Load(up + x - 1), Load(up + x + 1), Load(down + x - 1), Load(down + x + 1));
+    const __m128i own = Select(green, h2, c), other = Select(green, v2, d4), g = Select(green, c, x4);
+    Store(redRow ? other : own, g, redRow ? own : other, out + x);
+  }
+  done = x;
+  return true;
+}
+
+SSSE3 bool EdgeSensingRows(const uint8_t* up2, const uint8_t* up, const uint8_t* row, const uint8_t* down,
+                           const uint8_t* down2, int32_t from, int32_t to, int greenParity, bool redRow, uint32_t* out,
+                           int32_t& done) {
+  int32_t x = from + (from & 1);
+  const __m128i green = GreenLanes(greenParity);
+  auto absDifference = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
+  for (; x + 16 <= to; x += 16) {
+    const __m128i l = Load(row + x - 1), r = Load(row + x + 1), c = Load(row + x);
+    const __m128i u = Load(up + x), d = Load(down + x);
+    const __m128i h2 = FloorAverage(l, r), v2 = FloorAverage(u, d), x4 = Quarter(h2, v2, Dropped(l, r), Dropped(u, d));
+    const __m128i d4 = QuarterOf(Load(up + x - 1), Load(up + x + 1), Load(down + x - 1), Load(down + x + 1));
+    const __m128i dh = absDifference(c, FloorAverage(Load(row + x - 2), Load(row + x + 2)));
+    const __m128i dv = absDifference(c, FloorAverage(Load(up2 + x), Load(down2 + x)));
+    const __m128i equal = _mm_cmpeq_epi8(dh, dv);
+    const __m128i horizontalLess = _mm_andnot_si128(equal, _mm_cmpeq_epi8(_mm_min_epu8(dh, dv), dh));
+    const __m128i sensed = Select(equal, x4, Select(horizontalLess, h2, v2));
+    const __m128i own = Select(green, h2, c), other = Select(green, v2, d4), g = Select(green, c, sensed);
+    Store(redRow ? other : own, g, redRow ? own : other, out + x);
+  }
+  done = x;
+  return true;
+}
+
+}  // namespace
+
+bool BilinearRowSimd(const uint8_t* up, const uint8_t* row, const uint8_t* down, int32_t from, int32_t to,
+                     int greenParity, bool redRow, uint32_t* out, int32_t& done) {
+  if (!HasShuffles()) return false;
+  return BilinearRows(up, row, down, from, to, greenParity, redRow, out, done);
+}
+
+bool EdgeSensingRowSimd(const uint8_t* up2, const uint8_t* up, const uint8_t* row, const uint8_t* down,
+                        const uint8_t* down2, int32_t from, int32_t to, int greenParity, bool redRow, uint32_t* out,
+                        int32_t& done) {
+  if (!HasShuffles()) return false;
+  return EdgeSensingRows(up2, up, row, down, down2, from, to, greenParity, redRow, out, done);
+}
+
+}  // namespace bayer

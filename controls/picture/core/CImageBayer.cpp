@@ -1,0 +1,171 @@
+// The image store's Bayer colour: the fill of a display region from a raw
+// frame by the chosen method, and the white balance through the Bayer
+// library.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "BayerCommon.h"
+#include "CImage.h"
+#include "DnrBayerFilter.h"
+#include "PixelPacking.h"
+
+namespace {
+
+bool IsWordDepth(int32_t depth) { return depth == 10 || depth == 12 || depth == 16; }
+
+// The identity tables the Bayer library is left with when a store that
+// handed it its own goes: the library keeps the address it was given.
+const uint8_t* IdentityTables() {
+  static const auto tables = [] {
+    std::vector<uint8_t> t(768);
+    for (int i = 0; i < 768; ++i) t[size_t(i)] = uint8_t(i & 0xFF);
+    return t;
+  }();
+  return tables.data();
+}
+
+}  // namespace
+
+void CImage::ReleaseFactorTable() {
+  if (m_factorTable.Empty()) return;
+  SetLUT(IdentityTables(), 256);
+  m_factorTable.Free();
+}
+
+void CImage::FillBayer(PictorRect rect) {
+  if (rect.right - rect.left < 2 || rect.bottom - rect.top < 2) return;
+  if (!ClampToSource(rect) || m_displayDepth != 24) return;
+  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width < 2 || height < 2) return;
+  const int32_t depth = m_source.depth;
+  bayer::Region region;
+  region.width = width;
+  region.height = height;
+  region.rows.resize(size_t(height));
+  // 8-bit samples as they are; others as 8-bit samples of a copy.
+  PictorBuffer converted;
+  if (depth == 8) {
+    for (int32_t j = 0; j < height; ++j) region.rows[j] = SourceRow(rect.top + j) + rect.left;
+  } else if (IsWordDepth(depth) || depth == 24 || depth == 32) {
+    if (!converted.Allocate(size_t(width) * size_t(height), "CImage::FillBayer()")) return;
+    for (int32_t j = 0; j < height; ++j) {
+      const uint8_t* from = SourceRow(rect.top + j);
+      uint8_t* to = converted.Data() + size_t(j) * size_t(width);
+      for (int32_t i = 0; i < width; ++i) {
+        const size_t x = size_t(rect.left + i);
+        to[i] = IsWordDepth(depth) ? uint8_t((from[2 * x] | from[2 * x + 1] << 8) >> (depth - 8))
+                                   : from[x * size_t(depth / 8) + 1];
+      }
+      region.rows[j] = to;
+    }
+  } else {
+    return;
+  }
+
+  // The interpolating methods work in strips of rows that stay in the cache.
+  constexpr int32_t kStrip = 16;
+  bool linear = depth != 8 || LinearMethod();
+  const bool laplacian = m_bayerFilterMethod == 3;
+  const size_t stripPixels = size_t(width) * size_t(std::min(height, kStrip));
+  // Laplacian's green plane (the strip and a row above and below, bytes)
+  // and one row of frame pixels come after the strip.
+  const size_t workSize =
+      stripPixels * 4 + (laplacian ? size_t(width) * size_t(std::min(height, kStrip) + 2) + size_t(width) * 4 : 0);
+  if (!linear && m_bayerWork.Size() < workSize && !m_bayerWork.Allocate(workSize, "CImage::FillBayer()")) linear = true;
+  if (linear) {
+    region.layout = bayer::LayoutAt(bayer::LinearLayout(m_bayerFilterStart), rect.left, rect.top);
+    std::vector<uint8_t*> display(static_cast<size_t>(height));
+    for (int32_t j = 0; j < height; ++j) display[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
+    std::vector<uint32_t> scratch(static_cast<size_t>(width));
+    bayer::Linear(region, m_lut, display.data(), scratch.data());
+    // The first column of each row is a copy of the second.
+    for (int32_t j = 1; j < height; ++j) std::memcpy(DisplayRow(rect.top + j), DisplayRow(rect.top + j) + 3, 3);
+  } else {
+    region.layout = bayer::LayoutAt(bayer::InterpolatingLayout(m_bayerFilterStart), rect.left, rect.top);
+    auto* strip = reinterpret_cast<uint32_t*>(m_bayerWork.Data());
+    auto* frameRow = strip + stripPixels;
+    uint8_t* green = reinterpret_cast<uint8_t*>(frameRow + width);
+    const double fr = m_lut.RedFactor(), fg = m_lut.GreenFactor(), fb = m_lut.BlueFactor();
+    const bool neutral = fr == 1.0 && fg == 1.0 && fb == 1.0;
+    auto scale = [](uint32_t value, double factor) {
+      const double scaled = double(value & 0xFF) * factor;
+      return uint8_t(scaled >= 255.0 ? 255 : scaled <= 0.0 ? 0 : int(scaled));
+    };
+    for (int32_t y0 = 0; y0 < height; y0 += kStrip) {
+      const int32_t y1 = std::min(y0 + kStrip, height);
+      switch (m_bayerFilterMethod) {
+        case 1:
+          bayer::Bilinear(region, y0, y1, strip);
+          break;
+        case 2:
+          bayer::EdgeSensing(region, y0, y1, strip);
+          break;
+        default:
+          bayer::LaplacianColorCorrection(region, y0, y1, strip, green, frameRow);
+          break;
+      }
+      for (int32_t j = y0; j < y1; ++j) {
+        const uint32_t* from = strip + size_t(j - y0) * size_t(width);
+        uint8_t* to = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
+        if (neutral) {
+          PackPixels(from, to, width);
+          continue;
+        }
+        for (int32_t i = 0; i < width; ++i, to += 3) {
+          const uint32_t p = from[i];
+          to[0] = scale(p, fb), to[1] = scale(p >> 8, fg), to[2] = scale(p >> 16, fr);
+        }
+      }
+    }
+  }
+  // The first row of the display is a copy of the second.
+  if (m_displayHeight >= 2) std::memcpy(DisplayRow(0), DisplayRow(1), size_t(m_displayRowSize));
+}
+
+void CImage::BuildFactorTables(double red, double green, double blue) {
+  uint8_t* tables = m_factorTable.Data();
+  const double factors[] = {red, green, blue};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 256; ++i) {
+      const double value = i * factors[c];
+      tables[c * 256 + i] = value >= 256.0 ? 255 : value <= 0.0 ? 0 : uint8_t(value);
+    }
+  }
+}
+
+bool CImage::WhiteBalance() {
+  if (m_factorTable.Empty() && !m_factorTable.Allocate(768, "CImage::WhiteBalance()")) return false;
+  BuildFactorTables(1.0, 1.0, 1.0);
+  SetLUT(m_factorTable.Data(), 256);
+  const int32_t width = m_source.width, height = m_source.height;
+  // Zeroed, so that the border the library leaves unwritten counts as black.
+  PictorBuffer measured;
+  if (!measured.Allocate(size_t(width) * size_t(height) * 4, "CImage::WhiteBalance()")) return false;
+  static const int32_t kPatterns[] = {3, 2, 0, 1};
+  if (BayerToRGB(measured.Data(), m_source.address, width, height, kPatterns[m_bayerFilterStart & 3], 1) != 0) {
+    return false;
+  }
+  const int32_t cw = int32_t(0.9 * width), ch = int32_t(0.9 * height);
+  const int32_t x0 = (width - cw) / 2, y0 = (height - ch) / 2;
+  int64_t sums[3] = {0, 0, 0};  // red, green, blue
+  for (int32_t y = y0; y < y0 + ch; ++y) {
+    const uint8_t* pixel = measured.Data() + (size_t(y) * size_t(width) + size_t(x0)) * 4;
+    for (int32_t x = 0; x < cw; ++x, pixel += 4) {
+      sums[0] += pixel[2];
+      sums[1] += pixel[1];
+      sums[2] += pixel[0];
+    }
+  }
+  int64_t most = std::max({sums[0], sums[1], sums[2]});
+  if (most == 0 || sums[0] == 0 || sums[1] == 0 || sums[2] == 0) most = sums[0] = sums[1] = sums[2] = 1;
+  const double red = double(most) / double(sums[0]);
+  const double green = double(most) / double(sums[1]);
+  const double blue = double(most) / double(sums[2]);
+  BuildFactorTables(red, green, blue);
+  SetLUT(m_factorTable.Data(), 256);
+  SetBayerFactors(red, green, blue);
+  Changed();
+  return true;
+}

@@ -21,3 +21,7 @@ qv_benchmark(bench_pictor_bayer
 if(TARGET bench_pictor_bayer)
   target_include_directories(bench_pictor_bayer PRIVATE ${OpenCV_INCLUDE_DIRS})
 endif()
+
+qv_benchmark(bench_pictor_bmp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorBmpBench.cpp
+  LIBS PictorObjects)

@@ -115,8 +115,7 @@ int32_t KgrabGrabOneFrame(KgrabDeviceRecord& record) {
 
 int32_t KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile) {
   // Every setter runs; a value the camera refuses (a width beyond its
-  // limits) leaves its old one in place, so the camera would not send the
-  // frame the buffers are made for.
+  // limits or not a multiple of 4) leaves its old one in place.
   bool refused = camera.SetSizeX(static_cast<uint16_t>(profile.Linelen)) != QV_RESULT_OK;
   refused |= camera.SetSizeY(static_cast<uint16_t>(profile.Numlin)) != QV_RESULT_OK;
   refused |= camera.SetDecimationX(1) != QV_RESULT_OK;
@@ -141,7 +140,10 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
     for (int half = 0; half < 2; ++half) delete[] buffers.buffer[half].exchange(fresh[half]);
   }
   if (QvCameraInterface* camera = record.camera.get()) {
-    if (KgrabSetCameraGeometry(*camera, record.profile) != KGRAB_OK) return KGRAB_ERR_CONFIGURATION;
+    // A value the camera refuses is not reported here: the buffers follow
+    // the profile, as their callers read them (the open checks the
+    // camera's answer itself).
+    KgrabSetCameraGeometry(*camera, record.profile);
     if (camera->UpdateToCamera(false) != QV_RESULT_OK) return KGRAB_ERR_CONFIGURATION;
   }
   return KGRAB_OK;

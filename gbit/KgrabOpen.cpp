@@ -120,9 +120,15 @@ int32_t CreateCamera(KgrabDeviceRecord& record, int32_t device) {
     return KGRAB_ERR_CAMERA_OBJECT;
   record.camera.reset(camera);
   record.grabber.GetDevice().SetInterPacketDelay(static_cast<uint16_t>(record.networkSettings.InterPacketDelay));
-  // A refused value is looked at when the buffers are prepared (step 21).
-  KgrabSetCameraGeometry(*camera, record.profile);
+  // The camera keeps its old size when it refuses the profile's (a width
+  // beyond its limits or not a multiple of 4): it would not send the frames
+  // the buffers are made for, so the open fails and nothing stays open.
+  const int32_t geometry = KgrabSetCameraGeometry(*camera, record.profile);
   camera->SetTapQuantity(static_cast<uint8_t>(record.networkSettings.TabQuantity));
+  if (geometry != KGRAB_OK) {
+    kgrab_close(device);
+    return KGRAB_ERR_CONFIGURATION;
+  }
   if (!KgrabCreateEvents(record)) {
     kgrab_close(device);
     return KGRAB_ERR_OUT_OF_RESOURCES;

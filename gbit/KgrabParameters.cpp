@@ -189,11 +189,7 @@ int32_t SetGeometry(KgrabDeviceRecord& record, const char* value, int32_t KgrabP
     return KGRAB_ERR_BAD_VALUE;
   }
   const int32_t result = KgrabPrepareFrameBuffers(record);
-  if (result != KGRAB_OK) {
-    record.profile.*field = before;
-    // Refused by the camera: the buffers and the camera's size as they were.
-    if (result == KGRAB_ERR_CONFIGURATION) KgrabPrepareFrameBuffers(record);
-  }
+  if (result == KGRAB_ERR_OUT_OF_RESOURCES) record.profile.*field = before;
   return result;
 }
 

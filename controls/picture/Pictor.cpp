@@ -826,37 +826,3 @@ void Pictor::ViewToImage(int* xi, int* yi, int x, int y) {
 void Pictor::Refresh() { repaint(); }
 
 void Pictor::AboutBox() { ShowPictorAboutBox(this); }
-
-// ---- bitmap files and the clipboard ----
-
-bool Pictor::BMPopen(const QString& Filename) {
-  (void)Filename;
-  return false;
-}
-
-bool Pictor::BMPsave(const QString& Filename) {
-  (void)Filename;
-  return false;
-}
-
-bool Pictor::BMPsaveSource(const QString& Filename) {
-  (void)Filename;
-  return false;
-}
-
-bool Pictor::CopyFileBitsToBuffer(const QString& Filename, qintptr lpBuffer, int cbBuffer) {
-  (void)Filename, (void)lpBuffer, (void)cbBuffer;
-  return false;
-}
-
-bool Pictor::GetFileInfo(const QString& Filename, int* Width, int* Height, int* ByteWidth, int* Bpp) {
-  (void)Filename;
-  for (int* out : {Width, Height, ByteWidth, Bpp}) {
-    if (out != nullptr) *out = 0;
-  }
-  return false;
-}
-
-bool Pictor::CopyToClipboard() { return GetImagePointer() == 0; }
-
-bool Pictor::CopyFromClipboard() { return false; }

@@ -571,6 +571,9 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Sets the error record; the member returns at once afterwards.
@@ -590,6 +593,8 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
   // Every region and line clamped to the image.
   void ClampObjects();
   void FillImageBox(bool source);
+  // The display as "image/bmp" and an image on the clipboard.
+  void PutOnClipboard();
   void PaintDesignMode(QPainter& painter);
   void PaintPicture(QPainter& painter);
   void PaintHistogram(QPainter& painter);

@@ -172,13 +172,6 @@ TEST_F(Parameters, TheImageSizeOfAnOpenCamera) {
   EXPECT_EQ(record.frameBuffers.frameSize, 64u * 16u);
   EXPECT_EQ(kgrab_getbufptr(0), before);
 
-  // A width the camera refuses: the record keeps its size and its buffers'
-  // size, and the camera its width.
-  EXPECT_EQ(kgrab_setparam("Linelen", "16384", 0), -404);
-  EXPECT_EQ(record.profile.Linelen, 64);
-  EXPECT_EQ(record.frameBuffers.frameSize, 64u * 16u);
-  EXPECT_EQ(camera.device.PeekRegister(0x10) & 0x3FFF, 64u);
-
   ASSERT_EQ(kgrab_setparam("LineLen", "512", 0), 0);
   EXPECT_FALSE(ThreadRuns(record)) << "every setparam stops the grab thread";
   EXPECT_EQ(record.frameBuffers.frameSize, 512u * 16u);

@@ -109,7 +109,32 @@ int32_t ReadBcd6(const std::vector<uint8_t>& bytes, int16_t index) {
 
 double ParseDateText(const std::string& text) { return TryParseDateText(text).value_or(0.0); }
 
+namespace {
+
+// "yyyymmdd hhmmss" (blanks between, around) as "d.m.yyyy h:mm:ss"; empty
+// for any other text.
+std::string CompactDateText(const std::string& text) {
+  size_t pos = 0;
+  SkipBlanks(text, pos);
+  const size_t date = pos;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (pos - date != 8) return {};
+  const size_t gap = pos;
+  SkipBlanks(text, pos);
+  if (pos == gap) return {};
+  const size_t time = pos;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (pos - time != 6) return {};
+  SkipBlanks(text, pos);
+  if (pos != text.size()) return {};
+  return text.substr(date + 6, 2) + "." + text.substr(date + 4, 2) + "." + text.substr(date, 4) + " " +
+         text.substr(time, 2) + ":" + text.substr(time + 2, 2) + ":" + text.substr(time + 4, 2);
+}
+
+}  // namespace
+
 std::optional<double> TryParseDateText(const std::string& text) {
+  if (const std::string compact = CompactDateText(text); !compact.empty()) return ParseDayMonthYear(compact);
   std::string dated = text;
   const size_t first = text.find('/');
   const size_t second = first == std::string::npos ? std::string::npos : text.find('/', first + 1);

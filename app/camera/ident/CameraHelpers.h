@@ -26,8 +26,8 @@ int32_t ReadBcd6(const std::vector<uint8_t>& bytes, int16_t index);
 
 // A date text as a date value (days since 30 Dec 1899, the time as the
 // fraction): "d.m.yyyy" with an optional time "h:mm[:ss]" and "AM"/"PM";
-// a text with an "M" (any case) and two "/" is read as month/day/year. 0
-// when the text is no date.
+// a text with an "M" (any case) and two "/" is read as month/day/year, one
+// of eight and six digits as "yyyymmdd hhmmss". 0 when the text is no date.
 double ParseDateText(const std::string& text);
 // The same, with nothing when the text is no date.
 std::optional<double> TryParseDateText(const std::string& text);

@@ -123,10 +123,11 @@ struct CamVersRecord {
   int32_t lngFramesBeforeMin = 0;
   int32_t lngFramesBeforeLimit = 0;
   // Set at identification: the camera's information field carries the
-  // recording layout (a live frame can give it), and its IRIG-B field
-  // carries the fractions of a second.
+  // recording layout (a live frame can give it), its IRIG-B field carries
+  // the fractions of a second, and each sequence has a reference time.
   int16_t bolLayoutFromLiveFrame = 0;
   int16_t bolIrigSubSeconds = 0;
+  int16_t bolRefTimePerSequence = 0;
 
   // The recording as its information field describes it (the trigger
   // module's layout reader): geometry, frame rate, offsets and the two

@@ -1,5 +1,6 @@
 #include "readout/FrameReadoutModule.h"
 
+#include "filters/GammaCorrection.h"
 #include "readout/FrameInformation.h"
 #include "readout/FramesState.h"
 #include "readout/GrabberAccess.h"
@@ -44,4 +45,32 @@ bool FrameReadoutModule::GrabberReconnected() const { return Readout().gbolGrabb
 
 std::string FrameReadoutModule::IIFToHexText(intptr_t address, int32_t labelSwitch) {
   return CamControl::IIFToHexText(address, labelSwitch);
+}
+
+namespace {
+
+bool IsSource(int32_t source) { return source >= 0 && source < 4; }
+
+}  // namespace
+
+double FrameReadoutModule::Gamma(int32_t source) const {
+  return IsSource(source) ? Readout().gaGamma[static_cast<size_t>(source)] : 1.0;
+}
+
+void FrameReadoutModule::SetGamma(int32_t source, double gamma) {
+  if (IsSource(source)) Readout().gaGamma[static_cast<size_t>(source)] = gamma;
+}
+
+bool FrameReadoutModule::GammaEnabled(int32_t source) const {
+  return IsSource(source) && Readout().gaGammaEnabled[static_cast<size_t>(source)] != 0;
+}
+
+void FrameReadoutModule::SetGammaEnabled(int32_t source, bool enabled) {
+  if (IsSource(source)) Readout().gaGammaEnabled[static_cast<size_t>(source)] = vb::ToVbBool(enabled);
+}
+
+void FrameReadoutModule::BuildGammaTable(double gamma, int32_t source) {
+  if (!IsSource(source)) return;
+  modGammaCorrection::BuildGammaTable(gamma, source);
+  Readout().gaGamma[static_cast<size_t>(source)] = gamma;
 }

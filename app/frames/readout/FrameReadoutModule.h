@@ -7,7 +7,8 @@
 
 // The frame read-out as the services and the camera control see it: the
 // grabber access, the frame on display, the read-out's frame commands, the
-// reconnect and live-restart flags, answered from FramesState and the
+// reconnect and live-restart flags, the gamma of each frame source,
+// answered from FramesState and the
 // read-out's procedures. The program installs it among the neighbours.
 // User-interface thread only.
 class FrameReadoutModule : public FrameReadout {
@@ -26,4 +27,11 @@ class FrameReadoutModule : public FrameReadout {
   void SetGrabberReconnected(bool reconnected) override;
   bool GrabberReconnected() const override;
   std::string IIFToHexText(intptr_t address, int32_t labelSwitch) override;
+  double Gamma(int32_t source) const override;
+  void SetGamma(int32_t source, double gamma) override;
+  bool GammaEnabled(int32_t source) const override;
+  void SetGammaEnabled(int32_t source, bool enabled) override;
+  // Builds the source's table and keeps the gamma it was built for (1.0 for
+  // one not above 0).
+  void BuildGammaTable(double gamma, int32_t source) override;
 };

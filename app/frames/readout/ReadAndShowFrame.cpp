@@ -16,6 +16,15 @@ int32_t ReadAndShowFrame(FrameArgs& args) {
   switch (args.command) {
     case FC_SHOW_BUFFER:
       return ShowBuffer(setBase, args);
+    case FC_SHOW_FRAME:
+      return ShowFrame(setBase, args);
+    case FC_READ_FRAME:
+      return ReadFrame(setBase, args);
+    case FC_SOURCE_BITMAP:
+    case FC_SOURCE_CAMERA:
+    case FC_SOURCE_RECFILE:
+    case FC_SOURCE_SDCARD:
+      return SelectSource(setBase, args);
     case FC_LIVE_START:
       return LiveStart(setBase);
     case FC_LIVE_STOP:

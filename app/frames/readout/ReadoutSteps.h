@@ -12,6 +12,10 @@
 namespace CamControl {
 
 int32_t ShowBuffer(int16_t setBase, FrameArgs& args);
+int32_t ShowFrame(int16_t setBase, FrameArgs& args);
+int32_t ReadFrame(int16_t setBase, FrameArgs& args);
+// FC_SOURCE_BITMAP, FC_SOURCE_CAMERA, FC_SOURCE_RECFILE, FC_SOURCE_SDCARD.
+int32_t SelectSource(int16_t setBase, FrameArgs& args);
 int32_t LiveStart(int16_t setBase);
 int32_t LiveStop(int16_t setBase);
 int32_t LiveNext(int16_t setBase, FrameArgs& args);

@@ -1,9 +1,12 @@
-// The live picture through the grabber library itself: libHpxGBit.so bound
-// by name, an emulated interface on 127.0.0.160 and 127.0.0.161 with the
+// The live picture and a recording read back through the grabber library
+// itself: libHpxGBit.so bound by name, an emulated interface on 127.0.0.160
+// to 127.0.0.162 with the
 // emulated camera behind its UART 0 and on its data channel, the camera's
 // serial channel through SerBridge, and the picture control itself. Every
 // frame carries the image marker and its counter's pattern; the picture
 // control does not touch the grabber's buffers once the grabber is closed.
+// (The camera library takes only widths of a multiple of 4: frames of other
+// widths are tested with the grabber stand-in.)
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ComponentFactory.h"
 #include "EmuCameraModel.h"
@@ -32,6 +36,8 @@
 #include "readout/PictorPicture.h"
 #include "readout/ReadAndShowFrame.h"
 #include "requests/RemoteCamera.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
 #include "testing/CamFixture.h"
 
 using namespace CamControl;
@@ -91,7 +97,7 @@ class GbitLive : public CamFixture {
     WriteFile(dataFolder / "x.cam",
               "[cam/mode]\r\nLinelen=" + std::to_string(width) + "\r\nNumlin=" + std::to_string(height) + "\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac +
+                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac + "\r\nCameraMAC02=" + mac +
                                             "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
     const std::string text = (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
     ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
@@ -151,22 +157,38 @@ TEST_F(GbitLive, FiftyLiveFramesCarryTheirMarkerAndPatternAndThePictureForgetsTh
   EXPECT_EQ(picture->GetSourceGreyLevel(10, 10), 0);
 }
 
-TEST_F(GbitLive, AFrameOfAnOddWidthIsShownFromItsPaddedCopy) {
-  // A device record of its own: a closed record keeps the camera's address.
-  App().gDeviceNumber = 1;
-  Connect("127.0.0.161", 0xA1, "3", 1001, 16);
-  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
-  for (int i = 1; i <= 3; ++i) ASSERT_EQ(ReadAndShowFrame(i, FC_LIVE_NEXT), 0) << i;
-  const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLiveBufferPtr);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(IifWord(ReadIif(Readout().gLiveBufferPtr), 0), IMAGE_MARKER);
-  EXPECT_EQ(picture->ImageWidth(), 1001);
-  for (int32_t y = 1; y < 16; ++y) {
-    for (int32_t x : {0, 1000}) ASSERT_EQ(picture->GetSourceGreyLevel(x, 15 - y), frame[y * 1001 + x]) << x << "," << y;
+TEST_F(GbitLive, TwentyRecordedFramesAreReadBackWithTheirCountersAndPatterns) {
+  App().gDeviceNumber = 2;
+  Connect("127.0.0.162", 0xA2, "3", 256, 64);
+  auto& vers = Cam().CamVers;
+  auto run = [](int32_t request, int32_t value1 = 0, int32_t value2 = 0) {
+    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, request, value1, value2);
+  };
+  vers.lngEndFrameNumber = run(REQ_CALC_FRAME_CAPACITY);
+  nvi::EmuCameraFaults faults = camera->Faults();
+  faults.triggerAtFrame = 10;
+  camera->SetFaults(faults);
+  App().gaCamPar(kSet, CP_Sequence_Count) = 1;
+  InitRecordSequences(1);
+  run(REQ_SETUP_RING, 0, vers.lngEndFrameNumber);
+  vers.lngTrailerCount = 10;
+  run(REQ_START_RECORD_AFTER_STOP);
+  while (camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run(REQ_READ_RECORD_ALL);
+  ASSERT_EQ(vers.lngWriteFrameAct, 20);
+  vers.lngEndFrameNumber = 20;
+  for (int32_t n = 1; n <= 20; ++n) {
+    ASSERT_EQ(ReadAndShowFrame(n, FC_READ_FRAME), 0) << n;
+    const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer);
+    ASSERT_NE(frame, nullptr);
+    const auto iif = ReadIif(Readout().gLastFrameBuffer);
+    ASSERT_EQ(IifWord(iif, 0), IMAGE_MARKER) << n;
+    EXPECT_EQ(vers.lngIifFrameCounter, n);
+    EXPECT_EQ((iif[7] & 4) != 0, n == 10) << "the trigger frame's flag";
+    for (int64_t o = IIF_BYTES; o < 256 * 64; o += 89) {
+      ASSERT_EQ(frame[o], (o % 256 + 3 * (o / 256) + 29 * n) % 256) << n << " at " << o;
+    }
   }
-  pictor->resize(500, 100);
-  pictor->show();
-  qv::ui::testing::Screenshot(pictor.get(), "frames_gbit_odd_width");
 }
 
 }  // namespace

@@ -188,6 +188,20 @@ TEST_F(GrabberAccess, GammaTablesFollowTheRoundedPowerRule) {
   }
 }
 
+TEST_F(GrabberAccess, OtherModulesReachTheGammaOfEachSourceThroughTheNeighbour) {
+  module.BuildGammaTable(2.0, FRAME_SOURCE_RAW_FILE);
+  EXPECT_EQ(Readout().gaGammaTable[FRAME_SOURCE_RAW_FILE][64], 128);
+  EXPECT_EQ(module.Gamma(FRAME_SOURCE_RAW_FILE), 2.0);
+  module.BuildGammaTable(0, FRAME_SOURCE_SD_CARD);
+  EXPECT_EQ(module.Gamma(FRAME_SOURCE_SD_CARD), 1.0);
+  EXPECT_EQ(module.Gamma(FRAME_SOURCE_BITMAP_FILES), 0.0) << "a source starts with gamma 0";
+  module.SetGammaEnabled(FRAME_SOURCE_RAW_FILE, true);
+  EXPECT_EQ(Readout().gaGammaEnabled[FRAME_SOURCE_RAW_FILE], -1);
+  EXPECT_TRUE(module.GammaEnabled(FRAME_SOURCE_RAW_FILE));
+  module.SetGamma(7, 3.0);
+  EXPECT_EQ(module.Gamma(7), 1.0);
+}
+
 TEST_F(GrabberAccess, GammaCorrectsThePixelsOfTheFrameAndOfTheGrabbersBufferButNotItsInformationField) {
   ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
   Cam().glngLineLen = 64;

@@ -9,6 +9,7 @@ qv_add_test(frames_tests UI LABEL frames
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GrabberAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReadFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp
   LIBS TachyraFramesTesting NviCamera)
 # The camera lock binds the mutex library by name, the command channel
@@ -19,7 +20,7 @@ if(TARGET frames_tests)
 endif()
 
 # The live picture through libHpxGBit.so bound by name, against an emulated
-# interface with the emulated camera behind it (127.0.0.160 to 127.0.0.161;
+# interface with the emulated camera behind it (127.0.0.160 to 127.0.0.162;
 # the scripted host adapter lies on 127.0.0.1/24). The program links the
 # device library for the faked host network, never HpxGBit.
 qv_add_test(frames_gbit_tests UI LABEL frames

@@ -32,6 +32,7 @@ class MainWindow {
   virtual void SetFrameSliderEnabled(bool enabled) { (void)enabled; }
   virtual int32_t FrameSliderMin() const { return 0; }
   virtual int32_t FrameSliderMax() const { return 0; }
+  virtual void SetFrameSliderValue(int32_t value) { (void)value; }
   virtual void SetFrameSliderSelection(int32_t selStart, int32_t selLength) { (void)selStart, (void)selLength; }
   virtual void SetFirstFrameLabel(const std::string& caption) { m_firstFrameLabel = caption; }
   virtual void SetLastFrameLabel(const std::string& caption) { m_lastFrameLabel = caption; }

@@ -39,6 +39,24 @@ class RecordingFiles {
   virtual int16_t AutoSaveState() const { return 0; }
   virtual bool NoFrameDisplay() const { return false; }
 
+  // DeclaretionsMod::SelectFrameSource: makes the source (0 camera, 1 bitmap
+  // files, 2 .rec file, 3 SD card) current and copies its colour settings.
+  virtual void SelectFrameSource(int32_t source) { (void)source; }
+  // frmFile::DoFileActions(2, 0, frame, name): the file name of bitmap
+  // `frame` of the bitmap series; the file dialog's check box chkBayer and
+  // its Bayer start; the series' drive, folder, "\", base name and ".bmp";
+  // the name of the open .rec file (AutoSaveParam.strRawFileShown); the
+  // file dialog's source selection set back to the camera (0).
+  virtual std::string BitmapFileName(int32_t frame) {
+    (void)frame;
+    return {};
+  }
+  virtual bool BitmapBayerChecked() const { return false; }
+  virtual int32_t BitmapBayerStart() const { return 0; }
+  virtual std::string BitmapSeriesText() const { return {}; }
+  virtual std::string RawFileShown() const { return {}; }
+  virtual void ResetLoadSource() {}
+
   // frmFile::SaveMode as the dialog holds it.
   virtual bool FileDialogSaveMode() const { return false; }
 

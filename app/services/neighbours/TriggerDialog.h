@@ -25,6 +25,10 @@ class TriggerDialog {
     return 1;
   }
 
+  // trigger::AccessFrameRange modes 0 and 1: stores the first (0) or the
+  // last (1) frame of the current frame source.
+  virtual void StoreFrameRange(int16_t mode, int32_t value) { (void)mode, (void)value; }
+
   // trigger::ShowFrameNumberInPlayForm: shows the number in the play-list
   // form when it is open.
   virtual void ShowFrameNumberInPlayForm(int32_t frame) { (void)frame; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -38,6 +39,7 @@ class FakeMainWindow : public MainWindow {
   }
   void SetFrameSliderMin(int32_t v) override { m_log.Add("hsbFrame.Min(" + std::to_string(v) + ")"); }
   void SetFrameSliderMax(int32_t v) override { m_log.Add("hsbFrame.Max(" + std::to_string(v) + ")"); }
+  void SetFrameSliderValue(int32_t v) override { m_log.Add("hsbFrame.Value(" + std::to_string(v) + ")"); }
   void SetFrameSliderEnabled(bool e) override { m_log.Add(std::string("hsbFrame.Enabled(") + (e ? "1" : "0") + ")"); }
   void SetFirstFrameLabel(const std::string& c) override {
     MainWindow::SetFirstFrameLabel(c);
@@ -176,9 +178,23 @@ class FakeTriggerDialog : public TriggerDialog {
     m_log.Add("HandleFramesBeforeRelative(" + std::to_string(mode) + ")");
     return framesBeforeChanged ? -1 : 0;
   }
-  int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t&) override {
-    m_log.Add("HandleSequenceBar(" + std::to_string(mode) + "," + std::to_string(value) + ")");
-    return 0;
+  int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override {
+    m_log.Add("HandleSequenceBar(" + std::to_string(mode) + "," + std::to_string(value) +
+              (mode == 3 ? "," + std::to_string(value2) : std::string()) + ")");
+    return mode == 11 ? currentSequence : 0;
+  }
+  int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& trigger,
+                                double& time) override {
+    m_log.Add("AccessSequenceRefTime(" + std::to_string(mode) + "," + std::to_string(frame) + ")");
+    if (mode == 1) {
+      refTimePending = false;
+      storedRefTime = time;
+      return 0;
+    }
+    trigger = triggerFrame;
+    time = storedRefTime;
+    (void)sequence;
+    return refTimePending ? -1 : 0;
   }
   void Load() override {
     TriggerDialog::Load();
@@ -195,6 +211,10 @@ class FakeTriggerDialog : public TriggerDialog {
     return imageInfoOfFrame;
   }
   void ResetImageInfoChecks() override { m_log.Add("ResetImageInfoChecks"); }
+  void StoreFrameRange(int16_t mode, int32_t value) override {
+    m_log.Add("AccessFrameRange(" + std::to_string(mode) + "," + std::to_string(value) + ")");
+    (mode == 0 ? firstFrame : lastFrame) = value;
+  }
   void MoveGlintraRoiOnDisplay(bool hide) override {
     m_log.Add(std::string("MoveGlintraRoiOnDisplay(") + (hide ? "1" : "0") + ")");
   }
@@ -213,6 +233,10 @@ class FakeTriggerDialog : public TriggerDialog {
   bool framesBeforeChanged = false;
   std::string framesBeforeText;
   int32_t imageInfoOfFrame = 0;
+  int16_t currentSequence = 0;  // HandleSequenceBar mode 11
+  bool refTimePending = false;
+  int32_t triggerFrame = 0;
+  double storedRefTime = 0;
   bool autoSaveDisplay = false, adjustmentRunning = false;
 
   int16_t width = 0;
@@ -416,6 +440,16 @@ class FakeRecordingFiles : public RecordingFiles {
   void CloseSdCardReader() override { m_log.Add("CloseSdCardReader"); }
   bool FileDialogSaveMode() const override { return saveMode; }
   int16_t AutoSaveState() const override { return autoSaveState; }
+  void SelectFrameSource(int32_t source) override {
+    m_log.Add("SelectFrameSource(" + std::to_string(source) + ")");
+    if (onSelectFrameSource) onSelectFrameSource(source);
+  }
+  std::string BitmapFileName(int32_t frame) override { return bitmapFolder + "/b" + std::to_string(frame) + ".bmp"; }
+  bool BitmapBayerChecked() const override { return bitmapBayer; }
+  int32_t BitmapBayerStart() const override { return bitmapBayerStart; }
+  std::string BitmapSeriesText() const override { return "C:\\bilder\\b.bmp"; }
+  std::string RawFileShown() const override { return "C:\\rec\\a.rec"; }
+  void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
@@ -426,6 +460,10 @@ class FakeRecordingFiles : public RecordingFiles {
   bool saveMode = false;
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
+  std::function<void(int32_t)> onSelectFrameSource;
+  std::string bitmapFolder;
+  bool bitmapBayer = false;
+  int32_t bitmapBayerStart = 0;
   std::string rawFixedInfo = std::string(96, ' '), rawInfoText = std::string(96, ' ');
   bool rawIrigB = false;
 
@@ -519,12 +557,31 @@ class FakePictureView : public IPictureView {
     IPictureView::SetBayerFactors(r, g, b);
     m_log.Add("SetBayerFactors");
   }
+  // Bitmap files: the size and depth `fileInfo` gives (when fileInfoOk),
+  // the pixel rows filled with 0x5A, no file loaded as a source.
+  bool GetFileInfo(const std::string& file, int32_t& w, int32_t& h, int32_t& bw, int32_t& bpp) override {
+    m_log.Add("GetFileInfo(" + file + ")");
+    if (!fileInfoOk) return false;
+    w = fileInfo[0], h = fileInfo[1], bw = fileInfo[2], bpp = fileInfo[3];
+    return true;
+  }
+  bool CopyFileBitsToBuffer(const std::string&, intptr_t buffer, int32_t size) override {
+    m_log.Add("CopyFileBitsToBuffer(" + std::to_string(size) + ")");
+    std::fill_n(reinterpret_cast<uint8_t*>(buffer), size, uint8_t{0x5A});
+    return true;
+  }
+  bool BMPopen(const std::string& file) override {
+    m_log.Add("BMPopen(" + file + ")");
+    return false;
+  }
 
   int32_t lastId = 0, width = 0, height = 0;
   bool paint = false;
   intptr_t source = 0;
   int32_t sourceWidth = 0, sourceHeight = 0;
   int pictures = 0;  // pictures taken
+  bool fileInfoOk = false;
+  int32_t fileInfo[4] = {};
   std::string infoText1, infoText2;
 
  private:

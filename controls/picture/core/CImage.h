@@ -5,6 +5,7 @@
 #include <QRgb>
 #include <cstdint>
 
+#include "BmpFile.h"
 #include "CDisplayLut.h"
 #include "CInfoText.h"
 #include "PictorMemory.h"
@@ -152,6 +153,20 @@ class CImage {
   // Throws CPictorException when the samples cannot be had.
   bool FillLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, LinePtData* data, bool grey, bool source);
 
+  // Loads a bitmap file as a source the store owns (a grey 8-bit file as 8
+  // bits, every other one as 24). False (no picture) when it cannot be read
+  // or its geometry is refused. Throws CPictorException ("CImage::BMPopen()")
+  // when the owned copy cannot be had (the store reset first).
+  bool BMPopen(const QString& path);
+  // The same for a bitmap handed over whole (the clipboard's):
+  // "CImage::SetBitmap()".
+  bool SetBitmap(BmpImage bitmap);
+  // Writes the display (its text rows included) or the source (10, 12 and 16
+  // bits as 8) as a bitmap file. False when there is nothing to write or the
+  // file cannot be written (an old file then stays as it was). Throws
+  // CPictorException ("CImage::MBPsave()", "CImage::BMPsave()").
+  bool BMPsave(const QString& path, bool source);
+
   // Pixel queries in image pixels; 0 outside the picture or without one.
   int32_t GetGreyLevel(int32_t x, int32_t y);
   uint32_t GetColor(int32_t x, int32_t y);
@@ -210,6 +225,9 @@ class CImage {
   void FillGrey(PictorRect rect);
   void FillGreyFromColour(PictorRect rect);
   void FillBayer(PictorRect rect);
+  bool TakeBitmap(BmpImage& bitmap, const char* operation);
+  // 1, 4, 8 (through the colour table), 16 (5-5-5) and 32 bits to 24.
+  static bool ConvertTo24(BmpImage& bitmap);
   // Whether the Bayer method converts as Linear (every value but 1 ... 3).
   bool LinearMethod() const { return m_bayerFilterMethod < 1 || m_bayerFilterMethod > 3; }
   // Entry i of each table trunc(i x factor), 255 when not below 256.

@@ -6,7 +6,11 @@ qv_add_test(pictor_control_tests UI LABEL pictor
     ${CMAKE_CURRENT_LIST_DIR}/ControlMouseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlSourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FilesTest.cpp
   LIBS PictorObjects QvComponentFactory)
+if(TARGET pictor_control_tests)
+  target_compile_definitions(pictor_control_tests PRIVATE PICTOR_BMP_FIELDS="${CMAKE_CURRENT_LIST_DIR}/bmp_fields.py")
+endif()
 
 # The component factory makes the control from its library by id; this test
 # links none of the control, so that the one loaded is the only copy.

@@ -1,0 +1,117 @@
+// The picture control's bitmap save against Qt's, in the same run: the
+// display of a 1280 x 1024 8-bit picture with its info text saved with
+// BMPsave and, as the peer, the same rows as an Indexed8 QImage with
+// QImage::save as BMP, into a tmpfs folder and into the build folder. Both
+// files are read back with QImageReader and compared pixel for pixel first.
+// Rounds interleave the two, the order alternating; min / median / max of
+// saves per second and of the ratio (ours / Qt's) per folder are printed.
+//
+// Usage: bench_pictor_bmp [rounds, default 5]
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "Pictor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Time(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  double best = 1e9;
+  do {
+    const auto batch = Clock::now();
+    for (int i = 0; i < 4; ++i) run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - batch).count() / 4);
+  } while (std::chrono::duration<double>(Clock::now() - start).count() < 0.3);
+  return best;
+}
+
+struct Stats {
+  double min, median, max;
+};
+
+Stats Of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  constexpr int kWidth = 1280, kHeight = 1024;
+  std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t((i * 7 + i / kWidth) & 0xFF);
+  Pictor control;
+  control.SetInfoText("Frame 1   12.03.2024 10:15:22.125", "1280 x 1024");
+  control.SetInfotextVisible(true);
+  if (!control.SetColorPicture(reinterpret_cast<qintptr>(frame.data()), kWidth, kHeight, 8)) return 1;
+  // The peer's image: the display rows top-down, with the grey table.
+  const int rows = control.GetImageFullHeight();
+  QImage peer(kWidth, rows, QImage::Format_Indexed8);
+  QList<QRgb> grey;
+  for (int i = 0; i < 256; ++i) grey.append(qRgb(i, i, i));
+  peer.setColorTable(grey);
+  const auto* display = reinterpret_cast<const uint8_t*>(control.GetDisplayPointer());
+  for (int y = 0; y < rows; ++y) std::copy_n(display + size_t(rows - 1 - y) * kWidth, kWidth, peer.scanLine(y));
+
+  QTemporaryDir tmpfs(QDir("/dev/shm").exists() ? "/dev/shm/pictor-bench-XXXXXX" : QDir::tempPath() + "/pictor-bench-XXXXXX");
+  QTemporaryDir build(QDir::currentPath() + "/pictor-bench-XXXXXX");
+  bool failed = false;
+  std::printf("%d x %d 8-bit display with %d text rows, %d rounds (saves per second)\n", kWidth, kHeight,
+              rows - kHeight, rounds);
+  for (const QTemporaryDir* folder : {&tmpfs, &build}) {
+    const QString ours = folder->filePath("ours.bmp"), theirs = folder->filePath("qt.bmp");
+    auto saveOurs = [&] { failed |= !control.BMPsave(ours); };
+    auto saveTheirs = [&] { failed |= !peer.save(theirs, "BMP"); };
+    saveOurs();
+    saveTheirs();
+    const QImage a = QImageReader(ours).read(), b = QImageReader(theirs).read();
+    if (a.isNull() || b.isNull() || a.size() != b.size()) {
+      std::fprintf(stderr, "a file cannot be read back\n");
+      return 1;
+    }
+    for (int y = 0; y < a.height() && !failed; ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        if (a.pixel(x, y) != b.pixel(x, y)) {
+          std::fprintf(stderr, "pixel (%d, %d) differs\n", x, y);
+          failed = true;
+          break;
+        }
+      }
+    }
+    if (failed) break;
+    std::vector<double> oursRate, peerRate, ratio;
+    for (int round = 0; round < rounds; ++round) {
+      double t1, t2;
+      if (round % 2 == 0) {
+        t1 = Time(saveOurs);
+        t2 = Time(saveTheirs);
+      } else {
+        t2 = Time(saveTheirs);
+        t1 = Time(saveOurs);
+      }
+      oursRate.push_back(1 / t1);
+      peerRate.push_back(1 / t2);
+      ratio.push_back(t2 / t1);
+    }
+    const Stats o = Of(oursRate), p = Of(peerRate), r = Of(ratio);
+    std::printf("%-40s ours %7.1f / %7.1f / %7.1f   QImage::save %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n",
+                folder->path().toLocal8Bit().constData(), o.min, o.median, o.max, p.min, p.median, p.max, r.min,
+                r.median, r.max);
+  }
+  return failed ? 1 : 0;
+}

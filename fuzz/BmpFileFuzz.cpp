@@ -1,0 +1,33 @@
+// Bitmap file bytes from outside: the loader, the header reader and the
+// pixel copy must neither crash nor read or write out of bounds, and what
+// they give must hold together.
+
+#include <QImageReader>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "BmpFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Qt's reader, the fallback, decodes into at most this many megabytes.
+  static const bool limited = (QImageReader::setAllocationLimit(16), true);
+  (void)limited;
+  const BmpMemorySource source(data, size);
+  BmpImage image;
+  if (BmpFile::Load(source, image)) {
+    if (image.width < 1 || image.height < 1 || image.width > 32767 || image.height > 32767) std::abort();
+    if (image.bits.size() != size_t(image.rowSize) * size_t(image.height)) std::abort();
+  }
+  BmpFile::Info info;
+  if (BmpFile::ReadInfo(source, info) && (info.width < 1 || info.height < 1 || info.byteWidth < 0)) std::abort();
+  // A buffer a little larger than the file's pixels could need, with guard
+  // bytes behind it that must stay.
+  const int64_t room = std::min<int64_t>(int64_t(size) + 64, 1 << 20);
+  std::vector<uint8_t> buffer(size_t(room) + 16, 0xA5);
+  BmpFile::CopyBits(source, buffer.data(), room);
+  for (size_t i = size_t(room); i < buffer.size(); ++i) {
+    if (buffer[i] != 0xA5) std::abort();
+  }
+  return 0;
+}

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AviTypes.h"
+
 namespace qv::avi {
 
 // A frame as the picture control describes it: width, full height, bytes
@@ -25,22 +27,6 @@ struct AviImageDescriptor {
 static_assert(offsetof(AviImageDescriptor, width) == 4 && offsetof(AviImageDescriptor, fullHeight) == 8 &&
               offsetof(AviImageDescriptor, bytesPerRow) == 12 && offsetof(AviImageDescriptor, bitsPerPixel) == 16 &&
               offsetof(AviImageDescriptor, pixels) == 24 && sizeof(AviImageDescriptor) == 32);
-
-// The frame header of the record: a Windows BITMAPINFOHEADER.
-struct AviBitmapInfo {
-  uint32_t biSize = 40;
-  int32_t biWidth = 0;
-  int32_t biHeight = 0;
-  uint16_t biPlanes = 1;
-  uint16_t biBitCount = 0;
-  uint32_t biCompression = 0;
-  uint32_t biSizeImage = 0;
-  int32_t biXPelsPerMeter = 0;
-  int32_t biYPelsPerMeter = 0;
-  uint32_t biClrUsed = 0;
-  uint32_t biClrImportant = 0;
-};
-static_assert(sizeof(AviBitmapInfo) == 40);
 
 // The compressor chosen: type "vidc", code, quality 0..10000, key-frame
 // interval; hWriter is the library's handle of the file open for this record
@@ -70,7 +56,7 @@ struct AviCompressionOptions {
 
 struct AviWriterOptions {
   int32_t recordKind = 0;          // 2
-  AviBitmapInfo bi;                // the frame written: width, height, bits
+  BITMAPINFOHEADER bi;             // the frame written: width, height, bits
   uint32_t palette[256] = {};      // blue | green << 8 | red << 16
   int32_t framesPerSecond = 0;
   int16_t orientation = 0;         // 0: as displayed, -1: mirrored top to bottom

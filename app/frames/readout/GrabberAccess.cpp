@@ -20,6 +20,7 @@
 #include "neighbours/TriggerDialog.h"
 #include "readout/FramesState.h"
 #include "readout/PixelProcessing.h"
+#include "readout/ReadoutSteps.h"
 #include "requests/SkipOnFault.h"
 #include "vb/VbError.h"
 #include "vb/VbText.h"
@@ -163,6 +164,12 @@ intptr_t GetGrabBuffer(int32_t device, intptr_t destination, int32_t count) {
     if (buffer != 0) {
       if (destination != 0) {
         if (count > 0) std::memcpy(reinterpret_cast<void*>(destination), reinterpret_cast<const void*>(buffer), count);
+      } else if (IsCompressedSource()) {
+        // Packed pixels: gamma and the pixel tests wait for the expansion.
+        EnsureFrameBufferSize(Cam().glngLineLen, Cam().glngNumLin);
+        const int64_t size = static_cast<int64_t>(Cam().glngLineLen) * Cam().glngNumLin;
+        if (size > 0 && size <= frames.frameBytesCapacity)
+          std::memcpy(frames.gaFrameBytes.data(), reinterpret_cast<const void*>(buffer), static_cast<size_t>(size));
       } else {
         CopyGrabbedFrame(buffer, Cam().glngLineLen, Cam().glngNumLin);
       }

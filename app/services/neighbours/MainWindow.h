@@ -148,6 +148,9 @@ class MainWindow {
   // recording).
   virtual void doCheckIIF_RSR_End() {}
   virtual void doDisplayRecordStatus() {}
+  // The check mark of the menu item mnuGammaCorrection.
+  virtual bool GammaCorrectionMenuChecked() const { return m_gammaMenuChecked; }
+  virtual void SetGammaCorrectionMenuChecked(bool checked) { m_gammaMenuChecked = checked; }
 
   // Heights in twips of the picture control and of picToolBar and
   // picRingInfo.
@@ -161,6 +164,7 @@ class MainWindow {
   std::map<std::tuple<std::string, int16_t, ControlProp>, int32_t> m_properties;
   std::string m_frameNumberCaption;
   std::string m_infoCaption, m_infoTag;
+  bool m_gammaMenuChecked = false;
   qv::platform::CommControl m_commandComm;
   qv::platform::CommControl m_mirrorComm;
 };

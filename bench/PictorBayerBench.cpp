@@ -28,31 +28,11 @@
 
 #include "CImage.h"
 #include "DnrBayerFilter.h"
+#include "PictorBenchTiming.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
-using Clock = std::chrono::steady_clock;
-
-double Time(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  double best = 1e9;
-  do {
-    const auto batch = Clock::now();
-    for (int i = 0; i < 4; ++i) run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - batch).count() / 4);
-  } while (std::chrono::duration<double>(Clock::now() - start).count() < 0.2);
-  return best;
-}
-
-struct Stats {
-  double min, median, max;
-};
-
-Stats Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
 
 // The colour of picture pixel (x, y) of G R / B G: 0 red, 1 green, 2 blue.
 int ColourAt(int x, int y) {
@@ -156,23 +136,10 @@ int main(int argc, char** argv) {
       if (failed) std::fprintf(stderr, "%s: pixel (%d, %d) is off\n", c.name, x, y);
     }
     if (failed) break;
-    std::vector<double> oursRate, peerRate, ratio;
-    for (int round = 0; round < rounds; ++round) {
-      double a, b;
-      if (round % 2 == 0) {
-        a = Time(ours);
-        b = Time(theirs);
-      } else {
-        b = Time(theirs);
-        a = Time(ours);
-      }
-      oursRate.push_back(1 / a);
-      peerRate.push_back(1 / b);
-      ratio.push_back(b / a);
-    }
-    const Stats o = Of(oursRate), p = Of(peerRate), r = Of(ratio);
+    const pictorbench::Comparison r = pictorbench::Compare(rounds, ours, theirs);
+    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
     std::printf("%-12s %7.1f / %7.1f / %7.1f   %-20s %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, c.peerName, p.min, p.median, p.max, r.min, r.median, r.max);
+                o.min, o.median, o.max, c.peerName, p.min, p.median, p.max, q.min, q.median, q.max);
   }
   return failed ? 1 : 0;
 }

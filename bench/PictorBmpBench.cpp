@@ -21,32 +21,7 @@
 #include <vector>
 
 #include "Pictor.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Time(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  double best = 1e9;
-  do {
-    const auto batch = Clock::now();
-    for (int i = 0; i < 4; ++i) run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - batch).count() / 4);
-  } while (std::chrono::duration<double>(Clock::now() - start).count() < 0.3);
-  return best;
-}
-
-struct Stats {
-  double min, median, max;
-};
-
-Stats Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
-}  // namespace
+#include "PictorBenchTiming.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -94,24 +69,11 @@ int main(int argc, char** argv) {
       }
     }
     if (failed) break;
-    std::vector<double> oursRate, peerRate, ratio;
-    for (int round = 0; round < rounds; ++round) {
-      double t1, t2;
-      if (round % 2 == 0) {
-        t1 = Time(saveOurs);
-        t2 = Time(saveTheirs);
-      } else {
-        t2 = Time(saveTheirs);
-        t1 = Time(saveOurs);
-      }
-      oursRate.push_back(1 / t1);
-      peerRate.push_back(1 / t2);
-      ratio.push_back(t2 / t1);
-    }
-    const Stats o = Of(oursRate), p = Of(peerRate), r = Of(ratio);
+    const pictorbench::Comparison r = pictorbench::Compare(rounds, saveOurs, saveTheirs, 4, 0.3);
+    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
     std::printf("%-40s ours %7.1f / %7.1f / %7.1f   QImage::save %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n",
-                folder->path().toLocal8Bit().constData(), o.min, o.median, o.max, p.min, p.median, p.max, r.min,
-                r.median, r.max);
+                folder->path().toLocal8Bit().constData(), o.min, o.median, o.max, p.min, p.median, p.max, q.min,
+                q.median, q.max);
   }
   return failed ? 1 : 0;
 }

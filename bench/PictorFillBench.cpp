@@ -25,34 +25,11 @@
 #include <vector>
 
 #include "CImage.h"
+#include "PictorBenchTiming.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
-using Clock = std::chrono::steady_clock;
-
-// Seconds per call: `run` repeated in batches of 8 for 0.1 s, the fastest
-// batch taken (the machine is shared: a batch that was preempted says
-// nothing about the code).
-double Time(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  double best = 1e9;
-  do {
-    const auto batch = Clock::now();
-    for (int i = 0; i < 8; ++i) run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - batch).count() / 8);
-  } while (std::chrono::duration<double>(Clock::now() - start).count() < 0.1);
-  return best;
-}
-
-struct Stats {
-  double min, median, max;
-};
-
-Stats Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
 
 struct Case {
   const char* name;
@@ -121,23 +98,10 @@ int main(int argc, char** argv) {
       failed = true;
       continue;
     }
-    std::vector<double> oursRate, peerRate, ratio;
-    for (int round = 0; round < rounds; ++round) {
-      double a, b;
-      if (round % 2 == 0) {
-        a = Time(ours);
-        b = Time(theirs);
-      } else {
-        b = Time(theirs);
-        a = Time(ours);
-      }
-      oursRate.push_back(1 / a);
-      peerRate.push_back(1 / b);
-      ratio.push_back(b / a);
-    }
-    const Stats o = Of(oursRate), p = Of(peerRate), r = Of(ratio);
+    const pictorbench::Comparison r = pictorbench::Compare(rounds, ours, theirs, 8, 0.1);
+    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
     std::printf("%-26s ours %8.1f / %8.1f / %8.1f   %-18s %8.1f / %8.1f / %8.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, c.peer, p.min, p.median, p.max, r.min, r.median, r.max);
+                o.min, o.median, o.max, c.peer, p.min, p.median, p.max, q.min, q.median, q.max);
   }
   return failed ? 1 : 0;
 }

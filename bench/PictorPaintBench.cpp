@@ -21,32 +21,11 @@
 #include <vector>
 
 #include "Pictor.h"
+#include "PictorBenchTiming.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
-using Clock = std::chrono::steady_clock;
-
-// Seconds per call: the fastest batch of 4 within 0.2 s.
-double Time(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  double best = 1e9;
-  do {
-    const auto batch = Clock::now();
-    for (int i = 0; i < 4; ++i) run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - batch).count() / 4);
-  } while (std::chrono::duration<double>(Clock::now() - start).count() < 0.2);
-  return best;
-}
-
-struct Stats {
-  double min, median, max;
-};
-
-Stats Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
 
 // The level of frame pixel (x, y) of memory row y.
 uint8_t Level(int x, int y) { return uint8_t((x / 5 + y / 3) & 0xFF); }
@@ -113,23 +92,10 @@ int main(int argc, char** argv) {
       }
     }
     if (failed) continue;
-    std::vector<double> oursRate, peerRate, ratio;
-    for (int round = 0; round < rounds; ++round) {
-      double a, b;
-      if (round % 2 == 0) {
-        a = Time(paintOurs);
-        b = Time(paintTheirs);
-      } else {
-        b = Time(paintTheirs);
-        a = Time(paintOurs);
-      }
-      oursRate.push_back(1 / a);
-      peerRate.push_back(1 / b);
-      ratio.push_back(b / a);
-    }
-    const Stats o = Of(oursRate), p = Of(peerRate), r = Of(ratio);
+    const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs);
+    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
     std::printf("%-22s ours %7.1f / %7.1f / %7.1f   drawImage %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, p.min, p.median, p.max, r.min, r.median, r.max);
+                o.min, o.median, o.max, p.min, p.median, p.max, q.min, q.median, q.max);
   }
   return failed ? 1 : 0;
 }

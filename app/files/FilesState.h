@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "rec/RawHeader.h"
+#include "save/AutoSaveParam.h"
 
 // The recording files module's globals, under their own names, in one
 // record: the header of the file written or read last, the record-file
@@ -34,6 +37,16 @@ struct FilesState {
   // The command line holds "testraw" (set at start): the file functions'
   // trace is written and record files get 200 buffers.
   bool gbolTestRaw = false;
+
+  // The auto-save settings (AutoSaveParam).
+  AutoSaveParams AutoSaveParam;
+
+  // The camera's SD-card reader while a card is open (gobjSdCardReader),
+  // reached by member name; the SD-card code makes and releases it.
+  QPointer<QObject> gobjSdCardReader;
+
+  // The frame source SelectFrameSource selected last.
+  int32_t lastSelectedFrameSource = 0;
 };
 
 FilesState& FilesMod();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "AppState.h"
+#include "FilesModule.h"
 #include "channel/QtWaitService.h"
 #include "neighbours/Neighbours.h"
 #include "readout/FrameReadoutModule.h"
@@ -13,9 +14,11 @@ int RunTachyra(const std::string& commandLine) {
   CamControl::InstallWaitService(&waits);
   frmMain mainWindow;
   FrameReadoutModule frames;
+  FilesModule files;
   Neighbours neighbours;
   neighbours.main = &mainWindow;
   neighbours.frames = &frames;
+  neighbours.files = &files;
   InstallNeighbours(neighbours);
   App().gstrCommandLine = commandLine;
   mainWindow.Load();

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "CamState.h"
+#include "TriggerState.h"
 #include "bar/FrameRanges.h"
 #include "bar/SequenceBar.h"
 #include "layout/ImageInfo.h"
@@ -38,6 +39,11 @@ int16_t TriggerModule::HandleSequenceBar(int16_t mode, int32_t& value, int32_t& 
   return trigger::HandleSequenceBar(mode, value, value2);
 }
 
+TriggerDialog::RecordedSequenceInfo TriggerModule::RecordedSequence(int32_t index) {
+  if (index < 0 || index >= MAX_SEQUENCES) return {};
+  const SequenceLayout& s = Trig().gudtImageInfo.audtSeq[static_cast<size_t>(index)];
+  return {s.lngFirstFrame, s.lngFrames, s.lngFramesBeforeTrigger, s.lngTriggerFrame, s.dblRefTime};
+}
 int32_t TriggerModule::AccessFrameRange(int16_t mode) { return trigger::AccessFrameRange(mode, 0); }
 
 int16_t TriggerModule::HandleFramesBeforeRelative(int16_t mode, double& value) {

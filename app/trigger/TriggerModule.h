@@ -28,4 +28,5 @@ class TriggerModule : public TriggerDialog {
   void ReloadCameraFormsIfOpen() override;
   void ReloadAboutFormIfOpen() override;
   void ReloadSetTakeGeoFormIfOpen() override;
+  RecordedSequenceInfo RecordedSequence(int32_t index) override;
 };

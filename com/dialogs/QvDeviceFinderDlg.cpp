@@ -17,6 +17,7 @@
 #include "DeviceFinderTexts.h"
 #include "DeviceSearch.h"
 #include "DialogUnits.h"
+#include "ElidedLabel.h"
 #include "MessageBoxStyle.h"
 #include "QvResultCode.h"
 #include "QvSetIPDialog.h"
@@ -79,7 +80,9 @@ void QvDeviceFinderDlg::CreateControls() {
   auto* informationLabel = new QLabel(QStringLiteral("Device Information"), this);
   informationLabel->setObjectName(QStringLiteral("1006"));
   informationLabel->setGeometry(du.Rect(7, 161, 60, 8));
-  information_ = new QLabel(this);
+  // The line is cut where the window is too narrow; the whole text is its
+  // tool tip then.
+  information_ = new qv::ui::ElidedLabel(this);
   information_->setObjectName(QStringLiteral("1004"));
   information_->setGeometry(du.Rect(75, 161, 218, 8));
   auto* timeoutLabel = new QLabel(QStringLiteral("Timeout (ms)"), this);

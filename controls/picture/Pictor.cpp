@@ -227,8 +227,26 @@ void Pictor::PaintHistogram(QPainter& painter) {
     m_image.DrawEmptyPlot(painter, bounds);
     return;
   }
+  // From the look-up of the area to the end of the drawing under the lock.
   Guard guard(PictorLock());
-  const PictorRect area{0, 0, source->GetImageWidth(), source->GetImageHeight()};
+  PictorRect area;
+  if (m_histogramMode == HISTOGRAM_LINE) {
+    const CLinePt* line = FindObject(source->m_lines, m_histogramLine);
+    if (line == nullptr) {
+      m_image.DrawEmptyPlot(painter, bounds);
+      return;
+    }
+    area = PictorRect{line->X1(), line->Y1(), line->X2(), line->Y2()};
+  } else if (m_histogramRoi == 0) {
+    area = PictorRect{0, 0, source->GetImageWidth(), source->GetImageHeight()};
+  } else {
+    const CRoi* roi = FindObject(source->m_regions, m_histogramRoi);
+    if (roi == nullptr) {
+      m_image.DrawEmptyPlot(painter, bounds);
+      return;
+    }
+    area = roi->Rect();
+  }
   try {
     source->m_image.DrawHistogram(painter, bounds, area, m_histogramMode, m_image);
   } catch (const CPictorException&) {

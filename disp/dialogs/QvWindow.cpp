@@ -1,13 +1,23 @@
 #include "QvWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMetaObject>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "DisplayIcon.h"
 #include "QvDisplayEx.h"
+#include "QvProperties.h"
+#include "QvZoomRatioDialog.h"
+#include "UiServices.h"
 
 namespace {
 
@@ -25,7 +35,10 @@ QScreen* ScreenAt(uint16_t index) {
 }  // namespace
 
 QvWindow::QvWindow(QvDisplayEx& display, bool fullScreen, uint16_t screen, QWidget* owner)
-    : DisplayWindowWidget(display, owner, FlagsFor(fullScreen)), m_fullScreen(fullScreen), m_screen(screen) {
+    : DisplayWindowWidget(display, owner, FlagsFor(fullScreen)),
+      m_fullScreen(fullScreen),
+      m_screen(screen),
+      m_input(display, fullScreen) {
   setObjectName("QvWindow");
   setWindowTitle("QvDisplayEx");
   setWindowIcon(DisplayWindowIcon());
@@ -33,6 +46,10 @@ QvWindow::QvWindow(QvDisplayEx& display, bool fullScreen, uint16_t screen, QWidg
   display.OnMinMaxInfo(minWidth, minHeight, maxWidth, maxHeight);
   setMinimumSize(static_cast<int>(minWidth), static_cast<int>(minHeight));
   setMaximumSize(static_cast<int>(maxWidth), static_cast<int>(maxHeight));
+  // Clicks take the keyboard focus, so that the window gets the keys; moves
+  // without a button track the hover sub-display.
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
   // A windowed display opens on the primary screen.
   setScreen(fullScreen ? ScreenAt(screen) : QGuiApplication::primaryScreen());
   connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
@@ -43,7 +60,10 @@ QvWindow::QvWindow(QvDisplayEx& display, bool fullScreen, uint16_t screen, QWidg
   for (QScreen* each : QGuiApplication::screens()) WatchScreen(each);
 }
 
-QvWindow::~QvWindow() { BeginDestruction(); }
+QvWindow::~QvWindow() {
+  BeginDestruction();
+  delete m_properties.data();
+}
 
 void QvWindow::WatchScreen(QScreen* screen) {
   connect(screen, &QScreen::geometryChanged, this, &QvWindow::ScreenChanged);
@@ -152,4 +172,161 @@ void QvWindow::focusOutEvent(QFocusEvent* event) {
 void QvWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) RequestRestore();
   DisplayWindowWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void QvWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Display() != nullptr) {
+    const QPoint at = event->position().toPoint();
+    m_input.LeftDoubleClick(at.x(), at.y());
+  }
+  DisplayWindowWidget::mouseDoubleClickEvent(event);
+}
+
+void QvWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Display() != nullptr) {
+    const QPoint at = event->position().toPoint();
+    m_input.LeftPress(at.x(), at.y());
+  }
+  DisplayWindowWidget::mousePressEvent(event);
+}
+
+void QvWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Display() != nullptr) {
+    const QPoint at = event->position().toPoint();
+    m_input.LeftRelease(at.x(), at.y());
+  }
+  DisplayWindowWidget::mouseReleaseEvent(event);
+}
+
+void QvWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (Display() != nullptr) {
+    const QPoint at = event->position().toPoint();
+    m_input.MouseMove(at.x(), at.y(), (event->buttons() & Qt::LeftButton) != 0);
+  }
+  DisplayWindowWidget::mouseMoveEvent(event);
+}
+
+void QvWindow::wheelEvent(QWheelEvent* event) {
+  if (Display() != nullptr) {
+    const QPoint at = mapFromGlobal(event->globalPosition().toPoint());
+    m_input.Wheel(at.x(), at.y(), event->angleDelta().y());
+  }
+  DisplayWindowWidget::wheelEvent(event);
+}
+
+void QvWindow::keyPressEvent(QKeyEvent* event) {
+  if (Display() != nullptr) {
+    const uint32_t key =
+        DisplayWindowInput::VirtualKeyOf(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    if (key != 0 && m_input.KeyDown(key) == DisplayWindowInput::KeyAction::Close) {
+      // A close request, handled at the next turn of the event loop.
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+  }
+  DisplayWindowWidget::keyPressEvent(event);
+}
+
+void QvWindow::contextMenuEvent(QContextMenuEvent* event) {
+  DisplayWindowInput::Menu state;
+  if (Display() == nullptr || !m_input.ContextMenuAt(event->pos().x(), event->pos().y(), !m_properties.isNull(),
+                                                     state)) {
+    return;
+  }
+  delete m_menu.data();
+  // Menu 122 (not focused) or 123 (focused): its one popup, "Main".
+  auto* menu = new QMenu(QStringLiteral("Main"), this);
+  menu->setObjectName(QStringLiteral("Main"));
+  menu->setProperty("menuId", state.id);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool focused = state.id == DisplayWindowInput::MENU_FOCUSED;
+  const auto item = [&](uint32_t id, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::number(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return action;
+  };
+  item(DisplayWindowInput::ID_FOCUS, focused ? QStringLiteral("Return") : QStringLiteral("Focus"))
+      ->setEnabled(state.focusEnabled);
+  menu->addSeparator();
+  item(DisplayWindowInput::ID_ZOOM_FIT, QStringLiteral("Zoom Fit"));
+  item(DisplayWindowInput::ID_ZOOM_FULL_RESOLUTION, QStringLiteral("Zoom 1:1"));
+  item(DisplayWindowInput::ID_ZOOM_IN, QStringLiteral("Zoom In"));
+  item(DisplayWindowInput::ID_ZOOM_OUT, QStringLiteral("Zoom Out"));
+  item(DisplayWindowInput::ID_ZOOM_USER, QStringLiteral("Zoom User..."));
+  menu->addSeparator();
+  item(DisplayWindowInput::ID_RECENTER, QStringLiteral("Recenter"));
+  QAction* lock = item(DisplayWindowInput::ID_LOCK_ON_CENTER, QStringLiteral("Lock on center"));
+  lock->setCheckable(true);
+  lock->setChecked(state.lockChecked);
+  menu->addSeparator();
+  item(DisplayWindowInput::ID_RESIZE_WINDOW, QStringLiteral("Resize &window"))->setEnabled(state.resizeEnabled);
+  menu->addSeparator();
+  item(DisplayWindowInput::ID_BACKGROUND, QStringLiteral("Background..."));
+  menu->addSeparator();
+  item(DisplayWindowInput::ID_PROPERTIES, QStringLiteral("Properties..."))->setEnabled(state.propertiesEnabled);
+  m_menu = menu;
+  activateWindow();
+  menu->popup(event->globalPos());
+}
+
+// ---------------------------------------------------------------------------
+// Commands and dialogs
+
+QvProperties* QvWindow::Properties() const { return m_properties.data(); }
+
+QMenu* QvWindow::ContextMenu() const { return m_menu.data(); }
+
+void QvWindow::PostCommand(uint32_t id) {
+  QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void QvWindow::OnCommand(uint32_t id) {
+  if (Display() == nullptr) return;
+  switch (m_input.Command(id)) {
+    case DisplayWindowInput::Dialog::ZoomRatio:
+      ZoomUser();
+      break;
+    case DisplayWindowInput::Dialog::Background:
+      PickBackground();
+      break;
+    case DisplayWindowInput::Dialog::Properties:
+      OpenProperties();
+      break;
+    case DisplayWindowInput::Dialog::CloseProperties:
+      delete m_properties.data();
+      break;
+    case DisplayWindowInput::Dialog::None:
+      break;
+  }
+}
+
+void QvWindow::ZoomUser() {
+  QvDisplayEx* display = Display();
+  const uint16_t sub = m_input.CommandSubDisplay();
+  double ratio = 0;
+  if (display->GetZoomRatio(sub, ratio) != 0) return;
+  QvZoomRatioDialog dialog(ratio, this);
+  const QPointer<QvWindow> alive(this);
+  if (qv::ui::Ui().RunModal(dialog) != QDialog::Accepted || alive.isNull() || Display() == nullptr) return;
+  Display()->ZoomRatio(sub, dialog.Ratio());
+}
+
+void QvWindow::PickBackground() {
+  unsigned char red = 0, green = 0, blue = 0;
+  Display()->GetBackgroundColor(red, green, blue);
+  QColor chosen;
+  const QPointer<QvWindow> alive(this);
+  if (!qv::ui::Ui().GetColor(this, QColor(red, green, blue), chosen) || alive.isNull() || Display() == nullptr) return;
+  Display()->SetBackgroundColor(static_cast<unsigned char>(chosen.red()), static_cast<unsigned char>(chosen.green()),
+                                static_cast<unsigned char>(chosen.blue()));
+}
+
+void QvWindow::OpenProperties() {
+  if (!m_properties.isNull()) return;
+  // Modeless, with the display window's owner as its parent.
+  m_properties = new QvProperties(*this, *Display(), m_input.HoverField(), parentWidget());
+  m_properties->show();
 }

@@ -7,13 +7,19 @@
 // a full-screen window is resized while neither minimised nor maximised, and
 // its rebuild request when a screen is added, removed or changes its
 // geometry. Closing it closes the display; the widget itself goes at the next
-// turn of the event loop, never inside its own handler. GUI thread only.
+// turn of the event loop, never inside its own handler. Its mouse, wheel and
+// keys and its context menu act on the display (DisplayWindowInput has the
+// rules); it owns the properties dialog while one is open. GUI thread only.
 
+#include <QPointer>
 #include <cstdint>
 
+#include "DisplayWindowInput.h"
 #include "DisplayWindowWidget.h"
 
+class QMenu;
 class QvDisplayEx;
+class QvProperties;
 
 class QvWindow : public DisplayWindowWidget {
   Q_OBJECT
@@ -34,6 +40,16 @@ class QvWindow : public DisplayWindowWidget {
   void Destroy() override;
 
   bool IsFullScreen() const { return m_fullScreen; }
+  const DisplayWindowInput& Input() const { return m_input; }
+  // The open properties dialog, or null.
+  QvProperties* Properties() const;
+  // The context menu while it is open, or null.
+  QMenu* ContextMenu() const;
+
+  // Runs a menu command (40001 to 40012, 32769) on the command sub-display.
+  void OnCommand(uint32_t id);
+  // Runs the command at the next turn of the event loop.
+  void PostCommand(uint32_t id);
 
  public slots:
   // A screen was added or removed, or changed its geometry: the next image
@@ -47,13 +63,27 @@ class QvWindow : public DisplayWindowWidget {
   void paintEvent(QPaintEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void WatchScreen(QScreen* screen);
   // Record 0's surface restore request, while the display is opened.
   void RequestRestore();
 
+  void ZoomUser();
+  void PickBackground();
+  void OpenProperties();
+
   bool m_fullScreen;
   uint16_t m_screen;
   bool m_focusLost = false;
+  DisplayWindowInput m_input;
+  QPointer<QvProperties> m_properties;
+  QPointer<QMenu> m_menu;
 };

@@ -476,6 +476,85 @@ TEST_F(ErrorTexts, ABoxForEachNegativeCode) {
   kgrab_SetLogLevel(3);
 }
 
+// Every code of the table with its text, in the table's order (63 codes).
+TEST_F(ErrorTexts, EveryCodeShowsItsText) {
+  const struct {
+    int32_t code;
+    const char* text;
+  } table[] = {
+      {-1, "KGRAB Memory-Error (not found/defekt)"},
+      {-2, "Frame Grabber not found"},
+      {-3, "Not enough memory for KGRAB Pagetables"},
+      {-4, "Wrong byte order"},
+      {-6, "Error switching KGRAB memoryblocks"},
+      {-8, "No Clock from self test"},
+      {-10, "No FDV signal during self test"},
+      {-11, "No line data valid from self test"},
+      {-13, "Wrong CPU, CPU >= '486 required"},
+      {-14, "No IRQ available"},
+      {-15, "FPGA programming error FPGA file not found"},
+      {-50, "Time Out in KGRAB function"},
+      {-51, "Unknown camera mode"},
+      {-52, "Wrong argument"},
+      {-53, "KGRAB Devicedriver not found"},
+      {-54, "Wrong KGRAB Devicedriver Version (KGRABVXD.386)"},
+      {-55, "No clock from camera"},
+      {-56, "Wrong KGRABVXD.386 ID"},
+      {-57, "Application already connected"},
+      {-58, "Application not connected to a HPX-Driver"},
+      {-70, "Cameradescriptionfile not found"},
+      {-71, "Cameradescription section not found"},
+      {-72, "Cameraparameter unknown"},
+      {-73, "Invalid Handle"},
+      {-74, "Cameraparameter - Bad Value"},
+      {-75, "Device not open (Level 1)"},
+      {-76, "Camerastringfile not found"},
+      {-77, "Communication error via serial interface of Servane"},
+      {-78, "Not enough memory"},
+      {-80, "Unimode file not found"},
+      {-101, "Function not implemented"},
+      {-81, "Frame marker not found"},
+      {-121, "Out of resources"},
+      {-122, "Could not open COM"},
+      {-123, "Device not ready"},
+      {-124, "Ini-File <HPXGB.INI> not found"},
+      {-125, "Null pointer in function call"},
+      {-200, "Unknow storage camera error"},
+      {-201, "Stream read error"},
+      {-202, "Could not open UART"},
+      {-203, "Read thread not running"},
+      {-204, "Packages lost"},
+      {-300, "Unknown FireWire error"},
+      {-301, "Could not reset stream"},
+      {-302, "Stream read error"},
+      {-303, "Wrong read packet size"},
+      {-304, "Could not open stream"},
+      {-305, "Wrong frame size"},
+      {-400, "Unknow Gigabyte error"},
+      {-401, "Error reading XML file"},
+      {-402, "Could not connect to camera"},
+      {-403, "Could not create camera object"},
+      {-404, "Configuration error"},
+      {-405, "Invalid camera MAC address"},
+      {-406, "No camera with given device number"},
+      {-407, "Invalid network adapter MAC address"},
+      {-408, "No network adapter MAC address defined"},
+      {-409, "Camera and host adapter not in same subnet"},
+      {-410, "Invalid IP address"},
+      {-411, "IP address already in use"},
+      {-412, "No camera MAC address defined"},
+      {-413, "Could not find free IP address"},
+      {-100, "Unknown KGRAB Error"},
+  };
+  ASSERT_EQ(sizeof table / sizeof table[0], 63u);
+  for (const auto& row : table) {
+    shown.clear();
+    kgrab_errmessage(row.code);
+    ASSERT_EQ(shown.size(), 1u) << row.code;
+    EXPECT_EQ(shown[0].text, row.text) << row.code;
+  }
+}
+
 TEST(ErrorTextsDefault, TheBoxIsOneLineOnStandardError) {
   ::testing::internal::CaptureStderr();
   kgrab_errmessage(-402);

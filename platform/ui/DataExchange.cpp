@@ -49,6 +49,11 @@ bool DataExchange::MinMaxUnsigned(QLineEdit* field, uint32_t value, uint32_t min
   return false;
 }
 
+bool DataExchange::MinMaxDouble(QLineEdit* field, double value, double min, double max) {
+  return Check(field, value >= min && value <= max,
+               QString::fromLatin1(NUMBER_RANGE).arg(DoubleText(min), DoubleText(max)));
+}
+
 bool DataExchange::ParseSigned(const QString& text, int32_t& value) {
   QString digits = text.trimmed();
   bool negative = false;

@@ -26,6 +26,7 @@ class QV_EXPORT DataExchange {
   static constexpr const char* PARSE_SIGNED = "Please enter an integer.";
   static constexpr const char* PARSE_DOUBLE = "Please enter a number.";
   static constexpr const char* INTEGER_RANGE = "Please enter an integer between %1 and %2.";
+  static constexpr const char* NUMBER_RANGE = "Please enter a number between %1 and %2.";
 
   // `saveAndValidate`: true reads the fields into the values, false shows
   // the values in the fields. `title`: the message boxes' title.
@@ -45,6 +46,9 @@ class QV_EXPORT DataExchange {
   // A floating-point number in C notation with blanks around; shown with 15
   // significant digits.
   bool Double(QLineEdit* field, double& value);
+  // The range check of a floating-point value read from `field` (only when
+  // reading); the bounds are shown as DoubleText gives them.
+  bool MinMaxDouble(QLineEdit* field, double value, double min, double max);
   // Fails the exchange with `message` when reading and `inRange` is false.
   bool Check(QWidget* field, bool inRange, const QString& message);
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "PropertyPage.h"
+#include "SheetTabs.h"
 
 namespace qv::ui {
 
@@ -21,7 +22,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
 
 PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(parent) {
   setWindowTitle(caption);
-  tabs_ = new QTabWidget(this);
+  tabs_ = new SheetTabs(this);
   tabs_->setObjectName(QStringLiteral("tabs"));
   ok_ = MakeButton(this, "IDOK", QStringLiteral("OK"));
   cancel_ = MakeButton(this, "IDCANCEL", QStringLiteral("Cancel"));

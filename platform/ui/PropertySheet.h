@@ -1,7 +1,8 @@
 #pragma once
 
-// A property sheet: pages under tabs, with "OK" (IDOK), "Cancel" (IDCANCEL)
-// and "&Apply" (ID_APPLY_NOW) below them, run modally through
+// A property sheet: pages under tabs (captions always whole; the tab bar
+// scrolls when they do not fit, SheetTabBar), with "OK" (IDOK), "Cancel"
+// (IDCANCEL) and "&Apply" (ID_APPLY_NOW) below them, run modally through
 // Ui().RunModal. It follows the rules of the system's dialog framework:
 // - a page is made (OnInitDialog) when it is first shown; changing pages asks
 //   the current page to validate (OnKillActive) and stays on it when it

@@ -1,6 +1,7 @@
 #include "UiServices.h"
 
 #include <QApplication>
+#include <QColorDialog>
 
 #include "StandardUiServices.h"
 
@@ -18,6 +19,16 @@ UiServices* g_installed = nullptr;
 }  // namespace
 
 void UiServices::Beep() { QApplication::beep(); }
+
+bool UiServices::GetColor(QWidget* owner, const QColor& initial, QColor& chosen) {
+  // Qt's colour dialog always shows its custom-colour part, as a fully
+  // opened one does.
+  QColorDialog dialog(initial, owner);
+  dialog.setObjectName(QStringLiteral("QColorDialog"));
+  if (RunModal(dialog) != QDialog::Accepted) return false;
+  chosen = dialog.currentColor();
+  return true;
+}
 
 UiServices& Ui() { return g_installed != nullptr ? *g_installed : Standard(); }
 

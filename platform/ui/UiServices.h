@@ -15,9 +15,10 @@
 // - a library shows nothing without a QApplication (HasApplication) and
 //   makes none; it returns its "not shown" code instead.
 //
-// Further dialogs (folder, colour) are added here by the windows that need
-// them, each as one more virtual operation with a scripted answer.
+// Further dialogs (folder, ...) are added here by the windows that need them,
+// each as one more virtual operation with a scripted answer.
 
+#include <QColor>
 #include <QString>
 #include <cstdint>
 
@@ -61,6 +62,11 @@ class QV_EXPORT UiServices {
 
   // The system's beep (an entry field refusing a key).
   virtual void Beep();
+
+  // The colour dialog, fully open, starting at `initial`: true with the
+  // colour chosen in `chosen`; false when it was cancelled (`chosen` then
+  // unchanged). The standard one is QColorDialog.
+  virtual bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen);
 };
 
 // The services in use (the standard ones unless a test installed others).

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -32,6 +33,37 @@ class Conversions : public CamFixture {
   }
   double& Par(CamParIndex row) { return App().gaCamPar(0, row); }
 };
+
+// The type 6 table row by row: each register threshold at and one below,
+// each factor threshold at and just below.
+TEST_F(Conversions, Type6GainTableRowByRow) {
+  Type(6);
+  const struct {
+    int16_t reg;
+    double at, below;
+  } toFactor[] = {{4032, 4.0, 3.5}, {3644, 3.5, 3.0}, {3388, 3.0, 2.5},
+                  {3153, 2.5, 2.0}, {1883, 2.0, 1.5}, {1473, 1.5, 1.0}};
+  for (const auto& row : toFactor) {
+    for (const auto& [reg, gain] : {std::pair<int16_t, double>{row.reg, row.at}, {row.reg - 1, row.below}}) {
+      int16_t r = reg;
+      double g = 0;
+      EXPECT_DOUBLE_EQ(ConvertGainRegister(GAIN_TO_FACTOR, r, g), gain) << reg;
+    }
+  }
+  const struct {
+    double gain;
+    int16_t at, below;
+  } toRegister[] = {{3.75, 4096, 3707}, {3.25, 3707, 3451}, {2.75, 3451, 3216},
+                    {2.25, 3216, 1946}, {1.75, 1946, 1536}, {1.25, 1536, 1024}};
+  for (const auto& row : toRegister) {
+    for (const auto& [gain, reg] : {std::pair<double, int16_t>{row.gain, row.at}, {row.gain - 0.001, row.below}}) {
+      int16_t r = 0;
+      double g = gain;
+      EXPECT_DOUBLE_EQ(ConvertGainRegister(GAIN_TO_REGISTER, r, g), reg) << gain;
+      EXPECT_EQ(r, reg) << gain;
+    }
+  }
+}
 
 TEST_F(Conversions, Type6GainRegistersAndFactors) {
   Type(6);

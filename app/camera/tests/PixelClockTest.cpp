@@ -32,6 +32,9 @@ TEST_F(PixelClock, TheSearchFindsTheFirstBestSetting) {
       // 20: divider 4, 76 / 7 = 20.0119 (bits 256 + 5 + 73 x 1024); 8 finds
       // nothing nearer, 16 ends the search early.
       {20, 0x412505, 7.3728 / 4 * 76 / 7},
+      // 106.496: divider 1, N at the end of its range, 130 / 9 exactly;
+      // 0x400000 + 7 + 127 x 1024.
+      {106.496, 0x41FC07, 7.3728 * 130 / 9},
   };
   for (const auto& c : cases) {
     double wanted = c.wanted, achieved = 0;

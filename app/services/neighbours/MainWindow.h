@@ -148,9 +148,25 @@ class MainWindow {
   // recording).
   virtual void doCheckIIF_RSR_End() {}
   virtual void doDisplayRecordStatus() {}
-  // The check mark of the menu item mnuGammaCorrection.
+
+  // What the recording files set: the second information label lblInfo2
+  // (hidden, emptied, or showing a file name it sizes itself to) and
+  // frmMain::put_info2, which shows a text in it; the menu item mnuHQcolor
+  // (shown only for colour sources, checked while the picture demosaics);
+  // the check mark of mnuGammaCorrection; gbolfrmMainLoaded, which the
+  // window's query-unload clears first.
+  virtual void SetInfo2Visible(bool visible) { m_info2Visible = visible; }
+  virtual bool Info2Visible() const { return m_info2Visible; }
+  virtual void SetInfo2Caption(const std::string& caption) { m_info2Caption = caption; }
+  virtual std::string Info2Caption() const { return m_info2Caption; }
+  virtual void put_info2(const std::string& text) {
+    m_info2Caption = text;
+    m_info2Visible = true;
+  }
+  virtual void SetHQcolorMenu(bool visible, bool checked) { (void)visible, (void)checked; }
   virtual bool GammaCorrectionMenuChecked() const { return m_gammaMenuChecked; }
   virtual void SetGammaCorrectionMenuChecked(bool checked) { m_gammaMenuChecked = checked; }
+  virtual bool MainLoaded() const { return true; }
 
   // Heights in twips of the picture control and of picToolBar and
   // picRingInfo.
@@ -164,6 +180,8 @@ class MainWindow {
   std::map<std::tuple<std::string, int16_t, ControlProp>, int32_t> m_properties;
   std::string m_frameNumberCaption;
   std::string m_infoCaption, m_infoTag;
+  std::string m_info2Caption;
+  bool m_info2Visible = false;
   bool m_gammaMenuChecked = false;
   qv::platform::CommControl m_commandComm;
   qv::platform::CommControl m_mirrorComm;

@@ -84,6 +84,22 @@ class TriggerDialog {
   virtual bool AutoSaveDisplayChecked() const { return false; }
   virtual bool AutomaticAdjustmentRunning() const { return false; }
 
+  // One sequence of the recording's layout, gudtImageInfo.audtSeq(index):
+  // its first frame and its frames (numbered over the whole recording), the
+  // frames before its trigger, its trigger frame and its reference time in
+  // microseconds. An index outside the layout gives an empty sequence.
+  struct RecordedSequenceInfo {
+    int32_t lngFirstFrame = 0;
+    int32_t lngFrames = 0;
+    int32_t lngFramesBeforeTrigger = 0;
+    int32_t lngTriggerFrame = 0;
+    double dblRefTime = 0;
+  };
+  virtual RecordedSequenceInfo RecordedSequence(int32_t index) {
+    (void)index;
+    return {};
+  }
+
   // trigger::HandleFramesBeforeRelative: mode 2 recomputes the frames
   // before the trigger; True (-1) when they changed.
   virtual int16_t HandleFramesBeforeRelative(int16_t mode, double& value) {

@@ -111,6 +111,15 @@ class FakeMainWindow : public MainWindow {
   }
   std::string FrameNumberCaption() const override { return frameNumberCaption; }
   void SetFrameNumberCaption(const std::string& c) override { frameNumberCaption = c; }
+  void SetHQcolorMenu(bool visible, bool checked) override {
+    m_log.Add(std::string("mnuHQcolor(") + (visible ? "shown" : "hidden") + "," + (checked ? "checked" : "unchecked") +
+              ")");
+  }
+  void put_info2(const std::string& text) override {
+    m_log.Add("put_info2(" + text + ")");
+    MainWindow::put_info2(text);
+  }
+  bool MainLoaded() const override { return mainLoaded; }
   void SetMeasureResultLabel(const std::string& c) override {
     measureResult = c;
     m_log.Add("lblMeasureResult(" + c + ")");
@@ -144,6 +153,7 @@ class FakeMainWindow : public MainWindow {
   std::string panelText[4];
   int32_t panelWidth[4] = {};
   int32_t pictureHeight = 6000;
+  bool mainLoaded = true;
   std::string measureResult, testOutput;
   bool testOutputVisible = false;
   std::string iifLabels[4];
@@ -162,6 +172,10 @@ class FakeTriggerDialog : public TriggerDialog {
     m_log.Add("ShowFrameNumberInPlayForm(" + std::to_string(frame) + ")");
   }
   int32_t GetSequenceCount() override { return sequenceCount; }
+  RecordedSequenceInfo RecordedSequence(int32_t index) override {
+    return index >= 0 && index < static_cast<int32_t>(sequences.size()) ? sequences[static_cast<size_t>(index)]
+                                                                         : RecordedSequenceInfo{};
+  }
   int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t&) override {
     m_log.Add("HandleImageInfo(" + std::to_string(mode) + "," + std::to_string(frame) + ")");
     if (mode == 1) {
@@ -239,6 +253,8 @@ class FakeTriggerDialog : public TriggerDialog {
   int16_t widthWithPanel = 0;
   int32_t firstFrame = 1;
   int32_t lastFrame = 1;
+
+  std::vector<RecordedSequenceInfo> sequences;
 
  private:
   CallLog& m_log;

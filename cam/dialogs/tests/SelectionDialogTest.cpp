@@ -142,9 +142,13 @@ TEST_F(SelectionDialog, TheFrameIsKeptAndTheWindowHasASmallestSize) {
     auto* ok = FindAs<QPushButton>(&dialog, QStringLiteral("1"));
     gap = ok->y() - (list->y() + list->height());
     bottom = dialog.height() - ok->y();
+    // The smallest frame is 218 x 150.
     dialog.resize(100, 60);
-    EXPECT_GE(dialog.frameGeometry().width(), QvCameraSelectionDlg::MIN_WIDTH);
-    EXPECT_GE(dialog.frameGeometry().height(), QvCameraSelectionDlg::MIN_HEIGHT);
+    EXPECT_EQ(dialog.frameGeometry().size(), QSize(218, 150));
+    dialog.resize(100, 400);  // each side on its own
+    EXPECT_EQ(dialog.frameGeometry().width(), 218);
+    dialog.resize(400, 60);
+    EXPECT_EQ(dialog.frameGeometry().height(), 150);
     dialog.resize(400, 300);
     closed = dialog.frameGeometry();
     Press(&dialog, QStringLiteral("2"));

@@ -161,6 +161,33 @@ TEST_F(GrabPath, EverySenderBuildsItsWord) {
   EXPECT_EQ(Words(), (std::vector<uint32_t>{0x40000001, 0x40002001, 0x80009000, 0x1000, 0xC0038000, 0, 0x00008001}));
 }
 
+// The channel's frame skip (bits 16-27, every bit of its 12 used) and its
+// GPIO trigger (bit 28) on the wire, as the bytes of the requests: a trigger
+// of 2 images (flush, pipe count 2) and a recording (no pipe count).
+TEST_F(GrabPath, TheFrameSkipAndTheGpioTriggerOnTheWire) {
+  Connect("127.0.105.16");
+  ASSERT_EQ(grabber.SetFrameSkip(0xA5C, zero), 0u);
+  ASSERT_EQ(grabber.SetGPIOTrigger(true, zero), 0u);
+  ASSERT_EQ(grabber.Trigger(zero, 0, 2), 0u);
+  ASSERT_EQ(grabber.SetFrameSkip(4095, zero), 0u);
+  ASSERT_EQ(grabber.SetGPIOTrigger(false, zero), 0u);
+  ASSERT_EQ(grabber.Trigger(zero, 0, 1), 0u);
+  ASSERT_EQ(grabber.SetFrameSkip(0xA5C, zero), 0u);
+  ASSERT_EQ(grabber.SetGPIOTrigger(true, zero), 0u);
+  ASSERT_EQ(grabber.StartRecording(zero, 0), 0u);
+  ASSERT_TRUE(emulator->WaitForReceived(nvi::kDataPortBase, 3, 1000));
+  const auto received = emulator->Received(nvi::kDataPortBase);
+  ASSERT_GE(received.size(), 3u);
+  // 0x02 | 0x8000 | 0xA5C << 16 | 1 << 28 | 2 << 29 = 0x5A5C8002
+  // 0x01 | 0x8000 | 0xFFF << 16 | 2 << 29 = 0x4FFF8001
+  // 0x80001000 | 0x8000 | 0xA5C << 16 | 1 << 28 = 0x9A5C9000
+  const Bytes words[] = {{0x02, 0x80, 0x5C, 0x5A}, {0x01, 0x80, 0xFF, 0x4F}, {0x00, 0x90, 0x5C, 0x9A}};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(received[i].bytes.size(), 14u);
+    EXPECT_EQ(Bytes(received[i].bytes.begin() + 10, received[i].bytes.end()), words[i]) << "request " << i;
+  }
+}
+
 TEST_F(GrabPath, AMulticastSlaveSendsNothing) {
   Start("127.0.105.3");
   emulator->SetResetFlag(false);

@@ -35,6 +35,7 @@
 #include "LinkDrv.h"
 #include "MessageBoxStyle.h"
 #include "QvComDialogsEntry.h"
+#include "ElidedLabel.h"
 #include "QvDeviceFinderDlg.h"
 #include "QvResultCode.h"
 #include "UiTest.h"
@@ -270,7 +271,23 @@ TEST_F(DeviceFinderDialogTest, ShowsEachDeviceWithItsWayAndHandsOutTheChosenWay)
     EXPECT_EQ(Text(&d, "1004"), "");
 
     Hover(tree, tree->visualItemRect(newer->child(0)).center());
+    // At the template's width the longer line does not fit: it is cut with
+    // "..." and the whole text is its tool tip; wide enough, it shows whole.
+    auto* line = FindAs<qv::ui::ElidedLabel>(&d, "1004");
+    ASSERT_NE(line, nullptr);
+    const QString whole = QStringLiteral("Version 1.4, Device 1, Module 4.2, Vendor 23, Multicasting [224.64.1.2]");
+    line->grab();
+    EXPECT_TRUE(line->ShownText().endsWith(QChar(0x2026))) << line->ShownText().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->ShownText()), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip(), whole);
     EXPECT_FALSE(Screenshot(&d, "QvDeviceFinderDlg").isEmpty());
+    const QSize size = d.size();
+    d.resize(size.width() + 200, size.height());
+    line->grab();
+    EXPECT_EQ(line->ShownText(), whole);
+    EXPECT_EQ(line->toolTip(), "");
+    EXPECT_FALSE(Screenshot(&d, "QvDeviceFinderDlg-wide").isEmpty());
+    d.resize(size);
     tree->setCurrentItem(newer->child(0));
     Press(&d, "1");
   });
@@ -526,6 +543,22 @@ TEST_F(DeviceFinderDialogTest, ReopeningRestoresTheFrame) {
     EXPECT_EQ(d.frameGeometry(), QRect(100, 120, 500, 400));
     EXPECT_EQ(d.width() - tree->geometry().right(), rightMargin);
     EXPECT_NEAR(qobject_cast<QWidget*>(Find(&d, "1"))->geometry().center().x() - d.width() / 2, okFromCentre, 1);
+    Press(&d, "2");
+  });
+}
+
+// The finder's frame is never smaller than 320 x 240.
+TEST_F(DeviceFinderDialogTest, TheFrameHasASmallestSize) {
+  Bench bench(40, 0x0D);
+  Use(bench);
+  Entry entry;
+  Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget*) {
+    d.resize(100, 60);
+    EXPECT_EQ(d.frameGeometry().size(), QSize(320, 240));
+    d.resize(100, 500);  // each side on its own
+    EXPECT_EQ(d.frameGeometry().width(), 320);
+    d.resize(600, 60);
+    EXPECT_EQ(d.frameGeometry().height(), 240);
     Press(&d, "2");
   });
 }

@@ -155,13 +155,115 @@ SSSE3 int32_t ColourRowSimd(const uint8_t* up, const uint8_t* row, const uint8_t
   return x;
 }
 
+
+#define AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Sixteen samples as words.
+AVX2 inline __m256i Words16(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <int kShift>
+AVX2 inline __m256i Divide16(__m256i v) {
+  const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(v, 15), _mm256_set1_epi16((1 << kShift) - 1));
+  return _mm256_srai_epi16(_mm256_add_epi16(v, bias), kShift);
+}
+
+AVX2 inline __m256i Select16(__m256i mask, __m256i x, __m256i y) {
+  return _mm256_or_si256(_mm256_and_si256(mask, x), _mm256_andnot_si256(mask, y));
+}
+
+AVX2 inline __m256i ByOrder16(__m256i a, __m256i b, __m256i x, __m256i y, __m256i z) {
+  return Select16(_mm256_cmpgt_epi16(b, a), x, Select16(_mm256_cmpgt_epi16(a, b), y, z));
+}
+
+AVX2 inline __m256i GreenLanes16(int greenParity) {
+  const __m256i even = _mm256_set1_epi32(0x0000FFFF);
+  return greenParity == 0 ? even : _mm256_xor_si256(even, _mm256_set1_epi8(-1));
+}
+
+// Sixteen words (0 ... 255 after the packing's clamp) as sixteen bytes.
+AVX2 inline __m128i Bytes16(__m256i words) {
+  const __m256i packed = _mm256_packus_epi16(words, words);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+AVX2 int32_t GreenRowAvx2(const uint8_t* up2, const uint8_t* up, const uint8_t* row, const uint8_t* down,
+                          const uint8_t* down2, int32_t from, int32_t to, int greenParity, uint8_t* out) {
+  int32_t x = from + (from & 1);
+  const __m256i site = GreenLanes16(greenParity);
+  for (; x + 16 <= to; x += 16) {
+    const __m256i c = Words16(row + x), l = Words16(row + x - 1), r = Words16(row + x + 1);
+    const __m256i u = Words16(up + x), d = Words16(down + x);
+    const __m256i c2 = _mm256_add_epi16(c, c);
+    const __m256i hl = _mm256_sub_epi16(_mm256_sub_epi16(c2, Words16(row + x - 2)), Words16(row + x + 2));
+    const __m256i vl = _mm256_sub_epi16(_mm256_sub_epi16(c2, Words16(up2 + x)), Words16(down2 + x));
+    const __m256i gh = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(l, r)), _mm256_abs_epi16(hl));
+    const __m256i gv = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(u, d)), _mm256_abs_epi16(vl));
+    const __m256i lr = _mm256_add_epi16(l, r), ud = _mm256_add_epi16(u, d);
+    const __m256i byRow = _mm256_add_epi16(_mm256_srli_epi16(lr, 1), Divide16<2>(hl));
+    const __m256i byColumn = _mm256_add_epi16(_mm256_srli_epi16(ud, 1), Divide16<2>(vl));
+    const __m256i both =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), Divide16<3>(_mm256_add_epi16(hl, vl)));
+    const __m256i green = Select16(site, c, ByOrder16(gh, gv, byRow, byColumn, both));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Bytes16(green));
+  }
+  return x;
+}
+
+AVX2 int32_t ColourRowAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* down, const uint8_t* gUp,
+                           const uint8_t* gRow, const uint8_t* gDown, int32_t from, int32_t to, int greenParity,
+                           bool redRow, uint32_t* out) {
+  int32_t x = from + (from & 1);
+  const __m256i site = GreenLanes16(greenParity);
+  for (; x + 16 <= to; x += 16) {
+    const __m256i c = Words16(row + x), g = Words16(gRow + x), g2 = _mm256_add_epi16(g, g);
+    const __m256i horizontal = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(Words16(row + x - 1), Words16(row + x + 1)), 1),
+        Divide16<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, Words16(gRow + x - 1)), Words16(gRow + x + 1))));
+    const __m256i vertical = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(Words16(up + x), Words16(down + x)), 1),
+        Divide16<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, Words16(gUp + x)), Words16(gDown + x))));
+    const __m256i ul = Words16(up + x - 1), ur = Words16(up + x + 1), dl = Words16(down + x - 1),
+                  dr = Words16(down + x + 1);
+    const __m256i l1 = _mm256_sub_epi16(_mm256_sub_epi16(g2, Words16(gUp + x - 1)), Words16(gDown + x + 1));
+    const __m256i l2 = _mm256_sub_epi16(_mm256_sub_epi16(g2, Words16(gUp + x + 1)), Words16(gDown + x - 1));
+    const __m256i d1 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ul, dr)), _mm256_abs_epi16(l1));
+    const __m256i d2 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ur, dl)), _mm256_abs_epi16(l2));
+    const __m256i mainSum = _mm256_add_epi16(ul, dr), antiSum = _mm256_add_epi16(ur, dl);
+    const __m256i main = _mm256_add_epi16(_mm256_srli_epi16(mainSum, 1), Divide16<1>(l1));
+    const __m256i anti = _mm256_add_epi16(_mm256_srli_epi16(antiSum, 1), Divide16<1>(l2));
+    const __m256i both = _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(mainSum, antiSum), 2),
+                                          Divide16<2>(_mm256_add_epi16(l1, l2)));
+    const __m256i opposite = ByOrder16(d1, d2, main, anti, both);
+    const __m128i own = Bytes16(Select16(site, horizontal, c));
+    const __m128i other = Bytes16(Select16(site, vertical, opposite));
+    const __m128i green = Bytes16(g);
+    const __m128i blue = redRow ? other : own, red = redRow ? own : other;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgLow = _mm_unpacklo_epi8(blue, green), bgHigh = _mm_unpackhi_epi8(blue, green);
+    const __m128i rLow = _mm_unpacklo_epi8(red, zero), rHigh = _mm_unpackhi_epi8(red, zero);
+    auto* to16 = reinterpret_cast<__m128i*>(out + x);
+    _mm_storeu_si128(to16, _mm_unpacklo_epi16(bgLow, rLow));
+    _mm_storeu_si128(to16 + 1, _mm_unpackhi_epi16(bgLow, rLow));
+    _mm_storeu_si128(to16 + 2, _mm_unpacklo_epi16(bgHigh, rHigh));
+    _mm_storeu_si128(to16 + 3, _mm_unpackhi_epi16(bgHigh, rHigh));
+  }
+  return x;
+}
+
 }  // namespace
 
 void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint32_t* out, uint8_t* green,
                               uint32_t* frameRow) {
   const int32_t w = region.width, h = region.height;
   const auto& rows = region.rows;
-  const bool simd = HasShuffles();
+  const bool simd = HasShuffles(), wide = HasAvx2();
   // Pass 1 for rows y0 - 1 ... y1 (those of the region): the green plane.
   // Row r lies at green + (r - y0 + 1) rows; the frame's greens come from the
   // frame rule.
@@ -178,9 +280,9 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, r, redRow, greenParity);
-    const int32_t done =
-        simd ? GreenRowSimd(rows[r - 2], rows[r - 1], rows[r], rows[r + 1], rows[r + 2], 2, w - 2, greenParity, line)
-             : 2;
+    int32_t done = 2;
+    if (wide) done = GreenRowAvx2(rows[r - 2], rows[r - 1], rows[r], rows[r + 1], rows[r + 2], 2, w - 2, greenParity, line);
+    if (simd) done = GreenRowSimd(rows[r - 2], rows[r - 1], rows[r], rows[r + 1], rows[r + 2], done, w - 2, greenParity, line);
     GreenRow(rows[r - 2], rows[r - 1], rows[r], rows[r + 1], rows[r + 2], done, w - 2, greenParity, line);
   }
   // Pass 2: red and blue inside the frame; the frame's pixels are in `out`.
@@ -189,9 +291,15 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, y, redRow, greenParity);
-    const int32_t done = simd ? ColourRowSimd(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1),
-                                              2, w - 2, greenParity, redRow, pixels)
-                              : 2;
+    int32_t done = 2;
+    if (wide) {
+      done = ColourRowAvx2(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), 2, w - 2,
+                           greenParity, redRow, pixels);
+    }
+    if (simd) {
+      done = ColourRowSimd(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2,
+                           greenParity, redRow, pixels);
+    }
     ColourRow(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2, greenParity,
               redRow, pixels);
   }

@@ -290,10 +290,11 @@ TEST(WhiteBalanceTest, WithoutAMeasuringBufferTheFactorsStay) {
 namespace {
 
 // The interior pixels of wide random frames against the formulas, pixel by
-// pixel: the fast paths (blocks of sixteen) must give what the rules give.
+// pixel: the fast paths must give what the rules give. 93 columns have
+// blocks of 32 and 16 (and of 16 and 8 words), and columns after them.
 class FormulaTest : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 101, kHeight = 13;
+  static constexpr int kWidth = 93, kHeight = 13;
   void SetUp() override {
     std::mt19937 random(31);
     frame = Mosaic(kWidth, kHeight, 0, [&](int, int, int) { return int(random() & 0xFF); });

@@ -234,3 +234,27 @@ TEST_F(ViewControlTest, DesignModeShowsTheWarningForANegativeLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewControlTest, InHistogramModeALostSourceOrObjectDrawsTheEmptyPlot) {
+  const auto frame = Ramp(64, 64);
+  auto source = std::make_unique<Pictor>();
+  ASSERT_TRUE(source->SetColorPicture(reinterpret_cast<qintptr>(frame.data()), 64, 64, 8));
+  control.resize(200, 100);
+  control.SetHistogram(true);
+  control.SetHistogramSource(source->GetlpCtrl());
+  control.SetHistogramMode(Pictor::HISTOGRAM_LINE);
+  control.SetHistogramLine(12345);  // no such line in the source
+  QSignalSpy paints(&control, &Pictor::Paint);
+  QImage image = Render(control);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0xC0, 0, 0)) << "the cross in dark red";
+  EXPECT_EQ(image.pixel(100, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(paints.count(), 1) << "the events of a paint come in histogram mode too";
+  // The source goes: the plot never reads it.
+  source.reset();
+  image = Render(control);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0xC0, 0, 0));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 qv_add_test(disp_window UI LABEL disp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowMenusTest.cpp
   LIBS QvDispDialogsObjects)
 if(TARGET disp_window)
   target_include_directories(disp_window PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
@@ -19,4 +20,12 @@ qv_add_test(disp_window_headless LABEL disp
 if(TARGET disp_window_loader)
   add_dependencies(disp_window_loader QvDispDialogs)
   add_dependencies(disp_window_headless QvDispDialogs)
+endif()
+
+# The window's input rules without a window, on the memory device.
+qv_add_test(disp_window_input LABEL disp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowInputTest.cpp
+  LIBS QvDispDialogsObjects QvDispTesting)
+if(TARGET disp_window_input)
+  target_include_directories(disp_window_input PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
 endif()

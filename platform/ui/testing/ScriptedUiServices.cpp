@@ -20,6 +20,8 @@ void ScriptedUiServices::ExpectOpenFile(FileDialogResult answer) { expectedFiles
 
 void ScriptedUiServices::ExpectSaveFile(FileDialogResult answer) { expectedFiles_.push_back({true, answer}); }
 
+void ScriptedUiServices::ExpectColor(std::optional<QColor> answer) { expectedColors_.push_back(answer); }
+
 std::vector<QString> ScriptedUiServices::BoxTexts() const {
   std::vector<QString> texts;
   for (const Box& box : boxes_) texts.push_back(box.text);
@@ -33,9 +35,11 @@ void ScriptedUiServices::VerifyAllUsed() {
     ADD_FAILURE() << "expected dialog never run: " << script.formName.toStdString();
   for (const ExpectedFile& file : expectedFiles_)
     ADD_FAILURE() << "expected " << (file.save ? "save" : "open") << " dialog never shown";
+  if (!expectedColors_.empty()) ADD_FAILURE() << "expected colour dialog never shown";
   expectedBoxes_.clear();
   scripts_.clear();
   expectedFiles_.clear();
+  expectedColors_.clear();
 }
 
 int ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QString& title, uint32_t style) {
@@ -94,6 +98,19 @@ FileDialogResult ScriptedUiServices::GetOpenFileName(QWidget*, const FileDialogR
 
 FileDialogResult ScriptedUiServices::GetSaveFileName(QWidget*, const FileDialogRequest& request) {
   return AnswerFile(true, request);
+}
+
+bool ScriptedUiServices::GetColor(QWidget*, const QColor& initial, QColor& chosen) {
+  colorRequests_.push_back(initial);
+  if (expectedColors_.empty()) {
+    ADD_FAILURE() << "unexpected colour dialog";
+    return false;
+  }
+  const std::optional<QColor> answer = expectedColors_.front();
+  expectedColors_.pop_front();
+  if (!answer) return false;
+  chosen = *answer;
+  return true;
 }
 
 bool ScriptedUiServices::ShowHelp(const QString& file, uint32_t command, uint32_t id) {

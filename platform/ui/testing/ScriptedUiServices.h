@@ -10,14 +10,17 @@
 //   with its name and title and is not shown. A script that leaves its
 //   dialog open fails too (the dialog is then ended with Rejected).
 // - File dialogs are answered from their own queue (ExpectOpenFile,
-//   ExpectSaveFile); the requests are recorded.
+//   ExpectSaveFile), colour dialogs from theirs (ExpectColor); the requests
+//   are recorded.
 // - ShowHelp is recorded and opens nothing; beeps are counted.
 // UI thread only.
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "UiServices.h"
@@ -47,10 +50,14 @@ class ScriptedUiServices : public UiServices {
   void OnModal(const QString& formName, Script script);
   void ExpectOpenFile(FileDialogResult answer);
   void ExpectSaveFile(FileDialogResult answer);
+  // The next colour dialog's answer: the colour chosen, or cancelled.
+  void ExpectColor(std::optional<QColor> answer);
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<HelpCall>& HelpCalls() const { return helpCalls_; }
+  // The initial colours of the colour dialogs asked for.
+  const std::vector<QColor>& ColorRequests() const { return colorRequests_; }
   int Beeps() const { return beeps_; }
   std::vector<QString> BoxTexts() const;
 
@@ -64,6 +71,7 @@ class ScriptedUiServices : public UiServices {
   FileDialogResult GetSaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
   void Beep() override { ++beeps_; }
+  bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen) override;
 
  private:
   struct ExpectedBox {
@@ -87,6 +95,8 @@ class ScriptedUiServices : public UiServices {
   std::vector<Box> boxes_;
   std::vector<FileRequest> fileRequests_;
   std::vector<HelpCall> helpCalls_;
+  std::deque<std::optional<QColor>> expectedColors_;
+  std::vector<QColor> colorRequests_;
   int beeps_ = 0;
 };
 

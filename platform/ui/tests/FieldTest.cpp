@@ -50,6 +50,23 @@ TEST_F(DataExchangeTest, OutOfRangeShowsTheRangeMessageAndFocusesTheField) {
   EXPECT_EQ(ui.Boxes().size(), 1u);
 }
 
+TEST_F(DataExchangeTest, FloatingPointRangeShowsTheBoundsAsNumbers) {
+  field->setText("0.0005");
+  double ratio = 1.0;
+  ExpectBox("Please enter a number between 0.001 and 1000.", 1);
+  DataExchange dx(&form, "Enter zoom ratio", true);
+  EXPECT_TRUE(dx.Double(field, ratio));
+  EXPECT_EQ(ratio, 0.0005);
+  EXPECT_FALSE(dx.MinMaxDouble(field, ratio, 0.001, 1000.0));
+  EXPECT_EQ(form.focusWidget(), field);
+  for (const char* text : {"0.001", "1000", "2.5"}) {
+    field->setText(text);
+    DataExchange ok(&form, "Enter zoom ratio", true);
+    EXPECT_TRUE(ok.Double(field, ratio));
+    EXPECT_TRUE(ok.MinMaxDouble(field, ratio, 0.001, 1000.0)) << text;
+  }
+}
+
 TEST_F(DataExchangeTest, TextThatIsNoUnsignedNumberIsRefused) {
   for (const char* text : {"", "abc", "-5", "12a", "4294967296"}) {
     SCOPED_TRACE(text);

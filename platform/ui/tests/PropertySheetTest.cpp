@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PropertyPage.h"
 #include "PropertySheet.h"
+#include "SheetTabBar.h"
 #include "UiTest.h"
 
 namespace {
@@ -136,6 +141,63 @@ TEST_F(PropertySheetTest, ApplyIsEnabledByAChangeAndActivatesTheCurrentPageAgain
     EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
     sheet->reject();
   });
+}
+
+}  // namespace
+
+namespace {
+
+// More pages than the bar holds: the bar scrolls with its arrows, every
+// caption it shows is whole, a tab cut by the arrows is neither drawn nor
+// taken by a click, and scrolling brings each tab in whole.
+TEST_F(PropertySheetTest, TabsThatDoNotFitScrollAndShowWholeCaptions) {
+  std::vector<std::string> log;
+  PropertySheet sheet(QStringLiteral("Sheet"));
+  sheet.setObjectName(QStringLiteral("PropertySheet"));
+  const char* captions[] = {"Grabber Settings", "Image Settings", "GPIO Look-up Table", "GPIO Function Select",
+                            "GPIO Control Bits", "Pulse Generator", "Camera Properties"};
+  for (const char* caption : captions) sheet.AddPage(new LoggingPage(caption, log));
+  sheet.show();
+  auto* bar = qobject_cast<SheetTabBar*>(sheet.Tabs()->tabBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+  ASSERT_LT(bar->VisibleRight(), bar->width()) << "the arrows are shown";
+
+  std::set<int> seenWhole;
+  for (int step = 0; step < 10; ++step) {
+    QImage image = bar->grab().toImage();
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect r = bar->tabRect(i);
+      EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << captions[i];
+      if (bar->IsShownWhole(i)) {
+        seenWhole.insert(i);
+        continue;
+      }
+      // A tab cut by the arrows: its part in view is blank, and a click on
+      // it changes nothing.
+      const int left = std::max(r.left(), 0) + 1, right = std::min(r.right(), bar->VisibleRight() - 1) - 1;
+      if (left >= right) continue;
+      const QRgb blank = image.pixel(left, r.center().y());
+      for (int x = left; x <= right; ++x)
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+          ASSERT_EQ(image.pixel(x, y), blank) << captions[i] << " drawn at " << x << "," << y;
+      const int before = bar->currentIndex();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint((left + right) / 2, r.center().y()));
+      EXPECT_EQ(bar->currentIndex(), before) << captions[i];
+    }
+    if (step == 0) Screenshot(&sheet, QStringLiteral("property-sheet-tabs"));
+    // The right arrow scrolls on.
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+      if (arrow->arrowType() == Qt::RightArrow && arrow->isEnabled()) arrow->click();
+    }
+  }
+  EXPECT_EQ(seenWhole.size(), 7u) << "every tab comes in whole";
+  Screenshot(&sheet, QStringLiteral("property-sheet-tabs-last"));
+  // A page made current (as by the keyboard) is brought in whole.
+  sheet.Tabs()->setCurrentIndex(1);
+  EXPECT_TRUE(bar->IsShownWhole(1));
+  sheet.Tabs()->setCurrentIndex(6);
+  EXPECT_TRUE(bar->IsShownWhole(6));
 }
 
 }  // namespace

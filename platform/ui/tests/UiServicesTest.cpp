@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -180,6 +182,21 @@ TEST_F(ScriptedServicesTest, FileDialogsAreAnsweredFromTheirQueue) {
   EXPECT_FALSE(qv::ui::Ui().GetOpenFileName(nullptr, request).accepted);
 }
 
+TEST_F(ScriptedServicesTest, ColourDialogsAreAnsweredFromTheirQueue) {
+  ui.ExpectColor(QColor(10, 20, 30));
+  ui.ExpectColor(std::nullopt);  // the user cancels
+  QColor chosen(1, 2, 3);
+  EXPECT_TRUE(qv::ui::Ui().GetColor(nullptr, QColor(127, 127, 127), chosen));
+  EXPECT_EQ(chosen, QColor(10, 20, 30));
+  EXPECT_FALSE(qv::ui::Ui().GetColor(nullptr, chosen, chosen));
+  EXPECT_EQ(chosen, QColor(10, 20, 30)) << "unchanged when cancelled";
+  ASSERT_EQ(ui.ColorRequests().size(), 2u);
+  EXPECT_EQ(ui.ColorRequests()[0], QColor(127, 127, 127));
+  const auto failures = qv::ui::testing::CapturedFailures([&] { qv::ui::Ui().GetColor(nullptr, chosen, chosen); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("unexpected colour dialog"), std::string::npos);
+}
+
 TEST(FileFilterTest, WindowsFiltersBecomeQtFilters) {
   const std::vector<std::pair<QString, QStringList>> cases = {
       {"AutoSave-Files (*.rec)|*.rec|Alle Dateien (*.*)|*.*", {"AutoSave-Files (*.rec)", "Alle Dateien (*.*)"}},
@@ -233,6 +250,26 @@ TEST(UiApplicationTest, OwnerHandlesCountOnlyForLiveWidgets) {
   EXPECT_EQ(qv::ui::WidgetFromHandle(nullptr), nullptr);
   owner.reset();
   EXPECT_EQ(qv::ui::WidgetFromHandle(handle), nullptr);
+}
+
+TEST(StandardUiServicesTest, TheColourDialogStartsAtTheInitialColourAndGivesTheChosenOne) {
+  QColor seen;
+  QTimer::singleShot(0, [&seen] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = dialog->currentColor();
+    dialog->setCurrentColor(QColor(200, 100, 50));
+    dialog->accept();
+  });
+  QColor chosen;
+  EXPECT_TRUE(qv::ui::Ui().GetColor(nullptr, QColor(10, 20, 30), chosen));
+  EXPECT_EQ(seen, QColor(10, 20, 30));
+  EXPECT_EQ(chosen, QColor(200, 100, 50));
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) qobject_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(qv::ui::Ui().GetColor(nullptr, QColor(10, 20, 30), chosen));
+  EXPECT_EQ(chosen, QColor(200, 100, 50));
 }
 
 TEST(StandardUiServicesTest, HelpWithoutAHelpFileOpensNothing) {

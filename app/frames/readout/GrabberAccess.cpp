@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "display/DisplayHelpers.h"
+#include "filters/GammaCorrection.h"
 #include "flat/FlatApis.h"
 #include "forms/MessageBox.h"
 #include "frames/FrameRanges.h"
@@ -211,8 +212,10 @@ void CopyGrabbedFrame(intptr_t address, int32_t width, int32_t height) {
   std::memcpy(frame, source, static_cast<size_t>(size));
   const int32_t s = Cam().CamVers.gFrameSource & 3;
   if (frames.gaGammaEnabled[static_cast<size_t>(s)] != 0) {
-    const auto& table = frames.gaGammaTable[static_cast<size_t>(s)];
-    for (int64_t i = kIifBytes; i < size; ++i) frame[i] = table[frame[i]];
+    if (size > kIifBytes) {
+      modGammaCorrection::ApplyGammaTable(frame + kIifBytes, static_cast<size_t>(size - kIifBytes),
+                                          frames.gaGammaTable[static_cast<size_t>(s)].data());
+    }
     std::memcpy(source, frame, static_cast<size_t>(size));
   }
   RunPixelProcessing(address, width, height);

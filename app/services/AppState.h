@@ -138,6 +138,9 @@ struct AppState {
   // the end of a ring when the frames before the trigger are worked out.
   int16_t gTriggerFormClosed = 0;
   int32_t glngFrameReserve = 0;
+  // 1 while an adjustment of the image trigger asked for in the trigger
+  // dialog runs (the live loop takes it over and sets it back to 0).
+  int16_t gGlintraAdjustState = 0;
 
   // The parameter records of the setup dialog and the options it sets.
   std::array<CamParRecord, 2> gaCamParRecords{};

@@ -464,6 +464,8 @@ class FakeRecordingFiles : public RecordingFiles {
   void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
+  void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }

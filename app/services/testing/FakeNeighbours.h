@@ -28,6 +28,10 @@ struct CallLog {
 class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CallLog& log) : m_log(log) {}
+  void DoStopActions() override { m_log.Add("DoStopActions"); }
+  void DoReConnect(bool setFrameSource) override {
+    m_log.Add(std::string("DoReConnect(") + (setFrameSource ? "True" : "False") + ")");
+  }
   int32_t CurrentFrame() const override { return currentFrame; }
   void SetCurrentFrame(int32_t frame) override {
     currentFrame = frame;

@@ -2,6 +2,7 @@
 
 #include "FilesState.h"
 #include "save/AutoSave.h"
+#include "save/FrameSources.h"
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
 
@@ -12,3 +13,5 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+void FilesModule::SelectFrameSource(int32_t source) { DeclaretionsMod::SelectFrameSource(source); }

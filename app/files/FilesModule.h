@@ -7,7 +7,7 @@
 
 // The recording files as the application's services see them: the
 // auto-save mode and the storing of its settings, the raw header's info
-// texts. The program installs it among the services' neighbours.
+// texts, the switch between frame sources. The program installs it among the services' neighbours.
 // User-interface thread only.
 class FilesModule : public RecordingFiles {
  public:
@@ -16,4 +16,5 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+  void SelectFrameSource(int32_t source) override;
 };

@@ -136,6 +136,10 @@ void QvDeviceDlg::BuildControls() {
   connect(m_buttons[IDC_DELETE], &QPushButton::clicked, this, &QvDeviceDlg::OnDeleteDevice);
   connect(m_buttons[IDC_SELECT_CAMERA], &QPushButton::clicked, this, &QvDeviceDlg::OnSelectCamera);
   connect(m_buttons[IDC_CALCULATE_TIMEOUTS], &QPushButton::clicked, this, &QvDeviceDlg::OnCalculateTimeouts);
+  connect(m_buttons[IDC_TEST], &QPushButton::clicked, this, &QvDeviceDlg::OnTest);
+  connect(m_buttons[IDC_RECONNECT], &QPushButton::clicked, this, &QvDeviceDlg::OnReconnect);
+  connect(m_buttons[IDC_MULTICASTING], &QPushButton::clicked, this, &QvDeviceDlg::OnMulticasting);
+  connect(m_buttons[IDC_SERIAL_LINK], &QPushButton::clicked, this, &QvDeviceDlg::OnSerialPortLink);
   connect(m_deviceIdCombo, &QComboBox::activated, this, [this] { ShowEntry(); });
   connect(m_modeCombo, &QComboBox::activated, this, &QvDeviceDlg::OnModeChange);
   connect(m_adapterCombo, &QComboBox::activated, this, &QvDeviceDlg::OnFieldChanged);

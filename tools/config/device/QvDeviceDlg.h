@@ -133,10 +133,21 @@ class QvDeviceDlg : public TavrelPage {
   // A file dropped on the page (the first of those dropped).
   void OnDropFiles(const QString& file);
 
-  // The connection operations.
+  // The connection operations (QvDeviceConnection.cpp).
   bool ApplyConfiguration();
+  void OnTest();
+  void OnReconnect();
+  // The connect flags for the current entry of `config`; sets the
+  // application's m_multicastNoData.
+  uint32_t GetConnectFlags(const QvConfig& config);
+  void PauseChannels();
+  void ResumeChannels();
   // The fields into the current entry of `config`, results unchecked.
   void WriteFieldsInto(QvConfig& config) const;
+
+  // The multicasting and serial port dialogs.
+  void OnMulticasting();
+  void OnSerialPortLink();
 
  protected:
   void OnInitDialog() override;
@@ -174,8 +185,15 @@ class QvDeviceDlg : public TavrelPage {
   QLineEdit* m_firstPacketEdit = nullptr;
   QLineEdit* m_packetTimeoutEdit = nullptr;
   QLineEdit* m_requestEdit = nullptr;
+  // The device information text and the ids.
+  void ShowIdentity(uint8_t deviceId, uint8_t moduleId, uint8_t subModuleId);
+
   std::map<int, QPushButton*> m_buttons;
   int m_filling = 0;
+  // The pause record of one Apply or Reconnect: per channel index, whether
+  // grabbing ran and whether its sub-display was displaying.
+  std::map<uint16_t, bool> m_pausedGrabbing;
+  std::map<uint16_t, bool> m_pausedDisplaying;
 };
 
 }  // namespace tavrel

@@ -168,6 +168,7 @@ TEST_F(DevicePage, IpAddressAndIpNameExcludeEachOther) {
   app->m_config.SetAddress("camhost");
   AddEntry("Address", "127.0.151.3", kCameraType);
   app->m_config.SetAddress("[192.168.1.20]");
+  Page().m_applyOnSelect = false;  // no connection to that address
   Show();
   EXPECT_EQ(Text(Form(), "1168"), QStringLiteral("192.168.1.20"));
   EXPECT_EQ(Text(Form(), "1155"), QString());
@@ -280,14 +281,12 @@ TEST_F(DevicePage, OpenAndDropLoadAFileAndShowItsDefaultEntry) {
   Start();
   AddEntry("First", "127.0.151.8", kCameraType);
   AddEntry("Default", "127.0.151.8", kCameraType);
+  // Saved while "Default" is connected, with its camera's settings.
   app->m_configPath = File("two.xml").string();
-  app->OnFileSave();
-  app->m_config.GoFirst();
-  app->m_config.DeleteDevice();
-  app->m_config.GoFirst();
-  app->m_config.DeleteDevice();
-  app->m_configPath.clear();
   Show();
+  ASSERT_NE(app->m_camera, nullptr);
+  app->OnFileSave();
+  app->m_configPath.clear();
   ui.ExpectOpenFile({true, QString::fromStdString(File("two.xml").string()), 1});
   app->m_sheet.MenuItem(57601)->trigger();
   ASSERT_EQ(ui.FileRequests().size(), 1u);

@@ -229,18 +229,15 @@ struct Configure : TavrelTest {
     StartEmulator(address);
     channel->SetRate(640.0 * 480 * 50);
     Start();
-    AddEntry("Configured", address);
-    ConnectGrabber();
-    QvCameraRegistry registry;
-    ASSERT_EQ(registry.FindCamera("Standard CameraLink Camera"), 0u);
-    QvCameraInterface* made = nullptr;
-    ASSERT_EQ(registry.CreateCamera(&made, app->m_grabber.get()), 0u) << Message(registry);
-    app->m_camera.reset(made);
+    AddEntry("Configured", address, "Standard CameraLink Camera");
+    // The Device page connects and makes the camera object.
+    Show();
+    ASSERT_NE(app->m_camera, nullptr);
+    QvCameraInterface* made = app->m_camera.get();
     ASSERT_EQ(made->SetSizeX(1000), 0u) << Message(*made);
     ASSERT_EQ(made->SetDecimationBlockX(4), 0u) << Message(*made);
     ASSERT_EQ(made->SetDecimationX(3), 0u) << Message(*made);
-    Show();
-    app->m_sheet.EnableConfigure(true);
+    EXPECT_TRUE(app->m_sheet.ConfigureButton()->isEnabled());
     ASSERT_EQ(app->m_display.Open(nullptr, QvDisplayEx::DEFAULT_POSITION, QvDisplayEx::DEFAULT_POSITION,
                                   QvDisplayEx::DEFAULT_SIZE, QvDisplayEx::DEFAULT_SIZE, 1, 1, false),
               0u)

@@ -94,6 +94,16 @@ struct AppState {
   // True (-1) once the main window's start-up has finished.
   int16_t gbolStartupDone = 0;
 
+  // The start-up and the selection dialogs: 1 while the main window's load
+  // handler runs; the open flags of the adapter and the camera selection
+  // (True -1 from their load to their unload), on which the start-up waits;
+  // why the start-up opens the camera selection (a language text, emptied
+  // once the dialog has shown it).
+  int16_t gbolStartingUp = 0;
+  int16_t gbolAdapterSelectOpen = 0;
+  int16_t gbolCameraSelectOpen = 0;
+  std::string gstrCameraSelectReason;
+
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else
   // 25000000) with its tenth, rounded (the low-light frame divider).
@@ -138,6 +148,9 @@ struct AppState {
   // the end of a ring when the frames before the trigger are worked out.
   int16_t gTriggerFormClosed = 0;
   int32_t glngFrameReserve = 0;
+  // 1 while an adjustment of the image trigger asked for in the trigger
+  // dialog runs (the live loop takes it over and sets it back to 0).
+  int16_t gGlintraAdjustState = 0;
 
   // The parameter records of the setup dialog and the options it sets.
   std::array<CamParRecord, 2> gaCamParRecords{};

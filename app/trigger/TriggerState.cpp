@@ -1,5 +1,7 @@
 #include "TriggerState.h"
 
+#include "dialogs/TriggerForm.h"
+
 namespace {
 TriggerState& Instance() {
   static TriggerState state;
@@ -9,4 +11,7 @@ TriggerState& Instance() {
 
 TriggerState& Trig() { return Instance(); }
 
-void ResetTriggerState() { Instance() = TriggerState{}; }
+void ResetTriggerState() {
+  Instance() = TriggerState{};
+  frmTrigger() = TriggerForm{};
+}

@@ -20,7 +20,7 @@ struct SequenceBarRecord {
 // recording layout and, as the module grows, its frame ranges and flags,
 // under their own names in one record. Everything runs on the
 // user-interface thread; there is no lock. Tests start each case from a
-// fresh record with ResetTriggerState().
+// fresh record (and a fresh trigger dialog model) with ResetTriggerState().
 struct TriggerState {
   ImageInfo gudtImageInfo;
   SequenceBarRecord gudtSeqBar;

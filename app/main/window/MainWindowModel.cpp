@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "service/ServiceMenu.h"
+
 const ToolbarImages kToolbarImages[8] = {
     {"", "", "", ""},
     {"imgBack", "imgBackUp", "imgBackDown", "imgdisBack"},
@@ -157,6 +159,7 @@ MainWindowModel::MainWindowModel() {
   (*this)("mnuToolBar").checked = true;
   (*this)("mnuMarker(0)").checked = true;
   (*this)("mnuTest").visible = false;
+  ServiceMenu::ApplyDesign(*this);
   for (const char* hidden : {"lblMIF(0)", "lblMIF(1)", "lblIFFV(0)", "lblIFFV(1)", "lblIFFV(2)", "lblIFFV(3)",
                              "lblIFF1(0)", "pgbReconnect", "lblTimeStamp", "txtZoom", "lblInfo2", "lblLiveHint", "lblAutoSave", "LBLiNFO",
                              "lblTestAusgaben", "lblFirstFrame"}) {

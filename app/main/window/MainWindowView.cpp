@@ -305,4 +305,9 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuADConversion") m_form.mnuADConversion_Click();
   if (name == "mnuCameraSelect") m_form.mnuCameraSelect_Click();
   if (name == "cmdConnect") m_form.cmdConnect_Click();
+  if (name == "mnuSettings") m_form.mnuSettings_Click();
+  if (name == "mnuRecordingLoop") m_form.mnuRecordingLoop_Click();
+  if (name.rfind("mnuTestIt(", 0) == 0) {
+    m_form.mnuTestIt_Click(static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11))));
+  }
 }

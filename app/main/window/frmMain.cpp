@@ -6,7 +6,9 @@
 #include "forms/FormRegistry.h"
 #include "forms/MessageBox.h"
 #include "forms/PlaceForm.h"
+#include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
+#include "service/ServiceMenu.h"
 #include "vb/VbText.h"
 #include "window/ControlStates.h"
 #include "window/MainLayout.h"
@@ -86,6 +88,35 @@ void frmMain::tmrInfo_Timer() {
   if (!m_model.infoMessagePending) return;
   m_model.infoMessagePending = false;
   KGRAB::ShowMsgBox(m_model.infoMessageText, m_model.glngInfoMsgStyle, App().gstrMsgTitle);
+}
+
+void frmMain::mnuTestIt_Click(int16_t Index) { handleTestMnu(Index, true); }
+
+void frmMain::handleTestMnu(int16_t Index, bool bolSetParams) { ServiceMenu::handleTestMnu(*this, Index, bolSetParams); }
+
+void frmMain::ImageMarkerToIIF() { ServiceMenu::ImageMarkerToIIF(); }
+
+void frmMain::doCheckImageMarkerEnd() {
+  for (int16_t item : {ServiceMenu::ITEM_CHECK_IMAGE_MARKER, ServiceMenu::ITEM_CHECK_IMAGE_MARKER_STOP}) {
+    if (m_model("mnuTestIt", item).checked) mnuTestIt_Click(item);
+  }
+}
+
+void frmMain::doCheckIIF_RSR_End() {
+  if (m_model("mnuTestIt", ServiceMenu::ITEM_TEST_IIF).checked) mnuTestIt_Click(ServiceMenu::ITEM_TEST_IIF);
+}
+
+void frmMain::mnuSettings_Click() {
+  if (Form* settings = Forms().Find("frmSettings")) settings->Show(this);
+}
+
+void frmMain::mnuRecordingLoop_Click() {
+  Form* loop = Forms().Find("frmMesse");
+  if (loop == nullptr) return;
+  CamControl::SkipQuietly([&] {
+    loop->Show(this);
+    loop->SetWindowState(Form::vbNormal);
+  });
 }
 
 void frmMain::StartRecordTimer() {

@@ -45,6 +45,18 @@ class frmMain : public WidgetForm, public MainWindow {
   // Arms tmrRecordAction (50 ms) unless a recording start is pending.
   void StartRecordTimer();
 
+  // Service menu.
+  void mnuTestIt_Click(int16_t Index);
+  void handleTestMnu(int16_t Index, bool bolSetParams = false);
+  void ImageMarkerToIIF();
+  // Ends the image-marker checks (items 1 and 2) that are on.
+  void doCheckImageMarkerEnd();
+  void doCheckIIF_RSR_End() override;
+  // The camera settings window frmSettings and the demonstration loop
+  // window frmMesse, modeless and owned by the main window.
+  void mnuSettings_Click();
+  void mnuRecordingLoop_Click();
+
   // Layout.
   void Form_Resize();
   int32_t calculatePictorHeight() const;

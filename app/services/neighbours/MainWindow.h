@@ -15,6 +15,13 @@ class MainWindow {
  public:
   virtual ~MainWindow() = default;
 
+  // frmMain::DoStopActions: stops the live, record or play loop
+  // (gActionState 0) and resets the status display.
+  virtual void DoStopActions() {}
+  // frmMain::DoReConnect: closes and opens the camera connection again,
+  // switching the frame source to the camera when asked.
+  virtual void DoReConnect(bool bolSetFrameSource) { (void)bolSetFrameSource; }
+
   // frmMain::CurrentFrame, the number of the frame shown.
   virtual int32_t CurrentFrame() const { return m_currentFrame; }
   virtual void SetCurrentFrame(int32_t frame) { m_currentFrame = frame; }

@@ -14,8 +14,13 @@ class RecordingFiles {
   // frmFile's own current title text, the base of its caption.
   virtual std::string FileDialogTitle() const { return {}; }
 
-  // The first field of AutoSaveParam: 1 saves a recording automatically.
-  virtual int16_t AutoSaveMode() const { return 0; }
+  // The first field of AutoSaveParam (giAutoSave): 1 saves a recording
+  // automatically. The default keeps what it is given.
+  virtual int16_t AutoSaveMode() const { return m_autoSave; }
+  virtual void SetAutoSaveMode(int16_t mode) { m_autoSave = mode; }
+  // modAutoSave::SaveAutoSaveParams with one key (AutoSaveKey: 17 is
+  // "giAutoSave").
+  virtual void SaveAutoSaveParam(int16_t key) { (void)key; }
 
   // frmFile::SaveMode, set True or False (the dialog is loaded if needed).
   virtual void SetFileDialogSaveMode(bool save) { (void)save; }
@@ -79,4 +84,7 @@ class RecordingFiles {
   // AutoSaveParam: the folder of the last automatic save followed by that
   // file's name.
   virtual std::string LastAutoSavePath() const { return {}; }
+
+ private:
+  int16_t m_autoSave = 0;
 };

@@ -28,6 +28,10 @@ struct CallLog {
 class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CallLog& log) : m_log(log) {}
+  void DoStopActions() override { m_log.Add("DoStopActions"); }
+  void DoReConnect(bool setFrameSource) override {
+    m_log.Add(std::string("DoReConnect(") + (setFrameSource ? "True" : "False") + ")");
+  }
   int32_t CurrentFrame() const override { return currentFrame; }
   void SetCurrentFrame(int32_t frame) override {
     currentFrame = frame;
@@ -465,6 +469,8 @@ class FakeRecordingFiles : public RecordingFiles {
   void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
+  void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }

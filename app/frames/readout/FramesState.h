@@ -70,6 +70,8 @@ struct FramesState {
   int32_t gKgrabOpenResult = -1;
   intptr_t gShownFramePtr = 0;
   std::vector<uint8_t> gaFrameBytes;
+  // The expanded copy of a compressed or quad-mode frame (only ever grown).
+  std::vector<uint8_t> gaDisplayBytes;
   int16_t gbolGrabberReconnected = 0;
   // The copy of a frame whose rows are no multiple of 4 bytes, handed to the
   // picture control in its place (only ever grown).
@@ -82,6 +84,12 @@ struct FramesState {
   // The dead-pixel tool's passes (frame processing for the service tools).
   int16_t gDetectArmed = 0;
   int32_t gColumnDetectStage = 0;
+
+  // The cross-hair of the live picture: on, the arm length (half the
+  // dialog's length) and the width in pixels.
+  int16_t gbolXHair = 0;
+  int32_t glngXHairHalfLength = 0;
+  int32_t glngXHairWidth = 0;
 
   // Gamma per frame source: the value, the switch and the table.
   std::array<double, 4> gaGamma{};

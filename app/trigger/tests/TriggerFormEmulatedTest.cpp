@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "TriggerModule.h"
+#include "bar/FrameRanges.h"
+#include "frames/FrameRanges.h"
 #include "TriggerState.h"
 #include "dialogs/TriggerForm.h"
 #include "flat/FlatApis.h"
@@ -116,6 +118,166 @@ TEST_F(TriggerFormEmulated, ThePowerOnBoxSendsItsValue) {
   const nvi::EmuCameraMark mark = camera->Mark();
   form.SetCheck("chkPowerOnRecording", 1);
   EXPECT_EQ(Since(mark), std::vector<std::string>{":x01"});
+}
+
+
+// The frames-before, burst and trigger-source handlers.
+class TriggerHandlersEmulated : public TriggerFormEmulated {
+ protected:
+  void SetUp() override {
+    TriggerFormEmulated::SetUp();
+    form.Form_Load();
+    const nvi::EmuCameraMark mark = camera->Mark();
+    CamControl::RemoteCamera(kSet, CamControl::PORT_CAMERA_LINK, REQ_SET_BURST);
+    burst = Since(mark);
+    ASSERT_FALSE(burst.empty());
+  }
+  // The burst requests among the commands: their first command, by its
+  // register (":r2" and its value on this camera).
+  int Bursts(const std::vector<std::string>& sent) const {
+    const std::string head = burst.front().substr(0, 3);
+    return static_cast<int>(
+        std::count_if(sent.begin(), sent.end(), [&](const std::string& t) { return t.rfind(head, 0) == 0; }));
+  }
+  double Par(int row) { return App().gaCamPar(KGRAB::GetCamParSetBase(), row); }
+  void Key(const char* box, int16_t key) {
+    if (std::string(box) == "txtFramesPerTrigger") form.txtFramesPerTrigger_KeyPress(key);
+    else if (std::string(box) == "txtFrameBefore") form.txtFrameBefore_KeyPress(key);
+    else form.txtFrameBeforeRelativ_KeyPress(key);
+  }
+  void Type(const char* box, const std::string& text) {
+    form.Controls()(box).text = text;
+    Key(box, static_cast<int16_t>(text.back()));
+  }
+  std::vector<std::string> burst;
+};
+
+TEST_F(TriggerHandlersEmulated, FramesPerTriggerAreStoredWithinTheBurstRange) {
+  nvi::EmuCameraMark mark = camera->Mark();
+  Type("txtFramesPerTrigger", "2000");
+  Key("txtFramesPerTrigger", 13);
+  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, "1022");
+  EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1022);
+  EXPECT_EQ(Par(CP_Frames_per_Trigger), 1022);
+  EXPECT_EQ(form.Controls()("sldFramesInBurst").value, 1022);
+  EXPECT_EQ(Bursts(Since(mark)), 1);
+  form.txtFramesPerTrigger_LostFocus();
+  EXPECT_EQ(Bursts(Since(mark)), 2);
+  form.txtFramesPerTrigger_LostFocus();  // nothing typed since
+  EXPECT_EQ(Bursts(Since(mark)), 2);
+  // Option 1 takes the box's count as the box would store it.
+  form.Controls()("txtFramesPerTrigger").text = "5000";
+  form.SetOption("optBurstTrigger", 1);
+  EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1022);
+  form.SetOption("optBurstTrigger", 2);
+  EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1023);
+  EXPECT_EQ(Par(CP_Frames_per_Trigger), 1022);
+  form.Controls()("txtFramesPerTrigger").text = "12";
+  form.SetOption("optBurstTrigger", 1);
+  EXPECT_EQ(Par(CP_Burst_Trigger_Value), 12);
+}
+
+TEST_F(TriggerHandlersEmulated, TheBurstSliderSendsOncePerDragAndAtOnceForAKey) {
+  form.Controls()("txtFramesPerTrigger").text = "10";
+  form.SetOption("optBurstTrigger", 1);
+  auto& slider = form.Controls()("sldFramesInBurst");
+  slider.value = 10;
+  form.lastSliderValue = 10;
+  nvi::EmuCameraMark mark = camera->Mark();
+  form.sldFramesInBurst_Event("MouseDown", 0);
+  for (int v : {20, 30, 40}) {
+    slider.value = v;
+    form.sldFramesInBurst_Event("Scroll", 0);
+    EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, std::to_string(v));
+    EXPECT_EQ(Par(CP_Frames_per_Trigger), v);
+  }
+  EXPECT_EQ(Bursts(Since(mark)), 0);
+  form.sldFramesInBurst_Event("MouseUp", 0);
+  EXPECT_EQ(Bursts(Since(mark)), 1);
+  EXPECT_EQ(Par(CP_Burst_Trigger_Value), 40);
+  // Dragged back before the release: nothing sent.
+  mark = camera->Mark();
+  form.sldFramesInBurst_Event("MouseDown", 0);
+  slider.value = 25;
+  form.sldFramesInBurst_Event("Scroll", 0);
+  slider.value = 40;
+  form.sldFramesInBurst_Event("Scroll", 0);
+  form.sldFramesInBurst_Event("MouseUp", 0);
+  EXPECT_EQ(Bursts(Since(mark)), 0);
+  // Up at 10: the slider's own step goes to 9, the correction to 11, sent at once.
+  slider.value = 10;
+  form.lastSliderValue = 10;
+  mark = camera->Mark();
+  form.sldFramesInBurst_Event("KeyDown", 38);
+  slider.value = 9;
+  form.sldFramesInBurst_Event("Scroll", 0);
+  EXPECT_EQ(slider.value, 11);
+  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, "11");
+  EXPECT_EQ(Bursts(Since(mark)), 1);
+  form.sldFramesInBurst_Event("KeyUp", 38);
+}
+
+TEST_F(TriggerHandlersEmulated, FramesBeforeAndTheShare) {
+  auto& vers = Cam().CamVers;
+  auto& slider = form.Controls()("vsbFrameBefore");
+  slider.min = 1;
+  slider.max = 500;
+  vers.lngFramesPerSequence = 600;
+  nvi::EmuCameraMark mark = camera->Mark();
+  form.vsbFrameBefore_Event("MouseUp", 0);
+  EXPECT_EQ(Since(mark), std::vector<std::string>{":pR30"});
+  Type("txtFrameBefore", "3000000000");
+  form.checkTxtFrameBeforeInput();
+  EXPECT_EQ(vers.lngFramesBeforeTrigger, 500);
+  EXPECT_EQ(slider.value, 500);
+  EXPECT_TRUE(form.recordSettingsChanged);
+  // In percent mode the share is stored and the frames follow it.
+  form.SetOption("optBefore", 1);
+  EXPECT_EQ(Par(CP_Frames_before_relative), 1);
+  EXPECT_TRUE(form.Controls()("txtFrameBeforeRelativ").enabled);
+  EXPECT_FALSE(form.Controls()("txtFrameBefore").enabled);
+  mark = camera->Mark();
+  Type("txtFrameBeforeRelativ", "150");
+  Key("txtFrameBeforeRelativ", 13);
+  double share = 0;
+  trigger::HandleFramesBeforeRelative(1, share);
+  EXPECT_EQ(share, 1);
+  EXPECT_EQ(vers.lngFramesBeforeTrigger, 500);  // 598, limited by the slider
+  EXPECT_EQ(Since(mark).back(), ":pR30");
+  Type("txtFrameBeforeRelativ", "0");
+  form.CheckAndStoretxtFrameBeforeRelativInput();
+  trigger::HandleFramesBeforeRelative(1, share);
+  EXPECT_DOUBLE_EQ(share, 1e-11);
+  EXPECT_GT(share, 0);
+}
+
+TEST_F(TriggerHandlersEmulated, TriggerSourcesAndTheirProfileRequests) {
+  const int16_t set = KGRAB::GetCamParSetBase();
+  App().gaCamPar(set, CP_Glintra_triggerline_visible) = 1;
+  Cam().CamVers.lngCommandVariant = 1;
+  nvi::EmuCameraMark mark = camera->Mark();
+  form.SetCheck("chkTriggerSource(1)", 1);
+  EXPECT_EQ(Par(CP_Glintra_active), 1);
+  EXPECT_EQ(form.Controls()("chkShowTriggerLine").value, 1);
+  std::vector<std::string> sent = Since(mark);
+  EXPECT_TRUE(Holds(sent, ":prA"));
+  EXPECT_EQ(sent.back(), ":pr7");
+  form.SetCheck("chkTriggerSource(1)", 0);
+  EXPECT_EQ(Par(CP_Glintra_active), 0);
+  EXPECT_EQ(Par(CP_Glintra_triggerline_visible), 0);
+  mark = camera->Mark();
+  form.Controls()("chkTriggerSource(0)").value = 1;
+  form.SetCheck("chkTriggerSource(0)", 0);
+  EXPECT_EQ(Par(CP_External_trigger_disabled), 1);
+  EXPECT_EQ(App().gExtTriggerDisabled, 1);
+  EXPECT_EQ(Since(mark).back(), ":prF");
+  // Another command variant stores the settings instead.
+  Cam().CamVers.lngCommandVariant = 0;
+  mark = camera->Mark();
+  form.SetCheck("chkTriggerSource(0)", 1);
+  sent = Since(mark);
+  EXPECT_TRUE(Holds(sent, ":pc"));
+  EXPECT_EQ(sent.back(), ":v");
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ class MainWindow {
 
   // StatusBar1, panels counted from 1; widths in twips.
   virtual void SetStatusPanelText(int16_t panel, const std::string& text) { (void)panel, (void)text; }
+  virtual std::string StatusPanelText(int16_t panel) const {
+    (void)panel;
+    return {};
+  }
   virtual void SetStatusPanelVisible(int16_t panel, bool visible) { (void)panel, (void)visible; }
   virtual int32_t StatusPanelWidth(int16_t panel) const {
     (void)panel;

@@ -78,6 +78,7 @@ class FakeMainWindow : public MainWindow {
   void SetSyncInIndicatorVisible(bool v) override { syncInVisible = v; }
   void SetAutoSaveLabel(bool v, const std::string& c) override { autoSaveLabel = v ? c : "(hidden)"; }
   void SetStatusPanelText(int16_t panel, const std::string& text) override { panelText[panel] = text; }
+  std::string StatusPanelText(int16_t panel) const override { return panelText[panel]; }
   void SetStatusPanelVisible(int16_t panel, bool v) override {
     m_log.Add("Panel" + std::to_string(panel) + ".Visible(" + (v ? "1" : "0") + ")");
   }

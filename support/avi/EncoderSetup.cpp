@@ -62,6 +62,7 @@ AVCodecContext* OpenEncoder(const AVCodec* codec, const EncoderParams& params) {
   context->max_b_frames = 0;
   // Slice threads only: frame threads hold frames back.
   context->thread_type = FF_THREAD_SLICE;
+  context->thread_count = 0;
   if (params.lowLatency) {
     const AVOption* tune = av_opt_find(context->priv_data, "tune", nullptr, 0, 0);
     if (tune != nullptr && tune->type == AV_OPT_TYPE_STRING) av_opt_set(context->priv_data, "tune", "zerolatency", 0);

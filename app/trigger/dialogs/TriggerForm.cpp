@@ -16,6 +16,9 @@
 #include "ident/CameraHelpers.h"
 #include "ident/FeatureGates.h"
 #include "log/LogFlags.h"
+#include "misc/CorrectSlider.h"
+#include "misc/SmallRoutines.h"
+#include "params/SettingsFile.h"
 #include "memory/MemoryPreparation.h"
 #include "memory/MemoryRequest.h"
 #include "memory/RecordSequences.h"
@@ -26,6 +29,7 @@
 #include "requests/RemoteCamera.h"
 #include "requests/SkipOnFault.h"
 #include "texts/ToolTips.h"
+#include "tools/TriggerTools.h"
 #include "vb/VbNumbers.h"
 #include "vb/VbText.h"
 
@@ -47,6 +51,29 @@ int16_t SetBase() { return KGRAB::GetCamParSetBase(); }
 double& Par(int row) { return App().gaCamPar(SetBase(), row); }
 std::string Text(int number) { return LangText(number); }
 std::string Number(int64_t n) { return std::to_string(n); }
+
+// A slider of the model as the key correction sees it.
+class ModelSlider : public SliderControl {
+ public:
+  explicit ModelSlider(DialogModel::Control& slider) : m_s(slider) {}
+  int32_t Value() const override { return m_s.value; }
+  void SetValue(int32_t value) override { m_s.value = std::clamp(value, std::min(m_s.min, m_s.max), std::max(m_s.min, m_s.max)); }
+  int32_t Min() const override { return m_s.min; }
+  int32_t Max() const override { return m_s.max; }
+  int32_t SmallChange() const override { return m_s.smallChange; }
+  int32_t LargeChange() const override { return m_s.largeChange; }
+
+ private:
+  DialogModel::Control& m_s;
+};
+
+// The number at the start of a text as a Long, halves to even; 0 when it
+// does not fit.
+int32_t TextCount(const std::string& text) {
+  int32_t n = 0;
+  SkipQuietly([&] { n = vb::CLng(vb::Val(text)); });
+  return n;
+}
 
 }  // namespace
 
@@ -439,7 +466,7 @@ void TriggerForm::ApplySequenceCount() {
     trigger::HandleFramesBeforeRelative(2, none);
     trigger::ShowFramesBeforeRelative();
   }
-  checkStoreFrameBefore(m_c("txtFrameBefore").text);
+  checkStoreFrameBefore(TextCount(m_c("txtFrameBefore").text));
   Refresh();
 }
 
@@ -568,12 +595,18 @@ void TriggerForm::Click(const std::string& control) {
   else if (control == "chkAutoSave2SD") chkAutoSave2SD_Click();
   else if (control == "chkStandby") chkStandby_Click();
   else if (control == "cmdClose") cmdClose_Click();
-  else if (DialogModel::Split(control).first == "optBefore" || DialogModel::Split(control).first == "optBurstTrigger") {
-    // An option chosen by the user clears the others of its group.
+  else if (control == "chkShowTriggerLine") chkShowTriggerLine_Click();
+  else {
     const auto [group, index] = DialogModel::Split(control);
-    for (const std::string& name : m_c.Names())
-      if (name != control && DialogModel::Split(name).first == group) m_c(name).value = 0;
-    (void)index;
+    if (group == "optBefore" || group == "optBurstTrigger") {
+      // An option chosen by the user clears the others of its group.
+      for (const std::string& name : m_c.Names())
+        if (name != control && DialogModel::Split(name).first == group) m_c(name).value = 0;
+      if (group == "optBefore") optBefore_Click(index.value_or(0));
+      else optBurstTrigger_Click(index.value_or(0));
+    } else if (group == "chkTriggerSource") {
+      chkTriggerSource_Click(index.value_or(0));
+    }
   }
   Refresh();
 }
@@ -581,10 +614,263 @@ void TriggerForm::Click(const std::string& control) {
 void TriggerForm::KeyPress(const std::string& control, int16_t& keyAscii) {
   if (control == "cmbTrigger") cmbTrigger_KeyPress(keyAscii);
   else if (control == "cmbSequenceCount") cmbSequenceCount_KeyPress(keyAscii);
+  else if (control == "txtFrameBefore") txtFrameBefore_KeyPress(keyAscii);
+  else if (control == "txtFrameBeforeRelativ") txtFrameBeforeRelativ_KeyPress(keyAscii);
+  else if (control == "txtFramesPerTrigger") txtFramesPerTrigger_KeyPress(keyAscii);
 }
 
 void TriggerForm::LostFocus(const std::string& control) {
   if (control == "cmbSequenceCount") cmbSequenceCount_LostFocus();
+  else if (control == "txtFrameBefore") checkTxtFrameBeforeInput();
+  else if (control == "txtFrameBeforeRelativ") CheckAndStoretxtFrameBeforeRelativInput();
+  else if (control == "txtFramesPerTrigger") txtFramesPerTrigger_LostFocus();
+}
+
+void TriggerForm::SliderEvent(const std::string& control, const std::string& event, int keyCode, int) {
+  if (control == "vsbFrameBefore") vsbFrameBefore_Event(event, keyCode);
+  else if (control == "sldFramesInBurst") sldFramesInBurst_Event(event, keyCode);
+}
+
+void TriggerForm::txtFrameBefore_KeyPress(int16_t& keyAscii) {
+  if (keyAscii == 13) {
+    checkTxtFrameBeforeInput();
+    keyAscii = 0;
+    return;
+  }
+  KGRAB::KeyAsciiDecimal(keyAscii, true);
+  typedFlag = true;
+}
+
+void TriggerForm::checkTxtFrameBeforeInput() {
+  const double x = vb::Val(m_c("txtFrameBefore").text);
+  int32_t count = 0;
+  if (x > 2147483648.0)
+    count = 2147483647;
+  else
+    SkipQuietly([&] { count = vb::CLng(x); });
+  if (!typedFlag) return;
+  typedFlag = false;
+  checkStoreFrameBefore(count);
+}
+
+void TriggerForm::checkStoreFrameBefore(int32_t lngValue) {
+  const int32_t n = WorkNewFrameBefore(lngValue);
+  mouseDownValue = lastSliderValue = n;
+  if (Par(CP_Frames_before_relative) == 0) {
+    double none = 0;
+    trigger::HandleFramesBeforeRelative(0, none);
+  }
+  trigger::ShowFramesBeforeRelative();
+  if (Cam().CamVers.lngCommandVariant == 1) Request(REQ_PROFILE_PR30);
+  recordSettingsChanged = true;
+  Refresh();
+}
+
+void TriggerForm::vsbFrameBefore_Event(const std::string& event, int keyCode) {
+  auto& slider = m_c("vsbFrameBefore");
+  ModelSlider control(slider);
+  if (event == "KeyDown") {
+    keyHeldBefore = true;
+    CorrectSlider::SliderKeyDown(static_cast<int16_t>(keyCode), control);
+  } else if (event == "KeyUp") {
+    keyHeldBefore = false;
+  } else if (event == "MouseDown") {
+    mouseDownValue = slider.value;
+  } else if (event == "MouseUp") {
+    Request(REQ_PROFILE_PR30);
+  } else if (event == "Scroll" || event == "Change") {
+    CorrectSlider::SliderCorrect(control);
+    if (slider.value != lastSliderValue) {
+      lastSliderValue = slider.value;
+      double none = 0;
+      trigger::HandleFramesBeforeRelative(0, none);
+      WorkNewFrameBefore(slider.value);
+      if (keyHeldBefore) Request(REQ_PROFILE_PR30);
+    }
+  }
+  Refresh();
+}
+
+void TriggerForm::optBefore_Click(int index) {
+  if (suppressEvents) return;
+  Par(CP_Frames_before_relative) = index;
+  if (index == 1) {
+    double none = 0;
+    trigger::HandleFramesBeforeRelative(0, none);
+  }
+  handleFrameBeforeTxt();
+  SkipQuietly([] { KGRAB::WriteSettings(App().gstrCamFile); });
+  Refresh();
+}
+
+void TriggerForm::txtFrameBeforeRelativ_KeyPress(int16_t& keyAscii) {
+  if (keyAscii == 13) {
+    CheckAndStoretxtFrameBeforeRelativInput();
+    keyAscii = 0;
+    return;
+  }
+  KGRAB::KeyAsciiDecimal(keyAscii, true);
+  typedPercentFlag = true;
+}
+
+void TriggerForm::CheckAndStoretxtFrameBeforeRelativInput() {
+  double p = 0;
+  SkipQuietly([&] {
+    double low = 0, high = 100;
+    p = CalculateFrameRates::ClampDouble(low, vb::Val(m_c("txtFrameBeforeRelativ").text), high);
+  });
+  if (p == 0) p = 1e-9;
+  if (!typedPercentFlag) return;
+  typedPercentFlag = false;
+  SkipQuietly([&] {
+    double share = p / 100;
+    trigger::HandleFramesBeforeRelative(0, share);
+  });
+  SkipQuietly([] {
+    double none = 0;
+    trigger::HandleFramesBeforeRelative(2, none);
+  });
+  int32_t n = 0;
+  SkipQuietly([&] { n = WorkNewFrameBefore(Cam().CamVers.lngFramesBeforeTrigger); });
+  mouseDownValue = lastSliderValue = n;
+  Request(REQ_PROFILE_PR30);
+  Refresh();
+}
+
+void TriggerForm::optBurstTrigger_Click(int index) {
+  if (suppressEvents) return;
+  if (index == 0) {
+    Par(CP_Burst_Trigger_Value) = 0;
+    DeactivateGT();
+  } else if (index == 1) {
+    // The count as the box stores it: whole, 1 to 1022 frames per event.
+    const int32_t n = std::clamp(TextCount(m_c("txtFramesPerTrigger").text), 1, 1022);
+    Par(CP_Burst_Trigger_Value) = n;
+    Par(CP_Frames_per_Trigger) = n;
+  } else if (index == 2) {
+    Par(CP_Burst_Trigger_Value) = 1023;
+  }
+  Request(REQ_SET_BURST);
+  setfrmTriggerHeight(App().gintRecordingMode);
+  Refresh();
+}
+
+void TriggerForm::txtFramesPerTrigger_KeyPress(int16_t& keyAscii) {
+  typedFlag = true;
+  if (keyAscii == 13) {
+    CheckAndStoretxtFramesPerTrigger();
+    keyAscii = 0;
+    return;
+  }
+  KGRAB::KeyAsciiDecimal(keyAscii, true);
+}
+
+void TriggerForm::txtFramesPerTrigger_LostFocus() {
+  if (typedFlag) CheckAndStoretxtFramesPerTrigger();
+  typedFlag = false;
+}
+
+void TriggerForm::CheckAndStoretxtFramesPerTrigger() {
+  auto& box = m_c("txtFramesPerTrigger");
+  int32_t n = TextCount(box.text);
+  if (n == 0) n = 1;
+  if (n >= 1023) n = 1022;
+  box.text = Number(n);
+  Par(CP_Burst_Trigger_Value) = n;
+  Par(CP_Frames_per_Trigger) = n;
+  auto& slider = m_c("sldFramesInBurst");
+  slider.value = std::clamp(TextCount(box.text), slider.min, slider.max);
+  Request(REQ_SET_BURST);
+  Refresh();
+}
+
+void TriggerForm::sldFramesInBurst_Event(const std::string& event, int keyCode) {
+  auto& slider = m_c("sldFramesInBurst");
+  ModelSlider control(slider);
+  const bool option1 = m_c("optBurstTrigger(1)").value != 0;
+  if (event == "KeyDown") {
+    keyHeldBurst = true;
+    CorrectSlider::SliderKeyDown(static_cast<int16_t>(keyCode), control);
+  } else if (event == "KeyUp") {
+    keyHeldBurst = false;
+  } else if (event == "MouseDown") {
+    mouseDownValue = slider.value;
+  } else if (event == "MouseUp") {
+    if (slider.value != mouseDownValue && option1) {
+      Par(CP_Burst_Trigger_Value) = Par(CP_Frames_per_Trigger);
+      Request(REQ_SET_BURST);
+    }
+  } else if (event == "Scroll" || event == "Change") {
+    CorrectSlider::SliderCorrect(control);
+    if (slider.value != lastSliderValue) {
+      lastSliderValue = slider.value;
+      m_c("txtFramesPerTrigger").text = Number(slider.value);
+      Par(CP_Frames_per_Trigger) = slider.value;
+      if (keyHeldBurst && option1) {
+        Par(CP_Burst_Trigger_Value) = Par(CP_Frames_per_Trigger);
+        Request(REQ_SET_BURST);
+      }
+    }
+  }
+  Refresh();
+}
+
+void TriggerForm::setChkTriggerSrcValue() {
+  SkipQuietly([&] { m_c("chkTriggerSource(1)").value = vb::CInt(Par(CP_Glintra_active)); });
+  m_c("chkTriggerSource(0)").value = Par(CP_External_trigger_disabled) == 0 ? 1 : 0;
+}
+
+void TriggerForm::chkTriggerSource_Click(int index) {
+  if (suppressEvents) return;
+  if (index == 1) {
+    if (m_c("chkTriggerSource(1)").value == 0) {
+      Par(CP_Glintra_active) = 0;
+      Par(CP_Glintra_triggerline_visible) = 0;
+    } else {
+      Par(CP_Glintra_active) = 1;
+      suppressEvents = true;
+      SkipQuietly([&] { SetCheck("chkShowTriggerLine", vb::CInt(Par(CP_Glintra_triggerline_visible))); });
+      suppressEvents = false;
+    }
+    Request(REQ_SET_TRIGGER_SOURCE);
+    ShowTriggerLines();
+    ProfileRequest(7);
+    setfrmTriggerHeight(App().gintRecordingMode);
+  } else if (index == 0) {
+    const int16_t disabled = m_c("chkTriggerSource(0)").value == 0 ? 1 : 0;
+    Par(CP_External_trigger_disabled) = disabled;
+    App().gExtTriggerDisabled = disabled;
+    Request(REQ_SET_TRIGGER_SOURCE2);
+    ProfileRequest(15);
+  }
+  Refresh();
+}
+
+void TriggerForm::chkShowTriggerLine_Click() {
+  if (suppressEvents) return;
+  Par(CP_Glintra_triggerline_visible) = m_c("chkShowTriggerLine").value;
+  ShowTriggerLines();
+}
+
+void TriggerForm::ProfileRequest(int32_t number) {
+  const auto& vers = Cam().CamVers;
+  if (vers.lngCommandVariant != 1)
+    Request(REQ_STORE_SETTINGS, 15);
+  else if (vers.CameraType == CAMTYPE_KESTRA6 || vers.CameraType == CAMTYPE_KESTRA7)
+    Request(REQ_PROFILE_PF);
+  else
+    Request(REQ_SELECT_PROFILE, number);
+}
+
+void TriggerForm::ShowTriggerLines() {
+  trigger::RefreshGlintraRoiOnDisplay();
+  const int32_t type = Cam().CamVers.CameraType;
+  if (type == CAMTYPE_KESTRA6 || type == CAMTYPE_KESTRA7) {
+    Request(REQ_SET_TRIGGER_VYMAR_C);
+  } else {
+    Request(REQ_SET_TRIGGER_A);
+    Request(REQ_SELECT_PROFILE, 10);
+  }
 }
 
 void TriggerForm::MouseMove(const std::string& control) {

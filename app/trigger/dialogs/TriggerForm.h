@@ -60,9 +60,24 @@ class TriggerForm : public DialogEvents {
   // auto-save panel (their issues fill them).
   void DeactivateGT() {}
   void setImageTriggerParams() {}
-  void setChkTriggerSrcValue() {}
-  void checkStoreFrameBefore(const std::string& text) { (void)text; }
-  void checkTxtFrameBeforeInput() {}
+  void setChkTriggerSrcValue();
+  // Frames before the trigger, the share in percent, bursts and trigger
+  // sources.
+  void checkStoreFrameBefore(int32_t lngValue);
+  void checkTxtFrameBeforeInput();
+  void txtFrameBefore_KeyPress(int16_t& keyAscii);
+  void vsbFrameBefore_Event(const std::string& event, int keyCode);
+  void optBefore_Click(int index);
+  void txtFrameBeforeRelativ_KeyPress(int16_t& keyAscii);
+  void CheckAndStoretxtFrameBeforeRelativInput();
+  void optBurstTrigger_Click(int index);
+  void txtFramesPerTrigger_KeyPress(int16_t& keyAscii);
+  void txtFramesPerTrigger_LostFocus();
+  void CheckAndStoretxtFramesPerTrigger();
+  void sldFramesInBurst_Event(const std::string& event, int keyCode);
+  void chkTriggerSource_Click(int index);
+  void chkShowTriggerLine_Click();
+  void ShowTriggerLines();
   void enableCheckBoxesAfterRec() {}
   void ShowAutoSavePar();
   int16_t getfrmTriggerWidth(bool bolWithAutoSavePanel) const;
@@ -75,11 +90,16 @@ class TriggerForm : public DialogEvents {
   void KeyPress(const std::string& control, int16_t& keyAscii) override;
   void LostFocus(const std::string& control) override;
   void MouseMove(const std::string& control) override;
+  void SliderEvent(const std::string& control, const std::string& event, int keyCode, int shift) override;
 
   // Form state (tests read it).
   bool suppressEvents = false;
   bool recordSettingsChanged = false;
   bool sequenceCountEdited = false;
+  bool typedFlag = false;         // a key typed into txtFrameBefore or txtFramesPerTrigger
+  bool typedPercentFlag = false;  // a key typed into txtFrameBeforeRelativ (set by other forms too)
+  bool keyHeldBefore = false, keyHeldBurst = false;
+  int32_t mouseDownValue = 0, lastSliderValue = 0;
 
   // Code's writes to controls that run their Click handler when the value
   // changes (check boxes, option buttons, a combo box's list index).
@@ -95,6 +115,7 @@ class TriggerForm : public DialogEvents {
   void ApplySequenceCount();
   void SaveRecordSettingsIfChanged();
   void Request(int32_t request, int32_t number = 0);
+  void ProfileRequest(int32_t number);
 
   DialogModel m_c;
   bool m_open = false;

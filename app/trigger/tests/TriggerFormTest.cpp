@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QRadioButton>
+
 #include "AppState.h"
 #include "CamState.h"
 #include "FormControls.h"
@@ -257,6 +259,18 @@ TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {
   EXPECT_TRUE(shown("fraBurstTrigger"));
   EXPECT_FALSE(shown("fraBeforeTrigger"));
   EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_mode0").isEmpty());
+  // Burst option 1 shows the count and its slider.
+  ASSERT_TRUE(qv::ui::testing::Press(window, "optBurstTrigger", 1));
+  EXPECT_TRUE(shown("sldFramesInBurst"));
+  EXPECT_TRUE(shown("txtFramesPerTrigger"));
+  EXPECT_EQ(qv::ui::testing::FindAs<QRadioButton>(window, "optBurstTrigger", 0)->isChecked(), false);
+  EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_mode0_burst1").isEmpty());
+  // Mode 5 in percent mode.
+  ASSERT_TRUE(qv::ui::testing::Select(window, "cmbTrigger", "T87"));
+  ASSERT_TRUE(qv::ui::testing::Press(window, "optBefore", 1));
+  EXPECT_TRUE(qv::ui::testing::FindAs<QWidget>(window, "txtFrameBeforeRelativ")->isEnabled());
+  EXPECT_FALSE(qv::ui::testing::FindAs<QWidget>(window, "txtFrameBefore")->isEnabled());
+  EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_mode5_percent").isEmpty());
   // Without the after-recording gates.
   vers.bolOptionSB = vers.bolOptionSD = vers.bolOptionPR = 0;
   form.setfrmTriggerHeight(0);

@@ -74,3 +74,7 @@ void FrameReadoutModule::BuildGammaTable(double gamma, int32_t source) {
   modGammaCorrection::BuildGammaTable(gamma, source);
   Readout().gaGamma[static_cast<size_t>(source)] = gamma;
 }
+
+int32_t FrameReadoutModule::ReadFrameRetry(int32_t frame, bool noLabel, int32_t& sequence) {
+  return CamControl::ReadFrameRetry(frame, noLabel, sequence);
+}

@@ -42,7 +42,18 @@ class RecordingFiles {
   // saved without being shown; it follows the display check boxes of the
   // file dialog and of the AVI export).
   virtual int16_t AutoSaveState() const { return 0; }
-  virtual bool NoFrameDisplay() const { return false; }
+  virtual bool NoFrameDisplay() const { return m_noFrameDisplay; }
+  virtual void SetNoFrameDisplay(bool noDisplay) { m_noFrameDisplay = noDisplay; }
+
+  // modSDCard::ReadSdCardFrame: reads and shows frame `frame` of the open
+  // card; 0 when shown. The default has no card (-1).
+  virtual int32_t ReadSdCardFrame(int32_t frame, bool show, bool forAvi) {
+    (void)frame, (void)show, (void)forAvi;
+    return -1;
+  }
+  // Unloads the file dialog (gbolfrmFileLoaded) and the take-geometry
+  // dialog (gSetTakeGeoFormOpen) where they are loaded.
+  virtual void UnloadFileDialogs() {}
 
   // DeclaretionsMod::SelectFrameSource: makes the source (0 camera, 1 bitmap
   // files, 2 .rec file, 3 SD card) current and copies its colour settings.
@@ -87,4 +98,5 @@ class RecordingFiles {
 
  private:
   int16_t m_autoSave = 0;
+  bool m_noFrameDisplay = false;
 };

@@ -467,6 +467,7 @@ class FakeRecordingFiles : public RecordingFiles {
   std::string RawFileShown() const override { return "C:\\rec\\a.rec"; }
   void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
+  void SetNoFrameDisplay(bool noDisplay) override { noFrameDisplay = noDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
   void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }

@@ -169,6 +169,8 @@ struct AppState {
   std::string gstrCameraInfoText;
   std::string gstrInfoNumberFormat = "0000.0";
   std::string gstrInfoText;
+  // The info text as the operator typed it (one blank at program start).
+  std::string gstrInfoTextRaw = " ";
   int32_t glngMaxMainHeight = 0;
 
   // Display helpers: the marked regions on the main picture and the values

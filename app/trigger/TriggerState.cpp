@@ -1,5 +1,7 @@
 #include "TriggerState.h"
 
+#include "dialogs/InfoTextForm.h"
+#include "dialogs/MesseForm.h"
 #include "dialogs/TriggerForm.h"
 
 namespace {
@@ -14,4 +16,6 @@ TriggerState& Trig() { return Instance(); }
 void ResetTriggerState() {
   Instance() = TriggerState{};
   frmTrigger() = TriggerForm{};
+  frmMesse() = MesseForm{};
+  frmInfotext() = InfoTextForm{};
 }

@@ -240,14 +240,12 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
           const intptr_t address = Main().GetRawDatafromOpenedFile(rc, FilesMod().gstrLastRecFile);
           if (rc == 0) Main().ShowFrameFromRawData(address, true);
         } else {
-          int32_t sequence = 0;
-          rc = Frames().ReadFrameRetry(frame, false, sequence);
+          rc = Frames().ReadFrameRetry(frame);
         }
       } catch (...) {
         rc = -1;
       }
-      // The camera's read shows with 0 or more; the others with 0.
-      if (source == FRAME_SOURCE_CAMERA || source == FRAME_SOURCE_BITMAP_FILES ? rc < 0 : rc != 0) {
+      if (rc != 0) {
         stop = Stop::kFetch;
         break;
       }

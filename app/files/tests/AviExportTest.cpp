@@ -166,7 +166,7 @@ class FakePicture : public IPictureView {
 class FakeFrames : public FrameReadout {
  public:
   explicit FakeFrames(FakePicture& picture) : m_picture(picture) {}
-  int32_t ReadFrameRetry(int32_t frame, bool, int32_t&) override {
+  int32_t ReadFrameRetry(int32_t frame) override {
     fetched.push_back(frame);
     if (frame == failAt) return -20;
     m_picture.Show(frame);

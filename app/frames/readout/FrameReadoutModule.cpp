@@ -75,6 +75,11 @@ void FrameReadoutModule::BuildGammaTable(double gamma, int32_t source) {
   Readout().gaGamma[static_cast<size_t>(source)] = gamma;
 }
 
-int32_t FrameReadoutModule::ReadFrameRetry(int32_t frame, bool noLabel, int32_t& sequence) {
-  return CamControl::ReadFrameRetry(frame, noLabel, sequence);
+int32_t FrameReadoutModule::ReadFrameRetry(int32_t frame) {
+  int32_t sequence = 0;
+  return CamControl::ReadFrameRetry(frame, false, sequence);
 }
+
+intptr_t FrameReadoutModule::StoreFrameAddress() const { return Readout().gLastFrameBuffer; }
+
+void FrameReadoutModule::SetStoreFrameAddress(intptr_t address) { Readout().gLastFrameBuffer = address; }

@@ -27,7 +27,6 @@ class FrameReadoutModule : public FrameReadout {
   void SetGrabberReconnected(bool reconnected) override;
   bool GrabberReconnected() const override;
   std::string IIFToHexText(intptr_t address, int32_t labelSwitch) override;
-  int32_t ReadFrameRetry(int32_t frame, bool noLabel, int32_t& sequence) override;
   double Gamma(int32_t source) const override;
   void SetGamma(int32_t source, double gamma) override;
   bool GammaEnabled(int32_t source) const override;
@@ -35,4 +34,9 @@ class FrameReadoutModule : public FrameReadout {
   // Builds the source's table and keeps the gamma it was built for (1.0 for
   // one not above 0).
   void BuildGammaTable(double gamma, int32_t source) override;
+  // CamControl::ReadFrameRetry(frame, False, 0); the frame's buffer is
+  // glngStoreFrameAddress, the read-out's gLastFrameBuffer.
+  int32_t ReadFrameRetry(int32_t frame) override;
+  intptr_t StoreFrameAddress() const override;
+  void SetStoreFrameAddress(intptr_t address) override;
 };

@@ -115,12 +115,17 @@ class FrameReadout {
     if (InRange(source)) m_gammaEnabled[source] = enabled;
   }
   virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
-  // CamControl::ReadFrameRetry: FC_SHOW_FRAME with one retry; 0 or more
-  // shown, else the read's failure. The default shows nothing (-1).
-  virtual int32_t ReadFrameRetry(int32_t frame, bool noLabel, int32_t& sequence) {
-    (void)frame, (void)noLabel, (void)sequence;
+  // CamControl::ReadFrameRetry(frame, False, 0) as the savers call it: reads
+  // and shows that frame of the current frame source, tried at most twice;
+  // 0 read and shown, < 0 failed, > 0 the read-out ended without a frame.
+  // After a read glngStoreFrameAddress holds the frame's buffer (frame size
+  // bytes, the information field first); the savers set it to 0 before.
+  virtual int32_t ReadFrameRetry(int32_t frame) {
+    (void)frame;
     return -1;
   }
+  virtual intptr_t StoreFrameAddress() const { return m_storeFrame; }
+  virtual void SetStoreFrameAddress(intptr_t address) { m_storeFrame = address; }
   // gAviFrameInfo, which the frame reads fill (the default only keeps it).
   virtual AviFrameInfo& AviFrameInfoRecord() { return m_aviFrameInfo; }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
@@ -132,6 +137,7 @@ class FrameReadout {
   double m_gamma[4] = {1.0, 1.0, 1.0, 1.0};
   bool m_gammaEnabled[4] = {};
   bool m_reconnected = false;
+  intptr_t m_storeFrame = 0;
   intptr_t m_shownFrame = 0;
   AviFrameInfo m_aviFrameInfo;
 };

@@ -122,6 +122,10 @@ class MainWindow {
 
   // StatusBar1, panels counted from 1; widths in twips.
   virtual void SetStatusPanelText(int16_t panel, const std::string& text) { (void)panel, (void)text; }
+  virtual std::string StatusPanelText(int16_t panel) const {
+    (void)panel;
+    return {};
+  }
   virtual void SetStatusPanelVisible(int16_t panel, bool visible) { (void)panel, (void)visible; }
   virtual int32_t StatusPanelWidth(int16_t panel) const {
     (void)panel;
@@ -155,6 +159,11 @@ class MainWindow {
   // recording).
   virtual void doCheckIIF_RSR_End() {}
   virtual void doDisplayRecordStatus() {}
+  // frmMain::setframeInfoForAvi: the frame's number, sequence, base date and
+  // time, kept for the AVI export.
+  virtual void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) {
+    (void)frame, (void)sequence, (void)baseDate, (void)time;
+  }
 
   // What the recording files set: the second information label lblInfo2
   // (hidden, emptied, or showing a file name it sizes itself to) and

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -94,47 +95,49 @@ void DialogView::Build(ControlMaker& makeControl) {
 }
 
 void DialogView::Wire(const std::string& element, QWidget* widget) {
+  // A handler may unload the form and delete this view with it.
+  QPointer<DialogView> self(this);
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    connect(button, &QPushButton::clicked, this, [this, element] {
+    connect(button, &QPushButton::clicked, this, [this, self, element] {
       m_events.Click(element);
-      After();
+      if (self) After();
     });
   } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    connect(check, &QCheckBox::clicked, this, [this, element](bool on) {
+    connect(check, &QCheckBox::clicked, this, [this, self, element](bool on) {
       m_model(element).value = on ? 1 : 0;
       m_events.Click(element);
-      After();
+      if (self) After();
     });
   } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-    connect(option, &QRadioButton::clicked, this, [this, element] {
+    connect(option, &QRadioButton::clicked, this, [this, self, element] {
       m_model(element).value = 1;
       m_events.Click(element);
-      After();
+      if (self) After();
     });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, element, combo](int index) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, self, element, combo](int index) {
       if (m_syncing || index < 0) return;
       m_model(element).listIndex = index;
       m_model(element).text = combo->itemText(index).toStdString();
       m_events.Click(element);
-      After();
+      if (self) After();
     });
     if (combo->lineEdit() != nullptr) {
       combo->lineEdit()->installEventFilter(this);
       m_names[combo->lineEdit()] = element;
       connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-              [this, element](const QString& text) { m_model(element).text = text.toStdString(); });
+              [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
     }
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, element](const QString& text) { m_model(element).text = text.toStdString(); });
+            [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
   } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
-    const auto report = [this, element, slider](const char* event, int key, int shift) {
+    const auto report = [this, self, element, slider](const char* event, int key, int shift) {
       if (m_syncing) return;
       m_model(element).value = slider->Value();
       m_events.SliderEvent(element, event, key, shift);
-      After();
+      if (self) After();
     };
     connect(slider, &qv::ui::CommonSlider::KeyDown, this, [report](int k, int s) { report("KeyDown", k, s); });
     connect(slider, &qv::ui::CommonSlider::KeyUp, this, [report](int k, int s) { report("KeyUp", k, s); });
@@ -154,6 +157,7 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
   auto it = m_names.find(watched);
   if (it == m_names.end()) return QWidget::eventFilter(watched, event);
   const std::string element = it->second;
+  QPointer<DialogView> self(this);
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -162,20 +166,24 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       int16_t ascii = static_cast<int16_t>(text.at(0).unicode());
       if (ascii >= 128) break;
       m_events.KeyPress(element, ascii);
+      if (!self) return true;
       After();
       if (ascii == 0) return true;
       break;
     }
     case QEvent::FocusIn:
       m_events.GotFocus(element);
+      if (!self) return true;
       After();
       break;
     case QEvent::FocusOut:
       m_events.LostFocus(element);
+      if (!self) return true;
       After();
       break;
     case QEvent::MouseMove:
       m_events.MouseMove(element);
+      if (!self) return true;
       After();
       break;
     default:

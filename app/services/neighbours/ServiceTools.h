@@ -19,6 +19,11 @@ class ServiceTools {
   // (gTestLoopActive), makes the recording's read-back take its time stamp
   // from a frame.
   virtual bool TimeFromFrameChecked() const { return false; }
+  // The adjustment form's amplifier register k: its box txtRegAx(k) and
+  // slider sldRegAx(k) show the value.
+  virtual void SetRegisterText(int16_t k, int32_t value) { (void)k, (void)value; }
+  // frmAdjustCamPar.bolImageSizeTestRunning: its image-size test runs.
+  virtual bool ImageSizeTestRunning() const { return false; }
   // The download mode of frmWriteFileToCamera (1 while it sends a file to
   // the camera): grabs run although the camera did not answer.
   virtual bool DownloadMode() const { return false; }

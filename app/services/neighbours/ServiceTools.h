@@ -27,4 +27,15 @@ class ServiceTools {
   // The download mode of frmWriteFileToCamera (1 while it sends a file to
   // the camera): grabs run although the camera did not answer.
   virtual bool DownloadMode() const { return false; }
+
+  // The dead-pixel tool frmDetectDeadPix: its label lblAproxiCycles (the
+  // column pass's iterations), showColDetectionResults and
+  // ActivateExchangeColumns. The endurance test frmTestLoop: loaded, its
+  // check box chkShowNoSquare and its labels lblDetectResult(0 .. 5).
+  virtual void SetAproxiCyclesLabel(const std::string& caption) { (void)caption; }
+  virtual void showColDetectionResults() {}
+  virtual void ActivateExchangeColumns(bool active) { (void)active; }
+  virtual bool TestLoopLoaded() const { return false; }
+  virtual bool ShowNoSquareChecked() const { return false; }
+  virtual void SetDetectResultLabel(int16_t index, const std::string& caption) { (void)index, (void)caption; }
 };

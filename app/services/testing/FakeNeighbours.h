@@ -683,9 +683,19 @@ class FakeServiceTools : public ServiceTools {
   void ShowAllParams() override { m_log.Add("ShowAllParams"); }
   bool TimeFromFrameChecked() const override { return timeFromFrame; }
   bool DownloadMode() const override { return downloadMode; }
+  void SetAproxiCyclesLabel(const std::string& c) override { aproxiCycles = c; }
+  void showColDetectionResults() override { m_log.Add("showColDetectionResults"); }
+  void ActivateExchangeColumns(bool a) override {
+    m_log.Add(std::string("ActivateExchangeColumns(") + (a ? "True" : "False") + ")");
+  }
+  bool TestLoopLoaded() const override { return testLoopLoaded; }
+  bool ShowNoSquareChecked() const override { return noSquare; }
+  void SetDetectResultLabel(int16_t i, const std::string& c) override { detectResult[i % 6] = c; }
   bool loaded = false;
   bool timeFromFrame = false;
   bool downloadMode = false;
+  bool testLoopLoaded = false, noSquare = false;
+  std::string aproxiCycles, detectResult[6];
 
  private:
   CallLog& m_log;

@@ -41,6 +41,11 @@ class RecordingFiles {
   // through the raw playback's ShowFrameFromRawData.
   virtual void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) { (void)frame, (void)show, (void)setSlider; }
 
+  // glngAviRoi, the AVI export's cut-out region on the main picture (0
+  // none), and frmAVI::InitRoiImage, which takes its new place.
+  virtual int32_t AviRoi() const { return 0; }
+  virtual void InitRoiImage() {}
+
   // The list boxes lstFrames of frmFile (dialog 0) and frmAVI (dialog 1),
   // which mirror the play list while their dialog is loaded: entries added
   // and removed, their count and height in twips; frmFile's options

@@ -977,6 +977,28 @@ void SetSliderMin(DialogModel::Control& slider, int32_t value) {
 
 std::string Shown(const std::string& composed) { return qv::platform::LocalPath(composed).string(); }
 
+// Whether a range slider's event runs its handler: the operator moved or
+// clicked it, or pressed End or Home, which put it at Max or Min first.
+bool RangeSliderMoved(DialogModel::Control& slider, const std::string& event, int keyCode) {
+  if (event == "KeyDown") {
+    if (keyCode != KEY_END && keyCode != KEY_HOME) return false;
+    slider.value = keyCode == KEY_END ? slider.max : slider.min;
+    return true;
+  }
+  return event == "Scroll" || event == "MouseUp";
+}
+
+// The frames-after slider's range: from the trigger frame to the last frame
+// a save may reach, set again when either end differs.
+void FitFramesAfterRange(DialogModel::Control& slider) {
+  const auto& vers = Cam().CamVers;
+  const int32_t last = vers.lngFramesBeforeLimit;
+  const int32_t trigger = vers.lngFramesBeforeTrigger + 1;
+  if (slider.max == last && slider.min == trigger) return;
+  SetSliderMax(slider, last);
+  SetSliderMin(slider, trigger);
+}
+
 }  // namespace
 
 void TriggerForm::generalTxtGotFocus(const std::string& textBox) {
@@ -1101,11 +1123,7 @@ void TriggerForm::txtSelectRange_LostFocus(int index) {
   } else {
     auto& slider = m_c("sldFrameAfter");
     const int32_t last = vers.lngFramesBeforeLimit;
-    const int32_t trigger = vers.lngFramesBeforeTrigger + 1;
-    if (slider.max != last || slider.min != trigger) {
-      SetSliderMax(slider, last);
-      SetSliderMin(slider, trigger);
-    }
+    FitFramesAfterRange(slider);
     if (vb::Val(box.text) + vers.lngFramesBeforeTrigger > last)
       box.text = Number(static_cast<int64_t>(last) - vers.lngFramesBeforeTrigger);
     SkipQuietly([&] { p.lngFramesAfter = vb::CLng(vb::Val(box.text)); });
@@ -1129,14 +1147,8 @@ void TriggerForm::sldFrameBefore_Change() {
 
 void TriggerForm::sldFrameAfter_Change() {
   if (Trig().gbolAutoSavePanelReady != vb::VB_TRUE) return;
-  const auto& vers = Cam().CamVers;
   auto& slider = m_c("sldFrameAfter");
-  const int32_t last = vers.lngFramesBeforeLimit;
-  const int32_t trigger = vers.lngFramesBeforeTrigger + 1;
-  if (slider.max != last || slider.min != trigger) {
-    SetSliderMax(slider, last);
-    SetSliderMin(slider, trigger);
-  }
+  FitFramesAfterRange(slider);
   const int32_t n = slider.value - slider.min + 1;
   m_c("txtSelectRange(1)").text = Number(n);
   AutoSaveParam().lngFramesAfter = n;
@@ -1145,25 +1157,13 @@ void TriggerForm::sldFrameAfter_Change() {
 }
 
 void TriggerForm::sldFrameBefore_Event(const std::string& event, int keyCode) {
-  auto& slider = m_c("sldFrameBefore");
-  if (event == "KeyDown") {
-    if (keyCode != KEY_END && keyCode != KEY_HOME) return;
-    slider.value = keyCode == KEY_END ? slider.max : slider.min;
-  } else if (event != "Scroll" && event != "MouseUp") {
-    return;
-  }
+  if (!RangeSliderMoved(m_c("sldFrameBefore"), event, keyCode)) return;
   sldFrameBefore_Change();
   Refresh();
 }
 
 void TriggerForm::sldFrameAfter_Event(const std::string& event, int keyCode) {
-  auto& slider = m_c("sldFrameAfter");
-  if (event == "KeyDown") {
-    if (keyCode != KEY_END && keyCode != KEY_HOME) return;
-    slider.value = keyCode == KEY_END ? slider.max : slider.min;
-  } else if (event != "Scroll" && event != "MouseUp") {
-    return;
-  }
+  if (!RangeSliderMoved(m_c("sldFrameAfter"), event, keyCode)) return;
   sldFrameAfter_Change();
   Refresh();
 }

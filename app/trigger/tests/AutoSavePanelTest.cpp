@@ -315,12 +315,7 @@ TEST_F(AutoSavePanel, NumberBoxesSelectTheirTextOnFocus) {
 
 TEST_F(AutoSavePanel, TheDialogWithAndWithoutThePanelOffscreen) {
   auto& vers = Cam().CamVers;
-  vers.CameraType = 7;
-  vers.dblVersion3 = 2.0;
-  vers.dblVersion2 = 4.7;
-  vers.bolOptionSB = vers.bolOptionSD = vers.bolOptionPR = -1;
-  vers.bolMultiSequence = -1;
-  vers.bolExternalTriggerAvailable = -1;
+  CameraWithEveryOption();
   App().gintRecordingMode = 5;
   vers.lngFramesPerSequence = 1000;
   P().giAutoSave = 1;

@@ -67,6 +67,11 @@ class QV_EXPORT UiServices {
   // colour chosen in `chosen`; false when it was cancelled (`chosen` then
   // unchanged). The standard one is QColorDialog.
   virtual bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen);
+
+  // The folder dialog titled `title`, opening on `initial`: true with the
+  // folder chosen (absolute) in `chosen`; false when it was cancelled
+  // (`chosen` then unchanged). The standard one is Qt's folder dialog.
+  virtual bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen);
 };
 
 // The services in use (the standard ones unless a test installed others).

@@ -52,12 +52,19 @@ class ScriptedUiServices : public UiServices {
   void ExpectSaveFile(FileDialogResult answer);
   // The next colour dialog's answer: the colour chosen, or cancelled.
   void ExpectColor(std::optional<QColor> answer);
+  // The next folder dialog's answer: the folder chosen, or cancelled.
+  void ExpectFolder(std::optional<QString> answer);
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<HelpCall>& HelpCalls() const { return helpCalls_; }
   // The initial colours of the colour dialogs asked for.
   const std::vector<QColor>& ColorRequests() const { return colorRequests_; }
+  struct FolderRequest {
+    QString title;
+    QString initial;
+  };
+  const std::vector<FolderRequest>& FolderRequests() const { return folderRequests_; }
   int Beeps() const { return beeps_; }
   std::vector<QString> BoxTexts() const;
 
@@ -72,6 +79,7 @@ class ScriptedUiServices : public UiServices {
   bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
   void Beep() override { ++beeps_; }
   bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen) override;
+  bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen) override;
 
  private:
   struct ExpectedBox {
@@ -97,6 +105,8 @@ class ScriptedUiServices : public UiServices {
   std::vector<HelpCall> helpCalls_;
   std::deque<std::optional<QColor>> expectedColors_;
   std::vector<QColor> colorRequests_;
+  std::deque<std::optional<QString>> expectedFolders_;
+  std::vector<FolderRequest> folderRequests_;
   int beeps_ = 0;
 };
 

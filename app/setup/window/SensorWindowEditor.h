@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "WindowDrag.h"
+
 class CameraSetup;
 struct CamParRecord;
 
@@ -33,10 +35,25 @@ class SensorWindowEditor {
   int32_t MinFreq(int16_t index) const;
   int32_t MaxFreq(int16_t index) const;
 
-  // Handlers.
+  // One step of a handle drag: the edges' movements in preview pixels
+  // since the mouse-down.
+  void ResizeFromHandle(int32_t dLeft, int32_t dRight, int32_t dTop, int32_t dBottom);
+  // A typed frame rate applied by the frame-rate mode of the record.
+  void ApplyFrameRateEntry(int32_t& frameRate, bool& done);
+  void FitFrameRateFixedGeometry(int32_t& frameRate, bool& done);
+  void FitGeometryFixedFrameRate(int32_t& frameRate, bool& done);
+
+  // Handlers. Mouse positions in preview pixels (a handle's in its own).
   void chkCenter_Click();
+  int16_t txtSensorParams_KeyPress(int index, int16_t keyAscii);
   void txtSensorParams_Change(int index);
   void txtSensorParams_LostFocus(int index);
+  void Preview_MouseDown(int16_t button, int16_t shift, double x, double y);
+  void Preview_MouseMove(int16_t button, int16_t shift, double x, double y);
+  void Preview_MouseUp(int16_t button, int16_t shift, double x, double y);
+  void DragRect_MouseDown(int index, int16_t button, int16_t shift, double x, double y);
+  void DragRect_MouseMove(int index, int16_t button, int16_t shift, double x, double y);
+  void DragRect_MouseUp(int index, int16_t button, int16_t shift, double x, double y);
 
   CamParRecord& Record() const;
 
@@ -44,9 +61,24 @@ class SensorWindowEditor {
   bool bolHandleDrag = false;
   bool bolWindowDrag = false;
   double rectangleHeight = 0;  // the window's height in preview pixels
+  // At mouse-down: the pointer, the rectangle and the pressed handle.
+  struct DragSnapshot {
+    int32_t x = 0, y = 0, left = 0, top = 0, width = 0, height = 0, handleLeft = 0, handleTop = 0;
+    double heightExact = 0;
+  } udtDragStart;
+  // What the centred resize of the last drag step returned.
+  WindowDrag::CentredChange centredChange;
 
  private:
+  void ApplyWidthEntry(int32_t v);
+  void ApplyHeightEntry(int32_t v);
+  void ShowRecordingTime();
+  void SetFrameRateSlider(int32_t value);
+  void RewriteFields();
+  WindowDrag::DragStart DragLimits() const;
+
   CameraSetup& f;
   uint32_t m_defaultTextColour = 0;
   bool m_defaultTextColourKept = false;
+  bool m_lostFocusBusy = false;
 };

@@ -309,8 +309,9 @@ namespace {
 // The rectangle and a control's place in preview pixels.
 int32_t Px(int32_t twips) { return twips / kTwips; }
 
-// A timing record of the selected window for the sensor clock's fits.
-SensorTimingRecord Timing(const CamParRecord& record, double frameRate) {
+}  // namespace
+
+SensorTimingRecord SensorWindowEditor::Timing(const CamParRecord& record, double frameRate) {
   SensorTimingRecord timing;
   timing.dblFrameRate = frameRate;
   timing.lngLineLen = record.lngLineLen;
@@ -320,6 +321,8 @@ SensorTimingRecord Timing(const CamParRecord& record, double frameRate) {
   timing.lngCameraType = Cam().CamVers.CameraType;
   return timing;
 }
+
+namespace {
 
 // A fit of the sensor clock; one that fails leaves no result (the editor
 // limits silently and shows no message).

@@ -6,6 +6,7 @@
 
 class CameraSetup;
 struct CamParRecord;
+struct SensorTimingRecord;
 
 // The sensor window editor in fraUsr of the camera setup dialog: the
 // preview of the sensor with the window rectangle and its handles, the
@@ -56,6 +57,8 @@ class SensorWindowEditor {
   void DragRect_MouseUp(int index, int16_t button, int16_t shift, double x, double y);
 
   CamParRecord& Record() const;
+  // The fit's record for the window of `record` at the frame rate.
+  static SensorTimingRecord Timing(const CamParRecord& record, double frameRate);
 
   bool bolGeometryBusy = false;
   bool bolHandleDrag = false;

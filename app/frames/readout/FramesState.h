@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "misc/chkTime.h"
+
+class RecStreamClass;
 
 // The frame read-out's module state: the globals of the read-out, of the
 // grabber access and of the display filters, under their own names, in one
@@ -90,6 +93,25 @@ struct FramesState {
   int16_t gbolXHair = 0;
   int32_t glngXHairHalfLength = 0;
   int32_t glngXHairWidth = 0;
+
+  // The play settings and the raw-file playback: the play mode (0 single
+  // frame, 1 cut range, 2 play list), the pause while playing in ms, the
+  // play dialog is loaded; the main window's gLoadSource (the frame source
+  // the file dialog was opened to load), gSourceFrameCount and
+  // gStartupInProgress (1 while it starts up); the playback's busy guard,
+  // the record number last written to AutoSave.ini and the size of the
+  // record read last.
+  int16_t gPlayMode = 0;
+  int16_t gPlayDelay = 0;
+  int16_t gbolfrmPlayLoaded = 0;
+  int32_t gLoadSource = 0;
+  int32_t gSourceFrameCount = 0;
+  int16_t gStartupInProgress = 0;
+  int16_t bolRawShowBusy = 0;
+  int32_t lngRawRecordSaved = 0;
+  int64_t lastRecordSize = 0;
+  // The open .rec file (objRecStream); none until the first read.
+  std::shared_ptr<RecStreamClass> objRecStream;
 
   // Gamma per frame source: the value, the switch and the table.
   std::array<double, 4> gaGamma{};

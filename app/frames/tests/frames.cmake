@@ -10,9 +10,10 @@ qv_add_test(frames_tests UI LABEL frames
     ${CMAKE_CURRENT_LIST_DIR}/FiltersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrabberAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp
-  LIBS TachyraFramesTesting NviCamera RecStream Qt6::Test)
+  LIBS TachyraFramesTesting TachyraFilesTesting NviCamera RecStream Qt6::Test)
 # The camera lock binds the mutex library by name, the command channel
 # SerBridge, which loads the emulated camera's serial library; the component
 # factory loads the picture control's library.

@@ -161,6 +161,11 @@ class MainWindow {
   // recording).
   virtual void doCheckIIF_RSR_End() {}
   virtual void doDisplayRecordStatus() {}
+  // frmMain::setframeInfoForAvi: the frame's number, sequence, base date and
+  // time, kept for the AVI export.
+  virtual void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) {
+    (void)frame, (void)sequence, (void)baseDate, (void)time;
+  }
 
   // What the recording files set: the second information label lblInfo2
   // (hidden, emptied, or showing a file name it sizes itself to) and

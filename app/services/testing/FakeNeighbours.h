@@ -160,6 +160,9 @@ class FakeMainWindow : public MainWindow {
   void SetSaveRawMenuEnabled(bool e) override { m_log.Add(std::string("mnuSaveRaw.Enabled(") + (e ? "1" : "0") + ")"); }
   bool InfoLineMenuChecked() const override { return infoLineChecked; }
   void doCheckIIF_RSR_End() override { m_log.Add("doCheckIIF_RSR_End"); }
+  void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) override {
+    aviFrame = frame, aviSequence = sequence, aviBaseDate = baseDate, aviTime = time;
+  }
   void doDisplayRecordStatus() override { m_log.Add("doDisplayRecordStatus"); }
 
   int32_t currentFrame = 0;
@@ -185,6 +188,8 @@ class FakeMainWindow : public MainWindow {
   bool testOutputVisible = false;
   std::string iifLabels[4];
   bool infoLineChecked = false;
+  int32_t aviFrame = 0, aviSequence = -1;
+  double aviBaseDate = 0, aviTime = 0;
 
  private:
   CallLog& m_log;
@@ -489,6 +494,22 @@ class FakeRecordingFiles : public RecordingFiles {
   std::string BitmapSeriesText() const override { return "C:\\bilder\\b.bmp"; }
   std::string RawFileShown() const override { return "C:\\rec\\a.rec"; }
   void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
+  bool FrameListLoaded(int16_t dialog) const override { return listLoaded[dialog & 1]; }
+  void AddFrameListEntry(int16_t dialog, const std::string& entry) override { lists[dialog & 1].push_back(entry); }
+  void RemoveFrameListEntry(int16_t dialog, int32_t index) override {
+    auto& list = lists[dialog & 1];
+    if (index >= 0 && index < static_cast<int32_t>(list.size())) list.erase(list.begin() + index);
+  }
+  int32_t FrameListCount(int16_t dialog) const override { return static_cast<int32_t>(lists[dialog & 1].size()); }
+  void SetFrameListHeight(int16_t dialog, int32_t twips) override { listHeight[dialog & 1] = twips; }
+  void SetFileDialogFrameChoice(bool fromTo, bool list) override {
+    m_log.Add(std::string("frmFile.optFromTo(") + (fromTo ? "1" : "0") + "),optList(" + (list ? "1" : "0") + ")");
+  }
+  int32_t chkFileType() const override { return fileTypeNotRec; }
+  void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) override {
+    m_log.Add("ReadSdCardFrame(" + std::to_string(frame) + "," + (show ? "1" : "0") + "," + (setSlider ? "1" : "0") +
+              ")");
+  }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
@@ -502,6 +523,10 @@ class FakeRecordingFiles : public RecordingFiles {
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
   std::function<void(int32_t)> onSelectFrameSource;
+  bool listLoaded[2] = {};
+  std::vector<std::string> lists[2];
+  int32_t listHeight[2] = {};
+  int32_t fileTypeNotRec = 1;
   std::string bitmapFolder;
   bool bitmapBayer = false;
   int32_t bitmapBayerStart = 0;

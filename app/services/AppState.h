@@ -104,6 +104,38 @@ struct AppState {
   int16_t gbolCameraSelectOpen = 0;
   std::string gstrCameraSelectReason;
 
+  // The camera setup dialog frmCamera: its change flags (True -1, cleared
+  // by Assign; the geometry flag is gbolCamParChanged); its event guard (2 while its layout is built, 1
+  // while a parameter set is loaded, 3 while the main window's recording
+  // loop runs, else 0); loaded; Assign running; the live loop's restart
+  // after a geometry change; a profile being applied; the frame-rate slider
+  // value last set by code; the width, height and frame rate its window
+  // editor shows and the editor's sensor pixels per preview pixel.
+  int16_t gbolGainChanged = 0;
+  int16_t gbolTriggerOptionsChanged = 0;
+  int16_t gbolExposureChanged = 0;
+  int16_t gbolBlackLevelChanged = 0;
+  int16_t gbolLowLightChanged = 0;
+  int16_t gbolVymarGainChanged = 0;
+  int16_t gbolSlopeChanged = 0;
+  int32_t glngCamDialogState = 0;
+  int16_t gbolCamSetupOpen = 0;
+  int16_t gbolCamSetupAssigning = 0;
+  int16_t gbolLiveRestartRequested = 0;
+  int16_t gbolApplyingProfile = 0;
+  int32_t glngLastFrameRateSlider = 0;
+  std::array<int32_t, 3> gaSensorParams{};
+  double gdblPreviewScaleX = 1;
+  double gdblPreviewScaleY = 1;
+  // Set by the main window: the switches "diagnos" or "camdef", the pixel
+  // clock factor (1.1), the window runs (cleared when it closes); the
+  // recording info text as typed (gstrInfoText is it fitted to a line).
+  int16_t gbolDiagnoseMode = 0;
+  double gdblPixelClockFactor = 1.1;
+  int16_t gbolAppRunning = 0;
+  std::string gstrInfoTextRaw;
+  std::string gstrHelpFile;  // the help file of the language in use
+
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else
   // 25000000) with its tenth, rounded (the low-light frame divider).

@@ -83,3 +83,5 @@ int32_t FrameReadoutModule::ReadFrameRetry(int32_t frame) {
 intptr_t FrameReadoutModule::StoreFrameAddress() const { return Readout().gLastFrameBuffer; }
 
 void FrameReadoutModule::SetStoreFrameAddress(intptr_t address) { Readout().gLastFrameBuffer = address; }
+
+int32_t FrameReadoutModule::ColumnTableByteCount() const { return Readout().processing.correctionByteCount; }

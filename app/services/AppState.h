@@ -129,11 +129,10 @@ struct AppState {
   double gdblPreviewScaleY = 1;
   // Set by the main window: the switches "diagnos" or "camdef", the pixel
   // clock factor (1.1), the window runs (cleared when it closes); the
-  // recording info text as typed (gstrInfoText is it fitted to a line).
+  // recording info text as typed is gstrInfoTextRaw below.
   int16_t gbolDiagnoseMode = 0;
   double gdblPixelClockFactor = 1.1;
   int16_t gbolAppRunning = 0;
-  std::string gstrInfoTextRaw;
   std::string gstrHelpFile;  // the help file of the language in use
 
   // Set once by the main window's start-up: the program's version text

@@ -88,6 +88,12 @@ int32_t PictorPicture::ImageWidth() const { return Get("ImageWidth").toInt(); }
 
 int32_t PictorPicture::ImageHeight() const { return Get("ImageHeight").toInt(); }
 
+int32_t PictorPicture::ImageFullHeight() const { return Get("ImageFullHeight").toInt(); }
+
+int32_t PictorPicture::ImageBits() const { return Get("ImageBits").toInt(); }
+
+intptr_t PictorPicture::lpImageBox() { return static_cast<intptr_t>(Get("lpImageBox").toLongLong()); }
+
 bool PictorPicture::Paint() const { return Get("Paint").toBool(); }
 
 void PictorPicture::SetPaint(bool paint) { Set("Paint", paint); }

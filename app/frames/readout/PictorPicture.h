@@ -35,6 +35,9 @@ class PictorPicture : public IPictureView {
   void SetBayerFactors(double red, double green, double blue) override;
   int32_t ImageWidth() const override;
   int32_t ImageHeight() const override;
+  int32_t ImageFullHeight() const override;
+  int32_t ImageBits() const override;
+  intptr_t lpImageBox() override;
   bool Paint() const override;
   void SetPaint(bool paint) override;
   void Refresh() override;

@@ -37,6 +37,13 @@ class IPictureView {
   // The size in pixels of the picture shown.
   virtual int32_t ImageWidth() const { return 0; }
   virtual int32_t ImageHeight() const { return 0; }
+  // The picture as displayed, with its info-text rows, and its depth (0
+  // before the first picture); lpImageBox, the address of its descriptor
+  // (32-bit 0, width, full height, bytes per row, bits per pixel, the
+  // pixels, bottom row first), valid until the next picture (0 none).
+  virtual int32_t ImageFullHeight() const { return 0; }
+  virtual int32_t ImageBits() const { return 0; }
+  virtual intptr_t lpImageBox() { return 0; }
 
   // True lets the control paint.
   virtual bool Paint() const { return m_paint; }

@@ -211,14 +211,11 @@ class MainWindow {
   // frame to show read: its buffer, error 0 or -21, -20, -22, -31);
   // frmMain::ShowFrameFromRawData; frmMain::objRawFile, the record file
   // object of the play-back; the check mark of mnuSaveRaw.
-  virtual void Dis_EnableButtonsForSave(bool bolAction, bool bolAffectFrameSlider) {
-    (void)bolAction, (void)bolAffectFrameSlider;
-  }
+  // (Dis_EnableButtonsForSave and ShowFrameFromRawData stand below.)
   virtual intptr_t GetRawData(int32_t& error) {
     error = -21;
     return 0;
   }
-  virtual void ShowFrameFromRawData(intptr_t buffer, bool setSlider) { (void)buffer, (void)setSlider; }
   virtual RecStreamClass* objRawFile() { return nullptr; }
   virtual void SetSaveRawMenuChecked(bool checked) { (void)checked; }
 

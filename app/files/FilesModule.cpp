@@ -2,9 +2,14 @@
 
 #include "AppState.h"
 #include "FilesState.h"
+#include "avi/frmAVI.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
+
+FilesModule::FilesModule() : m_aviDialog(std::make_unique<frmAVI>()) {}
+
+FilesModule::~FilesModule() = default;
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
 

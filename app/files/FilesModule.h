@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "neighbours/RecordingFiles.h"
@@ -8,10 +9,20 @@
 // The recording files as the application's services and modules see them:
 // the auto-save mode and its settings, the file dialog's raw saver and save
 // mode, the save state and no-display flag the frame read-out asks, the
-// frame-source switch and the raw header's info texts. The program installs
+// frame-source switch and the raw header's info texts; it owns the AVI
+// export dialog. The program installs
 // it among the neighbours. User-interface thread only.
+class frmAVI;
+
 class FilesModule : public RecordingFiles {
  public:
+  FilesModule();
+  ~FilesModule() override;
+
+  // The AVI export dialog frmAVI (made with the module, registered by its
+  // name).
+  frmAVI& AviDialogForm() { return *m_aviDialog; }
+
   int16_t AutoSaveMode() const override;
   void SaveAutoSaveParams() override;
   void SetFileDialogSaveMode(bool save) override;
@@ -24,4 +35,7 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+
+ private:
+  std::unique_ptr<frmAVI> m_aviDialog;
 };

@@ -23,6 +23,7 @@
 #include "flat/FlatApis.h"
 #include "rec/RecStreamClass.h"
 #include "save/DiskSpace.h"
+#include "testing/AviFakes.h"
 #include "testing/FilesFixture.h"
 
 namespace {
@@ -122,64 +123,6 @@ class RecordingHost : public AviExportHost {
   int32_t progressMin = 0, progressMax = 0, infos = 0, settingsSaved = 0;
   double clock = 1000, secondsPerPump = 0;
   std::function<void()> onPump;
-};
-
-// The picture control: a 64 x 40 picture (the bottom 8 rows stand for the
-// info band) whose bytes show the frame shown last.
-class FakePicture : public IPictureView {
- public:
-  int32_t ImageWidth() const override { return width; }
-  int32_t ImageHeight() const override { return height; }
-  int32_t ImageFullHeight() const override { return height + 2; }
-  int32_t ImageBits() const override { return bits; }
-  intptr_t lpImageBox() override {
-    box.width = width;
-    box.fullHeight = height + 2;
-    box.bitsPerPixel = bits;
-    box.bytesPerRow = ((width * bits + 31) / 32) * 4;
-    box.pixels = pixels.data();
-    return reinterpret_cast<intptr_t>(&box);
-  }
-  void Show(int32_t frame) {
-    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
-    pixels.assign(static_cast<size_t>(rowBytes) * (height + 2), 0);
-    for (int32_t y = 0; y < height + 2; ++y)
-      for (int32_t x = 0; x < width * bits / 8; ++x)
-        pixels[static_cast<size_t>(y) * rowBytes + x] = static_cast<uint8_t>(frame * 3 + x * 5 + y * 11);
-  }
-  // The frame as a decoder shows it: the bottom `height` rows, top down.
-  std::vector<uint8_t> Expected(int32_t frame, int32_t rows) {
-    Show(frame);
-    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
-    std::vector<uint8_t> out;
-    for (int32_t r = rows - 1; r >= 0; --r)
-      out.insert(out.end(), pixels.begin() + r * rowBytes, pixels.begin() + r * rowBytes + width * bits / 8);
-    return out;
-  }
-  int32_t width = 64, height = 40, bits = 8;
-  std::vector<uint8_t> pixels;
-  qv::avi::AviImageDescriptor box;
-};
-
-// Frames of camera memory (and bitmap files): ReadFrameRetry shows the frame
-// and says its sequence; one frame may fail.
-class FakeFrames : public FrameReadout {
- public:
-  explicit FakeFrames(FakePicture& picture) : m_picture(picture) {}
-  int32_t ReadFrameRetry(int32_t frame) override {
-    fetched.push_back(frame);
-    if (frame == failAt) return -20;
-    m_picture.Show(frame);
-    AviFrameInfoRecord() = AviFrameInfo{frame, triggerOf(frame), sequenceOf(frame), "15.12.2024 07:54:00"};
-    return 0;
-  }
-  std::vector<int32_t> fetched;
-  int32_t failAt = -1;
-  std::function<int32_t(int32_t)> sequenceOf = [](int32_t) { return 0; };
-  std::function<int32_t(int32_t)> triggerOf = [](int32_t) { return 7; };
-
- private:
-  FakePicture& m_picture;
 };
 
 // The main window: its save actions, loaded flag and the raw play-back of

@@ -41,3 +41,9 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
+
+void FilesModule::InitRoiImage() {
+  if (AviDialog* dialog = m_aviDialog->Model()) dialog->InitRoiImage();
+}

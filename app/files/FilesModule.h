@@ -37,6 +37,8 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+  int32_t AviRoi() const override;
+  void InitRoiImage() override;
 
  private:
   std::unique_ptr<frmAVI> m_aviDialog;

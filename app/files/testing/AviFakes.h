@@ -31,10 +31,10 @@ class FakePicture : public IPictureView {
   void SetRoiCaption(int32_t id, const std::string& caption) override { rois.at(id).caption = caption; }
   void SetRoiActiveBorder(int32_t id, bool active) override { rois.at(id).activeBorder = active; }
   void SetRoiVisible(int32_t id, bool visible) override { rois.at(id).visible = visible; }
-  int32_t GetRoiLeft(int32_t id) override { return rois.count(id) ? rois[id].left : 0; }
-  int32_t GetRoiTop(int32_t id) override { return rois.count(id) ? rois[id].top : 0; }
-  int32_t GetRoiWidth(int32_t id) override { return rois.count(id) ? rois[id].width : 0; }
-  int32_t GetRoiHeight(int32_t id) override { return rois.count(id) ? rois[id].height : 0; }
+  int32_t GetRoiLeft(int32_t id) const override { return rois.count(id) ? rois.at(id).left : 0; }
+  int32_t GetRoiTop(int32_t id) const override { return rois.count(id) ? rois.at(id).top : 0; }
+  int32_t GetRoiWidth(int32_t id) const override { return rois.count(id) ? rois.at(id).width : 0; }
+  int32_t GetRoiHeight(int32_t id) const override { return rois.count(id) ? rois.at(id).height : 0; }
   void Refresh() override { ++refreshes; }
   void SetPaint(bool paint) override {
     paintChanges.push_back(paint);

@@ -28,6 +28,7 @@
 
 #include "AppState.h"
 #include "CamState.h"
+#include "FilesModule.h"
 #include "avi/AviDialog.h"
 #include "avi/frmAVI.h"
 #include "display/DisplayHelpers.h"
@@ -104,7 +105,8 @@ class AviDialogWindow : public FilesFixture {
     KGRAB::CutRangeTo(6);
   }
   void TearDown() override {
-    form.reset();
+    if (form != nullptr) form->Unload();
+    module.reset();
     InstallNeighbours({});
     FilesFixture::TearDown();
   }
@@ -113,8 +115,10 @@ class AviDialogWindow : public FilesFixture {
     WriteFile(dataFolder / "AVIOptsCmp.opt",
               "[Compressor]\r\nHandler=\"" + handler + "\"\r\nQuality=" + std::to_string(quality) + "\r\n");
   }
+  // The dialog of a files module, as the program has it.
   QWidget* Load() {
-    form = std::make_unique<frmAVI>();
+    module = std::make_unique<FilesModule>();
+    form = &module->AviDialogForm();
     form->Load();
     form->Widget()->show();
     return form->Widget();
@@ -138,7 +142,8 @@ class AviDialogWindow : public FilesFixture {
   FakePicture picture;
   FakeFrames frames{picture};
   DialogMain main;
-  std::unique_ptr<frmAVI> form;
+  std::unique_ptr<FilesModule> module;
+  frmAVI* form = nullptr;
 };
 
 TEST_F(AviDialogWindow, WithoutCompressorOptionsTheChoiceOpensWhileLoading) {
@@ -270,9 +275,11 @@ TEST_F(AviDialogWindow, TheRegionOfInterest) {
   EXPECT_EQ(Text(window, "lblWidth"), "640");
   EXPECT_EQ(Model().InitRoiImage(), 512);
 
-  // The main window moves the region and asks again.
+  // The main window moves the region and asks again, through the module.
+  EXPECT_EQ(module->AviRoi(), id);
   picture.rois[id] = FakePicture::Roi{33, 100, 101, 51};
-  EXPECT_EQ(Model().InitRoiImage(), 48);
+  module->InitRoiImage();
+  EXPECT_EQ(opt.bi.biHeight, 48);
   EXPECT_EQ(opt.bi.biWidth, 100);
   EXPECT_EQ(opt.cropLeft, 32);
   EXPECT_EQ(opt.cropRowsBelow, 1040 - 48 - 100);
@@ -425,7 +432,8 @@ TEST_F(AviDialogWindow, CloseWritesTheFourSettingsAndTheyComeBack) {
 
   // A file that breaks off keeps what was read before.
   WriteFile(dataFolder / "AVIOptsDlg.opt", "[avi options]\r\nAviFilename=x.avi\r\nAviFps=25\r\nAviNoFlip=99999\r\n");
-  window = (form.reset(), Load());
+  form->Unload();
+  window = Load();
   EXPECT_EQ(Text(window, "txtAVIFileName"), "x.avi");
   EXPECT_EQ(Text(window, "cmbFramerate"), "25");
   EXPECT_EQ(Text(window, "lblPercent"), "100 %");

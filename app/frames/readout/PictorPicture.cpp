@@ -68,11 +68,6 @@ void PictorPicture::RoiMove(int32_t id, int32_t left, int32_t top, int32_t width
   Call("RoiMove", {id, left, top, width, height});
 }
 
-int32_t PictorPicture::GetRoiLeft(int32_t id) { return Call("GetRoiLeft", {id}).toInt(); }
-int32_t PictorPicture::GetRoiTop(int32_t id) { return Call("GetRoiTop", {id}).toInt(); }
-int32_t PictorPicture::GetRoiWidth(int32_t id) { return Call("GetRoiWidth", {id}).toInt(); }
-int32_t PictorPicture::GetRoiHeight(int32_t id) { return Call("GetRoiHeight", {id}).toInt(); }
-
 int32_t PictorPicture::BayerFilterMethod() const { return Get("BayerFilterMethod").toInt(); }
 
 void PictorPicture::SetBayerFilterMethod(int32_t method) { Set("BayerFilterMethod", method); }

@@ -27,10 +27,6 @@ class PictorPicture : public IPictureView {
   void SetRoiActiveBorder(int32_t id, bool active) override;
   void SetRoiVisible(int32_t id, bool visible) override;
   void RoiMove(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) override;
-  int32_t GetRoiLeft(int32_t id) override;
-  int32_t GetRoiTop(int32_t id) override;
-  int32_t GetRoiWidth(int32_t id) override;
-  int32_t GetRoiHeight(int32_t id) override;
   int32_t BayerFilterMethod() const override;
   void SetBayerFilterMethod(int32_t method) override;
   int32_t BayerFilterStart() const override;

@@ -25,11 +25,6 @@ class IPictureView {
   virtual void SetRoiColor(int32_t id, int32_t colour) { (void)id, (void)colour; }
   virtual void SetRoiCaption(int32_t id, const std::string& caption) { (void)id, (void)caption; }
   virtual void SetRoiActiveBorder(int32_t id, bool active) { (void)id, (void)active; }
-  // A region's place and size in picture pixels (0 for no such region).
-  virtual int32_t GetRoiLeft(int32_t id) { return (void)id, 0; }
-  virtual int32_t GetRoiTop(int32_t id) { return (void)id, 0; }
-  virtual int32_t GetRoiWidth(int32_t id) { return (void)id, 0; }
-  virtual int32_t GetRoiHeight(int32_t id) { return (void)id, 0; }
 
   // The Bayer start pattern (0 to 3) and the white-balance factors.
   virtual int32_t BayerFilterStart() const { return m_bayerStart; }

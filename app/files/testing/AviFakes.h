@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,7 +12,23 @@
 #include "neighbours/PictureView.h"
 
 // Test equipment of the AVI export: the picture control and the frame
-// read-out of camera memory as fakes.
+// read-out of camera memory as fakes, and the outside readers' output.
+
+namespace avitest {
+
+// What a command (ffprobe, ffmpeg, python3) prints on its standard output.
+inline std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+}  // namespace avitest
 
 // The picture control: a 64 x 40 picture (the bottom 8 rows stand for the
 // info band) whose bytes show the frame shown last.

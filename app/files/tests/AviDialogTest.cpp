@@ -43,21 +43,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv::ui::testing;
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
 // ffprobe's count of the frames of the first video stream; -1 unreadable.
 int FrameCount(const fs::path& file) {
   const std::string out =
-      Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
+      avitest::Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
   const QJsonArray streams = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["streams"].toArray();
   if (streams.isEmpty()) return -1;
   return streams.at(0).toObject()["nb_read_frames"].toString().toInt();
@@ -71,7 +60,7 @@ std::vector<std::string> ReadIni(const fs::path& file) {
       "c.optionxform=str\n"
       "c.read(sys.argv[1],encoding='cp1252')\n"
       "[print(s+'.'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\n";
-  std::istringstream lines(Run("python3 -c \"" + script + "\" '" + file.string() + "'"));
+  std::istringstream lines(avitest::Run("python3 -c \"" + script + "\" '" + file.string() + "'"));
   std::vector<std::string> keys;
   for (std::string line; std::getline(lines, line);) keys.push_back(line);
   return keys;

@@ -30,27 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
 QJsonObject Stream(const fs::path& file) {
   const std::string out =
-      Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
+      avitest::Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
   return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["streams"].toArray().at(0).toObject();
 }
 int FrameCount(const fs::path& file) { return Stream(file)["nb_read_frames"].toString().toInt(); }
 
 std::vector<uint8_t> Decode(const fs::path& file, const std::string& format) {
   const std::string out = file.string() + ".raw";
-  Run("ffmpeg -v error -y -i '" + file.string() + "' -f rawvideo -pix_fmt " + format + " '" + out + "'");
+  avitest::Run("ffmpeg -v error -y -i '" + file.string() + "' -f rawvideo -pix_fmt " + format + " '" + out + "'");
   std::ifstream in(out, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(out);
@@ -65,7 +54,7 @@ std::map<std::string, std::string> ReadIni(const fs::path& file) {
       "c.optionxform=str\n"
       "c.read(sys.argv[1],encoding='cp1252')\n"
       "[print(s+'.'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\n";
-  const std::string out = Run("python3 -c \"" + script + "\" '" + file.string() + "'");
+  const std::string out = avitest::Run("python3 -c \"" + script + "\" '" + file.string() + "'");
   std::map<std::string, std::string> keys;
   size_t start = 0;
   while (start < out.size()) {

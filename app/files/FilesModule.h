@@ -13,6 +13,7 @@
 // export dialog. The program installs
 // it among the neighbours. User-interface thread only.
 class frmAVI;
+class frmFile;
 
 class FilesModule : public RecordingFiles {
  public:
@@ -22,7 +23,12 @@ class FilesModule : public RecordingFiles {
   // The AVI export dialog frmAVI (made with the module, registered by its
   // name).
   frmAVI& AviDialogForm() { return *m_aviDialog; }
+  // The file dialog frmFile (made with the module, registered by its name).
+  frmFile& FileDialogForm() { return *m_fileDialog; }
 
+  std::string FileDialogTitle() const override;
+  bool BitmapBayerChecked() const override;
+  int32_t BitmapBayerStart() const override;
   int16_t AutoSaveMode() const override;
   void SetAutoSaveMode(int16_t mode) override;
   void SaveAutoSaveParam(int16_t key) override;
@@ -41,5 +47,6 @@ class FilesModule : public RecordingFiles {
   void InitRoiImage() override;
 
  private:
+  std::unique_ptr<frmFile> m_fileDialog;
   std::unique_ptr<frmAVI> m_aviDialog;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "StandardUiServices.h"
 
@@ -39,6 +41,11 @@ bool UiServices::GetFolderName(QWidget* owner, const QString& title, const QStri
   if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   chosen = dialog.selectedFiles().constFirst();
   return true;
+}
+
+bool UiServices::OpenWithDesktop(const QString& file) {
+  if (file.isEmpty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 UiServices& Ui() { return g_installed != nullptr ? *g_installed : Standard(); }

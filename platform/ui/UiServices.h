@@ -72,6 +72,10 @@ class QV_EXPORT UiServices {
   // folder chosen (absolute) in `chosen`; false when it was cancelled
   // (`chosen` then unchanged). The standard one is Qt's folder dialog.
   virtual bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen);
+  // Asks the desktop to open `file` with the application it has for that
+  // kind of file; the name is passed as one argument, as it stands. False
+  // when the desktop has none or could not start it.
+  virtual bool OpenWithDesktop(const QString& file);
 };
 
 // The services in use (the standard ones unless a test installed others).

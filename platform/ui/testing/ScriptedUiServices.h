@@ -12,7 +12,8 @@
 // - File dialogs are answered from their own queue (ExpectOpenFile,
 //   ExpectSaveFile), colour dialogs from theirs (ExpectColor); the requests
 //   are recorded.
-// - ShowHelp is recorded and opens nothing; beeps are counted.
+// - ShowHelp and OpenWithDesktop are recorded and open nothing; beeps are
+//   counted.
 // UI thread only.
 
 #include <QColor>
@@ -66,6 +67,8 @@ class ScriptedUiServices : public UiServices {
   };
   const std::vector<FolderRequest>& FolderRequests() const { return folderRequests_; }
   int Beeps() const { return beeps_; }
+  // The files the desktop was asked to open (none is opened).
+  const std::vector<QString>& OpenedFiles() const { return openedFiles_; }
   std::vector<QString> BoxTexts() const;
 
   // Fails the test for every expectation that was never met, then forgets
@@ -80,6 +83,10 @@ class ScriptedUiServices : public UiServices {
   void Beep() override { ++beeps_; }
   bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen) override;
   bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen) override;
+  bool OpenWithDesktop(const QString& file) override {
+    openedFiles_.push_back(file);
+    return true;
+  }
 
  private:
   struct ExpectedBox {
@@ -107,6 +114,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<QColor> colorRequests_;
   std::deque<std::optional<QString>> expectedFolders_;
   std::vector<FolderRequest> folderRequests_;
+  std::vector<QString> openedFiles_;
   int beeps_ = 0;
 };
 

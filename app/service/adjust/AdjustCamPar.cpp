@@ -125,6 +125,7 @@ void AdjustCamPar::Build() {
   c.Add("txtFPN", -1, K::TextBox, "picFPN", 3300, 30, 900, 315, "");
   c.Add("txtReadOff", -1, K::TextBox, "", 6400, b, 1100, 375, "0");
 
+  BuildTests();
   c.OnClick("optSet1", [this](int i) { optSet1_Click(i); });
   c.OnChange("sldRegAx", [this](int i) { sldRegAx_Change(i); });
   c.OnKeyDown("sldRegAx", [this](int i, int16_t code, int16_t) {

@@ -19,7 +19,7 @@ class AdjustCamPar {
 
   SetupControls& Controls() { return m_c; }
   bool Running() const { return m_running > 0; }
-  static constexpr int32_t kFormWidth = 9000;
+  static constexpr int32_t kFormWidth = 13860;
   static constexpr int32_t kFormHeight = 8160;
   static constexpr int kParams = 63;
 
@@ -56,8 +56,21 @@ class AdjustCamPar {
   void cmdADCselfCalibration_Click();
   void cmdDetectDeadPix_Click();
 
+  // The serial link test.
+  void cmdTest_Click();
+  void chkTestPhase_Click(int index);
+  void txtSendString_Change();
+  // A double click on a counter label: lblCountCycles or lblTestCycles
+  // reset all four counters, lblTXerr, lblRxErr, lblCmpErr their own.
+  void CounterLabel_DblClick(const std::string& label);
+  void cmdBaud_Click();
+  double dblCycles = 0, dblTxErr = 0, dblRxErr = 0, dblCmpErr = 0;
+  std::array<int16_t, 4> aintTestPhase{};
+
  private:
   void Build();
+  void BuildTests();
+  void ShowCounters();
   void Changed();
   void DoEvents();
   int32_t WriteRegAx(int16_t reg, int16_t value);

@@ -20,7 +20,9 @@
 #include "readout/FramesState.h"
 #include "requests/RemoteCamera.h"
 #include "state/ImageGeometry.h"
+#include "state/CameraAccessLock.h"
 #include "testing/EmulatedCameraFixture.h"
+#include "testing/VirtualWaitService.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbDate.h"
 
@@ -201,6 +203,77 @@ TEST_F(AdjustTest, AdcCalibrationOfType4UnticksTheOpenDeadPixelFormsSwitchWithou
   EXPECT_EQ(Svc().gbolSuppressCorrectionClick, 0);
 }
 
+// One cycle of the link test: the test is stopped by its button at the end
+// of the first cycle.
+void RunOneCycle(AdjustCamPar& form, VirtualWaitService& waits) {
+  waits.WhenDoEvents([&] { return form.dblCycles >= 1; }, [&] { form.cmdTest_Click(); });
+  form.cmdTest_Click();
+}
+
+TEST_F(AdjustTest, LinkTestCountsEchoesByPhase) {
+  Camera("4");
+  C().SetValue("chkTestPhase", 2, 1);
+  C().SetValue("chkTestPhase", 3, 1);
+  C().SetValue("chkLen", 1);
+  EXPECT_EQ(C().Text("txtLen"), "11");
+  EXPECT_EQ(C().Text("txtReqLen"), "11");
+  struct Case {
+    nvi::EmuCameraFaults::Echo echo;
+    double tx, rx, cmp;
+    std::string rxTip, cmpTip;
+  } cases[] = {
+      {nvi::EmuCameraFaults::Echo::VERBATIM, 0, 0, 0, "", ""},
+      {nvi::EmuCameraFaults::Echo::WRONG_BYTE, 0, 0, 1, "", std::string(":R24002800") + char(0x10)},  // last byte ^ 0x20
+      {nvi::EmuCameraFaults::Echo::OFF, 0, 1, 0, "Rc = -1, RxCount =  0", ""},
+  };
+  for (const Case& c : cases) {
+    nvi::EmuCameraFaults faults;
+    faults.echo = c.echo;
+    camera->SetFaults(faults);
+    form->CounterLabel_DblClick("lblCountCycles");
+    C().SetToolTip("lblRxErr", -1, "");
+    C().SetToolTip("lblCmpErr", -1, "");
+    const nvi::EmuCameraMark mark = camera->Mark();
+    RunOneCycle(*form, *waits);
+    EXPECT_EQ(Commands(mark), std::vector<std::string>{":R240028000"});
+    EXPECT_EQ(form->dblCycles, 1);
+    EXPECT_EQ(form->dblTxErr, c.tx);
+    EXPECT_EQ(form->dblRxErr, c.rx);
+    EXPECT_EQ(form->dblCmpErr, c.cmp);
+    EXPECT_EQ(C()("lblRxErr").toolTip, c.rxTip);
+    EXPECT_EQ(C()("lblCmpErr").toolTip, c.cmpTip);
+    EXPECT_EQ(C().Text("lblCountCycles"), "1");
+    EXPECT_EQ(C().Text("cmdTest"), "Test");
+    int16_t owner = 0;
+    EXPECT_EQ(CamControl::CameraAccessLock(CamControl::LOCK_QUERY, owner), 0);
+  }
+  // Without "check" nothing is compared; "RECEIVE" without "string" reads nothing.
+  nvi::EmuCameraFaults faults;
+  faults.echo = nvi::EmuCameraFaults::Echo::WRONG_BYTE;
+  camera->SetFaults(faults);
+  C().SetValue("chkLen", 0);
+  form->CounterLabel_DblClick("lblTestCycles");
+  RunOneCycle(*form, *waits);
+  EXPECT_EQ(form->dblCmpErr, 0);
+  C().SetValue("chkTestPhase", 2, 0);
+  C().SetText("txtRx", "");
+  const nvi::EmuCameraMark mark = camera->Mark();
+  RunOneCycle(*form, *waits);
+  EXPECT_TRUE(Commands(mark).empty());
+  EXPECT_EQ(C().Text("txtRx"), "");
+  // The memory status phases go through the memory requests.
+  C().SetValue("chkTestPhase", 0, 1);
+  const nvi::EmuCameraMark z = camera->Mark();
+  RunOneCycle(*form, *waits);
+  EXPECT_EQ(Commands(z), std::vector<std::string>{":z1"});
+  form->dblCmpErr = 5;
+  form->CounterLabel_DblClick("lblCmpErr");
+  EXPECT_EQ(C().Text("lblCmpErr"), "0");
+  C().SetText("txtBaudrate", " 57600.7x");
+  form->cmdBaud_Click();
+  EXPECT_EQ(C().Text("txtBaudrate"), "57600");
+}
+
 TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   ServiceTools& tools = service;
   EXPECT_FALSE(tools.AdjustFormLoaded());
@@ -219,6 +292,20 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
     EXPECT_EQ(Svc().gintAdjustParPage, page);
     Screenshot(window, QString("frmAdjustCamPar-page%1").arg(page));
   }
+  // During the link test.
+  nvi::EmuCameraFaults faults;
+  faults.echo = nvi::EmuCameraFaults::Echo::VERBATIM;
+  camera->SetFaults(faults);
+  m.Controls().SetValue("chkTestPhase", 2, 1);
+  m.Controls().SetValue("chkTestPhase", 3, 1);
+  m.Controls().SetValue("chkLen", 1);
+  waits->WhenDoEvents([&] { return m.dblCycles >= 3; }, [&] {
+    Screenshot(window, "frmAdjustCamPar-link-test");
+    EXPECT_EQ(Text(window, "cmdTest"), "Stop Test");
+    m.cmdTest_Click();
+  });
+  ASSERT_TRUE(Press(window, "cmdTest"));
+  EXPECT_EQ(Text(window, "lblCountCycles"), "3");
   ASSERT_TRUE(Press(window, "cmdClose"));
   EXPECT_FALSE(tools.AdjustFormLoaded());
   EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));

@@ -135,6 +135,17 @@ class TriggerDialog {
   virtual void ReloadAboutFormIfOpen() {}
   virtual void ReloadSetTakeGeoFormIfOpen() {}
   virtual void ResetGlintraEventCount() {}
+  // frmTrigger::moveGT: the rectangle (left and top within the frame,
+  // width, height; pixels) becomes the image-trigger area, stored and sent;
+  // frmTrigger::RoiDataToGlintra: the area of the current frame handed to
+  // the dialog's area control as a picture of `state` (0 the reference,
+  // 1 a comparison picture, 2 the last one): the control's result, -1 when
+  // the area does not lie in the frame.
+  virtual void moveGT(int32_t X1, int32_t y1, int32_t x2, int32_t y2) { (void)X1, (void)y1, (void)x2, (void)y2; }
+  virtual int32_t RoiDataToGlintra(int32_t state) {
+    (void)state;
+    return 0;
+  }
 
   // The dialog frmTrigger itself: whether it is loaded, loading (addressing
   // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,

@@ -27,6 +27,7 @@
 #include "requests/RemoteCamera.h"
 #include "requests/RequestObserver.h"
 #include "state/ImageGeometry.h"
+#include "texts/LanguageFile.h"
 #include "testing/EmulatedCameraFixture.h"
 #include "vb/VbError.h"
 
@@ -553,6 +554,9 @@ TEST_F(ImageTriggerEmulated, TheRealControlInTheDialogTakesADragAndHandsAReferen
   App().gaCamPar(kSet, CP_Glintra_height) = 40;
   App().gaCamPar(kSet, CP_Glintra_treshold) = 30;
   App().gaCamPar(kSet, CP_Glintra_release_condition_number) = 100;
+  // The captions of the English language file.
+  App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+  ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
   FakeForm main("frmMain");
   main.width = 12000;
   TriggerFormView view(form);

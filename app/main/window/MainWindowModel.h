@@ -33,6 +33,7 @@ class MainWindowModel {
     uint32_t foreColor = COLOR_BUTTON_TEXT;
     uint32_t backColor = COLOR_BUTTON_FACE;
     int32_t value = 0, min = 0, max = 100, smallChange = 1, largeChange = 10;
+    int32_t selStart = 0, selLength = 0;  // a slider's selection (shown while selLength > 0)
     int32_t left = 0, top = 0, width = 0, height = 0;  // twips
     int32_t interval = 0;                              // timers, ms
   };

@@ -8,6 +8,9 @@
 #include "forms/PlaceForm.h"
 #include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
+#include "navigation/FrameNavigation.h"
+#include "picture/MainPicture.h"
+#include "picture/PictureInteraction.h"
 #include "service/ServiceMenu.h"
 #include "vb/VbText.h"
 #include "window/ControlStates.h"
@@ -23,12 +26,18 @@ constexpr int32_t kRecordActionMs = 50;
 
 }  // namespace
 
-frmMain::frmMain() : WidgetForm("frmMain") {
+frmMain::frmMain()
+    : WidgetForm("frmMain"),
+      m_navigation(std::make_unique<FrameNavigation>(*this)),
+      m_pictureEvents(std::make_unique<PictureInteraction>(*this)),
+      m_picture(std::make_unique<MainPicture>()) {
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { m_navigation->Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
 }
 
 frmMain::~frmMain() {
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, {});
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
   CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
   m_info.Unload();
@@ -37,12 +46,16 @@ frmMain::~frmMain() {
 std::unique_ptr<QWidget> frmMain::CreateWidget() {
   auto view = std::make_unique<MainWindowView>(*this);
   m_view = view.get();
+  AttachPictor(view->PictorControl());
   return view;
 }
 
 void frmMain::OnLoad() { Sync(); }
 
-void frmMain::OnUnload() { m_view = nullptr; }
+void frmMain::OnUnload() {
+  m_view = nullptr;
+  AttachPictor(nullptr);
+}
 
 void frmMain::Sync() {
   if (m_view != nullptr && IsLoaded()) m_view->Sync();

@@ -45,6 +45,11 @@ class RecordingFiles {
     return -1;
   }
 
+  // glngAviRoi, the AVI export's cut-out region on the main picture (0
+  // none), and frmAVI::InitRoiImage, which takes its new place.
+  virtual int32_t AviRoi() const { return 0; }
+  virtual void InitRoiImage() {}
+
   // The list boxes lstFrames of frmFile (dialog 0) and frmAVI (dialog 1),
   // which mirror the play list while their dialog is loaded: entries added
   // and removed, their count and height in twips; frmFile's options

@@ -129,8 +129,10 @@ class TriggerDialog {
   }
   virtual void CompactCameraFormLabels() {}
   // frmTrigger::moveGT: the image-trigger area dragged on the main picture
-  // (picture pixels) becomes the set's area; frmTrigger::RoiDataToGlintra:
-  // the dialog's image-trigger control takes the set's area.
+  // (picture pixels; left and top within the frame) becomes the set's area,
+  // stored and sent; frmTrigger::RoiDataToGlintra: the dialog's
+  // image-trigger control takes the set's area of the current frame as its
+  // reference picture.
   virtual void moveGT(int32_t left, int32_t top, int32_t width, int32_t height) {
     (void)left, (void)top, (void)width, (void)height;
   }
@@ -142,13 +144,9 @@ class TriggerDialog {
   virtual void ReloadAboutFormIfOpen() {}
   virtual void ReloadSetTakeGeoFormIfOpen() {}
   virtual void ResetGlintraEventCount() {}
-  // frmTrigger::moveGT: the rectangle (left and top within the frame,
-  // width, height; pixels) becomes the image-trigger area, stored and sent;
-  // frmTrigger::RoiDataToGlintra: the area of the current frame handed to
-  // the dialog's area control as a picture of `state` (0 the reference,
-  // 1 a comparison picture, 2 the last one): the control's result, -1 when
-  // the area does not lie in the frame.
-  virtual void moveGT(int32_t X1, int32_t y1, int32_t x2, int32_t y2) { (void)X1, (void)y1, (void)x2, (void)y2; }
+  // frmTrigger::RoiDataToGlintra with a picture kind: 0 the reference (as
+  // above), 1 a comparison picture, 2 the last one of an adjustment. The
+  // control's result, -1 when the stored area does not lie in the frame.
   virtual int32_t RoiDataToGlintra(int32_t state) {
     (void)state;
     return 0;

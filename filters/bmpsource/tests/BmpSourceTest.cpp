@@ -329,7 +329,8 @@ TEST_F(BmpSource, EachRunTakesANewWriter) {
     EXPECT_EQ(buffer->pts, 0u);
     ASSERT_TRUE(Pull().has_value());
     EXPECT_FALSE(Pull().has_value());
-    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    // The same source again (the sink keeps its end of stream until NULL).
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
   }
 }
 

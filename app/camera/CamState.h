@@ -82,6 +82,12 @@ struct CamState {
   int32_t gDefaultMemoryUnits = 0;
   double gdblMemUnits1G = 0;
   double gdblMemUnits2G = 0;
+  // Bytes per memory unit of CamVers.lngMemorySize (one byte per pixel, so
+  // gPixelsPerMemUnit), and 2^31, 2^32 and 2^33 bytes in memory units.
+  int32_t gMemoryUnitBytes = 0;
+  int32_t gMemSize2GB = 0;
+  int32_t gMemSize4GB = 0;
+  double gMemSize8GB = 0;
   int32_t glngMaxBadPixels = 0;
   int32_t glngBadPixelCount = 0;
 

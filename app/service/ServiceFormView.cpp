@@ -64,9 +64,14 @@ void ServiceFormView::Build(SetupControls& controls, std::map<std::string, ListH
         case Kind::Frame:
           widget = new QGroupBox(parent);
           break;
-        case Kind::Label:
-          widget = new QLabel(parent);
+        case Kind::Label: {
+          auto* label = new QLabel(parent);
+          // A label taller than a line breaks its text at blanks, as the
+          // platform's labels do.
+          label->setWordWrap(control.height > 400);
+          widget = label;
           break;
+        }
         case Kind::Button:
           widget = new QPushButton(parent);
           break;

@@ -46,3 +46,13 @@ class RunningScope {
  private:
   int& m_depth;
 };
+
+// The temperature lines of the about box, as the camera module's
+// temperature routine updates them through the setup neighbour.
+// User-interface thread only.
+class AboutTemperatureLines {
+ public:
+  virtual ~AboutTemperatureLines() = default;
+  virtual void SetAboutTemperature(const std::string& caption, uint32_t foreColor) = 0;
+  virtual void SetAboutTemperatureVisible(bool visible) = 0;
+};

@@ -1,5 +1,7 @@
 #include "defaults/CameraDefaults.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "AppState.h"
@@ -211,6 +213,10 @@ void SetDefaultCamPar(int16_t t) {
   cam.gdblMemUnits1G = 2.0 * cam.gDefaultMemoryUnits;
   cam.gdblMemUnits2G = 2.0 * cam.gdblMemUnits1G;
   cam.gFullFrameUnits = RoundedQuotient(static_cast<double>(maxHeight) * maxWidth, unit);
+  cam.gMemoryUnitBytes = unit;
+  cam.gMemSize2GB = static_cast<int32_t>((int64_t{1} << 31) / unit);
+  cam.gMemSize4GB = static_cast<int32_t>(std::min<int64_t>((int64_t{1} << 32) / unit, INT32_MAX));
+  cam.gMemSize8GB = 8589934592.0 / unit;
 
   // 10. The minimum width as a multiple of the width unit.
   const int32_t alignX = AccessImagePar4(GEOMETRY_STEPS, 0, 0);

@@ -42,6 +42,12 @@ struct FrameSourceParams {
 // lock. Booleans are 16-bit, True -1. Fields start empty and at 0.
 struct CamVersRecord {
   std::string strSerialNumber;
+  // The camera's identifier and model name, and its state word (bits 2 and
+  // 3 of the low byte: the RAM chip's die count and size), as the about box
+  // shows them. Identification does not fill them yet: they stay empty/0.
+  std::string strIdentifier;
+  std::string strModelName;
+  int32_t StateWord = 0;
   std::string strCapabilities;
   std::string strFirmware;
   double dblVersion1 = 0;

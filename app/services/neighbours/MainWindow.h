@@ -106,6 +106,9 @@ class MainWindow {
   // enabled state, and whether it is shown.
   virtual void SetCameraTempLabel(uint32_t foreColor, bool enabled) { (void)foreColor, (void)enabled; }
   virtual void SetCameraTempLabelVisible(bool visible) { (void)visible; }
+  // The checked state of the menu item mnuCameraTemp (the temperature
+  // lines are shown).
+  virtual bool CameraTempMenuChecked() const { return false; }
   // frmMain::ShowMIFAddress: refreshes the diagnostic address labels from
   // the camera state.
   virtual void ShowMIFAddress() {}

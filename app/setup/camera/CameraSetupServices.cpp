@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CameraSetupView.h"
+#include "DialogSupport.h"
 #include "forms/FormRegistry.h"
 
 CameraSetup& CameraSetupServices::Dialog() const {
@@ -59,6 +60,23 @@ void CameraSetupServices::AktParameter() { Dialog().assign.AktParameter(); }
 
 void CameraSetupServices::ShowADConvParams() {
   if (Form* dialog = Forms().Find("frmADConvParams")) dialog->Show(Forms().Find("frmMain"));
+}
+
+namespace {
+
+AboutTemperatureLines* AboutBox() {
+  Form* about = Forms().Find("frmAbout");
+  return about != nullptr && about->IsLoaded() ? dynamic_cast<AboutTemperatureLines*>(about) : nullptr;
+}
+
+}  // namespace
+
+void CameraSetupServices::SetAboutTemperature(const std::string& caption, uint32_t foreColor) {
+  if (AboutTemperatureLines* about = AboutBox()) about->SetAboutTemperature(caption, foreColor);
+}
+
+void CameraSetupServices::SetAboutTemperatureVisible(bool visible) {
+  if (AboutTemperatureLines* about = AboutBox()) about->SetAboutTemperatureVisible(visible);
 }
 
 void CameraSetupServices::SetDefaultParams(bool bolSetAllRegs) { Dialog().assign.SetDefaultParams(bolSetAllRegs); }

@@ -32,6 +32,8 @@ class CameraSetupServices : public SetupDialogs {
   // The analog conversion window of the form registry, owned by the main
   // window.
   void ShowADConvParams() override;
+  void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override;
+  void SetAboutTemperatureVisible(bool visible) override;
   void SetDefaultParams(bool bolSetAllRegs) override;
 
  private:

@@ -1,0 +1,12 @@
+#include "AboutView.h"
+
+AboutView::AboutView(Form& form, std::function<void()> unloadLater) : ServiceFormView(std::move(unloadLater)) {
+  DialogHooks hooks;
+  hooks.changed = [this] { Refresh(); };
+  hooks.unload = [this] { UnloadLater(); };
+  m_model = std::make_unique<AboutDialog>(form, hooks);
+  Build(m_model->c, {});
+  Refresh();
+}
+
+AboutView::~AboutView() = default;

@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 
 #include "AcquisitionStatistics.h"
 #include "BufferSize.h"
+#include "ColorAdjustmentDialog.h"
 #include "CommandIds.h"
 #include "DataExchange.h"
+#include "DeviceRules.h"
+#include "InterPacketDelay.h"
 #include "Messages.h"
 #include "QvApp.h"
 #include "QvCameraInterface.h"
@@ -23,8 +27,11 @@
 #include "QvErrorInfo.h"
 #include "QvGrabber.h"
 #include "QvImageBuffer.h"
+#include "QvInterPacketDelayDialog.h"
 #include "QvPerfMonitor.h"
 #include "QvRGBFilter.h"
+#include "QvSignalDialog.h"
+#include "UiServices.h"
 #include "TemplateForm.h"
 #include "UpDown.h"
 
@@ -67,6 +74,8 @@ QvAcquisitionPage::QvAcquisitionPage(QvApp& app) : TavrelPage(app, QStringLitera
 
 QvAcquisitionPage::~QvAcquisitionPage() {
   if (IsCreated()) OnClose();
+  m_signalDialog.reset();
+  m_colorDialog.reset();
 }
 
 void QvAcquisitionPage::BuildControls() {
@@ -165,12 +174,24 @@ void QvAcquisitionPage::BuildControls() {
   connect(m_fullScreenCheck, &QCheckBox::clicked, this, [this] { UpdateAdapterList(); });
   connect(m_infiniteCheck, &QCheckBox::clicked, this,
           [this](bool checked) { m_framesToSaveEdit->setEnabled(!checked); });
+  connect(m_packetDelayEdit, &QLineEdit::textChanged, this, &QvAcquisitionPage::OnPacketDelayChanged);
+  connect(m_computeDelay, &QPushButton::clicked, this, &QvAcquisitionPage::OnComputeDelay);
+  connect(m_signals, &QPushButton::clicked, this, &QvAcquisitionPage::OnSignals);
 }
 
 bool QvAcquisitionPage::OnCommand(int id) {
   switch (id) {
     case ID_BAYER_INTERPOLATION:
       OnBayerInterpolation();
+      return true;
+    case ID_COLOR_ADJUSTMENT:
+      OnColorAdjustment();
+      return true;
+    case IDC_SIGNAL_CLOSED:
+      OnSignalClosed();
+      return true;
+    case IDC_COLOR_CLOSED:
+      OnColorClosed();
       return true;
     default:
       return false;
@@ -179,6 +200,7 @@ bool QvAcquisitionPage::OnCommand(int id) {
 
 bool QvAcquisitionPage::DoDataExchange(bool save) {
   if (!save) {
+    ++m_filling;
     m_frameCountEdit->setText(QString::number(m_frameCount));
     m_invert->setChecked(m_invertDeinterlacing != 0);
     m_fullScreenCheck->setChecked(m_fullScreen != 0);
@@ -187,6 +209,7 @@ bool QvAcquisitionPage::DoDataExchange(bool save) {
     m_framesToSaveEdit->setText(QString::number(m_framesToSave));
     m_infiniteCheck->setChecked(m_infinite != 0);
     m_packetDelayEdit->setText(QString::number(m_packetDelay));
+    --m_filling;
     return true;
   }
   qv::ui::DataExchange dx(this, QString::fromLatin1(kAppName), true);
@@ -206,6 +229,59 @@ bool QvAcquisitionPage::DoDataExchange(bool save) {
   return true;
 }
 
+// ---- Flow throttle, signal generator, colour adjustment ----
+
+void QvAcquisitionPage::OnPacketDelayChanged() {
+  if (m_filling > 0 || !IsCreated()) return;
+  const uint32_t value = NumberOf(m_packetDelayEdit->text().toStdString());
+  if (value > 65535) {
+    // The edit holds 0..65535: a larger number becomes the largest.
+    m_packetDelayEdit->setText(QStringLiteral("65535"));
+    return;
+  }
+  App().m_grabber->GetDevice().SetInterPacketDelay(static_cast<unsigned short>(value));
+  m_packetDelayLabel->setText(PacketDelayLabel(value));
+}
+
+void QvAcquisitionPage::OnComputeDelay() {
+  QvApp& app = App();
+  QvImageBuffer& buffer = app.GetImageBuffer(CurrentChannel());
+  uint32_t packetSize = 0;
+  app.m_config.GetPacketSize(&packetSize);
+  QvConfig::AccessMode mode = QvConfig::MODE_UDP;
+  app.m_config.GetAccessMode(&mode);
+  QvInterPacketDelayDialog dialog(buffer, packetSize, mode, this);
+  dialog.m_interPacketDelay =
+      static_cast<uint16_t>(std::min<uint32_t>(NumberOf(m_packetDelayEdit->text().toStdString()), 65535));
+  if (qv::ui::Ui().RunModal(dialog) != QDialog::Accepted) return;
+  m_packetDelayEdit->setText(QString::number(dialog.m_interPacketDelay));
+}
+
+void QvAcquisitionPage::OnSignals() {
+  m_signalDialog = std::make_unique<QvSignalDialog>(nullptr, *this);
+  m_signalDialog->show();
+  m_signals->setEnabled(false);
+}
+
+void QvAcquisitionPage::OnSignalClosed() {
+  m_signalDialog.reset();
+  m_signals->setEnabled(true);
+}
+
+void QvAcquisitionPage::OnColorAdjustment() {
+  if (m_colorDialog) {
+    m_colorDialog->raise();
+    m_colorDialog->activateWindow();
+    return;
+  }
+  QvApp& app = App();
+  m_colorDialog =
+      std::make_unique<ColorAdjustmentDialog>(nullptr, *this, app.GetImageBuffer(CurrentChannel()), app.m_displayFlags);
+  m_colorDialog->show();
+}
+
+void QvAcquisitionPage::OnColorClosed() { m_colorDialog.reset(); }
+
 // ---- Initialisation and activation ----
 
 void QvAcquisitionPage::OnInitDialog() {
@@ -218,6 +294,14 @@ void QvAcquisitionPage::OnInitDialog() {
   UpdateControls(false);
   m_framesToSaveEdit->setText(QStringLiteral("1"));
   m_packetDelaySpin->SetRange(0, 65535);
+  // The device's delay, shown without being sent back to it.
+  unsigned short delay = 0;
+  App().m_grabber->GetDevice().GetInterPacketDelay(delay);
+  m_packetDelay = delay;
+  ++m_filling;
+  m_packetDelayEdit->setText(QString::number(m_packetDelay));
+  --m_filling;
+  m_packetDelayLabel->setText(PacketDelayLabel(m_packetDelay));
   m_adapter->clear();
   for (uint16_t i = 0; i < QvDisplayEx::GetSystemDisplayCount(); ++i) m_adapter->addItem(QStringLiteral("Adapter %1").arg(i));
   m_adapter->setCurrentIndex(m_displayAdapter < m_adapter->count() ? m_displayAdapter : 0);

@@ -38,6 +38,9 @@ class UpDown;
 
 namespace tavrel {
 
+class ColorAdjustmentDialog;
+class QvSignalDialog;
+
 class QvAcquisitionPage : public TavrelPage {
   Q_OBJECT
 
@@ -136,6 +139,18 @@ class QvAcquisitionPage : public TavrelPage {
   void OnDisplayWatch();
   void OnStatistics();
   void OnBayerInterpolation();
+  // The flow throttle: a changed delay edit goes to the device; Compute...
+  // opens the delay dialog.
+  void OnPacketDelayChanged();
+  void OnComputeDelay();
+  // "Signals..." and its closing notice; the colour adjustment menu item and
+  // its notice.
+  void OnSignals();
+  void OnSignalClosed();
+  void OnColorAdjustment();
+  void OnColorClosed();
+  QvSignalDialog* SignalDialog() const { return m_signalDialog.get(); }
+  ColorAdjustmentDialog* ColorDialog() const { return m_colorDialog.get(); }
   // The data exchange: the fields into the controls, or (save) back with the
   // range checks; false when a value was refused.
   bool DoDataExchange(bool save);
@@ -168,6 +183,10 @@ class QvAcquisitionPage : public TavrelPage {
 
   std::shared_ptr<QvRGBFilter> m_filter;
   std::optional<FilterValues> m_filterValues;
+  std::unique_ptr<QvSignalDialog> m_signalDialog;
+  std::unique_ptr<ColorAdjustmentDialog> m_colorDialog;
+  // Above 0 while the page writes its fields into its controls.
+  int m_filling = 0;
 
   QPushButton* m_start = nullptr;
   QPushButton* m_stop = nullptr;

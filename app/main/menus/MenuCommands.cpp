@@ -89,10 +89,10 @@ void MenuCommands::mnuLoadClick(int32_t enuFrameSource) {
   Form* dialog = Forms().Find("frmFile");
   if (dialog == nullptr) return;
   dialog->Unload();
-  Files().SetFileDialogFromMenu(true);
+  FilesMod().gbolFileDlgFromMenu = true;
   Readout().gLoadSource = enuFrameSource;
   dialog->Load();
-  Files().SetFileDialogFromMenu(false);
+  FilesMod().gbolFileDlgFromMenu = false;
   ShowDialog("frmFile", 5);
 }
 
@@ -102,10 +102,10 @@ void MenuCommands::mnuSaveRaw_Bmp(int32_t enuFrameDestination) {
   Form* dialog = Forms().Find("frmFile");
   if (dialog == nullptr) return;
   dialog->Unload();
-  Files().SetFileDialogFromMenu(true);
+  FilesMod().gbolFileDlgFromMenu = true;
   Files().SetSaveDestination(enuFrameDestination);
   dialog->Load();
-  Files().SetFileDialogFromMenu(false);
+  FilesMod().gbolFileDlgFromMenu = false;
   dialog->Show(&m_form);
   dialog->SetWindowState(Form::vbNormal);
   SetFormControl(*dialog, "txtFileExtension",

@@ -41,6 +41,11 @@ class Dialog : public FakeForm {
  public:
   explicit Dialog(const std::string& name) : FakeForm(name, false) { width = 3000; }
   QWidget* Widget() override { return widget.get(); }
+  // The file dialog's load handler finds the menu's flag set.
+  void Load() override {
+    if (!loaded) calls.push_back(FilesMod().gbolFileDlgFromMenu ? "Load(from menu)" : "Load");
+    loaded = true;
+  }
   std::unique_ptr<QWidget> widget;
 };
 
@@ -48,13 +53,8 @@ class RecordingFilesNeighbour : public RecordingFiles {
  public:
   explicit RecordingFilesNeighbour(Log& log) : m_log(log) {}
   void SetFileDialogSaveMode(bool save) override { m_log.push_back(save ? "SaveMode(True)" : "SaveMode(False)"); }
-  void SetFileDialogFromMenu(bool fromMenu) override {
-    m_log.push_back(fromMenu ? "FromMenu(True)" : "FromMenu(False)");
-    fromMenuNow = fromMenu;
-  }
   void SetSaveDestination(int32_t destination) override { m_log.push_back("SaveDestination(" + std::to_string(destination) + ")"); }
   void SaveAutoSaveParam(int16_t key) override { m_log.push_back("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
-  bool fromMenuNow = false;
 
  private:
   Log& m_log;
@@ -235,8 +235,9 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   EXPECT_FALSE(m("mnuSaveRaw").enabled);
   EXPECT_FALSE(m("mnuSave").checked || m("mnuSaveRaw").checked || m("mnuLoadRaw").checked);
   EXPECT_EQ(Readout().gLoadSource, FRAME_SOURCE_BITMAP_FILES);
-  EXPECT_EQ(log, (Log{"SaveMode(False)", "FromMenu(True)", "FromMenu(False)"}));
-  EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load", "Show(frmMain)"}));
+  EXPECT_EQ(log, (Log{"SaveMode(False)"}));
+  EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load(from menu)", "Show(frmMain)"}));
+  EXPECT_FALSE(FilesMod().gbolFileDlgFromMenu);
   EXPECT_EQ(Place(file), 5);
   EXPECT_EQ(extension->toolTip(), "as the dialog sets it");
   Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
@@ -246,8 +247,8 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   log.clear();
   file.calls.clear();
   menus().mnuSaveRaw_Click();
-  EXPECT_EQ(log, (Log{"SaveMode(True)", "FromMenu(True)", "SaveDestination(1)", "FromMenu(False)"}));
-  EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load", "Show(frmMain)"}));
+  EXPECT_EQ(log, (Log{"SaveMode(True)", "SaveDestination(1)"}));
+  EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load(from menu)", "Show(frmMain)"}));
   EXPECT_EQ(extension->toolTip().toStdString(), "Allowed only .bmp  or .rec (for raw[download] files).");
   EXPECT_EQ(Place(file), 5);
   log.clear();

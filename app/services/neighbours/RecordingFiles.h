@@ -45,15 +45,13 @@ class RecordingFiles {
     return -1;
   }
 
-  // What the main window's file items set before they load frmFile:
-  // gFileDialogFromMenu (True only while a file item loads the dialog) and
+  // What the main window's save items set before they load frmFile:
   // gSaveDestination (0 bitmap files, 1 a .rec file). The SD card: the
   // reader opened as the frame source (modSDCard::OpenSdCardReader), the
   // five text numbers frmSDWritingInfo takes from its opener (title,
   // message, abort question, two status texts) and the dialog shown modal
   // by the main window. The trigger frame (second field) of a sequence in
   // the open recording file's header.
-  virtual void SetFileDialogFromMenu(bool fromMenu) { (void)fromMenu; }
   virtual void SetSaveDestination(int32_t destination) { (void)destination; }
   virtual void OpenSdCardReader() {}
   virtual void SetSdWritingTexts(int16_t title, int16_t message, int16_t abortQuestion, int16_t status1,

@@ -4,12 +4,13 @@
 #include <QApplication>
 
 #include "FilesState.h"
+#include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
 
-FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()) {}
+FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()), m_aviDialog(std::make_unique<frmAVI>()) {}
 
 FilesModule::~FilesModule() = default;
 
@@ -54,3 +55,9 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
+
+void FilesModule::InitRoiImage() {
+  if (AviDialog* dialog = m_aviDialog->Model()) dialog->InitRoiImage();
+}

@@ -15,6 +15,12 @@ FilesModule::~FilesModule() = default;
 
 std::string FilesModule::FileDialogTitle() const { return m_fileDialog->Model().Title(); }
 
+std::string FilesModule::BitmapFileName(int32_t frame) {
+  std::string name;
+  m_fileDialog->Model().DoFileActions(2, 0, frame, name);
+  return name;
+}
+
 bool FilesModule::BitmapBayerChecked() const { return FilesMod().gbolBitmapBayer; }
 
 int32_t FilesModule::BitmapBayerStart() const { return FilesMod().gintBitmapBayerStart; }

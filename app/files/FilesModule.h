@@ -22,6 +22,7 @@ class FilesModule : public RecordingFiles {
   frmFile& FileDialogForm() { return *m_fileDialog; }
 
   std::string FileDialogTitle() const override;
+  std::string BitmapFileName(int32_t frame) override;
   bool BitmapBayerChecked() const override;
   int32_t BitmapBayerStart() const override;
   int16_t AutoSaveMode() const override;

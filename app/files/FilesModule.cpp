@@ -5,11 +5,13 @@
 
 #include "FilesState.h"
 #include "filedialog/frmFile.h"
+#include "takegeo/frmSetTakeGeo.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
 
-FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()) {}
+FilesModule::FilesModule()
+    : m_fileDialog(std::make_unique<frmFile>()), m_takeGeometry(std::make_unique<frmSetTakeGeo>()) {}
 
 FilesModule::~FilesModule() = default;
 

@@ -12,6 +12,7 @@
 // frame-source switch and the raw header's info texts. The program installs
 // it among the neighbours. User-interface thread only.
 class frmFile;
+class frmSetTakeGeo;
 
 class FilesModule : public RecordingFiles {
  public:
@@ -20,6 +21,8 @@ class FilesModule : public RecordingFiles {
 
   // The file dialog frmFile (made with the module, registered by its name).
   frmFile& FileDialogForm() { return *m_fileDialog; }
+  // The take-geometry dialog frmSetTakeGeo (made with the module).
+  frmSetTakeGeo& TakeGeometryForm() { return *m_takeGeometry; }
 
   std::string FileDialogTitle() const override;
   std::string BitmapFileName(int32_t frame) override;
@@ -42,4 +45,5 @@ class FilesModule : public RecordingFiles {
 
  private:
   std::unique_ptr<frmFile> m_fileDialog;
+  std::unique_ptr<frmSetTakeGeo> m_takeGeometry;
 };

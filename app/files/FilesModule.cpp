@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "FilesState.h"
+#include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
 #include "takegeo/frmSetTakeGeo.h"
 #include "save/AutoSave.h"
@@ -11,7 +12,9 @@
 #include "save/RawSaver.h"
 
 FilesModule::FilesModule()
-    : m_fileDialog(std::make_unique<frmFile>()), m_takeGeometry(std::make_unique<frmSetTakeGeo>()) {}
+    : m_fileDialog(std::make_unique<frmFile>()),
+      m_aviDialog(std::make_unique<frmAVI>()),
+      m_takeGeometry(std::make_unique<frmSetTakeGeo>()) {}
 
 FilesModule::~FilesModule() = default;
 
@@ -62,3 +65,9 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
+
+void FilesModule::InitRoiImage() {
+  if (AviDialog* dialog = m_aviDialog->Model()) dialog->InitRoiImage();
+}

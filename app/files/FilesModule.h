@@ -9,8 +9,10 @@
 // The recording files as the application's services and modules see them:
 // the auto-save mode and its settings, the file dialog's raw saver and save
 // mode, the save state and no-display flag the frame read-out asks, the
-// frame-source switch and the raw header's info texts. The program installs
+// frame-source switch and the raw header's info texts; it owns the AVI
+// export dialog. The program installs
 // it among the neighbours. User-interface thread only.
+class frmAVI;
 class frmFile;
 class frmSetTakeGeo;
 
@@ -19,6 +21,9 @@ class FilesModule : public RecordingFiles {
   FilesModule();
   ~FilesModule() override;
 
+  // The AVI export dialog frmAVI (made with the module, registered by its
+  // name).
+  frmAVI& AviDialogForm() { return *m_aviDialog; }
   // The file dialog frmFile (made with the module, registered by its name).
   frmFile& FileDialogForm() { return *m_fileDialog; }
   // The take-geometry dialog frmSetTakeGeo (made with the module).
@@ -42,8 +47,11 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+  int32_t AviRoi() const override;
+  void InitRoiImage() override;
 
  private:
   std::unique_ptr<frmFile> m_fileDialog;
+  std::unique_ptr<frmAVI> m_aviDialog;
   std::unique_ptr<frmSetTakeGeo> m_takeGeometry;
 };

@@ -29,6 +29,10 @@ class CameraSetupServices : public SetupDialogs {
   void AdjustTrailercount(int16_t index) override;
   void SetTriggerLabelsBackColor(uint32_t color) override;
   void AktParameter() override;
+  // The analog conversion window of the form registry, owned by the main
+  // window.
+  void ShowADConvParams() override;
+  void SetDefaultParams(bool bolSetAllRegs) override;
 
  private:
   // The dialog's code, the form loaded first.

@@ -155,6 +155,8 @@ class IPictureView {
   virtual void DeleteLinePt(int32_t id) { (void)id; }
   virtual void SetLinePtColor(int32_t id, uint32_t colour) { (void)id, (void)colour; }
   virtual void SetLinePtVisible(int32_t id, bool visible) { (void)id, (void)visible; }
+  // The pairs of parallel lines drawn beside the line.
+  virtual void SetLinePtLines(int32_t id, int32_t lines) { (void)id, (void)lines; }
   virtual double GetLinePtLength(int32_t id) const {
     (void)id;
     return 0;

@@ -107,6 +107,14 @@ class IPictureView {
     (void)file;
     return false;
   }
+  // BMPsave writes the picture shown (with its info-text rows) as a bitmap
+  // file; CopyToClipboard puts it on the clipboard. True when done (the
+  // default writes nothing).
+  virtual bool BMPsave(const std::string& file) {
+    (void)file;
+    return false;
+  }
+  virtual bool CopyToClipboard() { return false; }
   // The view and the display: the zoom (1.0 one image pixel per screen
   // pixel), fit-to-window, the basic brightness and the contrast (-1.0 to
   // 1.0, 0 neutral) and the contrast base (1 to 254, 128 neutral). The

@@ -1,6 +1,7 @@
 #include "FilesModule.h"
 
 #include "FilesState.h"
+#include "rec/RawHeader.h"
 #include "save/AutoSave.h"
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
@@ -12,3 +13,25 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+void FilesModule::LoadAutoSaveParams() { modAutoSave::LoadAutoSaveParams(); }
+
+void FilesModule::SaveAutoSaveParam(int16_t key) { modAutoSave::SaveAutoSaveParams(key); }
+
+void FilesModule::SetAutoSaveMode(int16_t mode) { FilesMod().AutoSaveParam.giAutoSave = mode; }
+
+void FilesModule::SetRawData(int16_t rawData) { FilesMod().AutoSaveParam.iRawData = rawData; }
+
+void FilesModule::SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) {
+  auto& files = FilesMod();
+  files.AutoSaveParam.bolMultiAutoSave = multiAutoSave;
+  files.AutoSaveParam.bolStartRecordAfterPowerUp = startRecordAfterPowerUp;
+  files.gbolTestRaw = testRaw;
+}
+
+bool FilesModule::StartRecordAfterPowerUp() const { return FilesMod().AutoSaveParam.bolStartRecordAfterPowerUp; }
+
+void FilesModule::EnsureSequenceTables() {
+  DeclaretionsMod::EnsureSequenceTable(FilesMod().RawHeader);
+  DeclaretionsMod::EnsureSequenceTable(FilesMod().gudtRawHeaderRead);
+}

@@ -94,6 +94,32 @@ struct AppState {
   // True (-1) once the main window's start-up has finished.
   int16_t gbolStartupDone = 0;
 
+  // The start-up and the selection dialogs: 1 while the main window's load
+  // handler runs; the open flags of the adapter and the camera selection
+  // (True -1 from their load to their unload), on which the start-up waits;
+  // why the start-up opens the camera selection (a language text, emptied
+  // once the dialog has shown it).
+  int16_t gbolStartingUp = 0;
+  int16_t gbolAdapterSelectOpen = 0;
+  int16_t gbolCameraSelectOpen = 0;
+  std::string gstrCameraSelectReason;
+
+  // The main window's start-up: True from its first step until the
+  // shut-down asks every loop to end; "Torvik" (the data folder is the
+  // program folder); "diagnos"/"camdef"; the program's version as shown
+  // ("Version: " + gstrAppVersion); the camera's display name until the
+  // identification names it; the default image folder and file of the file
+  // dialogs; the help file; the pixel factor of the camera setup dialog.
+  int16_t gbolfrmMainLoaded = 0;
+  int16_t gbolTorvik = 0;
+  int16_t gbolDiagnose = 0;
+  std::string gstrVersionText;
+  std::string gstrCameraDisplayName;
+  std::string gstrImageFolder;
+  std::string gstrImageFileName;
+  std::string gstrHelpFile;
+  double gdblPixelFactor = 0;
+
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else
   // 25000000) with its tenth, rounded (the low-light frame divider).

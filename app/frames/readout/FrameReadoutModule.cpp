@@ -74,3 +74,5 @@ void FrameReadoutModule::BuildGammaTable(double gamma, int32_t source) {
   modGammaCorrection::BuildGammaTable(gamma, source);
   Readout().gaGamma[static_cast<size_t>(source)] = gamma;
 }
+
+int32_t FrameReadoutModule::LastShownFrame() const { return Readout().gLastShownFrame; }

@@ -1,6 +1,9 @@
 #include "window/MainWindowView.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QApplication>
+#include <QIcon>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -205,7 +208,7 @@ void MainWindowView::Sync() {
     QWidget* w = it->second;
     w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
     w->setEnabled(c.enabled);
-    w->setToolTip(QString::fromStdString(c.toolTip));
+    if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
         auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
@@ -263,6 +266,21 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
 
 void MainWindowView::ApplyWindowWidth(const MainWindowModel& m) { resize(Px(m.width), height()); }
 
+void MainWindowView::TakeApplicationIcon() {
+  QPixmap icon(64, 64);
+  icon.fill(QColor(30, 60, 120));
+  QPainter p(&icon);
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(44);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(icon.rect(), Qt::AlignCenter, "T");
+  p.end();
+  setWindowIcon(QIcon(icon));
+  QApplication::setWindowIcon(QIcon(icon));
+}
+
 void MainWindowView::Repaint(const std::string& name) {
   auto it = m_widgets.find(name);
   if (it != m_widgets.end() && it->second->isVisible()) it->second->repaint();
@@ -271,6 +289,17 @@ void MainWindowView::Repaint(const std::string& name) {
 QPixmap MainWindowView::HolderPicture(const std::string& holder) const {
   auto it = m_pictures.find(holder);
   return it == m_pictures.end() ? QPixmap() : it->second;
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+  int16_t cancel = 0;
+  m_form.Form_QueryUnload(cancel, 0);
+  if (cancel != 0) {
+    event->ignore();
+    return;
+  }
+  m_form.Form_Unload(cancel);
+  event->accept();
 }
 
 void MainWindowView::resizeEvent(QResizeEvent* event) {
@@ -306,6 +335,8 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuCameraSelect") m_form.mnuCameraSelect_Click();
   if (name == "cmdConnect") m_form.cmdConnect_Click();
   if (name == "mnuSettings") m_form.mnuSettings_Click();
+  if (name == "mnuExit") m_form.mnuExit_Click();
+  if (name == "mnuRecordAndDisplay") m_form.mnuRecordAndDisplay_Click();
   if (name == "mnuRecordingLoop") m_form.mnuRecordingLoop_Click();
   if (name.rfind("mnuTestIt(", 0) == 0) {
     m_form.mnuTestIt_Click(static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11))));

@@ -29,6 +29,14 @@ class frmMain : public WidgetForm, public MainWindow {
   // Shows the model and paints the control at once.
   void RepaintControl(const std::string& name);
 
+  // Form_Load: the start-up of the application (the window is loaded, not
+  // yet shown).
+  void Form_Load();
+  // The window icon from the icon-carrying window frmAppIconCVK.
+  void TakeApplicationIcon();
+  // Record › display while recording: toggles FLAG_DISPLAY_RECORD.
+  void mnuRecordAndDisplay_Click();
+
   // Camera connection.
   void cmdConnect_Click();
   void DoReConnect(bool bolSetFrameSource = false);
@@ -44,6 +52,17 @@ class frmMain : public WidgetForm, public MainWindow {
   void tmrInfo_Timer();
   // Arms tmrRecordAction (50 ms) unless a recording start is pending.
   void StartRecordTimer();
+
+  // The recording's abort bookkeeping: 0 a recording begins, 1 stop
+  // request, 2 its end, 3 forget the request, 4 gives 1 unless an abort was
+  // asked; 2 otherwise.
+  int32_t DoAbortRecording(int32_t enuCmd = 0);
+
+  // Shut-down.
+  void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
+  void Form_Unload(int16_t& Cancel);
+  void mnuExit_Click();
+  void Form_Terminate();
 
   // Service menu.
   void mnuTestIt_Click(int16_t Index);

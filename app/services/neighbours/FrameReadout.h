@@ -105,6 +105,18 @@ class FrameReadout {
     if (InRange(source)) m_gammaEnabled[source] = enabled;
   }
   virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
+  // What the start-up asks of the frame read-out and its filters: the gamma
+  // values and the display filter modes of "Filter.ini"
+  // (modFilter::LoadGammaSettings, LoadFilterModes), the hot-pixel search's
+  // wanted count and frames (gBadPixelWanted, gDetectFrames), and the number
+  // of the frame shown last.
+  virtual void LoadGammaSettings() {}
+  virtual void LoadFilterModes() {}
+  virtual void PresetHotPixelSearch(int32_t wanted, int32_t frames) { (void)wanted, (void)frames; }
+  virtual int32_t LastShownFrame() const { return 0; }
+  // modPlay::ShowCutRangeOnSlider: the cut range as the frame slider's
+  // selection.
+  virtual void ShowCutRangeOnSlider() {}
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }

@@ -465,11 +465,17 @@ class FakeRecordingFiles : public RecordingFiles {
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
+  bool Saving() const override { return saving; }
+  void CancelSave() override { m_log.Add("CancelSave"); }
+  bool AviExportActive() const override { return aviExport; }
+  void StopAviExport() override { m_log.Add("StopAviExport"); }
+  void SetAutoSaveState(int16_t state) override { autoSaveState = state; }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }
 
   bool saveMode = false;
+  bool saving = false, aviExport = false;
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
   std::function<void(int32_t)> onSelectFrameSource;

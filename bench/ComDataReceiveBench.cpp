@@ -7,8 +7,9 @@
 // can make a network namespace of its own and nft is installed) by an
 // nftables "numgen random" rule on every datagram leaving the data port.
 //
-// Ours: a UDP data link with the receiver's default setting and the device's
-// default time-outs, receiving into a QvBuffer; a writer thread keeps
+// Ours, twice: a UDP data link on its packet ring (where the process may
+// open one) and on its socket, each with the receiver's default setting and
+// the device's default time-outs, receiving into a QvBuffer; a writer thread keeps
 // receptions armed, a consumer takes every image and checks every byte of it
 // against the pattern of its id. Comparator, in the same run and interleaved
 // with ours: a bare loop that receives the same stream with recvmmsg into one
@@ -68,6 +69,7 @@ struct Ours {
   uint64_t received = 0, lost = 0, corrupt = 0, resendRequests = 0, sent = 0;
   uint64_t failed = 0, unseen = 0, drops = 0;                   // the parts of `lost`; datagrams the socket dropped
   double seconds = 0, reception = 0, arming = 0, consumer = 0;  // CPU seconds
+  DataLinkUDP::ReceptionPath path = DataLinkUDP::ReceptionPath::SOCKET;
 };
 
 struct Bare {
@@ -156,7 +158,8 @@ struct Stream {
   std::unique_ptr<nvi::EmuDataChannel> channel;
 };
 
-Ours RunOurs(Stream& stream, double seconds) {
+Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
+  DataLinkUDP::AllowRing(path == DataLinkUDP::ReceptionPath::RING);
   const std::string text = std::string("[") + kAddress + "]";
   CmdLinkUDP command;
   command.Connect(QvAdapterID(), text.c_str());
@@ -167,6 +170,8 @@ Ours RunOurs(Stream& stream, double seconds) {
   {
     DataLinkUDP link(0, &command);
     link.Connect(QvAdapterID(), text.c_str());
+    result.path = link.GetReceptionPath();
+    if (result.path != path) std::fprintf(stderr, "no packet ring: %s\n", link.GetRingRefusal().c_str());
     // The time-outs a device starts with.
     link.SetFirstPacketTimeout(500);
     link.SetPacketTimeout(200);
@@ -385,44 +390,67 @@ int main(int argc, char** argv) {
   if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
   std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
               kLineRate / 1048576, o.runs, o.seconds);
-  std::printf("%-7s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "payload", "run",
-              "images", "lost", "corrupt", "failed", "unseen", "drops", "resends", "MiB/s", "reception", "arming",
+  std::printf("%-4s %-6s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "size", "path",
+              "run", "images", "lost", "corrupt", "failed", "unseen", "drops", "resends", "MiB/s", "reception", "arming",
               "consumer", "bare16K", "ratio", "bare1M", "ratio");
   std::fflush(stdout);
   bool targetsMet = true;
   for (uint32_t payload : o.payloads) {
     Stream stream(payload, seeded);
-    std::vector<double> ratios, imageRatios;
-    uint64_t lost = 0;
+    // Ours on the packet ring (where it can be had) and on the socket, and
+    // the bare loops, interleaved in each run.
+    std::vector<double> ratios[2], imageRatios[2], sides[2];
+    uint64_t lost[2] = {0, 0};
+    bool ringRan = false;
     for (int run = 1; run <= o.runs; ++run) {
-      const Ours ours = RunOurs(stream, o.seconds);
+      const Ours ring = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::RING);
+      const Ours socket = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::SOCKET);
       const Bare bare = RunBare(stream, o.seconds, 16384, payload);
       const Bare bareImage = RunBare(stream, o.seconds, kImageSize, payload);
-      const double side = (ours.reception + ours.arming) / ours.seconds;
       const double comparator = bare.cpu / bare.seconds;
       const double imageComparator = bareImage.cpu / bareImage.seconds;
-      const double ratio = side / comparator;
-      ratios.push_back(ratio);
-      imageRatios.push_back(side / imageComparator);
-      lost += ours.lost + ours.corrupt;
-      std::printf(
-          "%-7u %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f %6.2f\n",
-          payload, run, static_cast<unsigned long long>(ours.received), static_cast<unsigned long long>(ours.lost),
-          static_cast<unsigned long long>(ours.corrupt), static_cast<unsigned long long>(ours.failed),
-          static_cast<unsigned long long>(ours.unseen), static_cast<unsigned long long>(ours.drops),
-          static_cast<unsigned long long>(ours.resendRequests), ours.received * (kImageSize / 1048576.0) / ours.seconds,
-          ours.reception / ours.seconds * 1000, ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000,
-          comparator * 1000, ratio, imageComparator * 1000, side / imageComparator);
-      std::fflush(stdout);
+      for (int p = 0; p < 2; ++p) {
+        const Ours& ours = p == 0 ? ring : socket;
+        if (p == 0 && ours.path != DataLinkUDP::ReceptionPath::RING) continue;
+        if (p == 0) ringRan = true;
+        const double side = (ours.reception + ours.arming) / ours.seconds;
+        sides[p].push_back(side);
+        ratios[p].push_back(side / comparator);
+        imageRatios[p].push_back(side / imageComparator);
+        lost[p] += ours.lost + ours.corrupt;
+        std::printf(
+            "%-4u %-6s %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
+            "%6.2f\n",
+            payload, p == 0 ? "ring" : "socket", run, static_cast<unsigned long long>(ours.received),
+            static_cast<unsigned long long>(ours.lost), static_cast<unsigned long long>(ours.corrupt),
+            static_cast<unsigned long long>(ours.failed), static_cast<unsigned long long>(ours.unseen),
+            static_cast<unsigned long long>(ours.drops), static_cast<unsigned long long>(ours.resendRequests),
+            ours.received * (kImageSize / 1048576.0) / ours.seconds, ours.reception / ours.seconds * 1000,
+            ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000, comparator * 1000,
+            side / comparator, imageComparator * 1000, side / imageComparator);
+        std::fflush(stdout);
+      }
     }
     const double target = payload <= 1440 ? 1.5 : 1.3;
-    const double worst = *std::max_element(ratios.begin(), ratios.end());
-    std::printf("%-7u ratio to the bare loop into 16 KiB: min %.2f median %.2f max %.2f (target %.1f)\n", payload,
-                *std::min_element(ratios.begin(), ratios.end()), Median(ratios), worst, target);
-    std::printf("%-7u ratio to the bare loop into 1 MiB:  min %.2f median %.2f max %.2f; images lost %llu\n", payload,
-                *std::min_element(imageRatios.begin(), imageRatios.end()), Median(imageRatios),
-                *std::max_element(imageRatios.begin(), imageRatios.end()), static_cast<unsigned long long>(lost));
-    if (lost != 0 || Median(ratios) > target) targetsMet = false;
+    for (int p = 0; p < 2; ++p) {
+      if (sides[p].empty()) continue;
+      const char* name = p == 0 ? "ring" : "socket";
+      std::printf("%-4u %-6s receiving side CPU ms/s: min %.1f median %.1f max %.1f\n", payload, name,
+                  *std::min_element(sides[p].begin(), sides[p].end()) * 1000, Median(sides[p]) * 1000,
+                  *std::max_element(sides[p].begin(), sides[p].end()) * 1000);
+      std::printf("%-4u %-6s ratio to the bare loop into 16 KiB: min %.2f median %.2f max %.2f\n", payload, name,
+                  *std::min_element(ratios[p].begin(), ratios[p].end()), Median(ratios[p]),
+                  *std::max_element(ratios[p].begin(), ratios[p].end()));
+      std::printf("%-4u %-6s ratio to the bare loop into 1 MiB:  min %.2f median %.2f max %.2f; images lost %llu\n",
+                  payload, name, *std::min_element(imageRatios[p].begin(), imageRatios[p].end()),
+                  Median(imageRatios[p]), *std::max_element(imageRatios[p].begin(), imageRatios[p].end()),
+                  static_cast<unsigned long long>(lost[p]));
+      if (lost[p] != 0) targetsMet = false;
+    }
+    // The socket path keeps its target against the bare loop; the ring path
+    // costs no more than the socket path.
+    if (Median(ratios[1]) > target) targetsMet = false;
+    if (ringRan && Median(sides[0]) > Median(sides[1])) targetsMet = false;
   }
   std::printf("%s\n", targetsMet ? "targets met" : "targets NOT met");
   return targetsMet ? 0 : 1;

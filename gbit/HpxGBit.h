@@ -38,7 +38,9 @@ extern "C" {
 QV_EXPORT int32_t kgrab_open(const char* text, int32_t device);
 QV_EXPORT int32_t kgrab_grab(int32_t mode, int32_t device);
 QV_EXPORT int32_t kgrab_close(int32_t device);
-// Value: a decimal number, or the MAC text of "SetMACAddress".
+// Value: a decimal number, the MAC text of "SetMACAddress", or for "IniFile"
+// the path of the ini file to read from now on, as the open text's third
+// part names it (0; -124 when it names no existing file, nothing changed).
 QV_EXPORT int32_t kgrab_setparam(const char* name, const char* value, int32_t device);
 // Value: the address of the output ("GetCameraList": the camera list record).
 QV_EXPORT int32_t kgrab_getparam(const char* name, void* value, int32_t device);

@@ -1,6 +1,6 @@
 // kgrab_getparam and kgrab_setparam: the image size, the time-out, the
-// camera list, the camera's MAC and IP address and the serial channel's
-// baud rate, by parameter name.
+// camera list, the camera's MAC and IP address, the serial channel's baud
+// rate and the ini file to read, by parameter name.
 
 #include <strings.h>
 
@@ -13,6 +13,7 @@
 #include "HpxGBit.h"
 #include "KgrabAddress.h"
 #include "KgrabError.h"
+#include "KgrabFiles.h"
 #include "KgrabLibrary.h"
 #include "KgrabOpen.h"
 #include "KgrabSerial.h"
@@ -236,9 +237,19 @@ int32_t SetBaudrate(KgrabDeviceRecord& record, int32_t, const char* value) {
   return KgrabSerialConfigure(record) == 0 ? KGRAB_OK : KGRAB_ERR_OPEN_UART;
 }
 
+// The ini file that the lists and opens read, named by a path as the open
+// text's third part names it: the caller's grabber ini file becomes the
+// library's before any open. A name of no existing file changes nothing.
+int32_t SetIniFile(KgrabDeviceRecord&, int32_t, const char* value) {
+  const std::filesystem::path named = value[0] == '\0' ? std::filesystem::path() : KgrabResolveFile(value);
+  if (!KgrabFileExists(named)) return KGRAB_ERR_INI_NOT_FOUND;
+  TheLibrary().SetNamedIniFile(named);
+  return KGRAB_OK;
+}
+
 const Row<SetHandler> kSetRows[] = {
-    {"Linelen", SetLinelen}, {"Numlin", SetNumlin},     {"Timeout", SetTimeout},
-    {"SetMACAddress", SetMACAddress}, {"Baudrate", SetBaudrate},
+    {"Linelen", SetLinelen},          {"Numlin", SetNumlin},     {"Timeout", SetTimeout},
+    {"SetMACAddress", SetMACAddress}, {"Baudrate", SetBaudrate}, {"IniFile", SetIniFile},
 };
 
 // The first row whose name equals the start of the given name, without

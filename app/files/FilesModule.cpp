@@ -1,12 +1,32 @@
 #include "FilesModule.h"
 
+#include "AppState.h"
 #include "FilesState.h"
 #include "rec/RawHeader.h"
 #include "save/AutoSave.h"
+#include "save/FrameSources.h"
+#include "save/RawSaver.h"
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
 
 void FilesModule::SaveAutoSaveParams() { modAutoSave::SaveAutoSaveParams(ASK_ALL); }
+
+void FilesModule::SetFileDialogSaveMode(bool save) { FilesMod().fileDialogSaver->bSaveFlag = save; }
+
+bool FilesModule::FileDialogSaveMode() const { return FilesMod().fileDialogSaver->bSaveFlag; }
+
+int32_t FilesModule::DoRawDataAutoSaveFileActions(int32_t command, int16_t freeDiskSpaceFlag,
+                                                  const std::string& fileName, int32_t& framesStored,
+                                                  int32_t& framesStoredNow) {
+  return FilesMod().fileDialogSaver->DoRawDataAutoSaveFileActions(command, freeDiskSpaceFlag, fileName, framesStored,
+                                                                  framesStoredNow);
+}
+
+int16_t FilesModule::AutoSaveState() const { return App().gLastAction; }
+
+bool FilesModule::NoFrameDisplay() const { return FilesMod().gbolNoFrameDisplay; }
+
+void FilesModule::SelectFrameSource(int32_t source) { DeclaretionsMod::SelectFrameSource(source); }
 
 std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.CompleteFixedInfoPart; }
 

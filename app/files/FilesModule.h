@@ -5,14 +5,22 @@
 
 #include "neighbours/RecordingFiles.h"
 
-// The recording files as the application's services see them: the
-// auto-save mode and the storing of its settings, the raw header's info
-// texts. The program installs it among the services' neighbours.
-// User-interface thread only.
+// The recording files as the application's services and modules see them:
+// the auto-save mode and its settings, the file dialog's raw saver and save
+// mode, the save state and no-display flag the frame read-out asks, the
+// frame-source switch and the raw header's info texts. The program installs
+// it among the neighbours. User-interface thread only.
 class FilesModule : public RecordingFiles {
  public:
   int16_t AutoSaveMode() const override;
   void SaveAutoSaveParams() override;
+  void SetFileDialogSaveMode(bool save) override;
+  bool FileDialogSaveMode() const override;
+  int32_t DoRawDataAutoSaveFileActions(int32_t command, int16_t freeDiskSpaceFlag, const std::string& fileName,
+                                       int32_t& framesStored, int32_t& framesStoredNow) override;
+  int16_t AutoSaveState() const override;
+  bool NoFrameDisplay() const override;
+  void SelectFrameSource(int32_t source) override;
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "rec/RawHeader.h"
 #include "save/AutoSaveParam.h"
+#include "save/RawSaver.h"
 
 // The recording files module's globals, under their own names, in one
 // record: the header of the file written or read last, the record-file
@@ -44,6 +46,24 @@ struct FilesState {
   // The camera's SD-card reader while a card is open (gobjSdCardReader),
   // reached by member name; the SD-card code makes and releases it.
   QPointer<QObject> gobjSdCardReader;
+
+  // The savers: a save to file runs (the main window refuses to close
+  // meanwhile), its stop request, writing in blocks of gintMbBlocks MB and
+  // the block buffer, frames read during a save are not drawn.
+  bool gbolFileSaving = false;
+  bool gbolFileAbort = false;
+  bool gbolMbBlocks = false;
+  int16_t gintMbBlocks = 16;
+  std::vector<uint8_t> gabytMbBlock = std::vector<uint8_t>(1);
+  bool gbolNoFrameDisplay = false;
+
+  // The file dialog: loaded (its controls exist), and its last folder.
+  bool gbolfrmFileLoaded = false;
+  std::string gstrLastFilePath;
+
+  // The raw saver of the file dialog's form object (its model owns it in
+  // the form's place).
+  std::shared_ptr<RawSaver> fileDialogSaver = std::make_shared<RawSaver>();
 
   // The frame source SelectFrameSource selected last.
   int32_t lastSelectedFrameSource = 0;

@@ -164,6 +164,9 @@ struct AppState {
   // the end of a ring when the frames before the trigger are worked out.
   int16_t gTriggerFormClosed = 0;
   int32_t glngFrameReserve = 0;
+  // 1 while an adjustment of the image trigger asked for in the trigger
+  // dialog runs (the live loop takes it over and sets it back to 0).
+  int16_t gGlintraAdjustState = 0;
 
   // The parameter records of the setup dialog and the options it sets.
   std::array<CamParRecord, 2> gaCamParRecords{};
@@ -182,6 +185,8 @@ struct AppState {
   std::string gstrCameraInfoText;
   std::string gstrInfoNumberFormat = "0000.0";
   std::string gstrInfoText;
+  // The info text as the operator typed it (one blank at program start).
+  std::string gstrInfoTextRaw = " ";
   int32_t glngMaxMainHeight = 0;
 
   // Display helpers: the marked regions on the main picture and the values

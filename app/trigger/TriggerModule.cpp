@@ -1,10 +1,13 @@
 #include "TriggerModule.h"
 
+#include <algorithm>
 #include <span>
 
 #include "CamState.h"
 #include "TriggerState.h"
 #include "bar/FrameRanges.h"
+#include "dialogs/TriggerForm.h"
+#include "forms/FormRegistry.h"
 #include "bar/SequenceBar.h"
 #include "layout/ImageInfo.h"
 #include "layout/RecordingLayout.h"
@@ -56,6 +59,63 @@ void TriggerModule::ReloadAdjustCamParFormIfOpen() { trigger::ReloadAdjustCamPar
 
 void TriggerModule::MoveGlintraRoiOnDisplay(bool hide) { trigger::MoveGlintraRoiOnDisplay(hide); }
 
+namespace {
+
+DialogModel::Control& Dialog(const char* control) { return frmTrigger().Controls()(control); }
+
+}  // namespace
+
+int16_t TriggerModule::getfrmTriggerWidth(bool bolWithAutoSavePanel) {
+  return frmTrigger().getfrmTriggerWidth(bolWithAutoSavePanel);
+}
+
+bool TriggerModule::IsLoaded() const {
+  Form* form = Forms().Find("frmTrigger");
+  return form != nullptr ? form->IsLoaded() : frmTrigger().IsOpen();
+}
+
+void TriggerModule::Load() {
+  if (Form* form = Forms().Find("frmTrigger")) {
+    form->Load();
+  } else if (!frmTrigger().IsOpen()) {
+    frmTrigger().Form_Load();
+  }
+}
+
+void TriggerModule::Unload() {
+  if (Form* form = Forms().Find("frmTrigger")) {
+    form->Unload();
+  } else if (frmTrigger().IsOpen()) {
+    frmTrigger().Form_Unload();
+  }
+}
+
+int32_t TriggerModule::FramesBeforeMax() const { return Dialog("vsbFrameBefore").max; }
+
+void TriggerModule::SetFramesBeforeMax(int32_t value) {
+  auto& slider = Dialog("vsbFrameBefore");
+  slider.max = value;
+  slider.min = std::min(slider.min, value);
+  slider.value = std::clamp(slider.value, slider.min, slider.max);
+}
+
+int32_t TriggerModule::FramesBeforeMin() const { return Dialog("vsbFrameBefore").min; }
+int32_t TriggerModule::FramesBeforeValue() const { return Dialog("vsbFrameBefore").value; }
+
+void TriggerModule::SetFramesBeforeValue(int32_t value) {
+  auto& slider = Dialog("vsbFrameBefore");
+  slider.value = std::clamp(value, slider.min, slider.max);
+}
+
+void TriggerModule::SetFramesBeforeText(const std::string& text) { Dialog("txtFrameBefore").text = text; }
+
+void TriggerModule::SetRangeLabels(const std::string& maxCaption, const std::string& minCaption) {
+  Dialog("lblFBMax").caption = maxCaption;
+  Dialog("lblFBmin").caption = minCaption;
+}
+
+std::string TriggerModule::MaxLabel() const { return Dialog("lblFBMax").caption; }
+std::string TriggerModule::MinLabel() const { return Dialog("lblFBmin").caption; }
 void TriggerModule::ShowFramesBeforeRelative() { trigger::ShowFramesBeforeRelative(); }
 
 void TriggerModule::RefreshGlintraRoiOnDisplay() { trigger::RefreshGlintraRoiOnDisplay(); }

@@ -22,6 +22,22 @@ class TriggerModule : public TriggerDialog {
   void ShowFrameNumberInPlayForm(int32_t frame) override;
   void ReloadAdjustCamParFormIfOpen() override;
   void MoveGlintraRoiOnDisplay(bool hide) override;
+
+  // The dialog frmTrigger: the registry's form when one is made (its view),
+  // else the model on its own.
+  int16_t getfrmTriggerWidth(bool bolWithAutoSavePanel) override;
+  bool IsLoaded() const override;
+  void Load() override;
+  void Unload() override;
+  int32_t FramesBeforeMax() const override;
+  void SetFramesBeforeMax(int32_t value) override;
+  int32_t FramesBeforeMin() const override;
+  int32_t FramesBeforeValue() const override;
+  void SetFramesBeforeValue(int32_t value) override;
+  void SetFramesBeforeText(const std::string& text) override;
+  void SetRangeLabels(const std::string& maxCaption, const std::string& minCaption) override;
+  std::string MaxLabel() const override;
+  std::string MinLabel() const override;
   void ShowFramesBeforeRelative() override;
   void RefreshGlintraRoiOnDisplay() override;
   void ReloadTriggerFormIfOpen() override;

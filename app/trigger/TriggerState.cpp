@@ -1,5 +1,9 @@
 #include "TriggerState.h"
 
+#include "dialogs/InfoTextForm.h"
+#include "dialogs/MesseForm.h"
+#include "dialogs/TriggerForm.h"
+
 namespace {
 TriggerState& Instance() {
   static TriggerState state;
@@ -9,4 +13,9 @@ TriggerState& Instance() {
 
 TriggerState& Trig() { return Instance(); }
 
-void ResetTriggerState() { Instance() = TriggerState{}; }
+void ResetTriggerState() {
+  Instance() = TriggerState{};
+  frmTrigger() = TriggerForm{};
+  frmMesse() = MesseForm{};
+  frmInfotext() = InfoTextForm{};
+}

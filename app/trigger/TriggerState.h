@@ -20,9 +20,27 @@ struct SequenceBarRecord {
 // recording layout and, as the module grows, its frame ranges and flags,
 // under their own names in one record. Everything runs on the
 // user-interface thread; there is no lock. Tests start each case from a
-// fresh record with ResetTriggerState().
+// fresh record (and a fresh trigger dialog model) with ResetTriggerState().
+// The demonstration loop's settings and state (modMesse): the recorded and
+// the shown range, the trigger frame of the current recording (0 or less
+// before the first cycle), the counts shown before and after it, the pause
+// between two frames in ms, and the two loop flags (16-bit, True -1).
+struct MesseRecord {
+  int32_t glngMesseRangeFirst = 0;
+  int32_t glngMesseRangeLast = 0;
+  int32_t glngMessePlayFirst = 0;
+  int32_t glngMessePlayLast = 0;
+  int32_t glngMesseTriggerFrame = 0;
+  int32_t glngMesseShowBefore = 0;
+  int32_t glngMesseShowAfter = 0;
+  int32_t glngMesseDelay = 0;
+  int16_t gbolMessePlaying = 0;
+  int16_t gbolMesseRecordLoop = 0;
+};
+
 struct TriggerState {
   ImageInfo gudtImageInfo;
+  MesseRecord messe;
   SequenceBarRecord gudtSeqBar;
   // True (-1) while the range in view is the current sequence's only.
   int16_t gbolSingleSequence = 0;

@@ -1,5 +1,7 @@
 #include "DataLinkUDP.h"
 
+#include <linux/filter.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -29,7 +31,54 @@ constexpr const char* kModule = "DataLinkUDP";
 // request, for example) read the clock itself.
 thread_local uint64_t t_batchTime = 0;
 uint64_t BatchClock() { return t_batchTime ? t_batchTime : Timeout::SystemTime(); }
+
+std::atomic<bool> g_ringAllowed{true};
+
+// A datagram laid out over the message's buffers as a receive would.
+uint32_t Scatter(msghdr& message, const uint8_t* data, uint32_t size) {
+  uint32_t copied = 0;
+  for (size_t i = 0; i < message.msg_iovlen && copied < size; ++i) {
+    const size_t part = std::min<size_t>(message.msg_iov[i].iov_len, size - copied);
+    std::memcpy(message.msg_iov[i].iov_base, data + copied, part);
+    copied += static_cast<uint32_t>(part);
+  }
+  return copied;
+}
 }  // namespace
+
+void DataLinkUDP::AllowRing(bool allowed) { g_ringAllowed = allowed; }
+
+std::string DataLinkUDP::GetRingRefusal() const {
+  GateHold hold(const_cast<QvGate&>(m_gate));
+  return m_ringRefusal;
+}
+
+void DataLinkUDP::OpenRing() {
+  m_useRing = false;
+  m_ringBroken = false;
+  m_ring.Close();
+  m_ringRefusal.clear();
+  if (!g_ringAllowed || !m_multicast.empty()) return;
+  const int socket = m_link.NativeSocket();
+  sockaddr_in local{}, peer{};
+  socklen_t length = sizeof local;
+  if (socket < 0 || ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) return;
+  length = sizeof peer;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
+  if (!m_ring.Open(local.sin_addr.s_addr, peer.sin_addr.s_addr, ntohs(peer.sin_port), ntohs(local.sin_port),
+                   &m_ringRefusal))
+    return;
+  // The socket keeps the port but queues nothing: every datagram is taken
+  // from the ring.
+  sock_filter none[] = {{0x06, 0, 0, 0}};
+  sock_fprog program{1, none};
+  if (::setsockopt(socket, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
+    m_ringRefusal = "The socket's filter could not be set";
+    m_ring.Close();
+    return;
+  }
+  m_useRing = true;
+}
 
 DataLinkUDP::DataLinkUDP(uint32_t channelId, CmdLink* commandLink)
     : QvThread(QvThread::PRIORITY_NORMAL),
@@ -100,12 +149,17 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   socklen_t length = sizeof granted;
   if (::getsockopt(m_link.NativeSocket(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
     m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+  {
+    GateHold hold(m_gate);
+    OpenRing();
+  }
   m_connected = true;
   m_resetFlag = true;
 }
 
 uint32_t DataLinkUDP::Flush() {
   GateHold hold(m_gate);
+  if (m_useRing) m_ring.Drain();
   while (m_link.BytesAvailable() > 0) {
     if (m_link.Receive(m_buffer[0], RECEIVE_BUFFER_SIZE, 10) <= 0) break;
   }
@@ -203,12 +257,27 @@ uint32_t DataLinkUDP::ReceiveBatch() {
   // the socket, which holds many images, for the reception armed next: read
   // now, they would be thrown away.
   m_take = std::clamp<uint32_t>(m_receiver.GetWantedPackets(), 1, RECEIVE_BATCH);
+  if (m_useRing) return ReceiveRingBatch();
   const int n = ::recvmmsg(socket, m_batch, m_take, MSG_DONTWAIT, nullptr);
   if (n > 0) return static_cast<uint32_t>(n);
   // A port-unreachable report from an earlier send is no datagram.
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED)
     throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, static_cast<uint32_t>(errno));
   return 0;
+}
+
+uint32_t DataLinkUDP::ReceiveRingBatch() {
+  // A ring that failed (its interface gone) ends the receptions as a socket
+  // that fails does.
+  if (m_ringBroken) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, ENETDOWN);
+  uint32_t count = 0;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  while (count < m_take && m_ring.Take(data, size)) {
+    m_batch[count].msg_len = Scatter(m_batch[count].msg_hdr, data, size);
+    ++count;
+  }
+  return count;
 }
 
 void DataLinkUDP::HandleBatch(uint32_t count) {
@@ -241,6 +310,10 @@ void DataLinkUDP::HandleBatch(uint32_t count) {
 }
 
 void DataLinkUDP::WaitReadable(uint32_t wait) {
+  if (m_useRing) {
+    if (!m_ring.Wait(wait)) m_ringBroken = true;
+    return;
+  }
   const int socket = m_link.NativeSocket();
   if (socket < 0) return;
   pollfd p{socket, POLLIN, 0};

@@ -9,6 +9,7 @@
 #include "DataLink.h"
 #include "DataReceiver.h"
 #include "LinkUDP.h"
+#include "PacketRing.h"
 #include "QvGate.h"
 #include "QvSemaphore.h"
 #include "QvThread.h"
@@ -22,6 +23,11 @@ class CmdLink;
 // datagram. As many receptions are outstanding as the receiver has request
 // slots (four), so that the images behind one that waits for resent packets
 // keep arriving into the others; a fifth waits for one of them to complete.
+// Where the process may open one (CAP_NET_RAW), the datagrams are taken from
+// a packet ring filtered to this channel instead of the socket, which stays
+// bound (so the device gets no port-unreachable answers) and carries the
+// resend requests and control words; each datagram then takes the same road
+// through the receiver. The path is chosen at Connect.
 class DataLinkUDP : public QvThread, public DataLink, public RequestManager, public RetryEngine {
  public:
   static constexpr uint32_t RECEIVE_BUFFER_SIZE = 16384;
@@ -38,6 +44,8 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   static constexpr uint32_t MIN_GATHER_MICROSECONDS = 25;
   static constexpr uint32_t GATHER_BYTES = 256 * 1024;  // until the link is connected
   static constexpr uint32_t GATHER_SHARE = 8;
+
+  enum class ReceptionPath { SOCKET, RING };
 
   DataLinkUDP(uint32_t channelId, CmdLink* commandLink);
   ~DataLinkUDP() override;
@@ -67,6 +75,13 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // What may gather between two batches (bytes).
   uint32_t GetGatherBytes() const { return m_gatherBytes.load(); }
   uint16_t GetResendRequestCounter() const { return m_resendCounter.load(); }
+  // The path chosen at the last Connect, and why the ring was not taken
+  // (empty when it was, or was not tried).
+  ReceptionPath GetReceptionPath() const { return m_useRing.load() ? ReceptionPath::RING : ReceptionPath::SOCKET; }
+  std::string GetRingRefusal() const;
+  // Whether links connected from now on may take the ring (default true);
+  // false keeps them on the socket.
+  static void AllowRing(bool allowed);
 
  protected:
   uint32_t Run() override;
@@ -84,6 +99,15 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // What may gather between two batches: a share of the socket buffer the
   // system really gave (it may cap the 2 MB asked for), read at Connect.
   std::atomic<uint32_t> m_gatherBytes{GATHER_BYTES};
+  // The packet ring, used by the reception thread under the gate.
+  PacketRing m_ring;
+  std::atomic<bool> m_useRing{false};
+  std::atomic<bool> m_ringBroken{false};
+  std::string m_ringRefusal;  // under the gate
+  // Opens the ring for the connected socket (under the gate).
+  void OpenRing();
+  // Takes up to m_take datagrams from the ring into the batch.
+  uint32_t ReceiveRingBatch();
   // Receives what waits on the socket (up to a batch) without waiting; the
   // packets expected next go straight into the image being received.
   // Called under the gate.

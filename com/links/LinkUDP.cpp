@@ -1,8 +1,6 @@
 #include "LinkUDP.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "HostAdapters.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
 #include "Utilities.h"
@@ -26,51 +25,26 @@ constexpr const char* kSource = "LinkUDP";
   throw QvErrorInfo(message, code, kSource, line, systemError);
 }
 
-// The host's own adapters, read from the system on every call.
+// The host's own adapters, read from the system on every call (the walk
+// that the application's adapter selection shares).
 class SystemAdapterSource : public HostAdapterSource {
  public:
   std::vector<HostAdapterInfo> ListAdapters() override {
+    std::vector<qv::platform::HostAdapter> adapters;
     std::vector<HostAdapterInfo> result;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return result;
-    std::map<std::string, HostAdapterInfo> byName;
-    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-      if (a->ifa_name == nullptr || a->ifa_addr == nullptr) continue;
-      const int family = a->ifa_addr->sa_family;
-      if (family != AF_INET && family != AF_PACKET) continue;
-      auto [it, added] = byName.try_emplace(a->ifa_name);
-      HostAdapterInfo& info = it->second;
-      if (added) {
-        info.name = a->ifa_name;
-        info.interfaceIndex = ::if_nametoindex(a->ifa_name);
-        info.id = HardwareAddress(a->ifa_name);
-      }
-      if (family == AF_INET && info.address == 0) {
-        info.address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
-        if (a->ifa_netmask != nullptr)
-          info.mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
-      }
+    if (qv::platform::ReadHostAdapters(adapters) != 0) return result;
+    for (const qv::platform::HostAdapter& adapter : adapters) {
+      HostAdapterInfo info;
+      info.name = adapter.name;
+      info.interfaceIndex = adapter.index;
+      info.address = adapter.address;
+      info.mask = adapter.mask;
+      uint8_t b[6] = {};
+      std::copy_n(adapter.hardwareAddress.begin(), std::min<size_t>(6, adapter.hardwareAddress.size()), b);
+      info.id = QvAdapterID(b[0], b[1], b[2], b[3], b[4], b[5]);
+      result.push_back(info);
     }
-    ::freeifaddrs(list);
-    for (auto& [name, info] : byName) result.push_back(info);
-    std::sort(result.begin(), result.end(),
-              [](const HostAdapterInfo& a, const HostAdapterInfo& b) { return a.interfaceIndex < b.interfaceIndex; });
     return result;
-  }
-
- private:
-  static QvAdapterID HardwareAddress(const char* name) {
-    QvAdapterID id(0, 0, 0, 0, 0, 0);
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return id;
-    ifreq request{};
-    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
-    if (::ioctl(fd, SIOCGIFHWADDR, &request) == 0) {
-      const auto* b = reinterpret_cast<const unsigned char*>(request.ifr_hwaddr.sa_data);
-      id = QvAdapterID(b[0], b[1], b[2], b[3], b[4], b[5]);
-    }
-    ::close(fd);
-    return id;
   }
 };
 

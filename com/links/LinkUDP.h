@@ -6,9 +6,11 @@
 // receiving with a time-out. Also the host adapter table.
 //
 // Linux stand-ins:
-// - Host adapters come from getifaddrs and SIOCGIFHWADDR, in interface-index
-//   order; "lo" is listed (identity 00:00:00:00:00:00, 127.0.0.1/8) so that an
-//   emulated device on 127.0.0.N can be reached. Tests may replace the table.
+// - Host adapters come from the platform's walk of the host's adapters
+//   (HostAdapters: getifaddrs and SIOCGIFHWADDR, in interface-index order);
+//   "lo" is listed (identity 00:00:00:00:00:00, 127.0.0.1/8) so that an
+//   emulated device on 127.0.0.N can be reached. Tests may replace the table
+//   here or script the walk itself.
 // - A multicast link binds the any-address (Linux delivers group traffic only
 //   to sockets bound that way or to the group) and joins with the adapter's
 //   address.

@@ -432,6 +432,33 @@ TEST_F(CameraList, TheIniFileTheLastOpenNamedIsRead) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[38])), "127.0.0.55");
 }
 
+TEST_F(CameraList, TheIniFileNamedByParameterIsReadBeforeAnyOpen) {
+  std::filesystem::create_directory(folder / "data");
+  const std::string ini = (folder / "data" / "hpxgb.ini").string();
+  WriteFile("data/hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\n");
+  StartCamera("127.0.0.57", WithMac(0x09));
+  Bytes list = Buffer(56);
+  EXPECT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), -124) << "none in the program or Windows folder";
+  EXPECT_EQ(kgrab_setparam("IniFile", (folder / "data" / "none.ini").c_str(), 0), -124);
+  EXPECT_EQ(kgrab_setparam("IniFile", "", 0), -124);
+  EXPECT_EQ(kgrab_setparam("IniFile", (folder / "data").c_str(), 0), -124) << "a folder is no file";
+  EXPECT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), -124) << "nothing changed";
+
+  ASSERT_EQ(kgrab_setparam("IniFile", ini.c_str(), 0), 0);
+  ASSERT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), 0);
+  EXPECT_EQ(U32(list, 12), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[20])), "00-50-C2-10-00-09");
+
+  // A later name of no file keeps the one named before.
+  WriteFile("other.ini", "[CAMERA_REL]\r\n");
+  EXPECT_EQ(kgrab_setparam("IniFile", (folder / "gone.ini").c_str(), 0), -124);
+  list = Buffer(56);
+  ASSERT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), 0);
+  EXPECT_EQ(U32(list, 12), 1u);
+  ASSERT_EQ(kgrab_setparam("IniFile", (folder / "other.ini").c_str(), 0), 0);
+  EXPECT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), -408) << "the other file has no adapter";
+}
+
 // ---- error texts ----
 
 struct ErrorTexts : ::testing::Test {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -71,16 +72,33 @@ int IPAddressEdit::IndexOf(const QObject* field) const {
   return -1;
 }
 
+void IPAddressEdit::SetFieldRange(int i, int minimum, int maximum) {
+  if (i < 0 || i >= FIELD_COUNT) return;
+  minimum_[static_cast<size_t>(i)] = std::clamp(minimum, 0, FIELD_MAX);
+  maximum_[static_cast<size_t>(i)] = std::clamp(maximum, minimum_[static_cast<size_t>(i)], FIELD_MAX);
+}
+
 void IPAddressEdit::OnEdited(int i) {
   QLineEdit* field = fields_[static_cast<size_t>(i)];
-  if (!field->text().isEmpty() && field->text().toInt() > FIELD_MAX) field->setText(QString::number(FIELD_MAX));
+  const int maximum = maximum_[static_cast<size_t>(i)];
+  if (!field->text().isEmpty() && field->text().toInt() > maximum) field->setText(QString::number(maximum));
   emit Changed();
   if (field->text().size() == 3 && field->cursorPosition() == 3) SetFieldFocus(i + 1);
 }
 
 bool IPAddressEdit::eventFilter(QObject* watched, QEvent* event) {
   const int i = IndexOf(watched);
-  if (i < 0 || event->type() != QEvent::KeyPress) return false;
+  if (i < 0) return false;
+  if (event->type() == QEvent::FocusOut) {
+    QLineEdit* field = fields_[static_cast<size_t>(i)];
+    const int minimum = minimum_[static_cast<size_t>(i)];
+    if (!IsBlank(i) && field->text().toInt() < minimum) {
+      field->setText(QString::number(minimum));
+      emit Changed();
+    }
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Period) {
     // A field just entered (after three digits) takes the dot as read.

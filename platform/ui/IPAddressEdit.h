@@ -1,7 +1,9 @@
 #pragma once
 
 // An IPv4 address field: four fields of up to three digits with dots
-// between. A value above 255 becomes 255; typing a third digit, or "." in a
+// between. A value above 255 (or above the field's range) becomes the
+// maximum as it is typed, and one below the field's range becomes the
+// minimum when the field is left; typing a third digit, or "." in a
 // field that is not blank, moves on to the next field. Text() gives "a.b.c.d" with blank fields as 0;
 // IsBlank tells a blank field from a 0. Its text is also the Qt property
 // "text", so that forms and tests reach it by name like any edit. UI thread
@@ -35,6 +37,8 @@ class QV_EXPORT IPAddressEdit : public QWidget {
   bool IsBlank(int i) const;
   // Puts the focus on field i, its text selected.
   void SetFieldFocus(int i);
+  // The values field i (0-3) takes as the user types (0-255 by default).
+  void SetFieldRange(int i, int minimum, int maximum);
   QLineEdit* FieldEdit(int i) const { return fields_[static_cast<size_t>(i)]; }
 
  signals:
@@ -48,6 +52,8 @@ class QV_EXPORT IPAddressEdit : public QWidget {
   int IndexOf(const QObject* field) const;
 
   std::array<QLineEdit*, FIELD_COUNT> fields_{};
+  std::array<int, FIELD_COUNT> minimum_{0, 0, 0, 0};
+  std::array<int, FIELD_COUNT> maximum_{255, 255, 255, 255};
 };
 
 }  // namespace qv::ui

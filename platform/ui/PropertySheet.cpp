@@ -54,6 +54,17 @@ void PropertySheet::AddPage(PropertyPage* page) {
   switching_ = false;
 }
 
+void PropertySheet::DeletePages() {
+  // Removing a tab moves the current one: no page is asked anything meanwhile.
+  switching_ = true;
+  std::vector<PropertyPage*> pages;
+  pages.swap(pages_);
+  for (PropertyPage* page : pages) delete page;
+  switching_ = false;
+  active_ = -1;
+  PageChanged();
+}
+
 PropertyPage* PropertySheet::Page(int index) const {
   if (index < 0 || index >= PageCount()) return nullptr;
   return pages_[static_cast<size_t>(index)];

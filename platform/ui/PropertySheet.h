@@ -42,6 +42,9 @@ class QV_EXPORT PropertySheet : public QDialog {
   int PageCount() const { return static_cast<int>(pages_.size()); }
   PropertyPage* Page(int index) const;
   int PageIndex(const PropertyPage* page) const;
+  // Deletes every page (pages made for one modal run go when it ends); the
+  // sheet then has none and no current page.
+  void DeletePages();
 
   // The page the sheet opens on (before it is shown); an index that is not a
   // page's opens the first page.

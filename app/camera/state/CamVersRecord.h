@@ -128,6 +128,9 @@ struct CamVersRecord {
   int16_t bolLayoutFromLiveFrame = 0;
   int16_t bolIrigSubSeconds = 0;
   int16_t bolRefTimePerSequence = 0;
+  // How compressed and quad-mode frames are brought to full size for the
+  // display (ScaleMode: 0 none, 1 copy, 2 interpolate, 4 expand X2).
+  int32_t ScaleMode = 0;
 
   // The recording as its information field describes it (the trigger
   // module's layout reader): geometry, frame rate, offsets and the two

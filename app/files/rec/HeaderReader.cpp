@@ -127,9 +127,9 @@ int32_t CopyTextHeader(const std::string& recFile, const std::filesystem::path& 
   if (out == nullptr) return -20;
   int32_t result = -20;
   for (int32_t n = 1; n <= MAX_HEADER_RECORDS; ++n) {
-    if (n > 1 && (!rec.ReadAt(static_cast<uint64_t>(n - 1) * HEADER_RECORD_LENGTH, record.data(), record.size(),
-                              &got) ||
-                  got == 0)) {
+    if (n > 1 &&
+        (!rec.ReadAt(static_cast<uint64_t>(n - 1) * HEADER_RECORD_LENGTH, record.data(), record.size(), &got) ||
+         got == 0)) {
       break;  // the file ends without the end marker
     }
     std::fwrite(record.data(), 1, record.size(), out);
@@ -152,9 +152,9 @@ std::string SubstituteInfoText(const RawHeader& h, double shutter, const std::st
     suffix = CamControl::GetBinningSuffix(vb::CLng(h.Param_1), vb::CLng(h.Param_2));
   } catch (const vb::VbError&) {
   }
-  std::string text = plain(h.FrameWidthInPixel * h.Param_1) + "x" + plain(h.FrameHeightInPixel * h.Param_2) +
-                     suffix + ", " + plain(h.FrameRate) + " Hz, " + plain(shutter) + " \xC2\xB5s, " +
-                     h.CameraTypeText + " #" + serial + " " + firmware;
+  std::string text = plain(h.FrameWidthInPixel * h.Param_1) + "x" + plain(h.FrameHeightInPixel * h.Param_2) + suffix +
+                     ", " + plain(h.FrameRate) + " Hz, " + plain(shutter) + " \xC2\xB5s, " + h.CameraTypeText + " #" +
+                     serial + " " + firmware;
   return FixedText(text, RawHeader::INFO_LENGTH);
 }
 
@@ -220,7 +220,8 @@ int32_t ReadRecHeader(const std::string& fileName) {
   }
   if (h.Param_2 > 5) h.Param_2 = 2;
   h.CompleteFixedInfoPart = fixed("CompleteFixedInfoPart", "?", RawHeader::INFO_LENGTH);
-  if (h.CompleteFixedInfoPart.front() == '?') h.CompleteFixedInfoPart = SubstituteInfoText(h, shutter, serial, firmware);
+  if (h.CompleteFixedInfoPart.front() == '?')
+    h.CompleteFixedInfoPart = SubstituteInfoText(h, shutter, serial, firmware);
 
   // Values from outside files that size buffers and tables.
   const int64_t frameBytes = static_cast<int64_t>(h.FrameWidthInPixel) * h.FrameHeightInPixel;
@@ -230,8 +231,8 @@ int32_t ReadRecHeader(const std::string& fileName) {
     h.FrameHeightInPixel = 0;
   }
   if (h.NumberOfSequences < 0 || h.NumberOfSequences > kMaxSequences) {
-    KGRAB::WriteLogEntry("ReadRecHeader: NumberOfSequences = " + std::to_string(h.NumberOfSequences) +
-                             " in >" + fileName + "< limited to 0.." + std::to_string(kMaxSequences),
+    KGRAB::WriteLogEntry("ReadRecHeader: NumberOfSequences = " + std::to_string(h.NumberOfSequences) + " in >" +
+                             fileName + "< limited to 0.." + std::to_string(kMaxSequences),
                          -1);
     h.NumberOfSequences = std::clamp(h.NumberOfSequences, 0, kMaxSequences);
   }
@@ -272,9 +273,8 @@ RawHeader ReadBinaryRecHeader(const std::string& fileName, int32_t& result) {
   const auto length = std::filesystem::file_size(path, ec);
   const double fileLength = ec ? 0.0 : static_cast<double>(length);
   const bool usable = h.FrameHeightInPixel >= 0 && h.FrameHeightInPixel <= kLegacyMaxHeight &&
-                      h.FrameWidthInPixel >= 0 && h.FrameWidthInPixel <= kLegacyMaxWidth &&
-                      h.OffsetToFirstFrame >= 0 && h.OffsetToFirstFrame <= fileLength && h.BitsPerPixel >= 0 &&
-                      h.BitsPerPixel <= kLegacyMaxBits;
+                      h.FrameWidthInPixel >= 0 && h.FrameWidthInPixel <= kLegacyMaxWidth && h.OffsetToFirstFrame >= 0 &&
+                      h.OffsetToFirstFrame <= fileLength && h.BitsPerPixel >= 0 && h.BitsPerPixel <= kLegacyMaxBits;
   if (!usable) return empty;
   h.NumberOfSequences = std::clamp(h.NumberOfSequences, 0, kMaxSequences);
   result = 0;
@@ -295,7 +295,8 @@ int32_t ChooseRecHeader(const std::string& fileName, int32_t& framesInFile) {
   framesInFile = 0;
   if (textRead) {
     const RawHeader& read = st.gudtRawHeaderRead;
-    for (int32_t i = 0; i < read.NumberOfSequences; ++i) framesInFile += read.Sequences[static_cast<size_t>(i)].NumberofFrames;
+    for (int32_t i = 0; i < read.NumberOfSequences; ++i)
+      framesInFile += read.Sequences[static_cast<size_t>(i)].NumberofFrames;
   }
   return result;
 }

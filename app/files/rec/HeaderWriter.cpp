@@ -66,9 +66,8 @@ std::string Sanitised(std::string value) {
 }
 
 void LogItemError(const std::string& description, const std::string& record) {
-  KGRAB::WriteLogEntry(
-      "Error in function WriteNextAsciiHeaderParameter: " + description + " when writing " + record,
-      LOG_GRAB | LOG_ERROR);
+  KGRAB::WriteLogEntry("Error in function WriteNextAsciiHeaderParameter: " + description + " when writing " + record,
+                       LOG_GRAB | LOG_ERROR);
 }
 
 std::string SequenceKey(const char* key, int32_t index) {
@@ -135,16 +134,16 @@ void WriteHeader_struct(const RecStreamState& state, const std::string& fileName
   const std::string path = qv::platform::LocalPath(fileName).string();
   HeadFile file(path);
   if (file.fd() < 0) {
-    KGRAB::WriteLogEntry("Error in function WriteHeader_struct: " + std::string(std::strerror(errno)) + " >" +
-                             fileName + "<",
-                         LOG_GRAB | LOG_ERROR);
+    KGRAB::WriteLogEntry(
+        "Error in function WriteHeader_struct: " + std::string(std::strerror(errno)) + " >" + fileName + "<",
+        LOG_GRAB | LOG_ERROR);
     return;
   }
   const auto bytes = state.Encode();
   if (!WriteAt(file.fd(), bytes.data(), bytes.size(), RecStreamState::OFFSET)) {
-    KGRAB::WriteLogEntry("Error in function WriteHeader_struct: state record not written, " +
-                             std::string(std::strerror(errno)),
-                         LOG_GRAB | LOG_ERROR);
+    KGRAB::WriteLogEntry(
+        "Error in function WriteHeader_struct: state record not written, " + std::string(std::strerror(errno)),
+        LOG_GRAB | LOG_ERROR);
   }
 
   RawHeader& h = FilesMod().RawHeader;
@@ -167,9 +166,7 @@ void WriteHeader_struct(const RecStreamState& state, const std::string& fileName
   };
   auto number = [](double v) { return HeaderNumber(v); };
   auto whole = [](int64_t v) { return std::to_string(v); };
-  auto camPar = [&](int row) {
-    return whole(static_cast<int64_t>(App().gaCamPar(KGRAB::GetCamParSetBase(), row)));
-  };
+  auto camPar = [&](int row) { return whole(static_cast<int64_t>(App().gaCamPar(KGRAB::GetCamParSetBase(), row))); };
 
   item("[RAWHEADER]", "");
   item("FormatIdentifier", h.FormatIdentifier);

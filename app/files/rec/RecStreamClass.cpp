@@ -36,8 +36,8 @@ RecStreamState RecStreamClass::ReadState() const {
   if (fd >= 0) {
     size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                          static_cast<off_t>(RecStreamState::OFFSET + done));
+      ssize_t n =
+          ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(RecStreamState::OFFSET + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<size_t>(n);

@@ -67,7 +67,6 @@ void LoadWhole(const char* key, const char* fallback, T& field) {
   if (auto v = Whole<T>(Read(key, fallback))) field = *v;
 }
 
-
 std::string Text(const char* key, const char* fallback) { return vb::Trim(Read(key, fallback)); }
 
 }  // namespace
@@ -107,38 +106,58 @@ void SaveAutoSaveParams(int16_t key) {
   auto save = [&](int16_t k) {
     auto number = [](int64_t v) { return std::to_string(v); };
     switch (k) {
-      case ASK_FRAMES_BEFORE: return Write("frames before trigger", number(p.lngFramesBefore));
-      case ASK_FRAMES_AFTER: return Write("frames after trigger", number(p.lngFramesAfter));
-      case ASK_MS_BEFORE: return Write("millisceonds before trigger", number(p.lngMsBefore));
-      case ASK_MS_AFTER: return Write("millisceonds after trigger", number(p.lngMsAfter));
-      case ASK_UPLOAD_MODE: return Write("upload mode", number(p.lngUploadMode));
+      case ASK_FRAMES_BEFORE:
+        return Write("frames before trigger", number(p.lngFramesBefore));
+      case ASK_FRAMES_AFTER:
+        return Write("frames after trigger", number(p.lngFramesAfter));
+      case ASK_MS_BEFORE:
+        return Write("millisceonds before trigger", number(p.lngMsBefore));
+      case ASK_MS_AFTER:
+        return Write("millisceonds after trigger", number(p.lngMsAfter));
+      case ASK_UPLOAD_MODE:
+        return Write("upload mode", number(p.lngUploadMode));
       case ASK_DIRECTORY:
         if (vb::Trim(p.strDirectory).empty()) return;
         // A trailing separator goes, from the field too; a Linux root stays.
         if (p.strDirectory.back() == '\\' || (p.strDirectory.back() == '/' && p.strDirectory != "/"))
           p.strDirectory.pop_back();
         return Write("directory", vb::Trim(p.strDirectory));
-      case ASK_DRIVE: return Write("drive", vb::Trim(p.strDrive));
+      case ASK_DRIVE:
+        return Write("drive", vb::Trim(p.strDrive));
       case ASK_FILENAME:
         if (!vb::Trim(p.strRawFilename).empty()) Write("filename", vb::Trim(p.strRawFilename));
         return;
       case ASK_DIRECTORY_BMP:
         if (!vb::Trim(p.strDirectoryBmp).empty()) Write("directoryBmp", vb::Trim(p.strDirectoryBmp));
         return;
-      case ASK_DRIVE_BMP: return Write("driveBmp", vb::Trim(p.strDriveBmp));
-      case ASK_FILENAME_BMP: return Write("filenameBmp", vb::Trim(p.strFilenameBmp));
-      case ASK_BMP_FRAME: return Write("BmpFrame", number(p.intBmpFrame));
-      case ASK_RAW_RECORD_NUMBER: return Write("RawRecordNumber", number(p.lngRawRecordNumber));
-      case ASK_LAST_AUTOSAVE_DIR: return Write("LastAutosaveDir", vb::Trim(p.strLastAutosaveDir));
-      case ASK_AUTOSAVE: return Write("giAutoSave", number(p.giAutoSave));
-      case ASK_AUTOSAVE_DIR: return Write("AutoSaveDir", vb::Trim(p.strAutoSaveDir));
-      case ASK_AUTOSAVE_FILE: return Write("AutoSaveFile", vb::Trim(p.strAutoSaveFile));
-      case ASK_RAW_FROM: return Write("RawFrom", number(p.lngRawFrom));
-      case ASK_RAW_TO: return Write("RawTo", number(p.lngRawTo));
-      case ASK_CAM_FROM: return Write("CamFrom", number(p.lngCamFrom));
-      case ASK_CAM_TO: return Write("CamTo", number(p.lngCamTo));
-      case ASK_DISPLAY_FRAMES: return Write("display frames", p.bolDisplayFrames ? "1" : "0");
-      default: return;
+      case ASK_DRIVE_BMP:
+        return Write("driveBmp", vb::Trim(p.strDriveBmp));
+      case ASK_FILENAME_BMP:
+        return Write("filenameBmp", vb::Trim(p.strFilenameBmp));
+      case ASK_BMP_FRAME:
+        return Write("BmpFrame", number(p.intBmpFrame));
+      case ASK_RAW_RECORD_NUMBER:
+        return Write("RawRecordNumber", number(p.lngRawRecordNumber));
+      case ASK_LAST_AUTOSAVE_DIR:
+        return Write("LastAutosaveDir", vb::Trim(p.strLastAutosaveDir));
+      case ASK_AUTOSAVE:
+        return Write("giAutoSave", number(p.giAutoSave));
+      case ASK_AUTOSAVE_DIR:
+        return Write("AutoSaveDir", vb::Trim(p.strAutoSaveDir));
+      case ASK_AUTOSAVE_FILE:
+        return Write("AutoSaveFile", vb::Trim(p.strAutoSaveFile));
+      case ASK_RAW_FROM:
+        return Write("RawFrom", number(p.lngRawFrom));
+      case ASK_RAW_TO:
+        return Write("RawTo", number(p.lngRawTo));
+      case ASK_CAM_FROM:
+        return Write("CamFrom", number(p.lngCamFrom));
+      case ASK_CAM_TO:
+        return Write("CamTo", number(p.lngCamTo));
+      case ASK_DISPLAY_FRAMES:
+        return Write("display frames", p.bolDisplayFrames ? "1" : "0");
+      default:
+        return;
     }
   };
   if (key != ASK_ALL) return save(key);

@@ -23,8 +23,8 @@ namespace DeclaretionsMod {
 
 namespace {
 
-constexpr double kLeastFreeKB = 102400;   // 100 MB
-constexpr double kNotReady = -68;         // "Device unavailable"
+constexpr double kLeastFreeKB = 102400;  // 100 MB
+constexpr double kNotReady = -68;        // "Device unavailable"
 constexpr int32_t kAnswerMs = 2000;
 constexpr int16_t kStatusPanel = 3;
 
@@ -76,12 +76,17 @@ void SetFreeSpaceSourceForTest(std::function<int64_t(const std::string& folder)>
 
 void SetFreeSpaceAnswerTimeForTest(int32_t milliseconds) { AnswerMs() = milliseconds; }
 
-double FreeDiskKB(const std::string& path) {
+double FreeKilobytes(const std::string& path) {
   std::filesystem::path folder = qv::platform::LocalPath(path);
   if (folder.empty()) folder = qv::platform::HomeFolder();
   const int64_t bytes = AskFreeBytes(ExistingFolder(folder).string());
   if (bytes < 0) return kNotReady;
-  const double kb = std::floor(static_cast<double>(bytes) / 1024.0);
+  return std::floor(static_cast<double>(bytes) / 1024.0);
+}
+
+double FreeDiskKB(const std::string& path) {
+  const double kb = FreeKilobytes(path);
+  if (kb < 0) return kb;
   return kb <= kLeastFreeKB ? -3 : kb;
 }
 

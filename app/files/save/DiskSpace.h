@@ -15,6 +15,10 @@ namespace DeclaretionsMod {
 // when it cannot be asked (it refuses, fails or does not answer in time).
 double FreeDiskKB(const std::string& path);
 
+// Free kilobytes of the file system holding `path` as FreeDiskKB asks
+// them, without its 100 MB floor (-68 when it cannot be asked).
+double FreeKilobytes(const std::string& path);
+
 // The target whose free space a save asks: of the raw folder (True) or the
 // auto-save folder. A folder with a ":" gives its drive ("E:\rec\day1" ->
 // "E:\"); another the folder itself (the raw folder with its drive).

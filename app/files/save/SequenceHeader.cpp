@@ -65,7 +65,8 @@ void CheckHeaderGeometry(const std::string& text) {
   FilesState& st = FilesMod();
   RawHeader& h = st.RawHeader;
   EnsureSequenceTable(h);
-  const size_t count = static_cast<size_t>(std::clamp<int32_t>(h.NumberOfSequences, 0, static_cast<int32_t>(h.Sequences.size())));
+  const size_t count =
+      static_cast<size_t>(std::clamp<int32_t>(h.NumberOfSequences, 0, static_cast<int32_t>(h.Sequences.size())));
   st.gaRecFileSequences.assign(count + 1, RawSequenceInfo{});
   std::copy(h.Sequences.begin(), h.Sequences.begin() + static_cast<std::ptrdiff_t>(count),
             st.gaRecFileSequences.begin());

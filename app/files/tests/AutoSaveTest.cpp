@@ -4,9 +4,9 @@
 
 #include "AppState.h"
 #include "Environment.h"
-#include "Profile.h"
 #include "FilesModule.h"
 #include "FilesState.h"
+#include "Profile.h"
 #include "save/AutoSave.h"
 #include "testing/FilesFixture.h"
 
@@ -89,7 +89,8 @@ TEST_F(AutoSave, ValuesLoadByTheirConversions) {
       {"filename=C:\\x\\y\\frame", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strRawFilename, "frame"); }},
       {"filename=/srv/x/take", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strRawFilename, "take"); }},
       {"driveBmp=D:\\pictures", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strDriveBmp, "D:"); }},
-      {"driveBmp=pictures", {},
+      {"driveBmp=pictures",
+       {},
        [](const AutoSaveParams& p) {
          EXPECT_EQ(p.strDriveBmp, "C:");  // the empty drive
          EXPECT_EQ(qv::platform::LocalPath(p.strDriveBmp + "/srv/pictures").string(), "/srv/pictures");
@@ -109,7 +110,9 @@ TEST_F(AutoSave, ValuesLoadByTheirConversions) {
 }
 
 TEST_F(AutoSave, AFileFromWindowsReadsTheSame) {
-  WriteFile(Ini(), "[AutoSave_Params]\r\nAutoSaveFile=Aufnahme_M\xFC" "ller\r\nframes after trigger=33\r\n");
+  WriteFile(Ini(),
+            "[AutoSave_Params]\r\nAutoSaveFile=Aufnahme_M\xFC"
+            "ller\r\nframes after trigger=33\r\n");
   LoadAutoSaveParams();
   EXPECT_EQ(P().strAutoSaveFile, "Aufnahme_M\xC3\xBCller");
   EXPECT_EQ(P().lngFramesAfter, 33);

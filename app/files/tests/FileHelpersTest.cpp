@@ -2,22 +2,22 @@
 
 #include <QObject>
 #include <cerrno>
-#include <future>
 #include <fstream>
+#include <future>
 
 #include "AppState.h"
 #include "CamState.h"
 #include "Environment.h"
 #include "FilesState.h"
+#include "TriggerModule.h"
+#include "TriggerState.h"
+#include "layout/ImageInfo.h"
 #include "memory/MemoryRequest.h"
 #include "neighbours/FrameReadout.h"
 #include "save/DiskSpace.h"
 #include "save/FileInfo.h"
 #include "save/FrameSources.h"
 #include "save/SequenceHeader.h"
-#include "TriggerModule.h"
-#include "TriggerState.h"
-#include "layout/ImageInfo.h"
 #include "testing/FakeForm.h"
 #include "testing/FilesFixture.h"
 #include "vb/VbDate.h"

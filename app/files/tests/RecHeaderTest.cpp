@@ -36,7 +36,8 @@ class RecHeader : public FilesFixture {
  protected:
   // A head area of the given text lines (one 32-byte record each, blank
   // padded, CR LF at its end), then `frames` frames of RawHeader's size.
-  std::string HandMadeFile(const std::vector<std::string>& lines, int frames = 0, const std::string& name = "hand.rec") {
+  std::string HandMadeFile(const std::vector<std::string>& lines, int frames = 0,
+                           const std::string& name = "hand.rec") {
     const std::string path = (recFolder / name).string();
     std::string head;
     for (const auto& line : lines) head += Padded(qv::platform::Utf8ToCp1252(line));
@@ -73,7 +74,8 @@ TEST_F(RecHeader, AWrittenHeadAreaMatchesTheHandWorkedRecords) {
   EXPECT_EQ(Record(bytes, 106), "End of header" + std::string(17, ' ') + "\r\n");
   for (size_t i = 3392; i <= 4157; ++i) ASSERT_EQ(bytes[i], 0) << i;
   const size_t s = 4158;
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + s + 8, bytes.begin() + s + 12), (std::vector<uint8_t>{0x90, 0x01, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + s + 8, bytes.begin() + s + 12),
+            (std::vector<uint8_t>{0x90, 0x01, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + s + 16, bytes.begin() + s + 20), (std::vector<uint8_t>{3, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + s + 36, bytes.begin() + s + 38), (std::vector<uint8_t>{0xFF, 0xFF}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + s + 38, bytes.begin() + s + 42),
@@ -223,10 +225,9 @@ TEST_F(RecHeader, KeysReadBackWithTheirDefaultsAndConversions) {
 }
 
 TEST_F(RecHeader, TheSequencesReadAreThoseTheHeaderCounts) {
-  const std::string file = HandMadeFile(HeaderLines({"NumberOfSequences=2", "Basetime=15.12.2024 07:54:00",
-                                                     "NumberofFrames_01=3", "[SEQUENCES]", "NumberofFrames_00=10",
-                                                     "TriggerFrameNumber_00=4", "Reftime_00=1,5",
-                                                     "NumberofFrames_02=7"}));
+  const std::string file = HandMadeFile(
+      HeaderLines({"NumberOfSequences=2", "Basetime=15.12.2024 07:54:00", "NumberofFrames_01=3", "[SEQUENCES]",
+                   "NumberofFrames_00=10", "TriggerFrameNumber_00=4", "Reftime_00=1,5", "NumberofFrames_02=7"}));
   RecStreamClass reader;
   EXPECT_EQ(reader.SetrecstreamFileName(file), 0);
   const RawHeader& h = FilesMod().RawHeader;
@@ -291,10 +292,10 @@ TEST_F(RecHeader, OldFilesFallBackToTheirBinaryHeader) {
     i32(44, 8);
     f64(124, 500.0);
     i32(448, 2);
-    i32(452, 11);       // sequence 0: frames
-    i32(456, 5);        // trigger frame
-    f64(460, 2.5e6);    // reference time
-    i32(452 + 66, 9);   // sequence 1: frames
+    i32(452, 11);      // sequence 0: frames
+    i32(456, 5);       // trigger frame
+    f64(460, 2.5e6);   // reference time
+    i32(452 + 66, 9);  // sequence 1: frames
     std::memcpy(&b[452 + 66 + 24], "01.02.2009", 10);
     return b;
   };
@@ -334,8 +335,8 @@ TEST_F(RecHeader, AnUnterminatedHeaderOfTheCurrentVersionIsStillUsed) {
   const std::string copy = ReadFile(dataFolder / "RecDataHeader.tmp");
   EXPECT_EQ(copy.size(), 96u);
 
-  const std::string old = HandMadeFile({"[RAWHEADER]", "HeaderVersion=1.0", "FrameWidthInPixel=64", "End of header"},
-                                       0, "v1.rec");
+  const std::string old =
+      HandMadeFile({"[RAWHEADER]", "HeaderVersion=1.0", "FrameWidthInPixel=64", "End of header"}, 0, "v1.rec");
   EXPECT_EQ(DeclaretionsMod::ReadRecHeader(old), 0);
   FilesMod().RawHeader.FrameWidthInPixel = 5;
   EXPECT_EQ(reader.SetrecstreamFileName(old), 0);  // the binary header: zeros, within its limits
@@ -343,11 +344,17 @@ TEST_F(RecHeader, AnUnterminatedHeaderOfTheCurrentVersionIsStillUsed) {
 }
 
 TEST_F(RecHeader, TheTextHelpersOfTheHeader) {
-  EXPECT_EQ(DeclaretionsMod::ReplaceNonAscii("a\xC2\xB5" "b\xE2\x82\xAC"), "a?b?");
+  EXPECT_EQ(DeclaretionsMod::ReplaceNonAscii("a\xC2\xB5"
+                                             "b\xE2\x82\xAC"),
+            "a?b?");
   EXPECT_EQ(DeclaretionsMod::SpellOutMicroseconds("250 \xC2\xB5s, 3 \xC2\xB5S, \xC2\xB5x"),
             "250 microseconds, 3 microseconds, microsecondsx");
   EXPECT_EQ(DeclaretionsMod::FixedText("ab", 4), "ab  ");
-  EXPECT_EQ(DeclaretionsMod::FixedText("\xC3\xA4" "bcdef", 3), "\xC3\xA4" "bc");
+  EXPECT_EQ(DeclaretionsMod::FixedText("\xC3\xA4"
+                                       "bcdef",
+                                       3),
+            "\xC3\xA4"
+            "bc");
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <deque>
-#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -70,8 +70,8 @@ TEST_F(RecFile, AFileThatCannotBeMadeIsTriedWithFewerBuffers) {
   file.SetrecstreamFileName(name, true);
   EXPECT_EQ(file.OpenRecStream(), -1);
   for (int count : {400, 200, 100}) {
-    EXPECT_TRUE(Logged("OpenRSFile: opening >" + name + "< with BufferSize = 40000hex and BufferCount = " +
-                       std::to_string(count) + ", lngRc = -4"))
+    EXPECT_TRUE(Logged("OpenRSFile: opening >" + name +
+                       "< with BufferSize = 40000hex and BufferCount = " + std::to_string(count) + ", lngRc = -4"))
         << count;
   }
   EXPECT_FALSE(Logged("BufferCount = 50"));

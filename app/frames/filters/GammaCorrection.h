@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The gamma look-up table of a frame source (gaGammaTable), applied to every
@@ -11,5 +12,8 @@ namespace modGammaCorrection {
 // round(255 (i / 255)^(1 / g)), halves to even. A g that is not above 0 (or
 // not a number) becomes 1.0, in the caller's variable too.
 void BuildGammaTable(double& gamma, int32_t source);
+
+// Every byte of data[0 .. size) replaced by its entry of `table`.
+void ApplyGammaTable(uint8_t* data, size_t size, const uint8_t* table);
 
 }  // namespace modGammaCorrection

@@ -75,4 +75,13 @@ void FrameReadoutModule::BuildGammaTable(double gamma, int32_t source) {
   Readout().gaGamma[static_cast<size_t>(source)] = gamma;
 }
 
+int32_t FrameReadoutModule::ReadFrameRetry(int32_t frame) {
+  int32_t sequence = 0;
+  return CamControl::ReadFrameRetry(frame, false, sequence);
+}
+
+intptr_t FrameReadoutModule::StoreFrameAddress() const { return Readout().gLastFrameBuffer; }
+
+void FrameReadoutModule::SetStoreFrameAddress(intptr_t address) { Readout().gLastFrameBuffer = address; }
+
 int32_t FrameReadoutModule::LastShownFrame() const { return Readout().gLastShownFrame; }

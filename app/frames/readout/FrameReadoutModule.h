@@ -35,4 +35,9 @@ class FrameReadoutModule : public FrameReadout {
   // Builds the source's table and keeps the gamma it was built for (1.0 for
   // one not above 0).
   void BuildGammaTable(double gamma, int32_t source) override;
+  // CamControl::ReadFrameRetry(frame, False, 0); the frame's buffer is
+  // glngStoreFrameAddress, the read-out's gLastFrameBuffer.
+  int32_t ReadFrameRetry(int32_t frame) override;
+  intptr_t StoreFrameAddress() const override;
+  void SetStoreFrameAddress(intptr_t address) override;
 };

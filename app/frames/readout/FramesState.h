@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "misc/chkTime.h"
+
+class RecStreamClass;
 
 // The frame read-out's module state: the globals of the read-out, of the
 // grabber access and of the display filters, under their own names, in one
@@ -70,6 +73,8 @@ struct FramesState {
   int32_t gKgrabOpenResult = -1;
   intptr_t gShownFramePtr = 0;
   std::vector<uint8_t> gaFrameBytes;
+  // The expanded copy of a compressed or quad-mode frame (only ever grown).
+  std::vector<uint8_t> gaDisplayBytes;
   int16_t gbolGrabberReconnected = 0;
   // The copy of a frame whose rows are no multiple of 4 bytes, handed to the
   // picture control in its place (only ever grown).
@@ -82,6 +87,31 @@ struct FramesState {
   // The dead-pixel tool's passes (frame processing for the service tools).
   int16_t gDetectArmed = 0;
   int32_t gColumnDetectStage = 0;
+
+  // The cross-hair of the live picture: on, the arm length (half the
+  // dialog's length) and the width in pixels.
+  int16_t gbolXHair = 0;
+  int32_t glngXHairHalfLength = 0;
+  int32_t glngXHairWidth = 0;
+
+  // The play settings and the raw-file playback: the play mode (0 single
+  // frame, 1 cut range, 2 play list), the pause while playing in ms, the
+  // play dialog is loaded; the main window's gLoadSource (the frame source
+  // the file dialog was opened to load), gSourceFrameCount and
+  // gStartupInProgress (1 while it starts up); the playback's busy guard,
+  // the record number last written to AutoSave.ini and the size of the
+  // record read last.
+  int16_t gPlayMode = 0;
+  int16_t gPlayDelay = 0;
+  int16_t gbolfrmPlayLoaded = 0;
+  int32_t gLoadSource = 0;
+  int32_t gSourceFrameCount = 0;
+  int16_t gStartupInProgress = 0;
+  int16_t bolRawShowBusy = 0;
+  int32_t lngRawRecordSaved = 0;
+  int64_t lastRecordSize = 0;
+  // The open .rec file (objRecStream); none until the first read.
+  std::shared_ptr<RecStreamClass> objRecStream;
 
   // Gamma per frame source: the value, the switch and the table.
   std::array<double, 4> gaGamma{};

@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "display/DisplayHelpers.h"
+#include "filters/GammaCorrection.h"
 #include "flat/FlatApis.h"
 #include "forms/MessageBox.h"
 #include "frames/FrameRanges.h"
@@ -20,6 +21,7 @@
 #include "neighbours/TriggerDialog.h"
 #include "readout/FramesState.h"
 #include "readout/PixelProcessing.h"
+#include "readout/ReadoutSteps.h"
 #include "requests/SkipOnFault.h"
 #include "vb/VbError.h"
 #include "vb/VbText.h"
@@ -163,6 +165,12 @@ intptr_t GetGrabBuffer(int32_t device, intptr_t destination, int32_t count) {
     if (buffer != 0) {
       if (destination != 0) {
         if (count > 0) std::memcpy(reinterpret_cast<void*>(destination), reinterpret_cast<const void*>(buffer), count);
+      } else if (IsCompressedSource()) {
+        // Packed pixels: gamma and the pixel tests wait for the expansion.
+        EnsureFrameBufferSize(Cam().glngLineLen, Cam().glngNumLin);
+        const int64_t size = static_cast<int64_t>(Cam().glngLineLen) * Cam().glngNumLin;
+        if (size > 0 && size <= frames.frameBytesCapacity)
+          std::memcpy(frames.gaFrameBytes.data(), reinterpret_cast<const void*>(buffer), static_cast<size_t>(size));
       } else {
         CopyGrabbedFrame(buffer, Cam().glngLineLen, Cam().glngNumLin);
       }
@@ -204,8 +212,10 @@ void CopyGrabbedFrame(intptr_t address, int32_t width, int32_t height) {
   std::memcpy(frame, source, static_cast<size_t>(size));
   const int32_t s = Cam().CamVers.gFrameSource & 3;
   if (frames.gaGammaEnabled[static_cast<size_t>(s)] != 0) {
-    const auto& table = frames.gaGammaTable[static_cast<size_t>(s)];
-    for (int64_t i = kIifBytes; i < size; ++i) frame[i] = table[frame[i]];
+    if (size > kIifBytes) {
+      modGammaCorrection::ApplyGammaTable(frame + kIifBytes, static_cast<size_t>(size - kIifBytes),
+                                          frames.gaGammaTable[static_cast<size_t>(s)].data());
+    }
     std::memcpy(source, frame, static_cast<size_t>(size));
   }
   RunPixelProcessing(address, width, height);

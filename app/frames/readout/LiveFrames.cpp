@@ -3,6 +3,7 @@
 #include "channel/WaitService.h"
 #include "conversions/Timestamp.h"
 #include "defaults/StatusIndicators.h"
+#include "filters/Xhair.h"
 #include "log/LogEntry.h"
 #include "log/LogFlags.h"
 #include "memory/MemoryPreparation.h"
@@ -171,6 +172,7 @@ int32_t LiveNext(int16_t setBase, FrameArgs& args) {
                                  ",  IIF timestamp: " + vb::Hex32(static_cast<int32_t>(IifWord(iif, 8))),
                              flags & LOG_GRAB, kLogCounterFrame, App().gstrLogFile, 0);
       }
+      if (frames.gbolXHair != 0) SkipQuietly([&] { Xhair::ShowXhair(buffer); });
       std::string dump;
       if (ServiceItem(kItemShowIif)) dump = IIFToHexText(buffer, 1);
       ReadAndShowFrame(buffer, FC_SHOW_BUFFER, "", dump);

@@ -34,6 +34,11 @@ struct ScaledFrame {
   int32_t height = 0;
 };
 ScaledFrame ScaleFrameForDisplay(intptr_t address, int32_t width, int32_t height);
+// Grows gaDisplayBytes to width x height (never shrinks it; contents not
+// kept); the picture control forgets it first.
+void EnsureDisplayBufferSize(int32_t width, int32_t height);
+// The current frame source's factors are 2/1 (compression X2).
+bool IsCompressedSource();
 
 // The address to hand the picture control for a frame of width x height
 // bytes: the frame itself when its rows are a multiple of 4 bytes long,

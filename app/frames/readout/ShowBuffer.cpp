@@ -109,21 +109,14 @@ intptr_t PictureSource(intptr_t address, int32_t width, int32_t height) {
   return reinterpret_cast<intptr_t>(to);
 }
 
-ScaledFrame ScaleFrameForDisplay(intptr_t address, int32_t width, int32_t height) {
-  const auto& vers = Cam().CamVers;
-  const auto& steps = vers.gaFrameSourceSteps[static_cast<size_t>(vers.gFrameSource & 3)];
-  const int32_t x = steps[0], y = steps[1];
-  if ((x == 1 && y == 1) || x == 0 || y == 0) return {address, width, height};
-  if (x == 2 && (y == 1 || y == 2)) return {address, width, height};  // expansion not built yet
-  return {0, width, height};
-}
-
 int32_t ShowBuffer(int16_t setBase, FrameArgs& args) {
   if (args.displayMode == 1) return ShowPreview(args.frame);
   auto& frames = Readout();
   const intptr_t address = args.frame;
   if (address != 0) {
     const ScaledFrame shown = ScaleFrameForDisplay(address, Cam().glngLineLen, Cam().glngNumLin);
+    // A compressed frame is corrected and tested once it is expanded.
+    if (IsCompressedSource() && shown.address != address) CopyGrabbedFrame(shown.address, shown.width, shown.height);
     if (!SavingWithoutDisplay()) {
       IPictureView& picture = Picture();
       if ((App().gLogFlags & FLAG_BAYER_BINNING) != 0) {

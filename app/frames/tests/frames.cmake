@@ -7,11 +7,13 @@ target_link_libraries(TachyraFramesTesting PUBLIC TachyraFrames CamControlTestin
 
 qv_add_test(frames_tests UI LABEL frames
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FiltersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrabberAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp
-  LIBS TachyraFramesTesting NviCamera)
+  LIBS TachyraFramesTesting TachyraFilesTesting NviCamera RecStream Qt6::Test)
 # The camera lock binds the mutex library by name, the command channel
 # SerBridge, which loads the emulated camera's serial library; the component
 # factory loads the picture control's library.

@@ -83,19 +83,26 @@ void FillFrameListBox(QListWidget& listBox) {
 }
 
 std::string ComboValueLookup(QComboBox& comboBox, int16_t& index) {
-  std::string typed = vb::Trim(comboBox.currentText().toStdString());
+  std::vector<std::string> items;
+  for (int i = 0; i < comboBox.count(); ++i) items.push_back(comboBox.itemText(i).toStdString());
+  return ComboValueLookup(items, comboBox.currentText().toStdString(), index);
+}
+
+std::string ComboValueLookup(const std::vector<std::string>& items, const std::string& text, int16_t& index) {
+  std::string typed = vb::Trim(text);
+  const int count = static_cast<int>(items.size());
   int found = -1;
-  for (int i = comboBox.count() - 1; i >= 0 && found < 0; --i) {
-    if (comboBox.itemText(i).toStdString() == typed) found = i;
+  for (int i = count - 1; i >= 0 && found < 0; --i) {
+    if (items[static_cast<size_t>(i)] == typed) found = i;
   }
   std::string result = typed;
   if (found < 0) {
     double value = vb::Val(typed);
-    for (int i = comboBox.count() - 1; i >= 0 && found < 0; --i) {
-      if (vb::Val(comboBox.itemText(i).toStdString()) <= value) found = i;
+    for (int i = count - 1; i >= 0 && found < 0; --i) {
+      if (vb::Val(items[static_cast<size_t>(i)]) <= value) found = i;
     }
     if (found < 0) found = 0;
-    result = comboBox.itemText(found).toStdString();
+    result = count > 0 ? items[static_cast<size_t>(found)] : std::string();
   }
   if (index >= 0) index = static_cast<int16_t>(found);
   return result;

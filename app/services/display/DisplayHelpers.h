@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QListWidget;
@@ -38,6 +39,8 @@ void FillFrameListBox(QListWidget& listBox);
 // is at most the text's value, else entry 0; its position into index when
 // index is 0 or more.
 std::string ComboValueLookup(QComboBox& comboBox, int16_t& index);
+// The same over a box's entries and its text.
+std::string ComboValueLookup(const std::vector<std::string>& items, const std::string& text, int16_t& index);
 
 // The colour of the image-trigger area's region.
 void SetDisplayRoiColor(int32_t colour);

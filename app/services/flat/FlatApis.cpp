@@ -151,6 +151,18 @@ int32_t RecStream_GetLastReadStatus() {
   return Resolve<int32_t (*)()>("RecStream", "RecStream_GetLastReadStatus")();
 }
 
+int32_t SetScaleMode(uint32_t mode) { return Resolve<int32_t (*)(uint32_t)>("RecStream", "SetScaleMode")(mode); }
+
+int32_t SetScaleFactors(int32_t factor1, int32_t factor2, int32_t factor3, int32_t factor4) {
+  return Resolve<int32_t (*)(int32_t, int32_t, int32_t, int32_t)>("RecStream", "SetScaleFactors")(factor1, factor2,
+                                                                                                 factor3, factor4);
+}
+
+int32_t Interpolate(void* source, void* destination, int32_t width, int32_t lines, int32_t guard) {
+  return Resolve<int32_t (*)(void*, void*, int32_t, int32_t, int32_t)>("RecStream", "Interpolate")(
+      source, destination, width, lines, guard);
+}
+
 int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uint32_t recordSize) {
   return Resolve<int32_t (*)(const char*, int32_t, uint32_t)>("RecStream", "RecStream_SetEOF_AtRecord")(
       fileName, recordCount, recordSize);

@@ -47,6 +47,10 @@ void* RecStream_GetRecord(const char* fileName, int32_t record, uint32_t recordS
 int32_t RecStream_FreeRecord();
 int32_t RecStream_GetLastReadStatus();
 int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uint32_t recordSize);
+// RecStream's expansion of compressed and quad-mode frames.
+int32_t SetScaleMode(uint32_t mode);
+int32_t SetScaleFactors(int32_t factor1, int32_t factor2, int32_t factor3, int32_t factor4);
+int32_t Interpolate(void* source, void* destination, int32_t width, int32_t lines, int32_t guard);
 
 // The address of an export, binding its library on first use; raises
 // VbError 48 or 453.

@@ -1,7 +1,10 @@
 #include "FormRegistry.h"
 
 #include <strings.h>
+#include <QString>
 #include <algorithm>
+
+#include "FormControls.h"
 
 void FormRegistry::Register(Form& form) {
   if (std::find(m_forms.begin(), m_forms.end(), &form) == m_forms.end()) m_forms.push_back(&form);
@@ -25,4 +28,12 @@ bool FormRegistry::IsLoaded(std::string_view name) const {
 FormRegistry& Forms() {
   static FormRegistry registry;
   return registry;
+}
+
+void SetLoadedFormText(std::string_view formName, const char* control, std::optional<int> index,
+                       const std::string& text) {
+  Form* form = Forms().Find(formName);
+  if (form == nullptr || !form->IsLoaded() || form->Widget() == nullptr) return;
+  qv::ui::ControlRef found = qv::ui::FindControl(form->Widget(), control, index);
+  if (found.IsValid()) found.Set("text", QString::fromStdString(text));
 }

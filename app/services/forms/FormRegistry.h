@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,3 +25,9 @@ class FormRegistry {
 };
 
 FormRegistry& Forms();
+
+// Sets the text of a control of a loaded form (by name, and index for a
+// control array); nothing when the form is not loaded or has no such
+// control.
+void SetLoadedFormText(std::string_view formName, const char* control, std::optional<int> index,
+                       const std::string& text);

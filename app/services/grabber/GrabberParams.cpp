@@ -71,9 +71,9 @@ bool RunAutoSaveAction(int16_t& freeDiskSpaceFlag) {
     result = Files().DoRawDataAutoSaveFileActions(0, freeDiskSpaceFlag, "", framesStored, framesNow);
     Main().SetFrameSliderEnabled(true);
     framesStored += framesNow;
-    // Any failure ends the run, so that a later sequence's success cannot
-    // hide it.
-    if (result != 0) break;
+    // A failure ends the run; a 1 (the frames are stored, the disk is
+    // nearly full) goes on, as only the last sequence's call closes the file.
+    if (result < 0) break;
   }
   if (app.gLastAction == kLastActionAutoSave) app.gLastAction = kLastActionRecorded;
   if (result == 0) return true;

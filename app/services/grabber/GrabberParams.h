@@ -20,8 +20,8 @@ void SetClockBase(int32_t value);
 int32_t GetClockBaseScaled();
 
 // Saves each recorded sequence after a recording when auto-save is on; stops
-// at the first sequence that does not save (reporting 1 with text 12 and -3
-// with text 11). True when every sequence saved.
+// at the first sequence that fails (a negative result). A last result of 1
+// is reported with text 12, -3 with text 11. True when the last one was 0.
 bool RunAutoSaveAction(int16_t& freeDiskSpaceFlag);
 
 // Key filters of the entry fields: the key code, or 0 with a beep.

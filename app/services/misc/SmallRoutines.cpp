@@ -41,10 +41,7 @@ namespace {
 
 // The text of a box on a loaded form; nothing when the form is not loaded.
 void SetBoxText(const char* formName, const char* box, std::optional<int> index, const std::string& text) {
-  Form* form = Forms().Find(formName);
-  if (form == nullptr || !form->IsLoaded() || form->Widget() == nullptr) return;
-  qv::ui::ControlRef control = qv::ui::FindControl(form->Widget(), box, index);
-  if (control.IsValid()) control.Set("text", QString::fromStdString(text));
+  SetLoadedFormText(formName, box, index, text);
 }
 
 }  // namespace

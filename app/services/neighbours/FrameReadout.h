@@ -105,6 +105,17 @@ class FrameReadout {
     if (InRange(source)) m_gammaEnabled[source] = enabled;
   }
   virtual void BuildGammaTable(double gamma, int32_t source) { SetGamma(source, gamma > 0 ? gamma : 1.0); }
+  // CamControl::ReadFrameRetry(frame, False, 0) as the savers call it: reads
+  // and shows that frame of the current frame source, tried at most twice;
+  // 0 read and shown, < 0 failed, > 0 the read-out ended without a frame.
+  // After a read glngStoreFrameAddress holds the frame's buffer (frame size
+  // bytes, the information field first); the savers set it to 0 before.
+  virtual int32_t ReadFrameRetry(int32_t frame) {
+    (void)frame;
+    return -1;
+  }
+  virtual intptr_t StoreFrameAddress() const { return m_storeFrame; }
+  virtual void SetStoreFrameAddress(intptr_t address) { m_storeFrame = address; }
   // What the start-up asks of the frame read-out and its filters: the gamma
   // values and the display filter modes of "Filter.ini"
   // (modFilter::LoadGammaSettings, LoadFilterModes), the hot-pixel search's
@@ -126,5 +137,6 @@ class FrameReadout {
   double m_gamma[4] = {1.0, 1.0, 1.0, 1.0};
   bool m_gammaEnabled[4] = {};
   bool m_reconnected = false;
+  intptr_t m_storeFrame = 0;
   intptr_t m_shownFrame = 0;
 };

@@ -15,6 +15,13 @@ class MainWindow {
  public:
   virtual ~MainWindow() = default;
 
+  // frmMain::DoStopActions: stops the live, record or play loop
+  // (gActionState 0) and resets the status display.
+  virtual void DoStopActions() {}
+  // frmMain::DoReConnect: closes and opens the camera connection again,
+  // switching the frame source to the camera when asked.
+  virtual void DoReConnect(bool bolSetFrameSource) { (void)bolSetFrameSource; }
+
   // frmMain::CurrentFrame, the number of the frame shown.
   virtual int32_t CurrentFrame() const { return m_currentFrame; }
   virtual void SetCurrentFrame(int32_t frame) { m_currentFrame = frame; }
@@ -115,6 +122,10 @@ class MainWindow {
 
   // StatusBar1, panels counted from 1; widths in twips.
   virtual void SetStatusPanelText(int16_t panel, const std::string& text) { (void)panel, (void)text; }
+  virtual std::string StatusPanelText(int16_t panel) const {
+    (void)panel;
+    return {};
+  }
   virtual void SetStatusPanelVisible(int16_t panel, bool visible) { (void)panel, (void)visible; }
   virtual int32_t StatusPanelWidth(int16_t panel) const {
     (void)panel;
@@ -148,6 +159,11 @@ class MainWindow {
   // recording).
   virtual void doCheckIIF_RSR_End() {}
   virtual void doDisplayRecordStatus() {}
+  // frmMain::setframeInfoForAvi: the frame's number, sequence, base date and
+  // time, kept for the AVI export.
+  virtual void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) {
+    (void)frame, (void)sequence, (void)baseDate, (void)time;
+  }
 
   // What the recording files set: the second information label lblInfo2
   // (hidden, emptied, or showing a file name it sizes itself to) and

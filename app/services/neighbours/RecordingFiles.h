@@ -14,8 +14,13 @@ class RecordingFiles {
   // frmFile's own current title text, the base of its caption.
   virtual std::string FileDialogTitle() const { return {}; }
 
-  // The first field of AutoSaveParam: 1 saves a recording automatically.
-  virtual int16_t AutoSaveMode() const { return 0; }
+  // The first field of AutoSaveParam (giAutoSave): 1 saves a recording
+  // automatically. The default keeps what it is given.
+  virtual int16_t AutoSaveMode() const { return m_autoSave; }
+  virtual void SetAutoSaveMode(int16_t mode) { m_autoSave = mode; }
+  // modAutoSave::SaveAutoSaveParams with one key (AutoSaveKey: 17 is
+  // "giAutoSave").
+  virtual void SaveAutoSaveParam(int16_t key) { (void)key; }
 
   // frmFile::SaveMode, set True or False (the dialog is loaded if needed).
   virtual void SetFileDialogSaveMode(bool save) { (void)save; }
@@ -31,6 +36,29 @@ class RecordingFiles {
 
   // modSDCard::CloseSdCardReader: nothing happens when none is open.
   virtual void CloseSdCardReader() {}
+  // modSDCard::ReadSdCardFrame: reads frame `frame` of the card (once more
+  // after reopening the reader when that fails); with `show` it shows it
+  // through the raw playback's ShowFrameFromRawData.
+  virtual void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) { (void)frame, (void)show, (void)setSlider; }
+
+  // The list boxes lstFrames of frmFile (dialog 0) and frmAVI (dialog 1),
+  // which mirror the play list while their dialog is loaded: entries added
+  // and removed, their count and height in twips; frmFile's options
+  // optFromTo and optList, and frmFile::chkFileType (0 while it loads from
+  // or saves to a .rec file).
+  virtual bool FrameListLoaded(int16_t dialog) const {
+    (void)dialog;
+    return false;
+  }
+  virtual void AddFrameListEntry(int16_t dialog, const std::string& entry) { (void)dialog, (void)entry; }
+  virtual void RemoveFrameListEntry(int16_t dialog, int32_t index) { (void)dialog, (void)index; }
+  virtual int32_t FrameListCount(int16_t dialog) const {
+    (void)dialog;
+    return 0;
+  }
+  virtual void SetFrameListHeight(int16_t dialog, int32_t twips) { (void)dialog, (void)twips; }
+  virtual void SetFileDialogFrameChoice(bool fromTo, bool list) { (void)fromTo, (void)list; }
+  virtual int32_t chkFileType() const { return 1; }
 
   // gAutoSaveState (7 while a recording is saved automatically, 8 while the
   // file dialog saves), and the saving code's no-display flag (frames are
@@ -103,4 +131,7 @@ class RecordingFiles {
   // AutoSaveParam: the folder of the last automatic save followed by that
   // file's name.
   virtual std::string LastAutoSavePath() const { return {}; }
+
+ private:
+  int16_t m_autoSave = 0;
 };

@@ -28,6 +28,10 @@ struct CallLog {
 class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CallLog& log) : m_log(log) {}
+  void DoStopActions() override { m_log.Add("DoStopActions"); }
+  void DoReConnect(bool setFrameSource) override {
+    m_log.Add(std::string("DoReConnect(") + (setFrameSource ? "True" : "False") + ")");
+  }
   int32_t CurrentFrame() const override { return currentFrame; }
   void SetCurrentFrame(int32_t frame) override {
     currentFrame = frame;
@@ -74,6 +78,7 @@ class FakeMainWindow : public MainWindow {
   void SetSyncInIndicatorVisible(bool v) override { syncInVisible = v; }
   void SetAutoSaveLabel(bool v, const std::string& c) override { autoSaveLabel = v ? c : "(hidden)"; }
   void SetStatusPanelText(int16_t panel, const std::string& text) override { panelText[panel] = text; }
+  std::string StatusPanelText(int16_t panel) const override { return panelText[panel]; }
   void SetStatusPanelVisible(int16_t panel, bool v) override {
     m_log.Add("Panel" + std::to_string(panel) + ".Visible(" + (v ? "1" : "0") + ")");
   }
@@ -136,6 +141,9 @@ class FakeMainWindow : public MainWindow {
   void SetSaveRawMenuEnabled(bool e) override { m_log.Add(std::string("mnuSaveRaw.Enabled(") + (e ? "1" : "0") + ")"); }
   bool InfoLineMenuChecked() const override { return infoLineChecked; }
   void doCheckIIF_RSR_End() override { m_log.Add("doCheckIIF_RSR_End"); }
+  void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) override {
+    aviFrame = frame, aviSequence = sequence, aviBaseDate = baseDate, aviTime = time;
+  }
   void doDisplayRecordStatus() override { m_log.Add("doDisplayRecordStatus"); }
 
   int32_t currentFrame = 0;
@@ -158,6 +166,8 @@ class FakeMainWindow : public MainWindow {
   bool testOutputVisible = false;
   std::string iifLabels[4];
   bool infoLineChecked = false;
+  int32_t aviFrame = 0, aviSequence = -1;
+  double aviBaseDate = 0, aviTime = 0;
 
  private:
   CallLog& m_log;
@@ -462,8 +472,26 @@ class FakeRecordingFiles : public RecordingFiles {
   std::string BitmapSeriesText() const override { return "C:\\bilder\\b.bmp"; }
   std::string RawFileShown() const override { return "C:\\rec\\a.rec"; }
   void ResetLoadSource() override { m_log.Add("ResetLoadSource"); }
+  bool FrameListLoaded(int16_t dialog) const override { return listLoaded[dialog & 1]; }
+  void AddFrameListEntry(int16_t dialog, const std::string& entry) override { lists[dialog & 1].push_back(entry); }
+  void RemoveFrameListEntry(int16_t dialog, int32_t index) override {
+    auto& list = lists[dialog & 1];
+    if (index >= 0 && index < static_cast<int32_t>(list.size())) list.erase(list.begin() + index);
+  }
+  int32_t FrameListCount(int16_t dialog) const override { return static_cast<int32_t>(lists[dialog & 1].size()); }
+  void SetFrameListHeight(int16_t dialog, int32_t twips) override { listHeight[dialog & 1] = twips; }
+  void SetFileDialogFrameChoice(bool fromTo, bool list) override {
+    m_log.Add(std::string("frmFile.optFromTo(") + (fromTo ? "1" : "0") + "),optList(" + (list ? "1" : "0") + ")");
+  }
+  int32_t chkFileType() const override { return fileTypeNotRec; }
+  void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) override {
+    m_log.Add("ReadSdCardFrame(" + std::to_string(frame) + "," + (show ? "1" : "0") + "," + (setSlider ? "1" : "0") +
+              ")");
+  }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
+  void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
+  void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
   bool Saving() const override { return saving; }
   void CancelSave() override { m_log.Add("CancelSave"); }
@@ -479,6 +507,10 @@ class FakeRecordingFiles : public RecordingFiles {
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
   std::function<void(int32_t)> onSelectFrameSource;
+  bool listLoaded[2] = {};
+  std::vector<std::string> lists[2];
+  int32_t listHeight[2] = {};
+  int32_t fileTypeNotRec = 1;
   std::string bitmapFolder;
   bool bitmapBayer = false;
   int32_t bitmapBayerStart = 0;

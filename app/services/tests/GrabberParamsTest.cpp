@@ -139,7 +139,7 @@ TEST_F(AutoSaveTest, StopsAtTheFirstFailureAndReportsIt) {
     std::deque<int32_t> results;
     size_t saves;
     const char* text;
-  } cases[] = {{{0, -3, 0}, 2, "text11"}, {{0, -2, 0}, 2, nullptr}, {{1, 0, 0}, 1, "text12"}};
+  } cases[] = {{{0, -3, 0}, 2, "text11"}, {{0, -2, 0}, 2, nullptr}, {{0, 0, 1}, 3, "text12"}};
   for (const Case& c : cases) {
     fakes.log.calls.clear();
     fakes.files.saveResults = c.results;
@@ -153,6 +153,15 @@ TEST_F(AutoSaveTest, StopsAtTheFirstFailureAndReportsIt) {
   ASSERT_EQ(ui.Boxes().size(), 2u);
   EXPECT_EQ(ui.Boxes()[0].style, 48u);
   EXPECT_EQ(ui.Boxes()[0].title, "Tachyra");
+}
+
+TEST_F(AutoSaveTest, AOneGoesOnSinceOnlyTheLastSequenceClosesTheFile) {
+  fakes.files.saveResults = {1, 0, 0};
+  EXPECT_TRUE(KGRAB::RunAutoSaveAction(flag));
+  EXPECT_EQ(std::count_if(fakes.log.calls.begin(), fakes.log.calls.end(),
+                          [](const std::string& s) { return s.rfind("AutoSave", 0) == 0; }),
+            3);
+  EXPECT_TRUE(ui.Boxes().empty());
 }
 
 class ExitPathTest : public GrabberParamsTest {

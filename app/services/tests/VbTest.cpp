@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "vb/VbFormat.h"
 #include "vb/VbNumbers.h"
+#include "vb/VbRegional.h"
 #include "vb/VbText.h"
 
 namespace {
@@ -125,6 +126,31 @@ TEST(VbDate, DaysSince30December1899AndGeneralDate) {
   EXPECT_EQ(vb::GeneralDate(45641.0), "12/15/24");
   EXPECT_EQ(vb::GeneralDate(vb::TimeSerial(13, 0, 0)), "1:00:00 PM");
   EXPECT_EQ(vb::GeneralDate(0.0), "12:00:00 AM");
+}
+
+}  // namespace
+
+namespace {
+
+// The regional number format: the user's separator out, either one in.
+TEST(VbRegional, NumbersGoOutWithTheUsersSeparatorAndComeBackWithEither) {
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(vb::DecimalSeparator(), ',');
+  EXPECT_EQ(vb::CStrRegional(2.5), "2,5");
+  EXPECT_EQ(vb::FormatRegional(5, "#.00"), "5,00");
+  EXPECT_EQ(vb::CStrRegional(3), "3");
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(vb::DecimalSeparator(), '.');
+  EXPECT_EQ(vb::CStrRegional(2.5), "2.5");
+  EXPECT_EQ(vb::FormatRegional(5, "#.00"), "5.00");
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {{"2,5", 2.5}, {"2.5", 2.5}, {" -0,25 ", -0.25}, {"+7", 7}, {"1e3", 1000},
+               {"", std::nullopt}, {"abc", std::nullopt}, {"1,000.5", std::nullopt}, {"2,5x", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(vb::CDblRegional(c.text), c.value) << c.text;
+  QLocale::setDefault(old);
 }
 
 }  // namespace

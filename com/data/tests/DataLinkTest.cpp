@@ -2,6 +2,9 @@
 // back-end (driver and filter-driver links).
 
 #include <arpa/inet.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "DataLinkDrv.h"
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
+#include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
@@ -31,6 +35,11 @@
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
+
+// The paths by name in the tests' names.
+void PrintTo(DataLinkUDP::ReceptionPath path, std::ostream* out) {
+  *out << (path == DataLinkUDP::ReceptionPath::RING ? "ring" : "socket");
+}
 
 namespace {
 
@@ -77,8 +86,24 @@ bool MatchesPattern(const std::vector<uint8_t>& image, uint32_t id) {
   return true;
 }
 
-struct DataLinkUDPTest : ::testing::Test {
-  void Start(const char* address, uint32_t imageSize = 10000) {
+// Each test on both reception paths: the socket, and the packet ring where
+// the process may open one (it is skipped elsewhere).
+struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
+  void SetUp() override {
+    const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
+    if (ring) {
+      const int probe = ::socket(AF_PACKET, SOCK_RAW, 0);
+      if (probe < 0) GTEST_SKIP() << "no CAP_NET_RAW: no packet ring here";
+      ::close(probe);
+    }
+    DataLinkUDP::AllowRing(ring);
+  }
+  // The ring variant of a test runs beside its socket variant: it takes the
+  // same address in 127.1.x.y.
+  void Start(const char* given, uint32_t imageSize = 10000) {
+    std::string own = given;
+    if (GetParam() == DataLinkUDP::ReceptionPath::RING) own.replace(0, 6, "127.1.");
+    const char* address = own.c_str();
     nvi::EmuOptions options;
     options.address = address;
     device = std::make_unique<nvi::EmuDevice>(options);
@@ -93,6 +118,7 @@ struct DataLinkUDPTest : ::testing::Test {
     command.SetAnswerTimeout(40);
     link = std::make_unique<DataLinkUDP>(0, &command);
     link->Connect(QvAdapterID(), text.c_str());
+    ASSERT_EQ(link->GetReceptionPath(), GetParam()) << link->GetRingRefusal();
     link->SetFirstPacketTimeout(2000);
     link->SetPacketTimeout(200);
     link->SetRequestTimeout(5000);
@@ -101,6 +127,7 @@ struct DataLinkUDPTest : ::testing::Test {
     link.reset();
     channel.reset();
     if (device) device->Stop();
+    DataLinkUDP::AllowRing(true);
   }
   std::vector<Bytes> Resends() {
     std::vector<Bytes> out;
@@ -110,6 +137,41 @@ struct DataLinkUDPTest : ::testing::Test {
     return out;
   }
 
+  // CAP_NET_RAW out of this process's effective set.
+  static bool DropCapNetRaw() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    ::syscall(SYS_capget, &header, caps);
+    caps[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    return ::syscall(SYS_capset, &header, caps) == 0;
+  }
+  // In a process without CAP_NET_RAW: 0 when the link took the socket,
+  // named the refusal and received an image whole.
+  int ReceiveOnTheSocketPath() {
+    nvi::EmuOptions options;
+    options.address = "127.1.20.34";
+    nvi::EmuDevice own(options);
+    if (!own.Start(nullptr)) return 3;
+    own.SetResetFlag(false);
+    nvi::EmuDataChannel data(own);
+    data.SetDefaultImageSize(10000);
+    if (!data.Start(nullptr)) return 4;
+    CmdLinkUDP commands;
+    commands.Connect(QvAdapterID(), "[127.1.20.34]");
+    DataLinkUDP udp(0, &commands);
+    udp.Connect(QvAdapterID(), "[127.1.20.34]");
+    if (udp.GetReceptionPath() != DataLinkUDP::ReceptionPath::SOCKET) return 5;
+    if (udp.GetRingRefusal().find("Packet socket") != 0) return 6;
+    udp.ClearResetFlag();
+    std::vector<uint8_t> image(10000);
+    QvResultEvent done(false, false);
+    DriverSharedMemory record{};
+    udp.ReceiveImage(image.data(), 10000, &done, &record, false, false, nullptr);
+    udp.SendData(ControlPacket(1).data(), 14);
+    if (done.WaitUntilSignaled(3000) != QV_RESULT_OK) return 7;
+    return MatchesPattern(image, 1) ? 0 : 8;
+  }
+
   std::unique_ptr<nvi::EmuDevice> device;
   std::unique_ptr<nvi::EmuDataChannel> channel;
   std::string text;
@@ -117,7 +179,7 @@ struct DataLinkUDPTest : ::testing::Test {
   std::unique_ptr<DataLinkUDP> link;
 };
 
-TEST_F(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
+TEST_P(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
   Start("127.0.20.20");
   std::vector<uint8_t> image(10000);
   QvResultEvent done(false, false);
@@ -138,7 +200,7 @@ TEST_F(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
   EXPECT_EQ(device->Received(20202)[0].bytes, ControlPacket(1));
 }
 
-TEST_F(DataLinkUDPTest, TheGatherBoundFollowsTheSocketBufferTheSystemGranted) {
+TEST_P(DataLinkUDPTest, TheGatherBoundFollowsTheSocketBufferTheSystemGranted) {
   // What the system grants for the 2 MB asked (capped by its limit, with its
   // own bookkeeping added) decides how much may gather between two batches.
   const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -151,7 +213,7 @@ TEST_F(DataLinkUDPTest, TheGatherBoundFollowsTheSocketBufferTheSystemGranted) {
   EXPECT_EQ(link->GetGatherBytes(), std::max<uint32_t>(static_cast<uint32_t>(granted) / 8, 16384));
 }
 
-TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
+TEST_P(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
   Start("127.0.20.21");
   link->ClearResetFlag();
   channel->AddFault({0, 2, nvi::EmuPacketFault::DROP});
@@ -179,7 +241,7 @@ TEST_F(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {
   EXPECT_EQ(link->GetResendRequestCounter(), 1u + resends.size());
 }
 
-TEST_F(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageAfterImage) {
+TEST_P(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageAfterImage) {
   // Packets received straight into their image place, and the ones that
   // turn out to be others: every image must come out exact, in order, while
   // four receptions stay armed. Resent packets are lost too.
@@ -216,7 +278,7 @@ TEST_F(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   EXPECT_GT(channel->Stats().packetsDropped, 0u);
 }
 
-TEST_F(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedForWhole) {
+TEST_P(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedForWhole) {
   // A receiver that did not run for a while (a loaded machine) finds the
   // socket buffer overrun: 600 packets of one image lost at once, more than
   // the 511 the default resend list holds. The link's receptions can wait for
@@ -235,7 +297,7 @@ TEST_F(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedF
   EXPECT_TRUE(MatchesPattern(image, 1));
 }
 
-TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
+TEST_P(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   Start("127.0.20.22");
   link->ClearResetFlag();
   channel->AddFault({0, 3, nvi::EmuPacketFault::DROP});
@@ -249,7 +311,7 @@ TEST_F(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   EXPECT_TRUE(Resends().empty());
 }
 
-TEST_F(DataLinkUDPTest, AFifthReceptionWaitsForAFreeOne) {
+TEST_P(DataLinkUDPTest, AFifthReceptionWaitsForAFreeOne) {
   // Four receptions are outstanding at once, one for each request slot.
   Start("127.0.20.23", 3000);
   link->ClearResetFlag();
@@ -273,7 +335,7 @@ TEST_F(DataLinkUDPTest, AFifthReceptionWaitsForAFreeOne) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(MatchesPattern(images[i], static_cast<uint32_t>(i + 1))) << i;
 }
 
-TEST_F(DataLinkUDPTest, ImagesNoReceptionIsArmedForYetWaitInTheSocket) {
+TEST_P(DataLinkUDPTest, ImagesNoReceptionIsArmedForYetWaitInTheSocket) {
   // The datagrams behind the image a reception takes are not read for
   // nothing: the image after it is there whole for the reception armed next.
   Start("127.0.20.28");
@@ -300,7 +362,7 @@ TEST_F(DataLinkUDPTest, ImagesNoReceptionIsArmedForYetWaitInTheSocket) {
   EXPECT_TRUE(Resends().empty());
 }
 
-TEST_F(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
+TEST_P(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
   Start("127.0.20.24");
   link->ClearResetFlag();
   link->SetFirstPacketTimeout(50);
@@ -323,7 +385,7 @@ TEST_F(DataLinkUDPTest, FailedImageOfASilentDeviceLeavesTheLinkReset) {
   EXPECT_FALSE(link->GetResetFlag());
 }
 
-TEST_F(DataLinkUDPTest, AbortAndFlush) {
+TEST_P(DataLinkUDPTest, AbortAndFlush) {
   Start("127.0.20.25");
   link->ClearResetFlag();
   std::vector<uint8_t> image(10000);
@@ -367,7 +429,7 @@ TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {
   EXPECT_FALSE(options.empty());
 }
 
-TEST_F(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
+TEST_P(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
   Start("127.0.20.27");
   nvi::EmuDataChannel second(*device, 1);
   std::string error;
@@ -394,6 +456,84 @@ TEST_F(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
 }
 
 // --- driver links ----------------------------------------------------------
+
+// A second emulated interface on another address streams its second image
+// (another pattern) to the link's port, relayed from the same data port,
+// before the link's own device sends: the reception takes none of it and
+// gets its own device's image.
+TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
+  Start("127.0.20.30");
+  link->ClearResetFlag();
+  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
+  nvi::EmuOptions options;
+  options.address = ring ? "127.1.20.32" : "127.0.20.32";
+  nvi::EmuDevice second(options);
+  std::string error;
+  ASSERT_TRUE(second.Start(&error)) << error;
+  second.SetResetFlag(false);
+  nvi::EmuDataChannel secondChannel(second);
+  secondChannel.SetDefaultImageSize(10000);
+  ASSERT_TRUE(secondChannel.Start(&error)) << error;
+  auto bound = [](const char* address, uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = ::inet_addr(address);
+    EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address;
+    return s;
+  };
+  const int relayIn = bound(ring ? "127.1.20.33" : "127.0.20.33", 0);
+  const int relayOut = bound(ring ? "127.1.20.31" : "127.0.20.31", 20202);
+  sockaddr_in device{};
+  device.sin_family = AF_INET;
+  device.sin_port = htons(20202);
+  device.sin_addr.s_addr = ::inet_addr(options.address.c_str());
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(link->GetLocalPort());
+  to.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  link->ReceiveImage(image.data(), 10000, &done, &record, false, false, nullptr);
+  // Two images of the second interface; its second one is relayed whole.
+  ASSERT_EQ(::sendto(relayIn, ControlPacket(2).data(), 14, 0, reinterpret_cast<sockaddr*>(&device), sizeof device), 14);
+  int relayed = 0;
+  for (;;) {
+    pollfd p{relayIn, POLLIN, 0};
+    if (::poll(&p, 1, 500) <= 0) break;
+    uint8_t datagram[2048];
+    const ssize_t n = ::recv(relayIn, datagram, sizeof datagram, 0);
+    if (n > 10 && GetLE32(datagram + 6) == 2) {
+      ::sendto(relayOut, datagram, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      ++relayed;
+    }
+  }
+  EXPECT_GE(relayed, 7);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(3000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(image, 1)) << "the second interface's image was taken";
+  secondChannel.Stop();
+  second.Stop();
+  ::close(relayIn);
+  ::close(relayOut);
+}
+
+// Without CAP_NET_RAW (dropped from this process) the link takes the socket
+// and says why; an image still arrives whole.
+TEST_P(DataLinkUDPTest, WithoutCapNetRawTheSocketPathRuns) {
+  if (GetParam() != DataLinkUDP::ReceptionPath::RING) GTEST_SKIP() << "the ring variant drops the capability";
+  EXPECT_EXIT(::_exit(DropCapNetRaw() ? ReceiveOnTheSocketPath() : 2),
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DataLinkUDPTest,
+                         ::testing::Values(DataLinkUDP::ReceptionPath::SOCKET, DataLinkUDP::ReceptionPath::RING),
+                         [](const ::testing::TestParamInfo<DataLinkUDP::ReceptionPath>& info) {
+                           return info.param == DataLinkUDP::ReceptionPath::RING ? "Ring" : "Socket";
+                         });
 
 struct DriverDataTest : ::testing::Test {
   void SetUp() override {

@@ -15,3 +15,8 @@ qv_add_test(com_data_links LABEL com
 qv_add_test(com_data_device LABEL com
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceDataTest.cpp
   LIBS QvComTestSupport QvComLibObjects NviEmulator)
+
+# The packet ring of the UDP data link, on loopback.
+qv_add_test(com_data_ring LABEL com
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PacketRingTest.cpp
+  LIBS QvComTestSupport QvComLibObjects)

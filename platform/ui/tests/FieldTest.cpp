@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QDialog>
 #include <QLineEdit>
 
@@ -132,6 +134,23 @@ TEST_F(IPAddressEditTest, BlankFieldsReadAsZero) {
   EXPECT_EQ(ip->Field(3), 255);
   ip->SetFieldFocus(3);
   EXPECT_EQ(form.focusWidget(), ip->FieldEdit(3));
+}
+
+TEST_F(IPAddressEditTest, AFieldsRangeHoldsWhatIsTypedAndWhatIsLeft) {
+  QApplication::setActiveWindow(&form);
+  ip->SetFieldRange(2, 16, 254);
+  ip->SetFieldRange(3, 1, 254);
+  ip->SetFieldFocus(2);
+  qv::ui::testing::Type(&form, "5");
+  EXPECT_EQ(ip->Field(2), 5) << "a value on its way up is left as typed";
+  ip->SetFieldFocus(3);
+  EXPECT_EQ(ip->Field(2), 16) << "raised when the field is left";
+  qv::ui::testing::Type(&form, "255");
+  EXPECT_EQ(ip->Field(3), 254);
+  ip->SetFieldFocus(2);
+  ip->FieldEdit(2)->clear();
+  ip->SetFieldFocus(1);
+  EXPECT_TRUE(ip->IsBlank(2)) << "a blank field stays blank";
 }
 
 }  // namespace

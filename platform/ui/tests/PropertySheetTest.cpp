@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -201,3 +202,18 @@ TEST_F(PropertySheetTest, TabsThatDoNotFitScrollAndShowWholeCaptions) {
 }
 
 }  // namespace
+
+TEST_F(PropertySheetTest, DeletingThePagesAsksNothingOfThemAndLeavesNoCurrentPage) {
+  Make(3, 1);
+  sheet->show();
+  sheet->SetActivePage(2);
+  Take();
+  QPointer<QWidget> first(page[0]);
+  sheet->DeletePages();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(sheet->PageCount(), 0);
+  EXPECT_EQ(sheet->ActiveIndex(), -1);
+  EXPECT_EQ(sheet->Tabs()->count(), 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
+}

@@ -1,0 +1,346 @@
+// The play list and the play dialog, offscreen by control name, and the
+// raw-file playback of .rec files that the record file class writes (a head
+// area of 0x140000 bytes, then frames whose bytes show row, column and the
+// frame number), read back with RecStream bound beside the test program.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include <fstream>
+
+#include "AppState.h"
+#include "CamState.h"
+#include "CommonSlider.h"
+#include "FilesState.h"
+#include "UiTest.h"
+#include "log/LogFlags.h"
+#include "neighbours/Neighbours.h"
+#include "play/PlayForm.h"
+#include "play/RawPlayback.h"
+#include "play/frmPlay.h"
+#include "readout/FrameReadoutModule.h"
+#include "readout/FramesState.h"
+#include "readout/GrabberAccess.h"
+#include "readout/ReadAndShowFrame.h"
+#include "rec/RecStreamClass.h"
+#include "testing/FilesFixture.h"
+
+using qv::ui::testing::FindAs;
+using qv::ui::testing::Press;
+using qv::ui::testing::Screenshot;
+using qv::ui::testing::Text;
+
+namespace {
+
+class Play : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    ResetFramesState();
+    ResetPlayModel();
+    auto& n = *neighbours;
+    InstallNeighbours(
+        {&n.camera, &n.main, &n.trigger, &n.files, &module, &n.setup, &n.picture, &n.service, &n.profile});
+    n.files.onSelectFrameSource = [](int32_t source) { Cam().CamVers.gFrameSource = source; };
+    n.main.sliderMax = 100000;
+  }
+  void TearDown() override {
+    ResetPlayModel();
+    ResetFramesState();
+    FilesFixture::TearDown();
+  }
+  // A .rec file of `count` frames of width x height in `sequences` of equal
+  // size, each sequence with the reference time 1000 x (its index + 1).
+  std::string RecFile(const std::string& name, int32_t width, int32_t height, int32_t count, int32_t sequences = 1) {
+    SaverHeader(width, height, sequences);
+    auto& h = FilesMod().RawHeader;
+    std::vector<int32_t> frames;
+    for (int32_t s = 0; s < sequences; ++s) {
+      frames.push_back(count / sequences);
+      h.Sequences[static_cast<size_t>(s)].Reftime = 1000.0 * (s + 1);
+      h.Sequences[static_cast<size_t>(s)].strDate = "15.12.2024";
+      h.Sequences[static_cast<size_t>(s)].strTime = "07:54:00";
+    }
+    const std::string file = (recFolder / name).string();
+    EXPECT_EQ(WriteRecFile(file, count, frames), 0);
+    FilesMod().RawHeader = RawHeader();
+    return file;
+  }
+  static std::vector<uint8_t> FileBytes(const std::string& file, int64_t offset, size_t size) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(offset);
+    std::vector<uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return bytes;
+  }
+  intptr_t Read(const std::string& file, int32_t record, int32_t& status) {
+    FilesMod().AutoSaveParam.lngRawRecordNumber = record;
+    return RawPlayback::GetRawDatafromOpenedFile(status, file);
+  }
+  int Count(const std::string& call) {
+    return static_cast<int>(std::count(neighbours->log.calls.begin(), neighbours->log.calls.end(), call));
+  }
+
+  FrameReadoutModule module;
+};
+
+TEST_F(Play, TheListBoxEntriesBecomeThePlayList) {
+  PlayForm& play = PlayModel();
+  for (const char* entry : {"5", "10-20", "30-25", "0", "abc", "7-", "-9", "5"}) ASSERT_TRUE(play.addToFrameList(entry));
+  const auto& list = App().gudtPlayList;
+  ASSERT_EQ(list.count, 8);
+  const int32_t from[] = {5, 10, 30, 1, 1, 7, 0, 5}, to[] = {0, 20, 25, 0, 0, 0, 9, 0};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(list.fromFrame[static_cast<size_t>(i + 1)], from[i]) << i;
+    EXPECT_EQ(list.toFrame[static_cast<size_t>(i + 1)], to[i]) << i;
+  }
+  EXPECT_EQ(play.lstFrames[3].text, "1");
+  EXPECT_EQ(play.lstFrames[4].text, "1");
+  for (auto& entry : play.lstFrames) entry.selected = true;
+  play.cmdDel_Click();
+  EXPECT_EQ(list.count, 0);
+  EXPECT_TRUE(play.lstFrames.empty());
+}
+
+TEST_F(Play, TheListMirrorsIntoTheOpenFileAndAviDialogsAndRefusesA5001stEntry) {
+  auto& files = neighbours->files;
+  files.listLoaded[0] = files.listLoaded[1] = true;
+  PlayForm& play = PlayModel();
+  play.AddRangeToFrameList(" 3 ", "9 ");
+  play.addToFrameList("12");
+  EXPECT_EQ(files.lists[0], (std::vector<std::string>{"3-9", "12"}));
+  EXPECT_EQ(files.lists[1], files.lists[0]);
+  EXPECT_EQ(files.listHeight[0], 500);
+  play.lstFrames[0].selected = true;
+  play.cmdDel_Click();
+  EXPECT_EQ(files.lists[0], std::vector<std::string>{"12"});
+  EXPECT_EQ(files.listHeight[1], 400);
+
+  files.listLoaded[0] = files.listLoaded[1] = false;
+  while (play.lstFrames.size() < PlayList::MAX_ENTRIES) play.lstFrames.push_back({"1", false});
+  EXPECT_FALSE(play.addToFrameList("77"));
+  EXPECT_EQ(play.lstFrames.size(), 5000u);
+  EXPECT_TRUE(Logged("play list full: entry 77 not added"));
+}
+
+TEST_F(Play, TheDialogTakesTheDelayTheSingleFrameAndThePlayModeByControlName) {
+  neighbours->trigger.firstFrame = 1;
+  neighbours->trigger.lastFrame = 50;
+  App().gaLangText[0][17] = "Play";
+  App().gaLangText[0][19] = "single frame";
+  App().gaLangText[0][28] = "from";
+  App().gaLangText[0][21] = "play frame list";
+  App().gaLangText[0][27] = "Close";
+  App().gaLangText[0][22] = "Delay";
+  App().gaLangText[0][167] = "Frames";
+  App().gaLangText[0][24] = "Add";
+  App().gaLangText[0][25] = "Add";
+  App().gaLangText[0][26] = "Delete";
+  App().gaLangText[0][29] = "to";
+  App().gaLangText[0][18] = "last frame:";
+  Readout().gPlayMode = 1;
+  frmPlay form;
+  form.Load();
+  form.Show(nullptr);
+  QWidget* w = form.Widget();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(FindAs<QRadioButton>(w, "optPlayMode", 1)->isChecked());
+  EXPECT_EQ(Readout().gbolfrmPlayLoaded, -1);
+  EXPECT_EQ(Text(w, "lblMaxFrame"), "50");
+
+  auto* delay = FindAs<QLineEdit>(w, "txtDelay");
+  delay->setText("300");
+  EXPECT_EQ(Readout().gPlayDelay, 300);
+  EXPECT_EQ(FindAs<qv::ui::CommonSlider>(w, "hsbDelay")->Value(), 300);
+  delay->setText("1500");
+  EXPECT_EQ(delay->text(), "300") << "above the slider's maximum: the last delay back";
+  EXPECT_EQ(Readout().gPlayDelay, 300);
+
+  auto* single = FindAs<QLineEdit>(w, "txtSingle");
+  single->setText("");
+  single->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClicks(single, "8x0");
+  EXPECT_EQ(single->text(), "80") << "digits only";
+  ASSERT_TRUE(Press(w, "optPlayMode", 0));
+  QTest::keyClick(single, Qt::Key_Return);
+  EXPECT_EQ(single->text(), "50") << "limited to the source";
+  EXPECT_EQ(neighbours->main.currentFrame, 50);
+
+  // Mode 2 with the file dialog on a .rec file leaves its options.
+  neighbours->files.listLoaded[0] = true;
+  neighbours->files.fileTypeNotRec = 0;
+  neighbours->log.calls.clear();
+  ASSERT_TRUE(Press(w, "optPlayMode", 2));
+  EXPECT_EQ(Count("frmFile.optFromTo(0),optList(1)"), 0);
+  EXPECT_EQ(Readout().gPlayMode, 2);
+  ASSERT_TRUE(Press(w, "optPlayMode", 1));
+  EXPECT_EQ(Count("frmFile.optFromTo(1),optList(0)"), 1);
+
+  ASSERT_TRUE(qv::ui::testing::SetText(w, "txtSingle", "7"));
+  ASSERT_TRUE(Press(w, "cmdAdd"));
+  EXPECT_EQ(FindAs<QListWidget>(w, "lstFrames")->count(), 1);
+  EXPECT_FALSE(Screenshot(w, "frmPlay").isEmpty());
+  ASSERT_TRUE(Press(w, "cmdClose"));
+  qv::ui::testing::WaitUntil([&] { return !form.IsLoaded(); });
+  EXPECT_EQ(Readout().gbolfrmPlayLoaded, 0);
+
+  // On a source without frames the dialog closes at once.
+  neighbours->trigger.lastFrame = 0;
+  form.Load();
+  qv::ui::testing::WaitUntil([&] { return !form.IsLoaded(); });
+  EXPECT_FALSE(form.IsLoaded());
+}
+
+TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {
+  const std::string file = RecFile("a.rec", 512, 400, 300, 3);
+  int32_t status = 1;
+  const auto* first = reinterpret_cast<const uint8_t*>(Read(file, 1, status));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(std::vector<uint8_t>(first, first + 204800), FileBytes(file, 0x140000, 204800));
+  EXPECT_EQ(Count("SelectFrameSource(2)"), 1);
+  EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_RAW_FILE);
+  const auto* opened = Readout().objRecStream.get();
+  const auto* second = reinterpret_cast<const uint8_t*>(Read(file, 2, status));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(std::vector<uint8_t>(second, second + 204800), FileBytes(file, 0x140000 + 204800, 204800));
+  EXPECT_EQ(Readout().objRecStream.get(), opened) << "the same file is not opened again";
+  EXPECT_EQ(Count("SelectFrameSource(2)"), 1);
+
+  const std::string other = RecFile("b.rec", 512, 400, 10);
+  Read(other, 3, status);
+  EXPECT_NE(Readout().objRecStream.get(), opened);
+  EXPECT_EQ(Count("SelectFrameSource(2)"), 2);
+}
+
+TEST_F(Play, TheRecordNumberIsLimitedWhenAFileIsOpened) {
+  const std::string file = RecFile("a.rec", 64, 16, 20);
+  int32_t status = 0;
+  Read(file, 0, status);
+  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 1);
+  Readout().objRecStream.reset();
+  Read(file, 25, status);
+  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 20);
+  Readout().objRecStream.reset();
+  neighbours->main.sliderMax = 12;
+  Read(file, 15, status);
+  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 12);
+}
+
+TEST_F(Play, TheHeadersScaleParametersBecomeTheSourcesFactors) {
+  struct Case {
+    double x, y;
+    std::array<int32_t, 4> steps;
+  } cases[] = {{2, 1, {2, 1, 2, 1}}, {3, 1, {1, 1, 1, 1}}, {2, 2, {2, 2, 2, 2}}, {1, 3, {1, 1, 1, 1}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SaverHeader(64, 16);
+    auto& h = FilesMod().RawHeader;
+    h.Param_1 = c.x;
+    h.Param_2 = c.y;
+    const std::string file = (recFolder / ("s" + std::to_string(++n) + ".rec")).string();
+    ASSERT_EQ(WriteRecFile(file, 3), 0);
+    int32_t status = 0;
+    Read(file, 1, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Cam().CamVers.gaFrameSourceSteps[FRAME_SOURCE_RAW_FILE], c.steps) << c.x << "/" << c.y;
+  }
+}
+
+TEST_F(Play, AFrameIsShownWithTheFilesSettingsWhichThenGoBack) {
+  const std::string file = RecFile("a.rec", 512, 400, 300, 3);
+  int32_t status = 0;
+  const intptr_t address = Read(file, 250, status);
+  ASSERT_EQ(status, 0);
+  auto& cam = Cam();
+  cam.glngLineLen = 1280;
+  cam.glngNumLin = 1024;
+  cam.CamVers.CameraType = 6;
+  cam.CamVers.dblTriggerTime = 77;
+  cam.gdblTimerBasis = 0.5;
+  neighbours->log.calls.clear();
+  RawPlayback::ShowFrameFromRawData(address, false);
+  EXPECT_EQ(neighbours->main.aviSequence, 2) << "frame 250 of 3 x 100";
+  EXPECT_EQ(neighbours->picture.sourceWidth, 512) << "shown at the file's geometry";
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "250");
+  EXPECT_EQ(Count("hsbFrame.Value(250)"), 0) << "the slider stays";
+  EXPECT_EQ(cam.glngLineLen, 1280);
+  EXPECT_EQ(cam.glngNumLin, 1024);
+  EXPECT_EQ(cam.CamVers.CameraType, 6);
+  EXPECT_EQ(cam.CamVers.dblTriggerTime, 77);
+  EXPECT_EQ(cam.gdblTimerBasis, 0.5);
+  RawPlayback::ShowFrameFromRawData(address, true);
+  EXPECT_EQ(Count("hsbFrame.Value(250)"), 1);
+  // The sequence's reference time went to the time label on the way.
+  EXPECT_NE(neighbours->main.timeStamp, "");
+}
+
+TEST_F(Play, MissingEmptyAndNamelessFilesAndAFileCutInsideAFrame) {
+  int32_t status = 0;
+  EXPECT_EQ(Read((recFolder / "none.rec").string(), 1, status), 0);
+  EXPECT_EQ(status, -20);
+  WriteFile(recFolder / "empty.rec", "");
+  Read((recFolder / "empty.rec").string(), 1, status);
+  EXPECT_EQ(status, -31);
+  FilesMod().gbolTestRaw = true;
+  FilesMod().AutoSaveParam.strRawFilename.clear();
+  EXPECT_EQ(RawPlayback::GetRawData(status), 0);
+  EXPECT_EQ(status, -21);
+  EXPECT_TRUE(Logged("getRawData...no file name "));
+
+  // Three frames of 64 x 16 and half of the fourth: frame 4 is not shown.
+  const std::string file = RecFile("cut.rec", 64, 16, 4);
+  std::filesystem::resize_file(file, 0x140000 + 3 * 1024 + 512);
+  FilesMod().AutoSaveParam.strDrive = "C:";
+  FilesMod().AutoSaveParam.strRawFilename = "cut";
+  FilesMod().gstrLastRecFile = file;
+  neighbours->main.sliderMax = 4;
+  Read(file, 3, status);
+  ASSERT_EQ(status, 0);
+  RawPlayback::GetFromRawData_Show_Free(true);
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "3");
+  const int pictures = neighbours->picture.pictures;
+  FilesMod().AutoSaveParam.lngRawRecordNumber = 4;
+  RawPlayback::GetFromRawData_Show_Free(true);
+  EXPECT_EQ(neighbours->picture.pictures, pictures) << "a short frame is not shown";
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "3") << "the labels stay";
+}
+
+TEST_F(Play, AHeaderAskingForMoreThanItsFileHoldsGivesNoGeometry) {
+  const std::string file = RecFile("a.rec", 64, 16, 3);
+  int32_t status = 0;
+  Read(file, 1, status);
+  ASSERT_EQ(status, 0);
+  FilesMod().RawHeader.FrameWidthInPixel = 30000;
+  FilesMod().RawHeader.FrameHeightInPixel = 30000;
+  EXPECT_EQ(Read(file, 2, status), 0);
+  EXPECT_EQ(status, -22);
+  FilesMod().RawHeader.FrameWidthInPixel = 40000;
+  FilesMod().RawHeader.FrameHeightInPixel = 1;
+  Read(file, 2, status);
+  EXPECT_EQ(status, -22);
+}
+
+TEST_F(Play, ThePictureForgetsTheReadersBufferBeforeItIsFreedOrReplacedByALargerOne) {
+  const std::string small = RecFile("s.rec", 64, 16, 3);
+  const std::string large = RecFile("l.rec", 128, 16, 3);
+  int32_t status = 0;
+  CamControl::EnsureFrameBufferSize(128, 16);  // the frame array needs not grow
+  neighbours->log.calls.clear();
+  Read(small, 1, status);
+  EXPECT_EQ(Count("ResetImagePointers"), 1);
+  Read(small, 2, status);
+  EXPECT_EQ(Count("ResetImagePointers"), 1) << "a record of the same size";
+  Read(large, 1, status);
+  EXPECT_EQ(Count("ResetImagePointers"), 2) << "a larger record";
+  CamControl::ReadAndShowFrame(0, FC_SOURCE_CAMERA);
+  neighbours->log.calls.clear();
+  RawPlayback::GetFromRawData_Free();
+  EXPECT_EQ(Count("ResetImagePointers"), 1);
+  EXPECT_EQ(module.GetShownFramePtr(), 0);
+}
+
+}  // namespace

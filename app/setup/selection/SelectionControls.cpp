@@ -1,0 +1,139 @@
+#include "SelectionControls.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <string>
+
+#include "ControlRef.h"
+#include "DialogSupport.h"
+#include "AppState.h"
+#include "FlexGridModel.h"
+#include "forms/MessageBox.h"
+#include "vb/VbError.h"
+
+namespace {
+
+constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
+
+int Pixels(int32_t twips) { return twips / kTwips; }
+
+void SetCellText(QTableWidget& table, int row, int col, const QString& text) {
+  QTableWidgetItem* item = table.item(row, col);
+  if (item == nullptr) {
+    item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    table.setItem(row, col, item);
+  }
+  if (item->text() != text) item->setText(text);
+}
+
+}  // namespace
+
+void PrepareGrid(QTableWidget& table) {
+  table.verticalHeader()->hide();
+  table.horizontalHeader()->setSectionsClickable(false);
+  table.horizontalHeader()->setHighlightSections(false);
+  table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table.setSelectionMode(QAbstractItemView::NoSelection);
+  table.setWordWrap(false);
+}
+
+void PlaceControl(QWidget& control, const TwipsRect& rect) {
+  control.setGeometry(Pixels(rect.left), Pixels(rect.top), std::max(Pixels(rect.width), 1),
+                      std::max(Pixels(rect.height), 1));
+}
+
+void ShowGrid(const FlexGridModel& grid, QTableWidget& table) {
+  const int rows = grid.Rows() - 1;
+  if (table.columnCount() != grid.Cols()) table.setColumnCount(grid.Cols());
+  if (table.rowCount() != rows) table.setRowCount(rows);
+  const int rowHeight = std::max(Pixels(grid.RowHeight()), 1);
+  table.verticalHeader()->setMinimumSectionSize(1);
+  table.verticalHeader()->setDefaultSectionSize(rowHeight);
+  table.horizontalHeader()->setFixedHeight(rowHeight);
+  for (int c = 0; c < grid.Cols(); ++c) {
+    const int width = Pixels(grid.ColWidth(c));
+    table.setColumnHidden(c, width == 0);
+    if (width > 0 && table.columnWidth(c) != width) table.setColumnWidth(c, width);
+    QTableWidgetItem* header = table.horizontalHeaderItem(c);
+    const QString text = QString::fromStdString(grid.TextMatrix(0, c));
+    if (header == nullptr) {
+      table.setHorizontalHeaderItem(c, new QTableWidgetItem(text));
+    } else if (header->text() != text) {
+      header->setText(text);
+    }
+  }
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 0; c < grid.Cols(); ++c) SetCellText(table, r - 1, c, QString::fromStdString(grid.TextMatrix(r, c)));
+
+  table.setVerticalScrollBarPolicy(grid.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int frame = 2 * table.frameWidth();
+  table.setGeometry(Pixels(grid.left), Pixels(grid.top), Pixels(grid.width) + frame, Pixels(grid.height) + frame);
+  table.setToolTip(QString::fromStdString(grid.toolTip));
+
+  if (grid.highlightFrom >= 0 && grid.row >= 1 && grid.row <= rows) {
+    const QTableWidgetSelectionRange wanted(grid.row - 1, grid.highlightFrom, grid.row - 1, grid.Cols() - 1);
+    const QList<QTableWidgetSelectionRange> ranges = table.selectedRanges();
+    const bool same = ranges.size() == 1 && ranges[0].topRow() == wanted.topRow() &&
+                      ranges[0].leftColumn() == wanted.leftColumn() &&
+                      ranges[0].rightColumn() == wanted.rightColumn();
+    if (!same) {
+      table.clearSelection();
+      table.setRangeSelected(wanted, true);
+    }
+  } else if (!table.selectedRanges().isEmpty()) {
+    table.clearSelection();
+  }
+}
+
+void UseDialogFont(QWidget& window) {
+  QFont font = window.font();
+  font.setPointSize(8);
+  window.setFont(font);
+}
+
+void ShowControl(QLabel& label, const ControlState& state) {
+  const QString text = QString::fromStdString(state.caption);
+  if (label.text() != text) label.setText(text);
+  label.setEnabled(state.enabled);
+  PlaceControl(label, state.rect);
+}
+
+void ShowControl(QPushButton& button, const ControlState& state) {
+  const QString text = QString::fromStdString(state.caption);
+  if (button.text() != text) button.setText(text);
+  button.setEnabled(state.enabled);
+  PlaceControl(button, state.rect);
+}
+
+void ShowControl(QLineEdit& box, const ControlState& state) {
+  const QString text = QString::fromStdString(state.caption);
+  if (box.text() != text) box.setText(text);
+  box.setEnabled(state.enabled);
+  PlaceControl(box, state.rect);
+}
+
+void RunHandler(const std::function<void()>& handler, const std::function<void()>& after) {
+  try {
+    handler();
+  } catch (const vb::VbError& error) {
+    KGRAB::ShowMsgBox("Run-time error " + std::to_string(error.Number()) + ": " + error.what(), KGRAB::vbCritical,
+                      App().gstrMsgTitle);
+    if (after) after();
+  }
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  UnloadLater();
+}
+
+void SelectionWindow::Run(const std::function<void()>& handler) {
+  RunHandler(handler, [this] { Refresh(); });
+}

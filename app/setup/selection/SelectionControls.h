@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class FlexGridModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+struct ControlState;
+struct TwipsRect;
+
+// What the selection dialogs' windows share to show their dialog's state.
+
+// The grid state in its table widget: the header row as the column
+// headers, the other rows as the table's rows, widths and heights from
+// twips (a column of width 0 hidden), the vertical scroll bar, the
+// highlighted row and the tool tip. Texts are set only where they differ,
+// so the operator's scrolling stays.
+void ShowGrid(const FlexGridModel& grid, QTableWidget& table);
+
+// A table widget made to behave as the dialogs' grid: no row headers, no
+// editing or selecting by the operator (the code highlights), no
+// horizontal scroll bar, no wrapping.
+void PrepareGrid(QTableWidget& table);
+
+// A control's place and size from twips.
+void PlaceControl(QWidget& control, const TwipsRect& rect);
+
+// Caption or text (set only when it differs, so the cursor stays), enabled
+// state, place and size.
+void ShowControl(QLabel& label, const ControlState& state);
+void ShowControl(QPushButton& button, const ControlState& state);
+void ShowControl(QLineEdit& box, const ControlState& state);
+
+// The window of a selection dialog: the close box unloads the form once
+// the current event is handled, and the operator's actions run through Run,
+// which shows a run-time failure and then the dialog's state anew.
+class SelectionWindow : public QWidget {
+ public:
+  explicit SelectionWindow(std::function<void()> unloadLater) : m_unloadLater(std::move(unloadLater)) {}
+  // Shows the dialog's state anew.
+  virtual void Refresh() = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void Run(const std::function<void()>& handler);
+  void UnloadLater() { m_unloadLater(); }
+
+ private:
+  std::function<void()> m_unloadLater;
+};
+
+// Runs an event handler of a dialog; a run-time failure in it is shown in a
+// message box (the handler's marks are cleared by their scopes), then
+// `after` runs.
+void RunHandler(const std::function<void()>& handler, const std::function<void()>& after);
+
+// The 8-point font the dialogs' sizes in twips are made for.
+void UseDialogFont(QWidget& window);
+
+// Names a control as the dialog's code knows it.
+template <typename T>
+T* Named(T* control, const char* name) {
+  control->setObjectName(name);
+  return control;
+}

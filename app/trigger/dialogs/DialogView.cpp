@@ -1,0 +1,250 @@
+#include "dialogs/DialogView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "CommonSlider.h"
+#include "FormControls.h"
+
+namespace {
+
+constexpr int kTwips = 15;
+
+QRect Pixels(const DialogModel::Control& c) { return {c.left / kTwips, c.top / kTwips, c.width / kTwips, c.height / kTwips}; }
+
+}  // namespace
+
+DialogView::DialogView(DialogModel& model, DialogEvents& events, ControlMaker makeControl)
+    : m_model(model), m_events(events) {
+  setMouseTracking(true);
+  Build(makeControl);
+  Sync();
+}
+
+QWidget* DialogView::WidgetOf(const std::string& element) const {
+  auto it = m_widgets.find(element);
+  return it == m_widgets.end() ? nullptr : it->second;
+}
+
+void DialogView::Build(ControlMaker& makeControl) {
+  using Kind = DialogModel::Kind;
+  for (const std::string& element : m_model.Names()) {
+    const DialogModel::Control& c = m_model(element);
+    QWidget* parent = c.parent.empty() ? this : WidgetOf(c.parent);
+    if (parent == nullptr) parent = this;
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+      case Kind::Frame:
+        widget = new QGroupBox(parent);
+        break;
+      case Kind::Label:
+      case Kind::Image:
+        widget = new QLabel(parent);
+        static_cast<QLabel*>(widget)->setWordWrap(c.kind == Kind::Label);
+        break;
+      case Kind::Button:
+        widget = new QPushButton(parent);
+        break;
+      case Kind::CheckBox:
+        widget = new QCheckBox(parent);
+        break;
+      case Kind::Option: {
+        auto* option = new QRadioButton(parent);
+        option->setAutoExclusive(false);
+        widget = option;
+        break;
+      }
+      case Kind::TextBox:
+        widget = new QLineEdit(parent);
+        break;
+      case Kind::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        widget = combo;
+        break;
+      }
+      case Kind::Slider:
+        widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
+        break;
+      case Kind::VerticalSlider:
+        widget = new qv::ui::CommonSlider(Qt::Vertical, parent);
+        break;
+      case Kind::Picture:
+        widget = new QWidget(parent);
+        break;
+      case Kind::Control:
+        if (makeControl) widget = makeControl(c, parent);
+        if (widget == nullptr) widget = new QWidget(parent);
+        break;
+    }
+    const auto [base, index] = DialogModel::Split(element);
+    qv::ui::NameControl(widget, QString::fromStdString(base), index);
+    m_widgets[element] = widget;
+    m_names[widget] = element;
+    Wire(element, widget);
+  }
+}
+
+void DialogView::Wire(const std::string& element, QWidget* widget) {
+  // A handler may unload the form and delete this view with it.
+  QPointer<DialogView> self(this);
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    connect(button, &QPushButton::clicked, this, [this, self, element] {
+      m_events.Click(element);
+      if (self) After();
+    });
+  } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+    connect(check, &QCheckBox::clicked, this, [this, self, element](bool on) {
+      m_model(element).value = on ? 1 : 0;
+      m_events.Click(element);
+      if (self) After();
+    });
+  } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+    connect(option, &QRadioButton::clicked, this, [this, self, element] {
+      m_model(element).value = 1;
+      m_events.Click(element);
+      if (self) After();
+    });
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, self, element, combo](int index) {
+      if (m_syncing || index < 0) return;
+      m_model(element).listIndex = index;
+      m_model(element).text = combo->itemText(index).toStdString();
+      m_events.Click(element);
+      if (self) After();
+    });
+    if (combo->lineEdit() != nullptr) {
+      combo->lineEdit()->installEventFilter(this);
+      m_names[combo->lineEdit()] = element;
+      connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+              [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
+    }
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
+  } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
+    const auto report = [this, self, element, slider](const char* event, int key, int shift) {
+      if (m_syncing) return;
+      m_model(element).value = slider->Value();
+      m_events.SliderEvent(element, event, key, shift);
+      if (self) After();
+    };
+    connect(slider, &qv::ui::CommonSlider::KeyDown, this, [report](int k, int s) { report("KeyDown", k, s); });
+    connect(slider, &qv::ui::CommonSlider::KeyUp, this, [report](int k, int s) { report("KeyUp", k, s); });
+    connect(slider, &qv::ui::CommonSlider::MouseDown, this,
+            [report](int b, int s, double, double) { report("MouseDown", b, s); });
+    connect(slider, &qv::ui::CommonSlider::MouseUp, this,
+            [report](int b, int s, double, double) { report("MouseUp", b, s); });
+    connect(slider, &qv::ui::CommonSlider::Scroll, this, [report] { report("Scroll", 0, 0); });
+    connect(slider, &qv::ui::CommonSlider::Change, this, [report] { report("Change", 0, 0); });
+  } else if (qobject_cast<QGroupBox*>(widget) != nullptr) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+  }
+}
+
+bool DialogView::eventFilter(QObject* watched, QEvent* event) {
+  auto it = m_names.find(watched);
+  if (it == m_names.end()) return QWidget::eventFilter(watched, event);
+  const std::string element = it->second;
+  QPointer<DialogView> self(this);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString text = key->text();
+      if (text.size() != 1) break;
+      int16_t ascii = static_cast<int16_t>(text.at(0).unicode());
+      if (ascii >= 128) break;
+      m_events.KeyPress(element, ascii);
+      if (!self) return true;
+      After();
+      if (ascii == 0) return true;
+      break;
+    }
+    case QEvent::FocusIn:
+      m_events.GotFocus(element);
+      if (!self) return true;
+      After();
+      break;
+    case QEvent::FocusOut:
+      m_events.LostFocus(element);
+      if (!self) return true;
+      After();
+      break;
+    case QEvent::MouseMove:
+      m_events.MouseMove(element);
+      if (!self) return true;
+      After();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DialogView::mouseMoveEvent(QMouseEvent* event) {
+  m_events.MouseMove({});
+  After();
+  QWidget::mouseMoveEvent(event);
+}
+
+void DialogView::After() { Sync(); }
+
+void DialogView::Sync() {
+  m_syncing = true;
+  for (const std::string& element : m_model.Names()) {
+    const DialogModel::Control& c = m_model(element);
+    QWidget* w = WidgetOf(element);
+    if (w == nullptr) continue;
+    if (w->geometry() != Pixels(c)) w->setGeometry(Pixels(c));
+    w->setEnabled(c.enabled);
+    const QString caption = QString::fromStdString(c.caption);
+    if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+      frame->setTitle(caption);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (c.kind == DialogModel::Kind::Label) label->setText(caption);
+    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+      check->setText(caption);
+      check->setChecked(c.value != 0);
+    } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
+      option->setText(caption);
+      option->setChecked(c.value != 0);
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+      button->setText(caption);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (const auto& item : c.items) items << QString::fromStdString(item);
+      QStringList shown;
+      for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+      if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      if (combo->currentIndex() != c.listIndex) combo->setCurrentIndex(c.listIndex);
+      if (combo->currentText().toStdString() != c.text) combo->setEditText(QString::fromStdString(c.text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (edit->text().toStdString() != c.text) edit->setText(QString::fromStdString(c.text));
+    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
+      slider->SetMin(c.min);
+      slider->SetMax(c.max);
+      slider->SetSmallChange(c.smallChange);
+      slider->SetLargeChange(c.largeChange);
+      slider->SetValue(c.value);
+    }
+    if (w->isHidden() == c.visible) w->setVisible(c.visible);
+  }
+  if (!m_model.caption.empty() || !windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(m_model.caption));
+  const QSize size(m_model.width / kTwips, m_model.height / kTwips);
+  if (size.width() > 0 && size.height() > 0 && this->size() != size) resize(size);
+  m_syncing = false;
+}

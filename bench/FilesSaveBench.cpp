@@ -1,0 +1,326 @@
+// Saves a recording of 1280 x 1024 and of 640 x 480 frames, served from
+// memory by a stand-in frame read-out, through the file dialog's raw saver
+// (DoRawDataAutoSaveFileActions: the frame copied into RecStream's ring, a
+// yield per frame, the drain and the header) into a .rec file of about
+// 4 GiB, once frame by frame and once in 16 MB blocks. Interleaved with each
+// round, a bare loop writes the same bytes (head area and frames) from one
+// thread with direct I/O in 4 MiB pwrite calls, and fio (direct, io_uring,
+// 4 MiB, queue depth 4) writes the same amount when it is installed. Every
+// file is checked (length, each frame's number). Prints MiB/s and CPU per
+// GiB of each, min / median / max over the rounds and ours / bare.
+//
+//   bench_files_save [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
+//
+// DIR defaults to the current folder; the files are deleted afterwards. The
+// exit status is 1 when a save fails or a file comes out wrong.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "CamState.h"
+#include "FilesState.h"
+#include "channel/WaitService.h"
+#include "neighbours/FrameReadout.h"
+#include "neighbours/Neighbours.h"
+#include "params/CamParTable.h"
+#include "save/RawSaver.h"
+
+namespace {
+
+constexpr int64_t kHead = 0x140000;
+constexpr size_t kBareChunk = 4u << 20;
+
+struct Options {
+  std::string dir = ".";
+  int64_t size = int64_t{4} << 30;
+  int rounds = 5;
+  bool fio = true;
+};
+
+// The message loop's yields: nothing else runs.
+class NoWaits : public WaitService {
+ public:
+  void SetTimer(Timer, int32_t, bool) override {}
+  void DoEvents() override {}
+  void Sleep(uint32_t) override {}
+};
+
+// Frames from memory: one buffer whose first four bytes carry the frame's
+// number.
+class MemoryFrames : public FrameReadout {
+ public:
+  explicit MemoryFrames(int64_t bytes) : frame_(static_cast<size_t>(bytes)) {
+    for (size_t i = 0; i < frame_.size(); ++i) frame_[i] = static_cast<uint8_t>(i * 7 + 3);
+  }
+  int32_t ReadFrameRetry(int32_t frame) override {
+    std::memcpy(frame_.data(), &frame, sizeof frame);
+    SetStoreFrameAddress(reinterpret_cast<intptr_t>(frame_.data()));
+    return 0;
+  }
+  const std::vector<uint8_t>& Bytes() const { return frame_; }
+
+ private:
+  std::vector<uint8_t> frame_;
+};
+
+class Boxes : public RawSaverView {
+ public:
+  std::string from, to, stem;
+  std::string FromText() const override { return from; }
+  std::string ToText() const override { return to; }
+  std::string SearchSpecText() const override { return stem; }
+  std::string FileExtensionText() const override { return ".rec"; }
+};
+
+struct Cpu {
+  double seconds;
+};
+
+double CpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Result {
+  double mibs = 0;
+  double cpuPerGiB = 0;
+  bool ok = false;
+};
+
+Result Rate(int64_t bytes, double seconds, double cpu) {
+  Result r;
+  r.mibs = seconds > 0 ? static_cast<double>(bytes) / 1048576.0 / seconds : 0;
+  r.cpuPerGiB = cpu / (static_cast<double>(bytes) / 1073741824.0);
+  r.ok = true;
+  return r;
+}
+
+// The file holds the head area and frames 1..frames, each stamped with its number.
+bool CheckFile(const std::string& name, int64_t frameBytes, int32_t frames) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::lseek(fd, 0, SEEK_END) == kHead + frameBytes * frames;
+  for (int32_t k = 1; ok && k <= frames; ++k) {
+    int32_t stamp = 0;
+    ok = ::pread(fd, &stamp, sizeof stamp, kHead + (k - 1) * frameBytes) == sizeof stamp && stamp == k;
+  }
+  ::close(fd);
+  return ok;
+}
+
+Result RunOurs(const Options& o, MemoryFrames& frames, int32_t width, int32_t height, int32_t count, bool blocks) {
+  ResetAppState();
+  ResetCamState();
+  ResetFilesState();
+  AppState& app = App();
+  app.gaCamPar(0, CP_LineLen) = width;
+  app.gaCamPar(0, CP_NumLin) = height;
+  app.gstrDataPath = o.dir;
+  app.gaCamParRecords[0].lngFrameRate = 1000;
+  Cam().CamVers.lngSequenceCount = 1;
+  FilesState& st = FilesMod();
+  st.gstrLastFilePath = o.dir;
+  st.gbolMbBlocks = blocks;
+  st.gintMbBlocks = 16;
+  Boxes boxes;
+  boxes.from = "1";
+  boxes.to = std::to_string(count);
+  boxes.stem = "files_save_bench_" + std::to_string(::getpid());
+  RawSaver& saver = *st.fileDialogSaver;
+  saver.SetView(&boxes);
+  saver.bSaveFlag = true;
+  saver.mlngFramesStored = 0;
+  app.gLastAction = 8;
+  int32_t stored = 0;
+  const double cpu0 = CpuSeconds(), t0 = Now();
+  const int32_t result = saver.DoRawDataAutoSaveFileActions(1, 100, "", 0, stored);
+  const double seconds = Now() - t0, cpu = CpuSeconds() - cpu0;
+  app.gLastAction = 0;
+  const int64_t frameBytes = int64_t{width} * height;
+  const std::string name = o.dir + "/" + boxes.stem + ".rec";
+  Result r = Rate(kHead + frameBytes * count, seconds, cpu);
+  r.ok = result == 0 && stored == count && CheckFile(name, frameBytes, count);
+  if (!r.ok) std::fprintf(stderr, "save failed: result %d, %d of %d frames stored\n", result, stored, count);
+  ::unlink(name.c_str());
+  saver.SetView(nullptr);
+  return r;
+}
+
+Result RunBare(const Options& o, MemoryFrames& frames, int32_t count) {
+  const std::string name = o.dir + "/files_save_bench_bare_" + std::to_string(::getpid()) + ".rec";
+  const int64_t frameBytes = static_cast<int64_t>(frames.Bytes().size());
+  void* raw = nullptr;
+  if (posix_memalign(&raw, 4096, kBareChunk) != 0) return {};
+  std::unique_ptr<uint8_t, decltype(&std::free)> chunk(static_cast<uint8_t*>(raw), &std::free);
+  const double cpu0 = CpuSeconds(), t0 = Now();
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  const int64_t total = kHead + frameBytes * count;
+  std::vector<uint8_t> frame = frames.Bytes();
+  for (int64_t at = 0; ok && at < total;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(kBareChunk, total - at));
+    // The same bytes as the .rec: zeros in the head, then frames stamped 1, 2 ...
+    for (size_t i = 0; i < n;) {
+      const int64_t pos = at + static_cast<int64_t>(i);
+      if (pos < kHead) {
+        const size_t z = static_cast<size_t>(std::min<int64_t>(kHead - pos, static_cast<int64_t>(n - i)));
+        std::memset(chunk.get() + i, 0, z);
+        i += z;
+        continue;
+      }
+      const int64_t k = (pos - kHead) / frameBytes, offset = (pos - kHead) % frameBytes;
+      const int32_t number = static_cast<int32_t>(k + 1);
+      std::memcpy(frame.data(), &number, sizeof number);
+      const size_t c = static_cast<size_t>(std::min<int64_t>(frameBytes - offset, static_cast<int64_t>(n - i)));
+      std::memcpy(chunk.get() + i, frame.data() + offset, c);
+      i += c;
+    }
+    ok = ::pwrite(fd, chunk.get(), n, at) == static_cast<ssize_t>(n);
+    at += static_cast<int64_t>(n);
+  }
+  if (fd >= 0) {
+    ok = ok && ::fdatasync(fd) == 0;
+    ::close(fd);
+  }
+  const double seconds = Now() - t0, cpu = CpuSeconds() - cpu0;
+  Result r = Rate(total, seconds, cpu);
+  r.ok = ok && CheckFile(name, frameBytes, count);
+  ::unlink(name.c_str());
+  return r;
+}
+
+// fio's terse output (version 3): field 48 the write rate in KiB/s, 50 the
+// run time in ms, 88 and 89 user and system CPU in per cent.
+Result RunFio(const Options& o, int64_t bytes) {
+  const std::string name = o.dir + "/files_save_bench_fio_" + std::to_string(::getpid()) + ".bin";
+  const std::string cmd = "fio --name=files --filename='" + name + "' --rw=write --size=" + std::to_string(bytes) +
+                          " --direct=1 --ioengine=io_uring --bs=4M --iodepth=4 --fallocate=none --end_fsync=1"
+                          " --output-format=terse --terse-version=3 2>/dev/null";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  ::unlink(name.c_str());
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t i = 0; i <= out.size(); ++i) {
+    if (i == out.size() || out[i] == ';') {
+      fields.push_back(out.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  Result r;
+  if (fields.size() < 89) return r;
+  const double seconds = std::atof(fields[49].c_str()) / 1000.0;
+  r.mibs = std::atof(fields[47].c_str()) / 1024.0;
+  r.cpuPerGiB = (std::atof(fields[87].c_str()) + std::atof(fields[88].c_str())) / 100.0 * seconds /
+                (static_cast<double>(bytes) / 1073741824.0);
+  r.ok = r.mibs > 0;
+  return r;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Spread(const std::string& what, const std::vector<double>& v) {
+  if (v.empty()) return;
+  std::printf("  %-44s min %8.3f median %8.3f max %8.3f\n", what.c_str(), *std::min_element(v.begin(), v.end()),
+              Median(v), *std::max_element(v.begin(), v.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--dir" && i + 1 < argc) {
+      o.dir = argv[++i];
+    } else if (a == "--size" && i + 1 < argc) {
+      o.size = std::atoll(argv[++i]);
+    } else if (a == "--rounds" && i + 1 < argc) {
+      o.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--no-fio") {
+      o.fio = false;
+    } else {
+      std::fprintf(stderr, "usage: %s [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]\n", argv[0]);
+      return 2;
+    }
+  }
+  NoWaits waits;
+  CamControl::InstallWaitService(&waits);
+  bool failed = false;
+  struct Geometry {
+    int32_t width, height;
+  } geometries[] = {{1280, 1024}, {640, 480}};
+  for (const Geometry& g : geometries) {
+    const int64_t frameBytes = int64_t{g.width} * g.height;
+    const int32_t count = static_cast<int32_t>(std::max<int64_t>(1, (o.size - kHead) / frameBytes));
+    const int64_t bytes = kHead + frameBytes * count;
+    MemoryFrames frames(frameBytes);
+    Neighbours set;
+    set.frames = &frames;
+    InstallNeighbours(set);
+    std::printf("%d x %d: %d frames, %.2f GiB per file, %d rounds\n", g.width, g.height, count,
+                static_cast<double>(bytes) / 1073741824.0, o.rounds);
+    std::vector<double> single, blocked, bare, fio, ratioSingle, ratioBlocks, cpuSingle, cpuBlocks, cpuBare;
+    for (int round = 1; round <= o.rounds; ++round) {
+      const Result s = RunOurs(o, frames, g.width, g.height, count, false);
+      const Result b = RunBare(o, frames, count);
+      const Result k = RunOurs(o, frames, g.width, g.height, count, true);
+      const Result f = o.fio ? RunFio(o, bytes) : Result{};
+      failed = failed || !s.ok || !b.ok || !k.ok;
+      std::printf("  round %d: singly %8.1f MiB/s (CPU %.3f s/GiB), blocks %8.1f MiB/s (CPU %.3f s/GiB), bare %8.1f "
+                  "MiB/s (CPU %.3f s/GiB)",
+                  round, s.mibs, s.cpuPerGiB, k.mibs, k.cpuPerGiB, b.mibs, b.cpuPerGiB);
+      if (f.ok) std::printf(", fio %8.1f MiB/s (CPU %.3f s/GiB)", f.mibs, f.cpuPerGiB);
+      std::printf("\n");
+      single.push_back(s.mibs);
+      blocked.push_back(k.mibs);
+      bare.push_back(b.mibs);
+      if (f.ok) fio.push_back(f.mibs);
+      if (b.mibs > 0) {
+        ratioSingle.push_back(s.mibs / b.mibs);
+        ratioBlocks.push_back(k.mibs / b.mibs);
+      }
+      cpuSingle.push_back(s.cpuPerGiB);
+      cpuBlocks.push_back(k.cpuPerGiB);
+      cpuBare.push_back(b.cpuPerGiB);
+    }
+    Spread("saver, frame by frame [MiB/s]:", single);
+    Spread("saver, 16 MB blocks [MiB/s]:", blocked);
+    Spread("bare O_DIRECT 4 MiB pwrite [MiB/s]:", bare);
+    Spread("fio io_uring direct 4 MiB QD 4 [MiB/s]:", fio);
+    Spread("CPU per GiB, saver frame by frame [s]:", cpuSingle);
+    Spread("CPU per GiB, saver 16 MB blocks [s]:", cpuBlocks);
+    Spread("CPU per GiB, bare loop [s]:", cpuBare);
+    Spread("saver frame by frame / bare (target >= 0.95):", ratioSingle);
+    Spread("saver 16 MB blocks / bare (target >= 0.95):", ratioBlocks);
+  }
+  InstallNeighbours({});
+  CamControl::InstallWaitService(nullptr);
+  if (failed) std::printf("a save or a file check failed\n");
+  return failed ? 1 : 0;
+}

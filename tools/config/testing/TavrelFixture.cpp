@@ -1,0 +1,69 @@
+#include "TavrelFixture.h"
+
+#include "QvConfig.h"
+#include "QvDevice.h"
+#include "QvErrorInfo.h"
+#include "QvGrabber.h"
+#include "UserSettings.h"
+
+namespace tavrel::testing {
+
+void TavrelTest::SetUp() {
+  UiTest::SetUp();
+  QvDevice::SetFallbackPause(50);
+  folder = configHome / "files";
+  std::filesystem::create_directories(folder);
+  app = std::make_unique<QvApp>();
+}
+
+void TavrelTest::TearDown() {
+  app.reset();
+  channel.reset();
+  emulator.reset();
+  QvDevice::SetFallbackPause(4000);
+  UiTest::TearDown();
+}
+
+void TavrelTest::Start(const QStringList& arguments) { app->Startup(arguments); }
+
+void TavrelTest::Show() {
+  app->m_sheet.show();
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return app->m_sheet.IsInitialized(); }));
+}
+
+void TavrelTest::SetProfile(const char* name, const std::string& value) {
+  qv::platform::UserSettings("Dravenor GmbH", "Camera Interface Application").WriteString("", name, value);
+}
+
+void TavrelTest::StartEmulator(const char* address, nvi::EmuOptions options) {
+  options.address = address;
+  options.interruptRepeatMs = 50;
+  emulator = std::make_unique<nvi::EmuDevice>(options);
+  std::string error;
+  ASSERT_TRUE(emulator->Start(&error)) << error;
+  channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
+  ASSERT_TRUE(channel->Start(&error)) << error;
+}
+
+void TavrelTest::AddEntry(const char* name, const char* address, const char* cameraType) {
+  QvConfig& config = app->m_config;
+  config.AddDevice();
+  config.GoLast();
+  config.SetName(name);
+  config.SetAddress((std::string("[") + address + "]").c_str());
+  config.SetAnswerTimeOut(250);
+  config.SetMACAddress("00-50-C2-10-00-01");
+  config.SetDeviceType(cameraType);
+}
+
+void TavrelTest::ConnectGrabber() {
+  ASSERT_EQ(app->m_grabber->Connect(app->m_config, 0), 0u) << Message(*app->m_grabber);
+}
+
+std::string TavrelTest::Message(const QvErrorInterface& object) const {
+  QvErrorInfo info;
+  object.GetErrorInfo(&info);
+  return info.Message;
+}
+
+}  // namespace tavrel::testing

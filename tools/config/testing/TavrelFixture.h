@@ -1,0 +1,52 @@
+#pragma once
+
+// Test equipment: the application object of one test, with the scripted UI
+// services and a fresh per-user folder (UiTest), an emulated network video
+// interface on the test's own loopback address, the memory display backend
+// for the application's display, and a folder for the test's files.
+
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "EmuData.h"
+#include "EmuDevice.h"
+#include "MemoryBackend.h"
+#include "QvApp.h"
+#include "UiTest.h"
+
+namespace tavrel::testing {
+
+class TavrelTest : public qv::ui::testing::UiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The start-up without the modal run, then the main window shown.
+  void Start(const QStringList& arguments = {});
+  void Show();
+
+  // A profile value of the program (the empty section).
+  void SetProfile(const char* name, const std::string& value);
+
+  // The emulated interface on `address` with one data channel.
+  void StartEmulator(const char* address, nvi::EmuOptions options = {});
+  // A device entry for the emulator, made current; `cameraType` names its
+  // camera type (empty: none).
+  void AddEntry(const char* name, const char* address, const char* cameraType = "");
+  // The application's grabber connected to the current entry.
+  void ConnectGrabber();
+
+  std::string Message(const QvErrorInterface& object) const;
+  // A file in the test's folder.
+  std::filesystem::path File(const std::string& name) const { return folder / name; }
+
+  std::unique_ptr<QvApp> app;
+  MemoryBackend display;  // outlives the application's display
+  std::unique_ptr<nvi::EmuDevice> emulator;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  std::filesystem::path folder;
+};
+
+}  // namespace tavrel::testing

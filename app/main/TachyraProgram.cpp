@@ -9,6 +9,8 @@
 #include "channel/QtWaitService.h"
 #include "neighbours/Neighbours.h"
 #include "readout/FrameReadoutModule.h"
+#include "selection/AdapterSelectView.h"
+#include "selection/CameraSelectView.h"
 #include "window/frmMain.h"
 
 int RunTachyra(const std::string& commandLine) {
@@ -19,6 +21,8 @@ int RunTachyra(const std::string& commandLine) {
   FrameReadoutModule frames;
   FilesModule files;
   TriggerModule trigger;
+  AdapterSelectForm adapterSelect;
+  CameraSelectForm cameraSelect;
   Neighbours neighbours;
   neighbours.camera = &camera;
   neighbours.main = &mainWindow;

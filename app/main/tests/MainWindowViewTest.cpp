@@ -209,14 +209,20 @@ TEST_F(TachyraProgramTest, StartsShowsTheMainWindowAndEndsWhenClosed) {
     }
   });
   poll.start(20);
+  // An adapter and a camera stored, so that no selection is shown; the
+  // adapter is none of the host's, so the library refuses at once.
+  const auto data = root / "appdata" / App().gstrAppExeName / "1";
+  std::filesystem::create_directories(data);
+  WriteFile(data / "hpxgb.ini", "[CAMERA_REL]\r\nAdapterMAC=02-00-00-00-00-99\r\nCameraMAC00=00-50-C2-10-" +
+                                    std::to_string(::getpid() % 90 + 10) + "-99\r\n");
   App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
   ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
-  ExpectBox(QString::fromStdString(KGRAB::GetErrorText(-408)), 1);
+  ExpectBox(QString::fromStdString(KGRAB::GetErrorText(-407)), 1);
   EXPECT_EQ(RunTachyra(""), 0);
   EXPECT_TRUE(shown);
   EXPECT_EQ(App().gbolStartupDone, -1);
   EXPECT_EQ(ends, 1) << "the unload ends the program";
-  EXPECT_NE(ReadFile(root / "appdata" / App().gstrAppExeName / "1" / "qktest.log").find("exit "), std::string::npos);
+  EXPECT_NE(ReadFile(data / "qktest.log").find("exit "), std::string::npos);
 }
 
 }  // namespace

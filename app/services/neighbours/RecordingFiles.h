@@ -105,14 +105,10 @@ class RecordingFiles {
   // item mnuHQcolor shown exactly when `show`.
   virtual void ShowColourMenus(bool show) { (void)show; }
   // What the start-up asks of the files module: the auto-save settings
-  // loaded (modAutoSave::LoadAutoSaveParams) and one key stored
-  // (SaveAutoSaveParams with an AutoSaveKey); AutoSaveParam's giAutoSave,
-  // iRawData and its two command-line switches; the "testraw" switch; both
-  // raw headers' sequence tables grown to their size
-  // (DeclaretionsMod::EnsureSequenceTable).
+  // loaded (modAutoSave::LoadAutoSaveParams); AutoSaveParam's iRawData and
+  // its two command-line switches; the "testraw" switch; both raw headers'
+  // sequence tables grown to their size (DeclaretionsMod::EnsureSequenceTable).
   virtual void LoadAutoSaveParams() {}
-  virtual void SaveAutoSaveParam(int16_t key) { (void)key; }
-  virtual void SetAutoSaveMode(int16_t mode) { (void)mode; }
   virtual void SetRawData(int16_t rawData) { (void)rawData; }
   virtual void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) {
     (void)multiAutoSave, (void)startRecordAfterPowerUp, (void)testRaw;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QMetaClassInfo>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QStringList>
@@ -296,6 +297,49 @@ bool Call(QObject* object, const QString& name, QVariantList& arguments, QVarian
     return false;
   }
   return true;
+}
+
+QString MemberOfDispId(QObject* object, int32_t dispId) {
+  if (object == nullptr) return QString();
+  const QMetaObject* meta = object->metaObject();
+  for (int i = meta->classInfoCount() - 1; i >= 0; --i) {
+    const QMetaClassInfo info = meta->classInfo(i);
+    const QByteArray name(info.name());
+    if (!name.startsWith("DispId.")) continue;
+    bool ok = false;
+    const qlonglong id = name.mid(7).toLongLong(&ok);
+    if (ok && int32_t(id) == dispId) return QString::fromLatin1(info.value());
+  }
+  return QString();
+}
+
+namespace {
+
+// The name of a dispatch identifier, or false with a message naming it.
+bool NameOfId(QObject* object, int32_t dispId, QString& name, QString* message) {
+  name = MemberOfDispId(object, dispId);
+  if (!name.isEmpty()) return true;
+  Tell(message, QString("%1 has no member with the dispatch identifier 0x%2")
+                    .arg(object != nullptr ? ClassName(object) : QString("No object"))
+                    .arg(uint32_t(dispId), 8, 16, QChar('0')));
+  return false;
+}
+
+}  // namespace
+
+bool GetById(QObject* object, int32_t dispId, QVariant& value, QString* message) {
+  QString name;
+  return NameOfId(object, dispId, name, message) && Get(object, name, value, message);
+}
+
+bool SetById(QObject* object, int32_t dispId, const QVariant& value, QString* message) {
+  QString name;
+  return NameOfId(object, dispId, name, message) && Set(object, name, value, message);
+}
+
+bool CallById(QObject* object, int32_t dispId, QVariantList& arguments, QVariant* result, QString* message) {
+  QString name;
+  return NameOfId(object, dispId, name, message) && Call(object, name, arguments, result, message);
 }
 
 }  // namespace LateBound

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <cstdint>
 
 class QWidget;
 
@@ -67,6 +68,16 @@ bool Set(QObject* object, const QString& name, const QVariant& value, QString* m
 // a member without one). Methods are matched by name and argument count.
 bool Call(QObject* object, const QString& name, QVariantList& arguments, QVariant* result = nullptr,
           QString* message = nullptr);
+
+// The member a dispatch identifier names: the object's class info
+// "DispId.<identifier in decimal>" (the most derived class's first); empty
+// when it names none.
+QString MemberOfDispId(QObject* object, int32_t dispId);
+// Get, Set and Call by dispatch identifier: as by the name it stands for.
+bool GetById(QObject* object, int32_t dispId, QVariant& value, QString* message = nullptr);
+bool SetById(QObject* object, int32_t dispId, const QVariant& value, QString* message = nullptr);
+bool CallById(QObject* object, int32_t dispId, QVariantList& arguments, QVariant* result = nullptr,
+              QString* message = nullptr);
 
 }  // namespace LateBound
 

@@ -105,20 +105,47 @@ struct AppState {
   std::string gstrCameraSelectReason;
 
   // The main window's start-up: True from its first step until the
-  // shut-down asks every loop to end; "Torvik" (the data folder is the
-  // program folder); "diagnos"/"camdef"; the program's version as shown
-  // ("Version: " + gstrAppVersion); the camera's display name until the
-  // identification names it; the default image folder and file of the file
-  // dialogs; the help file; the pixel factor of the camera setup dialog.
+  // shut-down asks every loop to end (gbolAppRunning below follows it);
+  // "Torvik" (the data folder is the program folder); the program's version
+  // as shown ("Version: " + gstrAppVersion); the camera's display name until
+  // the identification names it; the default image folder and file of the
+  // file dialogs.
   int16_t gbolfrmMainLoaded = 0;
   int16_t gbolTorvik = 0;
-  int16_t gbolDiagnose = 0;
   std::string gstrVersionText;
   std::string gstrCameraDisplayName;
   std::string gstrImageFolder;
   std::string gstrImageFileName;
-  std::string gstrHelpFile;
-  double gdblPixelFactor = 0;
+  // The camera setup dialog frmCamera: its change flags (True -1, cleared
+  // by Assign; the geometry flag is gbolCamParChanged); its event guard (2 while its layout is built, 1
+  // while a parameter set is loaded, 3 while the main window's recording
+  // loop runs, else 0); loaded; Assign running; the live loop's restart
+  // after a geometry change; a profile being applied; the frame-rate slider
+  // value last set by code; the width, height and frame rate its window
+  // editor shows and the editor's sensor pixels per preview pixel.
+  int16_t gbolGainChanged = 0;
+  int16_t gbolTriggerOptionsChanged = 0;
+  int16_t gbolExposureChanged = 0;
+  int16_t gbolBlackLevelChanged = 0;
+  int16_t gbolLowLightChanged = 0;
+  int16_t gbolVymarGainChanged = 0;
+  int16_t gbolSlopeChanged = 0;
+  int32_t glngCamDialogState = 0;
+  int16_t gbolCamSetupOpen = 0;
+  int16_t gbolCamSetupAssigning = 0;
+  int16_t gbolLiveRestartRequested = 0;
+  int16_t gbolApplyingProfile = 0;
+  int32_t glngLastFrameRateSlider = 0;
+  std::array<int32_t, 3> gaSensorParams{};
+  double gdblPreviewScaleX = 1;
+  double gdblPreviewScaleY = 1;
+  // Set by the main window: the switches "diagnos" or "camdef", the pixel
+  // clock factor (1.1), the window runs (cleared when it closes); the
+  // recording info text as typed is gstrInfoTextRaw below.
+  int16_t gbolDiagnoseMode = 0;
+  double gdblPixelClockFactor = 1.1;
+  int16_t gbolAppRunning = 0;
+  std::string gstrHelpFile;  // the help file of the language in use
 
   // Set once by the main window's start-up: the program's version text
   // (major.minor.revision) and the camera oscillator in Hz ("oszi=", else

@@ -118,6 +118,12 @@ std::string TriggerModule::MaxLabel() const { return Dialog("lblFBMax").caption;
 std::string TriggerModule::MinLabel() const { return Dialog("lblFBmin").caption; }
 void TriggerModule::ShowFramesBeforeRelative() { trigger::ShowFramesBeforeRelative(); }
 
+void TriggerModule::SendTriggerValues(int16_t setBase, int16_t bolFirst, int16_t bolSecond, int16_t bolThird) {
+  trigger::SendTriggerValues(setBase, bolFirst, bolSecond, bolThird);
+}
+
+void TriggerModule::CompactCameraFormLabels() { trigger::CompactCameraFormLabels(); }
+
 void TriggerModule::RefreshGlintraRoiOnDisplay() { trigger::RefreshGlintraRoiOnDisplay(); }
 
 void TriggerModule::ReloadTriggerFormIfOpen() { trigger::ReloadTriggerFormIfOpen(); }

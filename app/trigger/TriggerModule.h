@@ -39,6 +39,8 @@ class TriggerModule : public TriggerDialog {
   std::string MaxLabel() const override;
   std::string MinLabel() const override;
   void ShowFramesBeforeRelative() override;
+  void SendTriggerValues(int16_t setBase, int16_t bolFirst, int16_t bolSecond, int16_t bolThird) override;
+  void CompactCameraFormLabels() override;
   void RefreshGlintraRoiOnDisplay() override;
   void ReloadTriggerFormIfOpen() override;
   void ReloadCameraFormsIfOpen() override;

@@ -103,6 +103,24 @@ TEST_F(ComponentPluginTest, UnknownMembersAndRaisedErrorsFailTheCallWithAMessage
   EXPECT_TRUE(message.contains("Missing"));
 }
 
+TEST_F(ComponentPluginTest, MembersAreReachedByTheDispatchIdentifiersTheirClassInfosName) {
+  std::unique_ptr<QObject> reader(ComponentFactory::CreateObject(kReaderId));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(LateBound::MemberOfDispId(reader.get(), 0x68030000), "ColorMode");
+  EXPECT_EQ(LateBound::MemberOfDispId(reader.get(), 0x68030001), "");
+  QString message;
+  ASSERT_TRUE(LateBound::SetById(reader.get(), 0x68030000, 7, &message)) << message.toStdString();
+  QVariant value;
+  ASSERT_TRUE(LateBound::GetById(reader.get(), 0x68030000, value, &message));
+  EXPECT_EQ(value.toInt(), 7);
+  QVariantList arguments{QString("E:")};
+  QVariant result;
+  ASSERT_TRUE(LateBound::CallById(reader.get(), 0x60030029, arguments, &result, &message)) << message.toStdString();
+  EXPECT_EQ(result.toInt(), 0);
+  EXPECT_FALSE(LateBound::CallById(reader.get(), 0x6003002A, arguments, &result, &message));
+  EXPECT_TRUE(message.contains("0x6003002a")) << message.toStdString();
+}
+
 TEST_F(ComponentPluginTest, AClassIdNoPlugInServesGivesNullAndNamesIt) {
   QString message;
   EXPECT_EQ(ComponentFactory::CreateObject("{00000000-0000-0000-0000-000000000000}", &message), nullptr);

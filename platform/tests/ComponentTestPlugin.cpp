@@ -12,6 +12,8 @@ namespace {
 class TestReader : public QObject, public qv::platform::AutomationObject {
   Q_OBJECT
   Q_INTERFACES(qv::platform::AutomationObject)
+  Q_CLASSINFO("DispId.1745027072", "ColorMode")
+  Q_CLASSINFO("DispId.1610809385", "OpenCard")
   Q_PROPERTY(int ColorMode READ ColorMode WRITE SetColorMode)
   Q_PROPERTY(QString Name READ Name)
 

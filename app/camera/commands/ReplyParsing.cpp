@@ -1,5 +1,7 @@
 #include "commands/ReplyParsing.h"
 
+#include <cmath>
+
 #include "texts/Formatting.h"
 
 namespace CamControl {
@@ -36,8 +38,11 @@ std::string BuildSettingsQuery(int16_t registerNumber) {
 }
 
 void HexStringToIntArray(const std::string& text, std::span<int16_t> values) {
-  for (size_t i = 0; i < values.size() && 2 * i + 1 < text.size(); ++i) {
-    values[i] = static_cast<int16_t>(HexToLong(text, static_cast<int16_t>(2 * i + 1), 2));
+  // i = 0 to len / 2 - 1, the bound rounded halves to even: a last single
+  // character is read alone only when the rounding reaches it.
+  const int64_t last = static_cast<int64_t>(std::nearbyint(text.size() / 2.0 - 1));
+  for (int64_t i = 0; i <= last && i < static_cast<int64_t>(values.size()); ++i) {
+    values[static_cast<size_t>(i)] = static_cast<int16_t>(HexToLong(text, static_cast<int16_t>(2 * i + 1), 2));
   }
 }
 

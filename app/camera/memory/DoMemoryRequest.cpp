@@ -1,4 +1,5 @@
 #include "memory/MemoryRequest.h"
+#include "requests/RequestObserver.h"
 
 #include "AppState.h"
 #include "CamState.h"
@@ -148,6 +149,7 @@ void CompletePendingGrab() {
 
 int32_t DoMemoryRequest(int16_t paramSetBase, int16_t port, int32_t request, int32_t& value1, int32_t& value2,
                         std::string& text) {
+  TellRequestObserver({true, request, paramSetBase, 0, value1, value2});
   MemoryCall call;
   call.set = paramSetBase;
   call.port = port;

@@ -61,4 +61,9 @@ void ApplyTrailerCount(int16_t bolSend, int16_t bolRespectMode) {
   SetStatusPending(DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_STOP_WRITE, 0, trailer));
 }
 
+void ReadActualWritePointer(int16_t bolSend, int16_t bolZeroInMode0) {
+  ApplyTrailerCount(vb::VB_FALSE, bolZeroInMode0);
+  if (bolSend != 0) ApplyTrailerCount(vb::VB_TRUE, bolZeroInMode0);
+}
+
 }  // namespace CamControl

@@ -24,4 +24,9 @@ void ReadMemoryStatus(int16_t bolWait);
 // shown as the request status.
 void ApplyTrailerCount(int16_t bolSend, int16_t bolRespectMode);
 
+// The camera's write pointer worked out anew: the memory control word of
+// the frames after the trigger computed (239) and, with bolSend, written to
+// the camera (238); bolZeroInMode0 as ApplyTrailerCount's bolRespectMode.
+void ReadActualWritePointer(int16_t bolSend, int16_t bolZeroInMode0);
+
 }  // namespace CamControl

@@ -1,4 +1,5 @@
 #include "requests/RemoteCamera.h"
+#include "requests/RequestObserver.h"
 
 #include "AppState.h"
 #include "CamState.h"
@@ -287,6 +288,7 @@ int32_t SendCommandList(int16_t port, const CommandList& list, int32_t request, 
 }
 
 int32_t RemoteCamera(int16_t set, int16_t port, int32_t request, int16_t bypassBusy, int32_t argument) {
+  TellRequestObserver({false, request, set, bypassBusy, argument, 0});
   auto& cam = Cam();
   auto& app = App();
   if (cam.CamVers.bolIdentified == 0 && request != REQ_READ_WORKING_SET && request != REQ_IDENTIFY_CAMERA) {

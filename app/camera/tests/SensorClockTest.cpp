@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "conversions/ExposureConversion.h"
+#include "vb/VbNumbers.h"
+
 #include <vector>
 
 #include "AppState.h"
@@ -284,9 +287,109 @@ TEST_F(Type4Clock, TheSettingsWriteTakesTheClocksOfTheSet) {
   int32_t sensor = 0, pixel = 0, kHz = 0;
   CamControl::CalcSensorFrequencies(0, sensor, pixel, kHz);
   EXPECT_EQ(sensor, 84915);
-  EXPECT_EQ(kHz, 84915);
+  EXPECT_EQ(kHz, 85594) << "84.915 MHz x 1.008";
   EXPECT_EQ(pixel, 40000) << "plain kHz on types 4 and 5";
-  EXPECT_DOUBLE_EQ(par(0, CP_ActSensorFreq), 84.915);
+  EXPECT_DOUBLE_EQ(par(0, CP_ActSensorFreq), 84.915 * 1.008);
+}
+
+// The sensor frequency of a set of type group 1: the fitted clock times
+// 1.008, within 48 MHz and the camera's maximum; type 4 above its limit
+// raised to its upper band's edge unless service item 16 is on; the
+// exposure kept as a time.
+class SensorFrequency : public Type4Clock {
+ protected:
+  void SetUp() override {
+    Type4Clock::SetUp();
+    auto& cam = Cam();
+    cam.CamVers.lngTypeGroup = 1;
+    cam.gdblMaxSensorClock3 = 90.8;
+    cam.gdblLineClocks = 100;
+    CamControl::AccessImagePar4(GEOMETRY_STEPS, 0, 32);
+    CamControl::AccessImagePar4(GEOMETRY_STEPS, 1, 1);
+    auto& par = App().gaCamPar;
+    par(0, CP_LineLen) = 1280;
+    par(0, CP_NumLin) = 999;
+    par(0, CP_Videodatenbreite) = 64;
+    par(0, CP_ActSensorFreq) = 60;
+    par(0, CP_Photo) = 600;
+  }
+  // The clock the fit gives for a frame rate.
+  static double Fitted(double rate) {
+    SensorTimingRecord record;
+    record.dblFrameRate = rate;
+    record.lngLineLen = 1280;
+    record.lngNumLin = 999;
+    record.lngDataWidth = 64;
+    record.bolFixedLines = vb::VB_TRUE;
+    record.lngCameraType = Cam().CamVers.CameraType;
+    modSensorClock::FitFrameTiming(FIT_NEAREST, record);
+    return record.dblSensorClock;
+  }
+  // A frame rate whose fitted clock lies in [low, high).
+  static double RateFitting(double low, double high) {
+    for (double rate = 100; rate < 2000; rate += 1) {
+      const double clock = Fitted(rate);
+      if (clock >= low && clock < high) return rate;
+    }
+    ADD_FAILURE() << "no rate fits " << low << " .. " << high;
+    return 0;
+  }
+  int32_t Calc(double rate) {
+    App().gaCamPar(0, CP_FrameRate) = rate;
+    int32_t sensor = 0, pixel = 0, kHz = 0;
+    CamControl::CalcSensorFrequencies(0, sensor, pixel, kHz);
+    return kHz;
+  }
+};
+
+TEST_F(SensorFrequency, TheClockIsKeptWithinTheCamerasRange) {
+  auto& par = App().gaCamPar;
+  par(0, CP_LimitSensorFrqKestra4) = 100;  // no band edge
+  EXPECT_EQ(Calc(RateFitting(30, 47)), 48000) << "below 48 MHz";
+  EXPECT_EQ(par(0, CP_ActSensorFreq), 48.0);
+  EXPECT_EQ(Calc(RateFitting(91.0, 91.7)), 91700) << "1.008 x f above the maximum gives the maximum exactly";
+  EXPECT_EQ(par(0, CP_ActSensorFreq), 91.7);
+}
+
+TEST_F(SensorFrequency, Type4AboveItsLimitTakesTheBandEdgeUnlessItem16IsOn) {
+  auto& par = App().gaCamPar;
+  par(0, CP_LimitSensorFrqKestra4) = 60;
+  const double rate = RateFitting(69.5, 70.5);
+  const double fitted = Fitted(rate);
+  EXPECT_EQ(Calc(rate), 90800);
+  EXPECT_EQ(par(0, CP_ActSensorFreq), 90.8);
+  App().gaServiceMenuState[16] = -1;
+  EXPECT_EQ(Calc(rate), vb::CLng(fitted * 1.008 * 1000));
+  EXPECT_DOUBLE_EQ(par(0, CP_ActSensorFreq), fitted * 1.008);
+}
+
+TEST_F(SensorFrequency, TheExposureKeepsItsTimeAtTheNewClock) {
+  auto& par = App().gaCamPar;
+  App().gaCamParSetIndex[0][1] = 0;
+  par(0, CP_LimitSensorFrqKestra4) = 100;
+  par(0, CP_FrameRate) = RateFitting(69.5, 70.5);
+  const int32_t before = CamControl::ConvertExposure(vb::VB_FALSE, 600, par(0, CP_FrameRate), 999);
+  int32_t sensor = 0, pixel = 0, kHz = 0;
+  CamControl::CalcSensorFrequencies(0, sensor, pixel, kHz);
+  EXPECT_NE(par(0, CP_Photo), 600) << "the register value changes with the clock";
+  const int32_t after = CamControl::ConvertExposure(vb::VB_FALSE, vb::CLng(par(0, CP_Photo)), par(0, CP_FrameRate), 999);
+  EXPECT_NEAR(after, before, 1) << "the same time";
+}
+
+TEST_F(SensorFrequency, OnlyType7KeepsItsSensorFrequency) {
+  auto& par = App().gaCamPar;
+  for (int32_t type : {6, 7}) {
+    Cam().CamVers.CameraType = type;
+    par(0, CP_ActSensorFreq) = 33;
+    int32_t sensor = 0, pixel = 0, kHz = 0;
+    par(0, CP_FrameRate) = 500;
+    CamControl::CalcSensorFrequencies(0, sensor, pixel, kHz);
+    if (type == 7) {
+      EXPECT_EQ(par(0, CP_ActSensorFreq), 33);
+    } else {
+      EXPECT_NE(par(0, CP_ActSensorFreq), 33);
+    }
+  }
 }
 
 }  // namespace

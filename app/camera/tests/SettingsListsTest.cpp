@@ -105,7 +105,8 @@ TEST_F(SettingsLists, TheSettingsWriteOfType2) {
   EXPECT_EQ(Build(REQ_WRITE_SETTINGS).size(), 17u);
 }
 
-// Type 4 at 1000 fps with 999 lines: 85 MHz, 85000 kHz; the frame divider
+// Type 4 at 1000 fps with 999 lines: 85 MHz fitted, 85 x 1.008 = 85680 kHz
+// sent (no band edge: the limit is 0 and the edge unset); the frame divider
 // 25000000 \ 1000 - 1 = 24999.
 TEST_F(SettingsLists, TheSettingsWriteOfType4) {
   Type(4);
@@ -121,7 +122,7 @@ TEST_F(SettingsLists, TheSettingsWriteOfType4) {
   AccessImagePar4(GEOMETRY_STEPS, 1, 1);
   const List list = Build(REQ_WRITE_SETTINGS);
   EXPECT_EQ(list, (List{":r6021", ":r6021", ":r1000", ":r33E6", ":R3400001F4", ":r4000", ":r504F", ":r4000",
-                        ":r504F", ":r7082", ":rf000", ":a50C", ":F085000", ":R3800061A7", ":P040000", ":r6031"}));
+                        ":r504F", ":r7082", ":rf000", ":a50C", ":F085680", ":R3800061A7", ":P040000", ":r6031"}));
   // A frame rate of 0 sends no divider and says so.
   Par(CP_FrameRate) = 0;
   const List without = Build(REQ_WRITE_SETTINGS);

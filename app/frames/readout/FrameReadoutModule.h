@@ -28,6 +28,7 @@ class FrameReadoutModule : public FrameReadout {
   void SetGrabberReconnected(bool reconnected) override;
   bool GrabberReconnected() const override;
   std::string IIFToHexText(intptr_t address, int32_t labelSwitch) override;
+  int32_t ColumnTableByteCount() const override;
   double Gamma(int32_t source) const override;
   void SetGamma(int32_t source, double gamma) override;
   bool GammaEnabled(int32_t source) const override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "misc/chkTime.h"
+#include "processing/ProcessingRecords.h"
 
 class RecStreamClass;
 
@@ -84,9 +85,11 @@ struct FramesState {
   // applied anew while live ran.
   int16_t gbolLiveRestart = 0;
 
-  // The dead-pixel tool's passes (frame processing for the service tools).
+  // The dead-pixel tool's passes and the endurance test (frame processing
+  // for the service tools).
   int16_t gDetectArmed = 0;
   int32_t gColumnDetectStage = 0;
+  FrameProcessingState processing;
 
   // The cross-hair of the live picture: on, the arm length (half the
   // dialog's length) and the width in pixels.

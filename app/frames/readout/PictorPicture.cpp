@@ -64,6 +64,14 @@ void PictorPicture::SetRoiActiveBorder(int32_t id, bool active) { Call("SetRoiAc
 
 void PictorPicture::SetRoiVisible(int32_t id, bool visible) { Call("SetRoiVisible", {id, visible}); }
 
+void PictorPicture::RoiMove(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) {
+  Call("RoiMove", {id, left, top, width, height});
+}
+
+int32_t PictorPicture::BayerFilterMethod() const { return Get("BayerFilterMethod").toInt(); }
+
+void PictorPicture::SetBayerFilterMethod(int32_t method) { Set("BayerFilterMethod", method); }
+
 int32_t PictorPicture::BayerFilterStart() const { return Get("BayerFilterStart").toInt(); }
 
 void PictorPicture::SetBayerFilterStart(int32_t pattern) { Set("BayerFilterStart", pattern); }

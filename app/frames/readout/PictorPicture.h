@@ -26,6 +26,9 @@ class PictorPicture : public IPictureView {
   void SetRoiCaption(int32_t id, const std::string& caption) override;
   void SetRoiActiveBorder(int32_t id, bool active) override;
   void SetRoiVisible(int32_t id, bool visible) override;
+  void RoiMove(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) override;
+  int32_t BayerFilterMethod() const override;
+  void SetBayerFilterMethod(int32_t method) override;
   int32_t BayerFilterStart() const override;
   void SetBayerFilterStart(int32_t pattern) override;
   void GetBayerFactors(double& red, double& green, double& blue) const override;

@@ -11,6 +11,7 @@ qv_add_test(frames_tests UI LABEL frames
     ${CMAKE_CURRENT_LIST_DIR}/GrabberAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp
   LIBS TachyraFramesTesting TachyraFilesTesting NviCamera RecStream Qt6::Test)

@@ -37,6 +37,7 @@ void Form_QueryUnload(frmMain& w, int16_t& Cancel, int16_t /*UnloadMode*/) {
   AppState& app = App();
   Log("frmMain QueryUnload");
   app.gbolfrmMainLoaded = vb::VB_FALSE;
+  app.gbolAppRunning = vb::VB_FALSE;
   WaitService& waits = CamControl::Waits();
   if (app.gActionState == ACTION_RECORD) {
     w.DoAbortRecording(kAbortByClose);
@@ -57,6 +58,7 @@ void Form_QueryUnload(frmMain& w, int16_t& Cancel, int16_t /*UnloadMode*/) {
 void Form_Unload(frmMain& w, int16_t& /*Cancel*/) {
   AppState& app = App();
   app.gbolfrmMainLoaded = vb::VB_FALSE;
+  app.gbolAppRunning = vb::VB_FALSE;
   Log("frmMain unload");
   for (const char* name : {"frmFile", "frmCamera", "frmTrigger", "frmBoard", "frmAppIconCVK", "frmAppIconZLB"}) {
     if (Form* form = Forms().Find(name); form != nullptr && form->IsLoaded()) form->Unload();

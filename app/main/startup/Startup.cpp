@@ -158,6 +158,7 @@ void Startup::FoldersAndLog() {
   AppState& app = App();
   app.gstrLogFile = app.gstrAppPath + "/qktest.log";
   app.gbolfrmMainLoaded = vb::VB_TRUE;
+  app.gbolAppRunning = vb::VB_TRUE;
   m_switches = ParseCommandLine(app.gstrCommandLine);
   app.gbolTorvik = vb::ToVbBool(m_switches.gbolTorvik);
   if (app.gbolTorvik != 0) {
@@ -250,7 +251,7 @@ void Startup::CommandLineSwitches() {
     Log("Oszillator frequency = " + vb::Str(app.glngOscillatorHz));
   });
   Guarded2([&] {
-    app.gdblPixelFactor = PIXEL_FACTOR;
+    app.gdblPixelClockFactor = PIXEL_FACTOR;
     m.gSourceFirstFrame = 1;
     double date = 0;
     CamControl::FormatTimestamp(CamControl::TS_READ_RECORD_TIME, "", date, 0);
@@ -284,7 +285,7 @@ void Startup::CommandLineSwitches() {
     m("mnuDownloadFirmware").visible = s.mnuDownloadFirmwareVisible();
     m("mnuLastRecordingGeo").visible = true;
     if (s.gbolDiagnose) m("mnuTest").visible = true;
-    app.gbolDiagnose = vb::ToVbBool(s.gbolDiagnose);
+    app.gbolDiagnoseMode = vb::ToVbBool(s.gbolDiagnose);
   });
   Guarded2([&] { ServiceMenu::getTestmenuFromInifile(m, s.gbolDiagnose); });
   Guarded2([&] { Files().SetCommandLineSwitches(s.bolMultiAutoSave, s.bolStartRecordAfterPowerUp, s.gTestRaw); });

@@ -22,6 +22,25 @@ class MainWindow {
   // switching the frame source to the camera when asked.
   virtual void DoReConnect(bool bolSetFrameSource) { (void)bolSetFrameSource; }
 
+  // What the camera setup dialog calls: frmMain::Form_Resize (lays the
+  // window out), ImageMarkerToIIF (the image marker into the information
+  // field), RecLiveForCameraEnabeld (False disables the live and record
+  // controls, True enables them), handleTestMnu (a service-menu item),
+  // calculatePictorHeight (the height for the picture control, twips).
+  virtual void Form_Resize() {}
+  virtual void ImageMarkerToIIF() {}
+  virtual void RecLiveForCameraEnabeld(bool bolEnabled) { (void)bolEnabled; }
+  virtual void handleTestMnu(int16_t Index, bool bolSetParams) { (void)Index, (void)bolSetParams; }
+  virtual int32_t calculatePictorHeight() const { return 0; }
+  // The window's inner width (ScaleWidth) and its width, in twips; the
+  // check mark of the service-menu item `index`.
+  virtual int32_t ScaleWidth() const { return 0; }
+  virtual void SetWindowWidth(int32_t twips) { (void)twips; }
+  virtual bool ServiceItemChecked(int16_t index) const {
+    (void)index;
+    return false;
+  }
+
   // frmMain::CurrentFrame, the number of the frame shown.
   virtual int32_t CurrentFrame() const { return m_currentFrame; }
   virtual void SetCurrentFrame(int32_t frame) { m_currentFrame = frame; }

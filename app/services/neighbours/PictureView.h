@@ -80,6 +80,8 @@ class IPictureView {
   // A region shown or hidden.
   virtual void SetRoiVisible(int32_t id, bool visible) { (void)id, (void)visible; }
   // True: the source's rows are stored top row first.
+  // ViewCenter True centres the view once.
+  virtual void SetViewCenter(bool centre) { (void)centre; }
   virtual bool ViewFlip() const { return m_viewFlip; }
   virtual void SetViewFlip(bool flip) { m_viewFlip = flip; }
 

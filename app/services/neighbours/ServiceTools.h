@@ -19,7 +19,23 @@ class ServiceTools {
   // (gTestLoopActive), makes the recording's read-back take its time stamp
   // from a frame.
   virtual bool TimeFromFrameChecked() const { return false; }
+  // The adjustment form's amplifier register k: its box txtRegAx(k) and
+  // slider sldRegAx(k) show the value.
+  virtual void SetRegisterText(int16_t k, int32_t value) { (void)k, (void)value; }
+  // frmAdjustCamPar.bolImageSizeTestRunning: its image-size test runs.
+  virtual bool ImageSizeTestRunning() const { return false; }
   // The download mode of frmWriteFileToCamera (1 while it sends a file to
   // the camera): grabs run although the camera did not answer.
   virtual bool DownloadMode() const { return false; }
+
+  // The dead-pixel tool frmDetectDeadPix: its label lblAproxiCycles (the
+  // column pass's iterations), showColDetectionResults and
+  // ActivateExchangeColumns. The endurance test frmTestLoop: loaded, its
+  // check box chkShowNoSquare and its labels lblDetectResult(0 .. 5).
+  virtual void SetAproxiCyclesLabel(const std::string& caption) { (void)caption; }
+  virtual void showColDetectionResults() {}
+  virtual void ActivateExchangeColumns(bool active) { (void)active; }
+  virtual bool TestLoopLoaded() const { return false; }
+  virtual bool ShowNoSquareChecked() const { return false; }
+  virtual void SetDetectResultLabel(int16_t index, const std::string& caption) { (void)index, (void)caption; }
 };

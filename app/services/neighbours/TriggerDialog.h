@@ -120,6 +120,14 @@ class TriggerDialog {
   // place of the open trigger dialog, camera setup and dead-pixel windows,
   // about box and take-geometry window, and the reset of the image-trigger
   // control's event counter.
+  // trigger::SendTriggerValues: the three groups of image-trigger values
+  // of the set (each for a flag of True, -1); trigger::CompactCameraFormLabels:
+  // frmCamera's trigger labels joined for cameras without a trigger edge of
+  // its own.
+  virtual void SendTriggerValues(int16_t setBase, int16_t bolFirst, int16_t bolSecond, int16_t bolThird) {
+    (void)setBase, (void)bolFirst, (void)bolSecond, (void)bolThird;
+  }
+  virtual void CompactCameraFormLabels() {}
   virtual void ShowFramesBeforeRelative() {}
   virtual void RefreshGlintraRoiOnDisplay() {}
   virtual void ReloadTriggerFormIfOpen() {}

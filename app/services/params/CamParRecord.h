@@ -22,6 +22,11 @@ struct CamParRecord {
   int16_t intUseMaxShutter = 0;
   int16_t intUseLowLight = 0;
   int32_t lngTimingParam = 0;  // always 64
+  // The window's wanted centre (sensor pixels) and the frame rate last
+  // typed in fixed-frame-rate mode: kept by the setup dialog's editor.
+  int32_t lngWantedX = 0;
+  int32_t lngWantedY = 0;
+  int32_t lngEnteredFrameRate = 0;
   int32_t lngMaxFixFrameRate = 0;
   int32_t lngFixFrameRateMaxY = 0;
 };

@@ -37,7 +37,21 @@ std::string SettingsNumberText(double value) {
   return (negative ? "-" : "") + body;
 }
 
+namespace {
+
+std::function<void(const std::string&)>& WriteObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetSettingsWriteObserverForTest(std::function<void(const std::string& file)> observer) {
+  WriteObserver() = std::move(observer);
+}
+
 int32_t WriteSettings(const std::string& strFilename) {
+  if (WriteObserver()) WriteObserver()(strFilename);
   const AppState& app = App();
   try {
     for (int16_t t = 0; t < app.gintCamTypeCount; ++t) {

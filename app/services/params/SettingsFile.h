@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The camera settings file: one section "<camera type>/<set text>" per
@@ -14,6 +15,10 @@ std::string GetSettingsSection(int16_t typeIndex, int16_t column);
 // gintCamTypeCount - 1) into the file; 0, or the error number of the first
 // refused write, after which nothing more is written.
 int32_t WriteSettings(const std::string& strFilename);
+
+// Test equipment: told the file's name at every WriteSettings, before it
+// writes; null for none. Inert unless a test sets it.
+void SetSettingsWriteObserverForTest(std::function<void(const std::string& file)> observer);
 
 // The text of a settings-file number: as Str without its blank, never in
 // exponent form (up to 15 significant digits).

@@ -28,6 +28,20 @@ struct CallLog {
 class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CallLog& log) : m_log(log) {}
+  void Form_Resize() override { m_log.Add("frmMain.Form_Resize"); }
+  void ImageMarkerToIIF() override { m_log.Add("ImageMarkerToIIF"); }
+  void RecLiveForCameraEnabeld(bool enabled) override {
+    m_log.Add(std::string("RecLiveForCameraEnabeld(") + (enabled ? "True" : "False") + ")");
+  }
+  void handleTestMnu(int16_t index, bool set) override {
+    m_log.Add("handleTestMnu(" + std::to_string(index) + "," + (set ? "True" : "False") + ")");
+  }
+  int32_t calculatePictorHeight() const override { return pictorHeight; }
+  int32_t ScaleWidth() const override { return scaleWidth; }
+  void SetWindowWidth(int32_t twips) override { m_log.Add("frmMain.Width(" + std::to_string(twips) + ")"); }
+  bool ServiceItemChecked(int16_t index) const override { return index == 3 && serviceItem3Checked; }
+  int32_t pictorHeight = 5000, scaleWidth = 12000;
+  bool serviceItem3Checked = false;
   void DoStopActions() override { m_log.Add("DoStopActions"); }
   void DoReConnect(bool setFrameSource) override {
     m_log.Add(std::string("DoReConnect(") + (setFrameSource ? "True" : "False") + ")");
@@ -225,6 +239,11 @@ class FakeTriggerDialog : public TriggerDialog {
     m_log.Add("frmTrigger.Unload");
   }
   void SetFramesBeforeText(const std::string& text) override { framesBeforeText = text; }
+  void SendTriggerValues(int16_t set, int16_t a, int16_t b, int16_t c) override {
+    m_log.Add("SendTriggerValues(" + std::to_string(set) + "," + std::to_string(a) + "," + std::to_string(b) + "," +
+              std::to_string(c) + ")");
+  }
+  void CompactCameraFormLabels() override { m_log.Add("CompactCameraFormLabels"); }
   void ReloadAdjustCamParFormIfOpen() override { m_log.Add("ReloadAdjustCamParFormIfOpen"); }
   int32_t HandleImageInfoOfFrame(intptr_t) override {
     m_log.Add("HandleImageInfo(0,frame)");
@@ -599,6 +618,7 @@ class FakePictureView : public IPictureView {
     IPictureView::SetViewFlip(f);
     m_log.Add(std::string("ViewFlip(") + (f ? "1" : "0") + ")");
   }
+  void SetViewCenter(bool c) override { m_log.Add(std::string("ViewCenter(") + (c ? "1" : "0") + ")"); }
   void SetBayerFilterStart(int32_t p) override {
     IPictureView::SetBayerFilterStart(p);
     m_log.Add("BayerFilterStart(" + std::to_string(p) + ")");
@@ -667,9 +687,19 @@ class FakeServiceTools : public ServiceTools {
   void ShowAllParams() override { m_log.Add("ShowAllParams"); }
   bool TimeFromFrameChecked() const override { return timeFromFrame; }
   bool DownloadMode() const override { return downloadMode; }
+  void SetAproxiCyclesLabel(const std::string& c) override { aproxiCycles = c; }
+  void showColDetectionResults() override { m_log.Add("showColDetectionResults"); }
+  void ActivateExchangeColumns(bool a) override {
+    m_log.Add(std::string("ActivateExchangeColumns(") + (a ? "True" : "False") + ")");
+  }
+  bool TestLoopLoaded() const override { return testLoopLoaded; }
+  bool ShowNoSquareChecked() const override { return noSquare; }
+  void SetDetectResultLabel(int16_t i, const std::string& c) override { detectResult[i % 6] = c; }
   bool loaded = false;
   bool timeFromFrame = false;
   bool downloadMode = false;
+  bool testLoopLoaded = false, noSquare = false;
+  std::string aproxiCycles, detectResult[6];
 
  private:
   CallLog& m_log;

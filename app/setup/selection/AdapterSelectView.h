@@ -6,7 +6,7 @@
 
 #include "AdapterSelect.h"
 #include "SelectionControls.h"
-#include "SelectionForm.h"
+#include "DialogForm.h"
 
 class Form;
 class QGroupBox;
@@ -46,7 +46,7 @@ class AdapterSelectView : public SelectionWindow {
 };
 
 // frmAdapterSelect as a form of the registry.
-class AdapterSelectForm : public SelectionForm<AdapterSelectView, AdapterSelect> {
+class AdapterSelectForm : public DialogForm<AdapterSelectView, AdapterSelect> {
  public:
-  AdapterSelectForm() : SelectionForm("frmAdapterSelect") {}
+  AdapterSelectForm() : DialogForm("frmAdapterSelect") {}
 };

@@ -6,7 +6,7 @@
 
 #include "CameraSelect.h"
 #include "SelectionControls.h"
-#include "SelectionForm.h"
+#include "DialogForm.h"
 
 class Form;
 class QGroupBox;
@@ -55,7 +55,7 @@ class CameraSelectView : public SelectionWindow {
 };
 
 // frmCameraSelect as a form of the registry.
-class CameraSelectForm : public SelectionForm<CameraSelectView, CameraSelect> {
+class CameraSelectForm : public DialogForm<CameraSelectView, CameraSelect> {
  public:
-  CameraSelectForm() : SelectionForm("frmCameraSelect") {}
+  CameraSelectForm() : DialogForm("frmCameraSelect") {}
 };

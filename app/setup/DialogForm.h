@@ -7,16 +7,16 @@
 
 #include "forms/WidgetForm.h"
 
-// A selection dialog as a form of the registry: loading makes its window
+// A dialog of the setup module as a form of the registry: loading makes its window
 // (View, which holds the dialog's code, Dialog) and runs the dialog's
 // Form_Load; unloading runs Form_Unload and destroys the window. Asked
 // while the dialog's code runs (it lets window messages run, so the close
 // box or the main window can ask), the unload waits until that code has
 // returned. User-interface thread only.
 template <typename View, typename Dialog>
-class SelectionForm : public WidgetForm {
+class DialogForm : public WidgetForm {
  public:
-  explicit SelectionForm(std::string name) : WidgetForm(std::move(name)) {}
+  explicit DialogForm(std::string name) : WidgetForm(std::move(name)) {}
 
   void Unload() override {
     Dialog* dialog = Model();

@@ -1,0 +1,312 @@
+#include "CameraSetupView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "AppState.h"
+#include "CommonSlider.h"
+#include "ControlRef.h"
+#include "FormControls.h"
+#include "SelectionControls.h"
+#include "forms/MessageBox.h"
+#include "vb/VbError.h"
+
+namespace {
+
+constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
+using Kind = SetupControls::Kind;
+
+QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+bool SystemColour(uint32_t colour) { return (colour & 0x80000000u) != 0; }
+
+Qt::CursorShape Cursor(int16_t pointer) {
+  switch (pointer) {
+    case 6:
+      return Qt::SizeBDiagCursor;
+    case 7:
+      return Qt::SizeVerCursor;
+    case 8:
+      return Qt::SizeFDiagCursor;
+    case 9:
+      return Qt::SizeHorCursor;
+    case 15:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+// The sensor drawing: the area around the sensor in light blue, the sensor
+// white, 5 pixels in from every side.
+class PreviewBox : public QFrame {
+ public:
+  explicit PreviewBox(QWidget* parent) : QFrame(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 255));
+    painter.fillRect(QRect(5, 5, std::max(width() - 11, 0), std::max(height() - 11, 0)), Qt::white);
+  }
+};
+
+// The window rectangle: its border only.
+class ShapeBox : public QWidget {
+ public:
+  explicit ShapeBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  QColor border = Qt::black;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(border);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
+
+CameraSetupView::CameraSetupView(Form& form, std::function<void()> unloadLater)
+    : m_unloadLater(std::move(unloadLater)) {
+  CameraSetupHooks hooks;
+  hooks.changed = [this] { Refresh(); };
+  hooks.unload = [this] { m_unloadLater(); };
+  hooks.visible = [this] { return isVisible(); };
+  m_model = std::make_unique<CameraSetup>(form, hooks);
+  UseDialogFont(*this);
+  Build();
+  Refresh();
+}
+
+CameraSetupView::~CameraSetupView() = default;
+
+QWidget* CameraSetupView::Control(const std::string& name, int index) const {
+  auto it = m_widgets.find(SetupControls::Key(name, index));
+  return it != m_widgets.end() ? it->second.data() : nullptr;
+}
+
+void CameraSetupView::Build() {
+  const SetupControls& c = m_model->c;
+  for (const std::string& key : c.Keys()) {
+    const SetupControls::Control& control = c.ByKey(key);
+    QWidget* parent = control.parent.empty() ? this : Control(control.parent);
+    if (parent == nullptr) parent = this;
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+      case Kind::Frame:
+        widget = new QGroupBox(parent);
+        break;
+      case Kind::PictureBox:
+        widget = control.name == "Preview" ? new PreviewBox(parent) : new QFrame(parent);
+        break;
+      case Kind::Label:
+        widget = new QLabel(parent);
+        break;
+      case Kind::Button:
+        widget = new QPushButton(parent);
+        break;
+      case Kind::CheckBox:
+        widget = new QCheckBox(parent);
+        break;
+      case Kind::Option: {
+        auto* option = new QRadioButton(parent);
+        option->setAutoExclusive(false);
+        widget = option;
+        break;
+      }
+      case Kind::TextBox:
+        widget = new QLineEdit(parent);
+        break;
+      case Kind::Slider:
+        widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
+        break;
+      case Kind::Shape:
+        widget = new ShapeBox(parent);
+        break;
+      case Kind::Line:
+      case Kind::Timer:
+        widget = new QFrame(parent);
+        break;
+    }
+    qv::ui::NameControl(widget, QString::fromStdString(control.name),
+                        control.index >= 0 ? std::optional<int>(control.index) : std::nullopt);
+    m_widgets[key] = widget;
+    m_keys[widget] = key;
+    Connect(control, widget);
+  }
+}
+
+void CameraSetupView::Run(const std::function<void()>& handler) {
+  RunHandler(handler, [this] { Refresh(); });
+}
+
+void CameraSetupView::Connect(const SetupControls::Control& control, QWidget* widget) {
+  const std::string name = control.name;
+  const int index = control.index;
+  const std::string key = SetupControls::Key(name, index);
+  switch (control.kind) {
+    case Kind::Button:
+      connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+              [this, name, index] { Run([&] { m_model->c.Press(name, index); }); });
+      break;
+    case Kind::CheckBox:
+      connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this, [this, name, index](bool checked) {
+        Run([&] { m_model->c.SetValue(name, index, checked ? 1 : 0); });
+      });
+      break;
+    case Kind::Option:
+      connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, this, [this, name, index, key] {
+        Run([&] { m_model->c.Select(name, index); });
+        // A click on the selected option leaves it selected.
+        if (auto* option = qobject_cast<QRadioButton*>(Control(name, index)))
+          option->setChecked(m_model->c.ByKey(key).value != 0);
+      });
+      break;
+    case Kind::TextBox:
+      connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this, [this, name, index](const QString& text) {
+        Run([&] { m_model->c.SetText(name, index, text.toStdString()); });
+      });
+      widget->installEventFilter(this);
+      break;
+    case Kind::Slider: {
+      auto* slider = static_cast<qv::ui::CommonSlider*>(widget);
+      connect(slider, &qv::ui::CommonSlider::Change, this, [this, slider, name, index] {
+        if (m_refreshing) return;
+        Run([&] { m_model->c.SetValue(name, index, slider->Value()); });
+      });
+      connect(slider, &qv::ui::CommonSlider::KeyDown, this, [this, name, index](int code, int shift) {
+        Run([&] { m_model->c.KeyDown(name, index, static_cast<int16_t>(code), static_cast<int16_t>(shift)); });
+      });
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CameraSetupView::eventFilter(QObject* watched, QEvent* event) {
+  auto it = m_keys.find(watched);
+  if (it != m_keys.end() && !m_refreshing) {
+    const SetupControls::Control& control = m_model->c.ByKey(it->second);
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      int16_t ascii = 0;
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        ascii = 13;
+      } else if (key->key() == Qt::Key_Backspace) {
+        ascii = 8;
+      } else if (!key->text().isEmpty() && key->text().at(0).unicode() < 256) {
+        ascii = static_cast<int16_t>(key->text().at(0).unicode());
+      }
+      if (ascii != 0) {
+        int16_t result = ascii;
+        Run([&] { result = m_model->c.KeyPress(control.name, control.index, ascii); });
+        if (result == 0) return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      Run([&] { m_model->c.LostFocus(control.name, control.index); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widget) {
+  const uint32_t dirty = control.dirty;
+  qv::ui::ControlRef ref(widget);
+  if (dirty & SetupControls::P_GEOMETRY) {
+    widget->setGeometry(control.left / kTwips, control.top / kTwips, std::max(control.width / kTwips, 1),
+                        std::max(control.height / kTwips, 1));
+  }
+  if (dirty & SetupControls::P_CAPTION) {
+    const QString text = QString::fromStdString(control.caption);
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+      box->setTitle(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      if (edit->text() != text) edit->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(text);
+    }
+  }
+  if (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE)) {
+    if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
+      slider->SetMin(std::min(control.min, control.max));
+      slider->SetMax(std::max(control.min, control.max));
+      slider->SetSmallChange(control.smallChange);
+      slider->SetLargeChange(control.largeChange);
+      slider->SetValue(control.value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
+      button->setChecked(control.value != 0);
+    }
+  }
+  if (dirty & SetupControls::P_VISIBLE) widget->setVisible(control.visible);
+  if (dirty & SetupControls::P_ENABLED) widget->setEnabled(control.enabled);
+  if (dirty & SetupControls::P_HELP) ref.SetHelpContextID(static_cast<uint32_t>(control.helpContextId));
+  if (dirty & SetupControls::P_WHATS_THIS) ref.SetWhatsThisHelpID(static_cast<uint32_t>(control.whatsThisHelpId));
+  if (dirty & SetupControls::P_COLOURS) {
+    if (auto* shape = dynamic_cast<ShapeBox*>(widget)) {
+      shape->border = Colour(control.borderColor);
+      shape->update();
+    } else {
+      QPalette palette = widget->palette();
+      if (!SystemColour(control.foreColor)) {
+        palette.setColor(QPalette::WindowText, Colour(control.foreColor));
+        palette.setColor(QPalette::Text, Colour(control.foreColor));
+        palette.setColor(QPalette::ButtonText, Colour(control.foreColor));
+      }
+      if (!SystemColour(control.backColor) && control.kind != Kind::Frame) {
+        palette.setColor(QPalette::Window, Colour(control.backColor));
+        widget->setAutoFillBackground(true);
+      }
+      widget->setPalette(palette);
+    }
+  }
+  if (dirty & SetupControls::P_BORDER) {
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+      box->setStyleSheet(control.borderStyle == 0 ? "QGroupBox { border: none; margin-top: 0px; }" : QString());
+    } else if (auto* frame = qobject_cast<QFrame*>(widget)) {
+      if (control.kind == Kind::PictureBox && control.name != "Preview")
+        frame->setFrameShape(control.borderStyle == 0 ? QFrame::NoFrame : QFrame::NoFrame);
+    }
+  }
+  if (dirty & SetupControls::P_MOUSE_POINTER) widget->setCursor(Cursor(control.mousePointer));
+  if (dirty & SetupControls::P_TAG) ref.SetTag(QString::fromStdString(control.tag));
+  if (dirty & SetupControls::P_TOOLTIP) widget->setToolTip(QString::fromStdString(control.toolTip));
+}
+
+void CameraSetupView::Refresh() {
+  if (m_refreshing) return;
+  m_refreshing = true;
+  CameraSetup& m = *m_model;
+  for (const std::string& key : m.c.Keys()) {
+    const SetupControls::Control& control = m.c.ByKey(key);
+    if (control.dirty == 0) continue;
+    if (QWidget* widget = m_widgets[key]) Apply(control, widget);
+  }
+  m.c.ClearDirty();
+  qv::ui::ControlRef(this).SetHelpContextID(static_cast<uint32_t>(m.helpContextId));
+  // The window: the dialog's width, the height down to its lowest control.
+  int32_t bottom = 0;
+  for (const std::string& key : m.c.Keys()) {
+    const SetupControls::Control& control = m.c.ByKey(key);
+    if (control.parent.empty() && control.visible) bottom = std::max(bottom, control.top + control.height);
+  }
+  const int width = std::max(m.formWidth, 9960) / kTwips;
+  const QSize size(width, (bottom + 240) / kTwips);
+  if (this->size() != size) resize(size);
+  m_refreshing = false;
+}
+
+void CameraSetupView::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  m_unloadLater();
+}

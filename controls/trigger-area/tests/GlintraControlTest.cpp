@@ -1,0 +1,220 @@
+// The image-trigger area control as its hosts see it: the dispatch
+// interface as a meta-object (members, ids, types, events, identity), the
+// named constituent controls with their ranges, the pad's drawing in
+// pixels, and the mouse on the pad and a handle offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMetaClassInfo>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstring>
+#include <map>
+
+#include "CommonSlider.h"
+#include "GlintraPad.h"
+#include "IGlintraControl.h"
+#include "UiTest.h"
+
+namespace {
+
+using qv::ui::testing::Screenshot;
+using qv::ui::testing::UiTest;
+
+struct Member {
+  const char* name;
+  uint32_t dispId;
+  const char* type;  // property type, or the method's result type
+  bool property;
+  const char* parameters;  // "type name" pairs of a method
+};
+
+constexpr Member kMembers[] = {
+    {"DO_MOUSEMOVE", 0x40030005, "bool", true, ""},
+    {"SetIGlintraControlText", 0x60030027, "int", false, "QStringList str_Text, short int_Offset"},
+    {"GTMaximumHeight", 0x68030002, "short", true, ""},
+    {"MinimumThreshold", 0x68030001, "short", true, ""},
+    {"GTMaximumArea", 0x68030000, "int", true, ""},
+    {"PixelBufferFilled", 0x60030028, "int", false, "int enm_BixelBufferState"},
+    {"SetGlintraSettings", 0x60030029, "int", false, "GlintraSettings typ_GlintraSettings"},
+    {"SetCameraScanField", 0x6003002E, "QVariant", false, "CameraScanField typ_CameraScanField"},
+    {"GetCameraScanField", 0x6003002F, "CameraScanField", false, ""},
+    {"GetGlintraSettings", 0x60030030, "GlintraSettings", false, ""},
+    {"Fire_StoreReferenceImageNow_Event", 0x60030033, "void", false, ""},
+    {"RequestBuffer", 0x6003003A, "void", false, "qintptr* lBufferAddress, int* lBufferSize"},
+    {"ReleaseConditionMethode", 0x6803003B, "int", true, ""},
+};
+
+QMetaMethod FindMethod(const QMetaObject& meta, const char* name, QMetaMethod::MethodType type) {
+  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+    const QMetaMethod method = meta.method(i);
+    if (method.methodType() == type && method.name() == name) return method;
+  }
+  return QMetaMethod();
+}
+
+QString Parameters(const QMetaMethod& method) {
+  QStringList parts;
+  const auto types = method.parameterTypes();
+  const auto names = method.parameterNames();
+  for (int i = 0; i < types.size(); ++i) parts << QString("%1 %2").arg(QString(types[i]), QString(names[i]));
+  return parts.join(", ");
+}
+
+TEST(GlintraInterfaceTest, TheMembersEventsAndIdentityAreThoseOfTheTypeLibrary) {
+  const QMetaObject& meta = IGlintraControl::staticMetaObject;
+  std::map<QString, QString> infos;
+  for (int i = meta.classInfoOffset(); i < meta.classInfoCount(); ++i) infos[meta.classInfo(i).name()] = meta.classInfo(i).value();
+  int dispIds = 0;
+  for (const auto& [name, value] : infos) dispIds += name.startsWith("DispId.") ? 1 : 0;
+  EXPECT_EQ(dispIds, int(std::size(kMembers)));
+  for (const Member& member : kMembers) {
+    SCOPED_TRACE(member.name);
+    EXPECT_EQ(infos["DispId." + QString::number(member.dispId)], member.name);
+    if (member.property) {
+      const int index = meta.indexOfProperty(member.name);
+      ASSERT_GE(index, meta.propertyOffset());
+      EXPECT_STREQ(meta.property(index).typeName(), member.type);
+      EXPECT_TRUE(meta.property(index).isWritable());
+    } else {
+      const QMetaMethod method = FindMethod(meta, member.name, QMetaMethod::Method);
+      ASSERT_TRUE(method.isValid());
+      EXPECT_STREQ(method.typeName(), member.type);
+      EXPECT_EQ(Parameters(method), member.parameters);
+    }
+  }
+  // The let of MinimumThreshold by reference.
+  EXPECT_EQ(Parameters(FindMethod(meta, "MinimumThreshold", QMetaMethod::Method)), "short* intNewValue");
+  const std::pair<const char*, const char*> events[] = {
+      {"RegionOfInterestChanged", "short int_Left, short int_Top, short int_Width, short int_Height"},
+      {"ThresholdValueChanged", "short int_ThresholdValue"},
+      {"ReleaseConditionChanged", "short int_ReleaseCondition"},
+      {"StoreReferenceImageNow", ""},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(events[i].first);
+    EXPECT_EQ(infos["EventId." + QString::number(i + 1)], events[i].first);
+    const QMetaMethod signal = FindMethod(meta, events[i].first, QMetaMethod::Signal);
+    ASSERT_TRUE(signal.isValid());
+    EXPECT_EQ(Parameters(signal), events[i].second);
+  }
+  EXPECT_EQ(infos["ProgId"], "GlintraControl.IGlintraControl");
+  EXPECT_EQ(infos["ClassId"], "{4CCC02F9-69C1-415A-8EAD-99BE12E3C1D2}");
+  EXPECT_EQ(infos["InterfaceId"], "{B476E685-B409-41D8-8F24-8DB4B0A3F6A0}");
+  EXPECT_EQ(infos["EventsId"], "{F00F7A67-1FC2-4195-B4F1-A326CE0573B1}");
+  EXPECT_EQ(infos["TypeLibraryId"], "{0A9733ED-F123-4AC4-A559-C5E2FF3EF921}");
+  EXPECT_EQ(infos["Version"], "3.0.0.4");
+  EXPECT_EQ(infos["Help"], "Glintra Control Version 3.0.4");
+}
+
+class GlintraControlTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    control = std::make_unique<IGlintraControl>();
+    control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+  }
+  void TearDown() override {
+    control.reset();
+    UiTest::TearDown();
+  }
+  template <typename T = QWidget>
+  T* Child(const char* name, int index = -1) {
+    for (T* child : control->findChildren<T*>(name)) {
+      if (index < 0 || child->property("Index").toInt() == index) return child;
+    }
+    ADD_FAILURE() << name << " " << index << " missing";
+    return nullptr;
+  }
+
+  std::unique_ptr<IGlintraControl> control;
+};
+
+TEST_F(GlintraControlTest, TheConstituentControlsAreNamedWithTheirRanges) {
+  for (const char* name : {"pic_Background", "shp_RegionOfInterest", "pic_Embellishment", "fra_RegionOfInterest",
+                           "fra_GlintraOptions", "lbl_Left", "lbl_Top", "lbl_Width", "lbl_Height",
+                           "lbl_ThresholdValue", "lbl_ReleaseCondition"}) {
+    EXPECT_NE(Child(name), nullptr) << name;
+  }
+  for (int i = 0; i < 8; ++i) {
+    QWidget* handle = Child("pic_DragAndDropBoxes", i);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->size(), QSize(5, 5)) << "75 x 75 twips";
+  }
+  auto* threshold = Child<qv::ui::CommonSlider>("sld_Threshold");
+  auto* release = Child<qv::ui::CommonSlider>("sld_ReleasCondition");
+  ASSERT_TRUE(threshold && release);
+  EXPECT_EQ((std::vector<int>{threshold->Min(), threshold->Max(), threshold->SmallChange(), threshold->LargeChange()}),
+            (std::vector<int>{1, 255, 1, 8}));
+  EXPECT_EQ((std::vector<int>{release->Min(), release->Max(), release->SmallChange(), release->LargeChange()}),
+            (std::vector<int>{1, 100, 1, 5}));
+  // Shown: the area cut to the limits, the boxes showing it.
+  EXPECT_EQ(Child<QLineEdit>("txt_Width")->text(), "200");
+  EXPECT_EQ(Child<QLineEdit>("txt_Height")->text(), "160");
+  EXPECT_EQ(Child<QLineEdit>("txt_Left")->text(), "0");
+  EXPECT_EQ(control->GetGTMaximumHeight(), 160);
+  EXPECT_EQ(Child("pic_Background")->size(), QSize(460, 368)) << "6900 x 5520 twips";
+}
+
+TEST_F(GlintraControlTest, ThePadDrawsTheScanFieldInRedOnWhite) {
+  // The frame from (200, 200) to (5278, 3920) twips: pixels 13 .. 352 and
+  // 13 .. 261.
+  const QImage& canvas = control->PadWidget()->Canvas();
+  const QRgb red = qRgb(255, 0, 0);
+  const QRgb white = qRgb(255, 255, 255);
+  EXPECT_EQ(canvas.pixel(13, 150), red);
+  EXPECT_EQ(canvas.pixel(352, 150), red);
+  EXPECT_EQ(canvas.pixel(200, 13), red);
+  EXPECT_EQ(canvas.pixel(200, 261), red);
+  EXPECT_EQ(canvas.pixel(200, 150), white);
+  EXPECT_EQ(canvas.pixel(5, 5), white);
+  EXPECT_EQ(canvas.pixel(400, 300), white);
+  const QImage shown = control->grab().toImage();
+  const QPoint pad = control->PadWidget()->pos();
+  EXPECT_EQ(shown.pixel(pad + QPoint(352, 150)), red);
+  EXPECT_EQ(shown.pixel(pad + QPoint(200, 150)), white);
+  EXPECT_FALSE(Screenshot(control.get(), "glintra_control").isEmpty());
+}
+
+TEST_F(GlintraControlTest, TheAreaIsMovedOnThePadAndResizedWithAHandle) {
+  QSignalSpy region(control.get(), &IGlintraControl::RegionOfInterestChanged);
+  QSignalSpy store(control.get(), &IGlintraControl::StoreReferenceImageNow);
+  QWidget* pad = control->PadWidget();
+  // The shape (0, 0) 200 x 160 covers pixels 13 .. 81 and 13 .. 66.
+  QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+  EXPECT_TRUE(control->Model().Moving());
+  EXPECT_FALSE(Child("pic_DragAndDropBoxes", 0)->isVisible());
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), pad->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(pad, &move);
+  // 20 pixels are 300 twips: dx = floor(300 / 5.078125) = 59 -> 50.
+  EXPECT_EQ(control->Model().GetArea().left, 50);
+  QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+  EXPECT_EQ(region.count(), 2);
+  EXPECT_EQ(store.count(), 1);
+  EXPECT_EQ(region.last()[0].toInt(), 50);
+  EXPECT_EQ(Child<QLineEdit>("txt_Left")->text(), "50");
+
+  // Handle 6 (middle right) dragged 10 pixels to the left.
+  QWidget* handle = Child("pic_DragAndDropBoxes", 6);
+  ASSERT_TRUE(handle->isVisible());
+  const QPoint corner = handle->pos();
+  QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, corner + QPoint(1, 1));
+  EXPECT_TRUE(control->Model().Resizing());
+  QMouseEvent drag(QEvent::MouseMove, QPointF(corner + QPoint(-9, 1)), pad->mapToGlobal(QPointF(corner + QPoint(-9, 1))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(pad, &drag);
+  EXPECT_EQ(region.count(), 2) << "none while resizing";
+  QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, corner + QPoint(-9, 1));
+  EXPECT_FALSE(control->Model().Resizing());
+  ASSERT_EQ(region.count(), 3);
+  // -129.5 twips from the corner: px = round(-25.5) = -26, a step of -10.
+  EXPECT_EQ(region.last()[2].toInt(), 190);
+  EXPECT_EQ(store.count(), 2);
+}
+
+}  // namespace

@@ -111,6 +111,8 @@ struct AppState {
   // the identification names it; the default image folder and file of the
   // file dialogs.
   int16_t gbolfrmMainLoaded = 0;
+  // The main window's live loop runs.
+  int16_t gbolLiveLoopActive = 0;
   int16_t gbolTorvik = 0;
   std::string gstrVersionText;
   std::string gstrCameraDisplayName;

@@ -438,7 +438,7 @@ void Startup::Connection() {
 void Startup::ControlsAndMenus() {
   AppState& app = App();
   auto& m = m_w.Model();
-  m.gintGlintraAdjustStep = 0;
+  app.gGlintraAdjustState = 0;
   m("vsbZoom").value = 1000;
   m("txtZoom").visible = false;
   Guarded2([] {

@@ -86,12 +86,17 @@ class MainWindowModel {
   // The next live loop restarts live once instead of checking the camera
   // after a failed frame (set by a reconnection).
   bool gbolLiveRestartOnce = false;
-  // The image-trigger adjustment's step of the live loop, the play mode and
-  // delay, and the first frame of the current source.
-  int16_t gintGlintraAdjustStep = 0;
+  // The play mode and delay, and the first frame of the current source.
   int16_t gPlayMode = 0;
   int32_t gPlayDelay = 0;
   int32_t gSourceFirstFrame = 0;
+  // imgLive_Click runs (a second click does nothing); Timer1's tick for the
+  // play loop; tmrRecord's ticks for the recording loop; the auto-save
+  // asked for by the keyboard (the stop button clears it).
+  bool mbolLiveClickBusy = false;
+  int16_t gbolPlayTick = 0;
+  int32_t mlngRecordTicks = 0;
+  bool gbolKeyAutoSave = false;
 
  private:
   void Add(const std::string& name, Kind kind, const std::string& parent = {});

@@ -323,6 +323,10 @@ bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
       m_form.lblInfo2_Click();
     } else if (name.rfind("StatusBar1Panel", 0) == 0) {
       m_form.StatusBar1_PanelClick(name.back() - '0');
+    } else if (name.rfind("img", 0) == 0 && watched->isWidgetType() && static_cast<QWidget*>(watched)->isEnabled()) {
+      // The toolbar's images run their handler after the press is done:
+      // live and record loops run inside it.
+      QMetaObject::invokeMethod(this, [this, name] { OnToolbarImage(name); }, Qt::QueuedConnection);
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -338,7 +342,16 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuExit") m_form.mnuExit_Click();
   if (name == "mnuRecordAndDisplay") m_form.mnuRecordAndDisplay_Click();
   if (name == "mnuRecordingLoop") m_form.mnuRecordingLoop_Click();
+  if (name == "mnuLive") m_form.mnuLive_Click();
+  if (name == "mnuStop") m_form.mnuStop_Click();
+  if (name == "mnuToolBar") m_form.mnuToolBar_Click();
   if (name.rfind("mnuTestIt(", 0) == 0) {
     m_form.mnuTestIt_Click(static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11))));
   }
+}
+
+void MainWindowView::OnToolbarImage(const std::string& name) {
+  if (name == "imgLive") m_form.imgLive_Click();
+  if (name == "imgStop") m_form.imgStop_Click();
+  if (name == "imgStartRecord") m_form.imgStartRecord_Click();
 }

@@ -50,6 +50,8 @@ class MainWindowView : public QMainWindow {
   void BuildMenus();
   void BuildControls();
   void OnAction(const std::string& name);
+  // A click on a toolbar image.
+  void OnToolbarImage(const std::string& name);
   frmMain& m_form;
   QWidget* m_client = nullptr;
   std::map<std::string, QWidget*> m_widgets;

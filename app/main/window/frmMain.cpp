@@ -37,11 +37,15 @@ constexpr int32_t kRecordActionMs = 50;
 frmMain::frmMain() : WidgetForm("frmMain") {
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { Timer1_Timer(); });
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD, [this] { tmrRecord_Timer(); });
 }
 
 frmMain::~frmMain() {
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
   CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, {});
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD, {});
   m_info.Unload();
 }
 
@@ -291,6 +295,8 @@ void frmMain::SetLastFrameLabel(const std::string& caption) {
   m_model("lblLastFrame").caption = caption;
   Sync();
 }
+std::string frmMain::FirstFrameLabel() const { return m_model("lblFirstFrame").caption; }
+std::string frmMain::LastFrameLabel() const { return m_model("lblLastFrame").caption; }
 bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
 void frmMain::SetADConversionMenuVisible(bool visible) {
   m_model("mnuADConversion").visible = visible;

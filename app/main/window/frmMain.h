@@ -53,6 +53,21 @@ class frmMain : public WidgetForm, public MainWindow {
   // Arms tmrRecordAction (50 ms) unless a recording start is pending.
   void StartRecordTimer();
 
+  // Live mode and the toolbar (live/LiveLoop).
+  int32_t DoLiveNow(int32_t lngLiveTime = 0);
+  std::string FormatDigInput(int32_t DigInputData) const;
+  std::string FormatAnalogInput(int32_t lngAnalog) const;
+  std::string GetDigStatus() const override;
+  std::string GetAnalogStatus() const override;
+  void imgLive_Click();
+  void mnuLive_Click();
+  void mnuStop_Click();
+  void imgStop_Click();
+  void imgStartRecord_Click();
+  void mnuToolBar_Click();
+  void Timer1_Timer();
+  void tmrRecord_Timer();
+
   // The recording's abort bookkeeping: 0 a recording begins, 1 stop
   // request, 2 its end, 3 forget the request, 4 gives 1 unless an abort was
   // asked; 2 otherwise.
@@ -112,6 +127,8 @@ class frmMain : public WidgetForm, public MainWindow {
   int32_t FrameSliderMax() const override;
   void SetFirstFrameLabel(const std::string& caption) override;
   void SetLastFrameLabel(const std::string& caption) override;
+  std::string FirstFrameLabel() const override;
+  std::string LastFrameLabel() const override;
   bool RawMenuChecked() const override;
   void SetADConversionMenuVisible(bool visible) override;
   void SetConnectPicture(bool connected) override;

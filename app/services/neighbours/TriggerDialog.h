@@ -135,6 +135,10 @@ class TriggerDialog {
   virtual void ReloadAboutFormIfOpen() {}
   virtual void ReloadSetTakeGeoFormIfOpen() {}
   virtual void ResetGlintraEventCount() {}
+  // frmTrigger::RoiDataToGlintra: the image-trigger area of the current
+  // frame to the image-trigger control; 0 a normal frame, 1 a sample of the
+  // automatic adjustment, 2 its last sample.
+  virtual void RoiDataToGlintra(int16_t mode) { (void)mode; }
 
   // The dialog frmTrigger itself: whether it is loaded, loading (addressing
   // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,

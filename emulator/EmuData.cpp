@@ -198,22 +198,55 @@ void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
 }
 
 void EmuDataChannel::StartRun(uint32_t controlWord) {
-  if (controlWord & kControlRecording) return;
+  if (controlWord & kControlRecording) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      recording_ = (controlWord & kControlContinuous) != 0;
+      if (recording_) {
+        recorded_.clear();
+        playback_ = 0;
+        pacer_.Restart(std::chrono::steady_clock::now());
+      }
+    }
+    cv_.notify_all();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const bool continuous = controlWord & kControlContinuous;
     const uint32_t quantity = controlWord & kControlQuantityMask;
+    const bool fromRecording = (controlWord & kControlFromRecording) != 0;
     // A request for more images during a finite run adds to it; a continuous
     // word replaces it; a stop word ends it.
-    const bool adds = !continuous && quantity > 0 && streaming_ && !continuous_;
+    const bool finiteRunning = streaming_ && !continuous_;
+    const bool adds = !continuous && quantity > 0 && finiteRunning && fromRecording == fromRecording_;
+    // A finite request for the other source waits until the run has ended.
+    if (!continuous && quantity > 0 && finiteRunning && fromRecording != fromRecording_) {
+      pendingRuns_.push_back({quantity, fromRecording});
+      return;
+    }
+    pendingRuns_.clear();
     remaining_ = adds ? remaining_ + quantity : quantity;
     // An image of an earlier run still on its way does not count for this one.
     if (!adds) ++run_;
+    fromRecording_ = fromRecording;
     continuous_ = continuous;
     streaming_ = continuous_ || remaining_ > 0;
     pacer_.Restart(std::chrono::steady_clock::now());
   }
   cv_.notify_all();
+}
+
+void EmuDataChannel::NextRun() {
+  streaming_ = false;
+  if (pendingRuns_.empty()) return;
+  const PendingRun next = pendingRuns_.front();
+  pendingRuns_.pop_front();
+  ++run_;
+  remaining_ = next.quantity;
+  fromRecording_ = next.fromRecording;
+  continuous_ = false;
+  streaming_ = true;
 }
 
 void EmuDataChannel::Send(const std::vector<uint8_t>& bytes) {
@@ -247,14 +280,45 @@ void EmuDataChannel::Loop() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       cv_.wait_for(lock, std::chrono::milliseconds(delayed_.empty() ? 50 : 1),
-                   [&] { return stop_ || streaming_.load(); });
+                   [&] { return stop_ || streaming_.load() || recording_; });
       if (stop_) return;
+      if (!streaming_ && recording_) {
+        // An image into the recording memory, none onto the wire.
+        recorded_.push_back(nextImageId_++);
+        while (recorded_.size() > recordingCapacity_) recorded_.pop_front();
+        lock.unlock();
+        if (rate_ > 0) {
+          Pace(ImageSize());
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));  // unpaced: 100 images a second
+        }
+        continue;
+      }
       if (!streaming_) {
         lock.unlock();
         SendDue(false);
         continue;
       }
-      id = nextImageId_++;
+      if (fromRecording_) {
+        if (playback_ >= recorded_.size()) {
+          if (!continuous_ || recorded_.empty()) {
+            // The recording is over (or empty): a finite run ends, the next
+            // one starts from the first image; a continuous one waits for
+            // its stop word.
+            if (!continuous_) {
+              playback_ = 0;
+              NextRun();
+            }
+            cv_.notify_all();
+            cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop_; });
+            continue;
+          }
+          playback_ = 0;
+        }
+        id = recorded_[playback_++];
+      } else {
+        id = nextImageId_++;
+      }
       index = nextIndex_++;
       run = run_;
     }
@@ -271,7 +335,7 @@ void EmuDataChannel::Loop() {
       for (const auto& p : image.packets) bytes += p.size();
       Pace(bytes);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+      if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) NextRun();
       cv_.notify_all();
       continue;
     }
@@ -317,7 +381,7 @@ void EmuDataChannel::Loop() {
     const auto ended = [&] {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) streaming_ = false;
+        if (run == run_ && !continuous_ && remaining_ > 0 && --remaining_ == 0) NextRun();
       }
       cv_.notify_all();
     };

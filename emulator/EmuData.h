@@ -8,6 +8,18 @@
 // to the host port the control word came from and answers resend requests
 // (module command, address 0x001D | packet << 16) from the images it keeps.
 //
+// Recording into the interface's memory: while a recording word (bit 12
+// with bit 31) is in force the channel keeps the ids of the images it would
+// send, at its paced rate, in a bounded memory (the oldest dropped), and
+// sends none; a word with bit 12 alone ends the recording. A word with
+// bit 13 (grab from the recording) sends the kept images in order, with
+// their recorded ids, instead of new ones, going on from where the last such
+// run stopped (a new recording starts from its first image): at the end of
+// the recording a finite run ends and the next one starts from the first
+// image again, a continuous run goes on from the first image; an empty
+// recording sends nothing. A finite request of the other source (live or
+// recorded) that arrives while a finite run streams is served after it.
+//
 // Faults are chosen by a seeded generator (per packet: drop, duplicate,
 // reorder with the next packet, delay) or scripted for one image and packet
 // (drop, bad trailer marker, error bits in the trailer status, the device
@@ -41,6 +53,7 @@ constexpr uint16_t kResendAddress = 0x001D;
 // The acquisition control word's fields that the emulator acts on.
 constexpr uint32_t kControlQuantityMask = 0xFF;
 constexpr uint32_t kControlRecording = 0x1000;
+constexpr uint32_t kControlFromRecording = 0x2000;
 constexpr uint32_t kControlContinuous = 0x80000000u;
 
 // The schedule of a paced stream, as a wire of the given rate (bytes per
@@ -146,6 +159,20 @@ class EmuDataChannel {
   // withheld whole: their ids are used and their time passes (at the paced
   // rate), but none of their packets is sent, and none is kept for resends.
   void WithholdImages(uint32_t first, uint32_t count);
+  // How many images the recording memory holds (1024 at first).
+  void SetRecordingCapacity(size_t images) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    recordingCapacity_ = images;
+  }
+  bool IsRecording() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return recording_;
+  }
+  // The ids kept by the recording, oldest first.
+  std::vector<uint32_t> RecordedIds() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return std::vector<uint32_t>(recorded_.begin(), recorded_.end());
+  }
   // While set, every image is withheld as above: the channel stays silent.
   void SetSilent(bool silent) { silent_ = silent; }
   // The first image id of the next run is the one after the last image sent.
@@ -200,6 +227,9 @@ class EmuDataChannel {
   };
 
   void Handle(EmuPort& port, const Datagram& d);
+  // The finite run has sent its last image: the next waiting one starts (the
+  // caller holds the lock).
+  void NextRun();
   void Loop();
   Image BuildImage(uint32_t id, uint32_t index);
   bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
@@ -238,6 +268,16 @@ class EmuDataChannel {
   std::vector<std::pair<uint32_t, uint16_t>> resendsAsked_;
   ImageSource imageSource_;
   EmuPacer pacer_;
+  bool recording_ = false;
+  std::deque<uint32_t> recorded_;
+  size_t recordingCapacity_ = 1024;
+  bool fromRecording_ = false;  // the current run plays the recording back
+  struct PendingRun {
+    uint32_t quantity;
+    bool fromRecording;
+  };
+  std::deque<PendingRun> pendingRuns_;  // finite requests of the other source
+  size_t playback_ = 0;         // the next recorded image to play back
   std::thread thread_;
 };
 

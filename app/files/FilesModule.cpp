@@ -9,6 +9,10 @@
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
 
+void FilesModule::SetAutoSaveMode(int16_t mode) { FilesMod().AutoSaveParam.giAutoSave = mode; }
+
+void FilesModule::SaveAutoSaveParam(int16_t key) { modAutoSave::SaveAutoSaveParams(key); }
+
 void FilesModule::SaveAutoSaveParams() { modAutoSave::SaveAutoSaveParams(ASK_ALL); }
 
 void FilesModule::SetFileDialogSaveMode(bool save) { FilesMod().fileDialogSaver->bSaveFlag = save; }

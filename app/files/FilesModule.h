@@ -13,6 +13,8 @@
 class FilesModule : public RecordingFiles {
  public:
   int16_t AutoSaveMode() const override;
+  void SetAutoSaveMode(int16_t mode) override;
+  void SaveAutoSaveParam(int16_t key) override;
   void SaveAutoSaveParams() override;
   void SetFileDialogSaveMode(bool save) override;
   bool FileDialogSaveMode() const override;

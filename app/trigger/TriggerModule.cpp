@@ -4,6 +4,7 @@
 #include <span>
 
 #include "CamState.h"
+#include "FilesState.h"
 #include "TriggerState.h"
 #include "bar/FrameRanges.h"
 #include "dialogs/TriggerForm.h"
@@ -133,3 +134,8 @@ void TriggerModule::ReloadCameraFormsIfOpen() { trigger::ReloadCameraFormsIfOpen
 void TriggerModule::ReloadAboutFormIfOpen() { trigger::ReloadAboutFormIfOpen(); }
 
 void TriggerModule::ReloadSetTakeGeoFormIfOpen() { trigger::ReloadSetTakeGeoFormIfOpen(); }
+
+bool TriggerModule::AutoSaveDisplayChecked() const {
+  if (!IsLoaded()) return FilesMod().AutoSaveParam.bolDisplayFrames;
+  return Dialog("chkAutoSaveDisplay").value != 0;
+}

@@ -47,4 +47,6 @@ class TriggerModule : public TriggerDialog {
   void ReloadAboutFormIfOpen() override;
   void ReloadSetTakeGeoFormIfOpen() override;
   RecordedSequenceInfo RecordedSequence(int32_t index) override;
+  // The dialog's check box when it is loaded, else the setting it shows.
+  bool AutoSaveDisplayChecked() const override;
 };

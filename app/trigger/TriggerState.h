@@ -44,6 +44,11 @@ struct TriggerState {
   SequenceBarRecord gudtSeqBar;
   // True (-1) while the range in view is the current sequence's only.
   int16_t gbolSingleSequence = 0;
+  // The trigger dialog's auto-save panel: filled (from its loading to its
+  // unloading), and ready (its value handlers store what they are given),
+  // True -1.
+  int16_t gbolAutoSaveLoaded = 0;
+  int16_t gbolAutoSavePanelReady = 0;
 };
 
 TriggerState& Trig();

@@ -43,20 +43,20 @@ int16_t EventValue(int32_t value) {
   return int16_t(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-// The leading number of a text (0 when it begins with none): blanks, a
-// sign, digits with an optional fraction.
-double LeadingNumber(const QString& text) {
+// The leading number of a text (0 when it begins with none): a sign,
+// digits with an optional fraction; blanks anywhere are skipped.
+double LeadingNumber(QString text) {
+  text.remove(' ').remove('\t').remove('\n').remove('\r');
+  auto digit = [&](int at) { return at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); };
   int i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  int start = i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && text[i].isDigit()) ++i;
+  while (digit(i)) ++i;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && text[i].isDigit()) ++i;
+    while (digit(i)) ++i;
   }
   bool ok = false;
-  const double value = text.mid(start, i - start).toDouble(&ok);
+  const double value = text.left(i).toDouble(&ok);
   return ok ? value : 0.0;
 }
 
@@ -1021,18 +1021,23 @@ void GlintraModel::SliderKeyDown(Slider slider, int16_t keyCode) {
   const int32_t smallChange = 1;
   const int32_t largeChange = threshold ? 8 : 5;
   const int32_t value = m_surface.SliderValue(slider);
+  // The slider's own step stops at its end: within one step of it the
+  // correction adds back only what that step moved, and the value ends one
+  // step from where it was.
+  auto towardsMin = [&](int32_t step) { return value - min < step ? value - min + step : 2 * step; };
+  auto towardsMax = [&](int32_t step) { return max - value < step ? value - max - step : -2 * step; };
   switch (keyCode) {
     case kUp:
-      m_pendingCorrection = value == min ? smallChange : 2 * smallChange;
+      m_pendingCorrection = towardsMin(smallChange);
       break;
     case kDown:
-      m_pendingCorrection = value == max ? -smallChange : -2 * smallChange;
+      m_pendingCorrection = towardsMax(smallChange);
       break;
     case kPageUp:
-      m_pendingCorrection = value == min ? largeChange : 2 * largeChange;
+      m_pendingCorrection = towardsMin(largeChange);
       break;
     case kPageDown:
-      m_pendingCorrection = value == max ? -largeChange : -2 * largeChange;
+      m_pendingCorrection = towardsMax(largeChange);
       break;
     case kHome:
       m_surface.SetSliderValue(slider, min);

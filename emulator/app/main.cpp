@@ -1,9 +1,11 @@
 // nvi-emulator: runs one emulated network video interface by hand.
 //   nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]
 //                [--firmware MAJOR.MINOR] [--vendor V] [--channels N]
-//                [--camera MODEL [--fault FAULT]...]
-// With --camera an emulated camera sits behind UART 0 and sends its frames
-// on data channel 0.
+//                [--camera MODEL [--fault FAULT]...] [--host-interrupt MS]
+// Every data channel streams the synthetic pattern; with --camera an
+// emulated camera sits behind UART 0 and sends its frames on data channel 0
+// instead. --host-interrupt raises a host PC interrupt every MS milliseconds
+// (its words: a counter and the mask 0x00010000).
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +35,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]\n"
                "                    [--firmware MAJOR.MINOR] [--vendor V] [--channels N]\n"
-               "                    [--camera MODEL [--fault FAULT]...]\n");
+               "                    [--camera MODEL [--fault FAULT]...] [--host-interrupt MS]\n");
   return 2;
 }
 
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   options.address.clear();
   std::string cameraModel;
   std::vector<std::string> faults;
+  unsigned long interruptMs = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
       cameraModel = value;
     } else if (arg == "--fault") {
       faults.push_back(value);
+    } else if (arg == "--host-interrupt") {
+      interruptMs = std::strtoul(value, nullptr, 0);
+      if (interruptMs == 0) return Usage();
     } else {
       return Usage();
     }
@@ -99,7 +105,11 @@ int main(int argc, char** argv) {
   // in place before the device answers its first command, so that a host
   // which sees the device never talks to a UART without its camera.
   std::unique_ptr<nvi::EmuSerial> serial;
-  std::unique_ptr<nvi::EmuDataChannel> channel;
+  std::vector<std::unique_ptr<nvi::EmuDataChannel>> channels;
+  const unsigned channelCount = options.identity.channelCount == 0 ? 1 : options.identity.channelCount;
+  for (unsigned n = 0; n < channelCount; ++n) {
+    channels.push_back(std::make_unique<nvi::EmuDataChannel>(device, static_cast<uint16_t>(n)));
+  }
   if (cameraRow) {
     auto camera = std::make_shared<nvi::EmuCamera>(
         *cameraRow, std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
@@ -110,25 +120,40 @@ int main(int argc, char** argv) {
       }
     }
     serial = std::make_unique<nvi::EmuSerial>(device);
-    channel = std::make_unique<nvi::EmuDataChannel>(device, 0);
-    nvi::EmuCameraUart::Attach(*serial, camera, channel.get());
+    nvi::EmuCameraUart::Attach(*serial, camera, channels[0].get());
+  }
+  const auto stopChannels = [&channels] {
+    for (auto& channel : channels) channel->Stop();
+  };
+  for (auto& channel : channels) {
     if (!channel->Start(&error)) {
       std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+      stopChannels();
       return 1;
     }
   }
   if (!device.Start(&error)) {
     std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
-    if (channel) channel->Stop();
+    stopChannels();
     return 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::printf("nvi-emulator: device on %s (ports 20200, 20201)%s%s; Ctrl-C ends it\n", options.address.c_str(),
-              cameraRow ? ", camera " : "", cameraRow ? cameraRow->name.c_str() : "");
+  std::printf("nvi-emulator: device on %s (ports 20200, 20201), %u data channel%s%s%s; Ctrl-C ends it\n",
+              options.address.c_str(), channelCount, channelCount == 1 ? "" : "s", cameraRow ? ", camera " : "",
+              cameraRow ? cameraRow->name.c_str() : "");
   std::fflush(stdout);
-  while (!stopRequested) qv::platform::SleepMilliseconds(100);
-  if (channel) channel->Stop();
+  uint32_t interrupts = 0;
+  unsigned long sinceInterrupt = 0;
+  while (!stopRequested) {
+    qv::platform::SleepMilliseconds(interruptMs != 0 && interruptMs < 100 ? interruptMs : 100);
+    if (interruptMs == 0) continue;
+    sinceInterrupt += interruptMs < 100 ? interruptMs : 100;
+    if (sinceInterrupt < interruptMs) continue;
+    sinceInterrupt = 0;
+    device.RaiseInterruptWords(0x10000, {++interrupts, 0x00010000});
+  }
+  stopChannels();
   device.Stop();
   return 0;
 }

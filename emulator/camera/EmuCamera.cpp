@@ -139,6 +139,10 @@ const std::vector<EmuCamera::Behaviour>& EmuCamera::Behaviours() {
       {"j?", NEWER_SET, &EmuCamera::Query},  // 4 hex
       {"GR", ALL, &EmuCamera::GRegister},    // 2 or 4 hex by the register
       {"GW", ALL, &EmuCamera::GRegister},
+      {"ERASEEPCS1", ALL, &EmuCamera::Erase},  // no reply, deaf while erasing
+      {"ERASEEPCS2", ALL, &EmuCamera::Erase},
+      {"ERASEAPP", ALL, &EmuCamera::Erase},
+      {"E", ALL, &EmuCamera::Erase},
   };
   return kTable;
 }
@@ -154,14 +158,39 @@ void EmuCamera::Pump(int64_t now) {
 void EmuCamera::Receive(const uint8_t* data, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t now = clock_->Now();
+  EndImageIfSilent(now);
   Pump(now);
   std::vector<EmuCameraCommand> done;
   for (size_t i = 0; i < size; ++i) {
+    received_.emplace_back(now, data[i]);
+    if (capturing_) {
+      images_.back().bytes.push_back(static_cast<char>(data[i]));
+      lastImageByte_ = now;
+      continue;
+    }
     if (now < deafUntil_) {
       // Dropped; consecutive deaf bytes share one trace entry.
       if (trace_.empty() || trace_.back().flags != kTraceDeaf || trace_.back().time != now)
         trace_.push_back(EmuCameraTraceEntry{now, "", "", {}, "", kTraceDeaf});
       trace_.back().text.push_back(static_cast<char>(data[i]));
+      continue;
+    }
+    // A ":" may begin an image: the byte after it decides.
+    if (colonHeld_) {
+      colonHeld_ = false;
+      const char kind = static_cast<char>(data[i]);
+      if ((kind == 'e' || kind == 'h') && ImageMayBegin(kind)) {
+        images_.push_back(EmuDownloadedImage{kind, std::string(":") + kind, false});
+        capturing_ = true;
+        lastImageByte_ = now;
+        continue;
+      }
+      done.clear();
+      const uint8_t colon = ':';
+      parser_.Feed(&colon, 1, now, done);
+      for (const EmuCameraCommand& cmd : done) Handle(cmd);
+    } else if (data[i] == ':' && (ImageMayBegin('e') || ImageMayBegin('h'))) {
+      colonHeld_ = true;
       continue;
     }
     done.clear();
@@ -301,7 +330,7 @@ std::string EmuCamera::ScheduledBytes() const {
 
 // ---- handlers ----
 
-void EmuCamera::Version(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = row_.version; }
+void EmuCamera::Version(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = VersionReply(); }
 
 void EmuCamera::Extended(const EmuCameraCommand&, std::string& reply, EmuCameraTraceEntry&) { reply = row_.extended; }
 

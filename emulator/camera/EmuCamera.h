@@ -81,6 +81,17 @@
 //   geometry command of types 6 and 7 (":h1", ":h2", ":d") 1000 ms: a
 //   command that comes sooner is handled as usual and traced with
 //   kTraceSettling. The pixel clock word settles at once.
+// - Downloads: ":ERASEEPCS1", ":ERASEEPCS2", ":ERASEAPP" (types 4-7) and ":E"
+//   (type 3) erase a flash area: the camera is deaf for the erase time, then
+//   ":v" shows the erased state (first flash: the version's "-F" field reads
+//   "0.00"; second flash: the version cut or filled to 24 characters;
+//   application: "BOOT" + the version; type 3: characters 25-28 "0.00").
+//   An image beginning ":e" (flash erased) or ":h" (application erased; on
+//   type 3 at any time) is taken raw, byte for byte, until 1 s without a
+//   byte, and ends the erased state. An application image of types 4-7 then
+//   restarts the camera: deaf for the restart time, power-up settings, and
+//   the version text set for the restart. Every byte received is kept with
+//   its time.
 
 #include <cstdint>
 #include <deque>
@@ -158,6 +169,23 @@ struct EmuRecordingScript {
   uint32_t triggerAtFrame = 0;
 };
 
+// What a download does to the camera: how long erasing and the restart
+// after an application image keep it deaf, and the version text it has after
+// the restart (empty: its own).
+struct EmuDownloadKnobs {
+  uint32_t eraseMs = 2000;
+  uint32_t restartMs = 3000;
+  std::string restartVersion;
+};
+
+// An image taken raw: its first characters' kind ('e' or 'h'), the bytes, and
+// whether it ended (1 s without a byte).
+struct EmuDownloadedImage {
+  char kind = 0;
+  std::string bytes;
+  bool complete = false;
+};
+
 struct EmuCameraTraceEntry {
   int64_t time = 0;     // ns on the camera's clock
   std::string command;  // grammar name; empty for unknown, malformed, deaf, line
@@ -230,6 +258,7 @@ class EmuCamera {
   void StartRecordingAtConnect();
   void StartScriptedRecording(const EmuRecordingScript& script);
   void SetInfoText(int index, const std::string& text);
+  void SetDownloadKnobs(const EmuDownloadKnobs& knobs);
 
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();
@@ -248,6 +277,14 @@ class EmuCamera {
   uint64_t FramesWritten();
   int CurrentSequence();
   bool IsRecording();
+  // Every byte received (deaf or not) with its time in ns, in order.
+  std::vector<std::pair<int64_t, uint8_t>> ReceivedBytes() const;
+  // The images taken raw, in order.
+  std::vector<EmuDownloadedImage> Images();
+  // The flash area erased now: 0 none, 1 first flash, 2 second flash,
+  // 3 application, 4 type 3's flash.
+  int ErasedArea();
+  int RestartCount() const;
   uint32_t MemoryAddressWord() const;
   uint32_t BaseWord(int index) const;
   uint32_t ControlWord() const;
@@ -296,6 +333,14 @@ class EmuCamera {
   void NewerRegister(const EmuCameraCommand&, std::string&, EmuCameraTraceEntry&);
   void Geometry(const EmuCameraCommand&, std::string&, EmuCameraTraceEntry&);
   void GRegister(const EmuCameraCommand&, std::string&, EmuCameraTraceEntry&);
+  void Erase(const EmuCameraCommand&, std::string&, EmuCameraTraceEntry&);
+
+  // The download: whether an image of that kind may begin now, the end of
+  // an image after its silence (and the restart it brings), the version
+  // text ":v" answers.
+  bool ImageMayBegin(char kind) const;
+  void EndImageIfSilent(int64_t now);
+  std::string VersionReply() const;
 
   const EmuCameraRow row_;
   std::shared_ptr<EmuCameraClock> clock_;
@@ -312,6 +357,15 @@ class EmuCamera {
   int64_t settlingUntil_ = 0;  // the last ":S" or geometry change settles
   std::vector<EmuCameraTraceEntry> trace_;
   int closeCount_ = 0;
+  EmuDownloadKnobs download_;
+  int erased_ = 0;
+  bool colonHeld_ = false;  // a ":" that may begin an image waits for the next byte
+  bool capturing_ = false;
+  int64_t lastImageByte_ = 0;
+  std::vector<EmuDownloadedImage> images_;
+  std::vector<std::pair<int64_t, uint8_t>> received_;
+  std::string versionNow_;  // after a restart with a version of the knobs
+  int restarts_ = 0;
 };
 
 }  // namespace nvi

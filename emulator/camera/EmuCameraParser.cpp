@@ -101,6 +101,10 @@ const std::vector<EmuCameraParser::Entry>& EmuCameraParser::Grammar() {
       {"j?", "j?"},
       {"GR", "GR<h4>"},
       {"GW", "GW<h4><g>"},
+      // Erasing before a download (":E" of type 3 is cut by the parser).
+      {"ERASEEPCS1", "ERASEEPCS1"},
+      {"ERASEEPCS2", "ERASEEPCS2"},
+      {"ERASEAPP", "ERASEAPP"},
   };
   return kGrammar;
 }
@@ -332,6 +336,13 @@ void EmuCameraParser::Byte(uint8_t byte, int64_t time, std::vector<EmuCameraComm
       ++skipped_;
     return;
   }
+  // ":E" alone (type 3's erase) is the beginning of the longer erase
+  // commands: it ends at a byte that is not their "R".
+  if (text_ == ":E" && byte != 'R') {
+    EmitBareErase(time, out);
+    Byte(byte, time, out);
+    return;
+  }
   // The ":i0" text: the single candidate stands at its <t> token.
   if (candidates_.size() == 1 && Compiled()[candidates_[0].entry][candidates_[0].token].kind == 't') {
     Candidate& c = candidates_[0];
@@ -383,7 +394,22 @@ void EmuCameraParser::Byte(uint8_t byte, int64_t time, std::vector<EmuCameraComm
     if (Compiled()[c.entry][c.token].kind != 'L') pastMnemonic_ = true;
 }
 
+void EmuCameraParser::EmitBareErase(int64_t time, std::vector<EmuCameraCommand>& out) {
+  EmuCameraCommand cmd;
+  cmd.name = "E";
+  cmd.text = text_;
+  cmd.time = time;
+  out.push_back(std::move(cmd));
+  inCommand_ = false;
+  candidates_.clear();
+  text_.clear();
+}
+
 void EmuCameraParser::Flush(int64_t time, std::vector<EmuCameraCommand>& out) {
+  if (inCommand_ && text_ == ":E" && time - lastTime_ >= kTextSilenceNs) {
+    EmitBareErase(lastTime_, out);
+    return;
+  }
   if (!inCommand_ || candidates_.size() != 1) return;
   const Candidate& c = candidates_[0];
   if (Compiled()[c.entry][c.token].kind != 't' || time - lastTime_ < kTextSilenceNs) return;

@@ -6,7 +6,9 @@
 // "?", or a mnemonic with a payload taken by length (":n" + 48 bytes, the
 // ":Dcl00" table upload, the 16 characters of ":i1" to ":i3"). The text of
 // ":i0" has no fixed length: it ends before a ":" that is followed by a
-// letter or "?", after 20 ms without a byte, or at 32 characters.
+// letter or "?", after 20 ms without a byte, or at 32 characters. ":E", the
+// beginning of the erase commands, is a command of its own when the byte
+// after it is not "R" or after 20 ms without a byte.
 // Mnemonics are case-sensitive (":md" is not ":mD"); hexadecimal argument
 // digits and the register digit of ":r" are read in either case. Bytes
 // outside commands (CR, LF, blanks, the markers of a register-8 upload) are
@@ -98,6 +100,7 @@ class EmuCameraParser {
   void Emit(const Candidate& c, int64_t time, std::vector<EmuCameraCommand>& out);
   void Fail(uint8_t byte, int64_t time, std::vector<EmuCameraCommand>& out);
   void EndText(int64_t time, std::vector<EmuCameraCommand>& out);
+  void EmitBareErase(int64_t time, std::vector<EmuCameraCommand>& out);
 
   bool inCommand_ = false;
   bool pastMnemonic_ = false;  // some candidate reached an argument

@@ -236,3 +236,51 @@ TEST_F(EmuDataTest, ASilentChannelLogsItsControlWordsAndSendsNothing) {
   ASSERT_EQ(p0.size(), 50u);
   EXPECT_EQ(U16(p0, 6), 2) << "the silent image used id 1";
 }
+
+// Recording into the interface's memory: images kept while the recording word
+// is in force, none sent; played back in order with their recorded ids.
+TEST_F(EmuDataTest, ARecordingKeepsItsImagesAndPlaysThemBackInOrder) {
+  Start("127.0.20.10", 100, 200);
+  channel->SetRate(100 * 200.0);  // 200 images a second
+  channel->SetRecordingCapacity(5);
+  // Playing back an empty recording sends nothing.
+  host->Send({0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x02, 0x20, 0x00, 0x00});
+  EXPECT_TRUE(host->Receive(150).empty());
+  EXPECT_TRUE(channel->WaitIdle(1000));
+  // Start recording: 0x80009000 (continuous, flush, recording).
+  host->Send({0x09, 0x01, 0x06, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x90, 0x00, 0x80});
+  ASSERT_TRUE(channel->WaitForControlWords(2, 1000));
+  const auto start = std::chrono::steady_clock::now();
+  while (channel->RecordedIds().size() < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    usleep(5000);
+  }
+  EXPECT_TRUE(channel->IsRecording());
+  EXPECT_TRUE(host->Receive(50).empty()) << "a recording sends nothing";
+  // Stop recording: 0x1000. The memory holds the last five images.
+  host->Send({0x09, 0x01, 0x07, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00});
+  ASSERT_TRUE(channel->WaitForControlWords(3, 1000));
+  usleep(30000);
+  EXPECT_FALSE(channel->IsRecording());
+  const std::vector<uint32_t> recorded = channel->RecordedIds();
+  ASSERT_EQ(recorded.size(), 5u);
+  for (size_t i = 1; i < recorded.size(); ++i) EXPECT_EQ(recorded[i], recorded[i - 1] + 1);
+  EXPECT_GT(recorded.front(), 1u) << "the oldest were dropped";
+  // Two images from the recording (0x2002): the first two recorded ids.
+  host->Send({0x09, 0x01, 0x08, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x02, 0x20, 0x00, 0x00});
+  const Bytes first = host->Receive();
+  const Bytes second = host->Receive();
+  ASSERT_EQ(first.size(), 10u + 100 + 32);
+  ASSERT_EQ(second.size(), 10u + 100 + 32);
+  EXPECT_EQ(U16(first, 6), recorded[0]);
+  EXPECT_EQ(U16(second, 6), recorded[1]);
+  EXPECT_EQ(first[10], nvi::EmuDataChannel::PatternByte(recorded[0], 0));
+  EXPECT_TRUE(host->Receive(100).empty());
+  // Ten more: the rest of the recording, then the run ends; the next run
+  // starts from the first image again.
+  host->Send({0x09, 0x01, 0x09, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x0A, 0x20, 0x00, 0x00});
+  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(U16(host->Receive(), 6), recorded[i]);
+  EXPECT_TRUE(host->Receive(100).empty());
+  EXPECT_TRUE(channel->WaitIdle(1000));
+  host->Send({0x09, 0x01, 0x0A, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00});
+  EXPECT_EQ(U16(host->Receive(), 6), recorded[0]);
+}

@@ -323,6 +323,9 @@ int32_t IdentifyCamera(std::string& strVersion, const std::string& strExtVersion
   // A camera that no rule typed and that had no type before is taken as
   // type 2: type 0 has no command set.
   if (vers.CameraType == 0) vers.CameraType = CAMTYPE_KESTRA2;
+  // Type 6 firmware from 2.67 on has a trigger edge of its own beside the
+  // sync-in edge.
+  vers.bolSeparateTriggerEdge = Flag(vers.CameraType == CAMTYPE_KESTRA6 && vers.dblVersion3 >= 2.67);
 
   // 8. Names and feature words.
   if (vers.bolOemNaming == 0) {

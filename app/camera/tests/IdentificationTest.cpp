@@ -170,6 +170,23 @@ TEST_F(Identification, NewerFormFamiliesByTheModelNumber) {
   }
 }
 
+TEST_F(Identification, OnlyType6FromFirmware267HasASeparateTriggerEdge) {
+  struct {
+    const char* version;
+    const char* extended;
+    int16_t separate;
+  } cases[] = {{"V12345-B1.00-V4.70-F2.67", "7500000000733000", -1},
+               {"V12345-B1.00-V4.70-F2.66", "7500000000733000", 0},
+               {"V12345-B1.00-V4.70-F3.10", "5424000000733000", 0},
+               {"V12345-B1.00-V4.70-F3.10", "", 0}};
+  for (const auto& c : cases) {
+    ResetCamState();
+    Vers().bolSeparateTriggerEdge = -1;  // from a camera before
+    Identify(c.version, c.extended);
+    EXPECT_EQ(Vers().bolSeparateTriggerEdge, c.separate) << c.version << " " << c.extended;
+  }
+}
+
 TEST_F(Identification, TheExtendedTextsOptionsAndMemoryDigits) {
   struct Case {
     const char* extended;

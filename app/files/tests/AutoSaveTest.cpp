@@ -176,6 +176,13 @@ TEST_F(AutoSave, TheModuleAnswersTheServices) {
   EXPECT_EQ(qv::platform::ReadProfileString(Ini(), "AutoSave_Params", "giAutoSave", "?"), "1");
   FilesMod().RawHeader.IrigBEnabled = true;
   EXPECT_TRUE(files.RawIrigB());
+  // The trigger dialog's switch: the field, then its key alone.
+  files.SetAutoSaveMode(0);
+  P().lngFramesBefore = 33;
+  EXPECT_EQ(P().giAutoSave, 0);
+  files.SaveAutoSaveParam(ASK_AUTOSAVE);
+  EXPECT_EQ(qv::platform::ReadProfileString(Ini(), "AutoSave_Params", "giAutoSave", "?"), "0");
+  EXPECT_EQ(qv::platform::ReadProfileString(Ini(), "AutoSave_Params", "frames before trigger", "?"), "0");
 }
 
 TEST_F(AutoSave, TheCommandLineFieldsAreNeverLoaded) {

@@ -109,6 +109,9 @@ struct FramesState {
   int16_t gbolfrmPlayLoaded = 0;
   int32_t gLoadSource = 0;
   int32_t gSourceFrameCount = 0;
+  // The first frame of the playable range (1 after start-up and after a
+  // recording); with gSourceFrameCount the range the play commands walk.
+  int32_t gSourceFirstFrame = 1;
   int16_t gStartupInProgress = 0;
   int16_t bolRawShowBusy = 0;
   int32_t lngRawRecordSaved = 0;

@@ -88,6 +88,12 @@ int32_t PictorPicture::ImageWidth() const { return Get("ImageWidth").toInt(); }
 
 int32_t PictorPicture::ImageHeight() const { return Get("ImageHeight").toInt(); }
 
+int32_t PictorPicture::ImageFullHeight() const { return Get("ImageFullHeight").toInt(); }
+
+int32_t PictorPicture::ImageBits() const { return Get("ImageBits").toInt(); }
+
+intptr_t PictorPicture::lpImageBox() { return static_cast<intptr_t>(Get("lpImageBox").toLongLong()); }
+
 bool PictorPicture::Paint() const { return Get("Paint").toBool(); }
 
 void PictorPicture::SetPaint(bool paint) { Set("Paint", paint); }
@@ -140,3 +146,26 @@ bool PictorPicture::CopyFileBitsToBuffer(const std::string& file, intptr_t buffe
 }
 
 bool PictorPicture::BMPopen(const std::string& file) { return Call("BMPopen", {Text(file)}).toBool(); }
+
+void PictorPicture::SetViewCenter(bool centre) { Set("ViewCenter", centre); }
+double PictorPicture::ViewZoom() const { return Get("ViewZoom").toDouble(); }
+void PictorPicture::SetViewZoom(double zoom) { Set("ViewZoom", zoom); }
+bool PictorPicture::ViewFitWin() const { return Get("ViewFitWin").toBool(); }
+void PictorPicture::SetViewFitWin(bool fit) { Set("ViewFitWin", fit); }
+double PictorPicture::DisplayBasicBrightness() const { return Get("DisplayBasicBrightness").toDouble(); }
+void PictorPicture::SetDisplayBasicBrightness(double value) { Set("DisplayBasicBrightness", value); }
+double PictorPicture::DisplayContrast() const { return Get("DisplayContrast").toDouble(); }
+void PictorPicture::SetDisplayContrast(double value) { Set("DisplayContrast", value); }
+int32_t PictorPicture::DisplayContrastBase() const { return Get("DisplayContrastBase").toInt(); }
+void PictorPicture::SetDisplayContrastBase(int32_t value) { Set("DisplayContrastBase", value); }
+int32_t PictorPicture::GetRoiLeft(int32_t id) const { return Call("GetRoiLeft", {id}).toInt(); }
+int32_t PictorPicture::GetRoiTop(int32_t id) const { return Call("GetRoiTop", {id}).toInt(); }
+int32_t PictorPicture::GetRoiWidth(int32_t id) const { return Call("GetRoiWidth", {id}).toInt(); }
+int32_t PictorPicture::GetRoiHeight(int32_t id) const { return Call("GetRoiHeight", {id}).toInt(); }
+int32_t PictorPicture::AddLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return Call("AddLinePt", {x1, y1, x2, y2}).toInt();
+}
+void PictorPicture::DeleteLinePt(int32_t id) { Call("DeleteLinePt", {id}); }
+void PictorPicture::SetLinePtColor(int32_t id, uint32_t colour) { Call("SetLinePtColor", {id, colour}); }
+void PictorPicture::SetLinePtVisible(int32_t id, bool visible) { Call("SetLinePtVisible", {id, visible}); }
+double PictorPicture::GetLinePtLength(int32_t id) const { return Call("GetLinePtLength", {id}).toDouble(); }

@@ -35,6 +35,9 @@ class PictorPicture : public IPictureView {
   void SetBayerFactors(double red, double green, double blue) override;
   int32_t ImageWidth() const override;
   int32_t ImageHeight() const override;
+  int32_t ImageFullHeight() const override;
+  int32_t ImageBits() const override;
+  intptr_t lpImageBox() override;
   bool Paint() const override;
   void SetPaint(bool paint) override;
   void Refresh() override;
@@ -49,6 +52,26 @@ class PictorPicture : public IPictureView {
   void SetInfoText(const std::string& line1, const std::string& line2) override;
   bool ViewFlip() const override;
   void SetViewFlip(bool flip) override;
+  void SetViewCenter(bool centre) override;
+  double ViewZoom() const override;
+  void SetViewZoom(double zoom) override;
+  bool ViewFitWin() const override;
+  void SetViewFitWin(bool fit) override;
+  double DisplayBasicBrightness() const override;
+  void SetDisplayBasicBrightness(double value) override;
+  double DisplayContrast() const override;
+  void SetDisplayContrast(double value) override;
+  int32_t DisplayContrastBase() const override;
+  void SetDisplayContrastBase(int32_t value) override;
+  int32_t GetRoiLeft(int32_t id) const override;
+  int32_t GetRoiTop(int32_t id) const override;
+  int32_t GetRoiWidth(int32_t id) const override;
+  int32_t GetRoiHeight(int32_t id) const override;
+  int32_t AddLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void DeleteLinePt(int32_t id) override;
+  void SetLinePtColor(int32_t id, uint32_t colour) override;
+  void SetLinePtVisible(int32_t id, bool visible) override;
+  double GetLinePtLength(int32_t id) const override;
   bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
                    int32_t& bpp) override;
   bool CopyFileBitsToBuffer(const std::string& file, intptr_t buffer, int32_t size) override;

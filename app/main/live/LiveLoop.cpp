@@ -276,15 +276,6 @@ void imgStartRecord_Click(frmMain& w) {
   w.StartRecordTimer();
 }
 
-void mnuToolBar_Click(frmMain& w) {
-  auto& item = w.Model()("mnuToolBar");
-  item.checked = !item.checked;
-  w.Model()("picToolBar").visible = item.checked;
-  w.Sync();
-}
-
-void Timer1_Timer(frmMain& w) { w.Model().gbolPlayTick = 1; }
-
 void tmrRecord_Timer(frmMain& w) { ++w.Model().mlngRecordTicks; }
 
 }  // namespace LiveLoop

@@ -42,8 +42,6 @@ void mnuLive_Click(frmMain& w);
 void mnuStop_Click(frmMain& w);
 void imgStop_Click(frmMain& w);
 void imgStartRecord_Click(frmMain& w);
-void mnuToolBar_Click(frmMain& w);
-void Timer1_Timer(frmMain& w);
 void tmrRecord_Timer(frmMain& w);
 
 }  // namespace LiveLoop

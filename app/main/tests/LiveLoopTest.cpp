@@ -297,11 +297,6 @@ TEST_F(LiveLoopTest, ClosingTheWindowDuringLiveEndsTheLoopThenTheProgram) {
 }
 
 TEST_F(LiveLoopTest, TheToolbarCommands) {
-  form.Model()("mnuToolBar").checked = true;
-  form.mnuToolBar_Click();
-  EXPECT_FALSE(form.Model()("picToolBar").visible);
-  form.mnuToolBar_Click();
-  EXPECT_TRUE(form.Model()("picToolBar").visible);
   // mnuLive checked stops live; the stop button clears the keyboard's
   // auto-save.
   App().gActionState = ACTION_LIVE;

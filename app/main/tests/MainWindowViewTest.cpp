@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "CommonSlider.h"
 #include "AppState.h"
 #include "TachyraProgram.h"
 #include "UiTest.h"
@@ -89,9 +90,10 @@ TEST_F(MainWindowViewTest, EveryNamedControlIsThereAsItsKind) {
                             "lblSequence", "lblLastFrame", "lblMIF(0)", "lblMIF(1)", "lblIFFV(3)", "lblIFF1(0)"}) {
     ExpectKind<QLabel>(window, label);
   }
-  for (const char* slider : {"vsbZoom", "vsbBright", "vsbContrast", "vsbContrastBase", "hsbFrame"}) {
+  for (const char* slider : {"vsbZoom", "vsbBright", "vsbContrast", "vsbContrastBase"}) {
     ExpectKind<QScrollBar>(window, slider);
   }
+  ExpectKind<qv::ui::CommonSlider>(window, "hsbFrame");
   for (const char* button : {"cmdConnect", "cmdBegSeq", "cmdEndSeq", "cmdSequnce(0)"}) {
     ExpectKind<QPushButton>(window, button);
   }

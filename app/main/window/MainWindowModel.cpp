@@ -1,6 +1,7 @@
 #include "window/MainWindowModel.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "service/ServiceMenu.h"
 
@@ -107,6 +108,21 @@ const std::vector<Placed>& Layout() {
       {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},
       {"lblSequence", Kind::Label, "picRingInfo", 120, 330, 1200, 255},
       {"cmdSequnce(0)", Kind::Button, "picRingInfo", 1380, 330, 360, 255},
+      {"cmdSequnce(1)", Kind::Button, "picRingInfo", 1740, 330, 360, 255},
+      {"cmdSequnce(2)", Kind::Button, "picRingInfo", 2100, 330, 360, 255},
+      {"cmdSequnce(3)", Kind::Button, "picRingInfo", 2460, 330, 360, 255},
+      {"cmdSequnce(4)", Kind::Button, "picRingInfo", 2820, 330, 360, 255},
+      {"cmdSequnce(5)", Kind::Button, "picRingInfo", 3180, 330, 360, 255},
+      {"cmdSequnce(6)", Kind::Button, "picRingInfo", 3540, 330, 360, 255},
+      {"cmdSequnce(7)", Kind::Button, "picRingInfo", 3900, 330, 360, 255},
+      {"cmdSequnce(8)", Kind::Button, "picRingInfo", 4260, 330, 360, 255},
+      {"cmdSequnce(9)", Kind::Button, "picRingInfo", 4620, 330, 360, 255},
+      {"cmdSequnce(10)", Kind::Button, "picRingInfo", 4980, 330, 360, 255},
+      {"cmdSequnce(11)", Kind::Button, "picRingInfo", 5340, 330, 360, 255},
+      {"cmdSequnce(12)", Kind::Button, "picRingInfo", 5700, 330, 360, 255},
+      {"cmdSequnce(13)", Kind::Button, "picRingInfo", 6060, 330, 360, 255},
+      {"cmdSequnce(14)", Kind::Button, "picRingInfo", 6420, 330, 360, 255},
+      {"cmdSequnce(15)", Kind::Button, "picRingInfo", 6780, 330, 360, 255},
       {"cmdBegSeq", Kind::Button, "picRingInfo", 8200, 60, 450, 255},
       {"cmdEndSeq", Kind::Button, "picRingInfo", 8700, 60, 450, 255},
       {"chkAllRings", Kind::CheckBox, "picRingInfo", 9300, 60, 2500, 255},
@@ -121,6 +137,7 @@ const char* const kHolders[] = {
     "imgStepForwardDown", "imgdis1Forward", "imgForwardUp",      "imgForwardDown",     "imgdisForward",
     "imgStopUp",          "imgStopDown",    "imgLiveUp",         "imgLiveDown",        "imgdisLive",
     "imgL",               "imgR",           "imgSrcCamera",           "imgConnectCheck",   "imgConnected",       "imgConnectedNot",
+    "imgZoom",            "imgZoomGreen",
 };
 
 const char* const kTimers[] = {"tmrRecordAction", "tmrRecord", "tmrCameraTemp", "Timer1", "tmrRX", "tmrSerial",
@@ -153,7 +170,11 @@ MainWindowModel::MainWindowModel() {
   (*this)("imgPixelSource").picture = "imgSrcCamera";
   (*this)("cmdBegSeq").caption = "|<";
   (*this)("cmdEndSeq").caption = ">|";
-  (*this)("cmdSequnce(0)").caption = "1";
+  for (int i = 0; i < 16; ++i) {
+    (*this)("cmdSequnce", i).caption = std::to_string(i + 1);
+    if (i > 0) (*this)("cmdSequnce", i).visible = false;
+  }
+  (*this)("picZoomText").picture = "imgZoom";
   // Design-time states.
   (*this)("mnuCameraTemp").checked = true;
   (*this)("mnuToolBar").checked = true;
@@ -167,12 +188,16 @@ MainWindowModel::MainWindowModel() {
   }
   Control& bar = (*this)("pgbReconnect");
   bar.min = 0, bar.max = 8, bar.value = 0;
+  // The bars' design values: Min at the top; the zoom bar runs from 15.0
+  // at the top to 0.25 at the bottom (the start-up sets 1000, 1.0).
   Control& zoom = (*this)("vsbZoom");
-  zoom.min = 1, zoom.max = 4000, zoom.value = 1000;
-  for (const char* slider : {"vsbBright", "vsbContrast", "vsbContrastBase"}) {
+  zoom.min = 15000, zoom.max = 250, zoom.value = 1000, zoom.smallChange = 1, zoom.largeChange = 100;
+  for (const char* slider : {"vsbBright", "vsbContrast"}) {
     Control& s = (*this)(slider);
-    s.min = 0, s.max = 255;
+    s.min = -1000, s.max = 1000, s.value = 0, s.smallChange = 1, s.largeChange = 1;
   }
+  Control& base = (*this)("vsbContrastBase");
+  base.min = 1, base.max = 254, base.value = 128, base.smallChange = 1, base.largeChange = 1;
   Control& frame = (*this)("hsbFrame");
   frame.min = 1, frame.max = 1, frame.value = 1;
   width = 12120, height = 10080, scaleWidth = 12000, scaleHeight = 9000;

@@ -33,6 +33,7 @@ class MainWindowModel {
     uint32_t foreColor = COLOR_BUTTON_TEXT;
     uint32_t backColor = COLOR_BUTTON_FACE;
     int32_t value = 0, min = 0, max = 100, smallChange = 1, largeChange = 10;
+    int32_t selStart = 0, selLength = 0;  // a slider's selection (shown while selLength > 0)
     int32_t left = 0, top = 0, width = 0, height = 0;  // twips
     int32_t interval = 0;                              // timers, ms
   };
@@ -90,11 +91,10 @@ class MainWindowModel {
   int16_t gPlayMode = 0;
   int32_t gPlayDelay = 0;
   int32_t gSourceFirstFrame = 0;
-  // imgLive_Click runs (a second click does nothing); Timer1's tick for the
-  // play loop; tmrRecord's ticks for the recording loop; the auto-save
-  // asked for by the keyboard (the stop button clears it).
+  // imgLive_Click runs (a second click does nothing); tmrRecord's ticks for
+  // the recording loop; the auto-save asked for by the keyboard (the stop
+  // button clears it).
   bool mbolLiveClickBusy = false;
-  int16_t gbolPlayTick = 0;
   int32_t mlngRecordTicks = 0;
   bool gbolKeyAutoSave = false;
 

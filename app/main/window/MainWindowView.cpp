@@ -19,6 +19,13 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include "AppState.h"
+#include "CommonSlider.h"
+#include "ComponentFactory.h"
+#include "log/LogEntry.h"
+#include "navigation/FrameNavigation.h"
+#include "picture/PictureInteraction.h"
+#include "vb/VbError.h"
 #include "window/frmMain.h"
 
 namespace {
@@ -89,6 +96,8 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
   setCentralWidget(m_client);
   BuildMenus();
   BuildControls();
+  // The zoom text lies over the picture's corner.
+  if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
   resize(Px(form.Model().width), Px(form.Model().height));
   Sync();
 }
@@ -141,12 +150,21 @@ void MainWindowView::BuildControls() {
         break;
       case Kind::CheckBox:
         w = new QCheckBox(parent);
+        connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, name](bool checked) {
+          m_form.Model()(name).checked = checked;
+          OnAction(name);
+        });
         break;
       case Kind::TextBox:
         w = new QLineEdit(parent);
         break;
       case Kind::Slider:
-        w = new QScrollBar(name.rfind("hsb", 0) == 0 ? Qt::Horizontal : Qt::Vertical, parent);
+        if (name == "hsbFrame") {
+          w = new qv::ui::CommonSlider(Qt::Horizontal, parent);
+        } else {
+          w = new QScrollBar(name.rfind("hsb", 0) == 0 ? Qt::Horizontal : Qt::Vertical, parent);
+        }
+        ConnectSlider(name, w);
         break;
       case Kind::ProgressBar:
         w = new QProgressBar(parent);
@@ -166,6 +184,10 @@ void MainWindowView::BuildControls() {
       }
       case Kind::Picture:
       case Kind::Control: {
+        if (name == "Pictor1") {
+          w = MakePictor(parent);
+          if (w != nullptr) break;
+        }
         auto* frame = new QFrame(parent);
         if (name == "Pictor1") {
           // Until the picture control is there, a dark placeholder of its name.
@@ -181,13 +203,15 @@ void MainWindowView::BuildControls() {
       }
     }
     w->setObjectName(QString::fromStdString(name));
-    if (c.kind == Kind::Label || c.kind == Kind::Image) w->installEventFilter(this);
+    if (c.kind == Kind::Label || c.kind == Kind::Image || c.kind == Kind::Picture) w->installEventFilter(this);
     m_widgets[name] = w;
   }
 }
 
 void MainWindowView::Sync() {
   MainWindowModel& m = m_form.Model();
+  const bool wasSyncing = m_syncing;
+  m_syncing = true;
   for (const std::string& name : m.Names()) {
     const auto& c = m(name);
     if (auto a = m_actions.find(name); a != m_actions.end()) {
@@ -227,11 +251,32 @@ void MainWindowView::Sync() {
       } else {
         button->setText(QString::fromStdString(c.caption));
       }
+      if ((c.backColor & 0x80000000u) == 0) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, ColorOf(c.backColor, palette));
+        button->setPalette(palette);
+        button->setAutoFillBackground(true);
+      }
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
       box->setText(QString::fromStdString(c.caption));
       box->setChecked(c.checked);
+    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
+      slider->SetMin(c.min);
+      slider->SetMax(c.max);
+      slider->SetSmallChange(c.smallChange);
+      slider->SetLargeChange(c.largeChange);
+      slider->SetValue(c.value);
+      slider->SetSelStart(c.selStart);
+      slider->SetSelLength(c.selLength);
+      slider->SetSelectRange(c.selLength > 0);
     } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
-      bar->setRange(c.min, c.max);
+      // A bar whose Min lies above its Max (vsbZoom: Min at the top) keeps
+      // its values and runs the other way.
+      bar->setInvertedAppearance(c.min > c.max);
+      bar->setInvertedControls(c.min > c.max);
+      bar->setRange(std::min(c.min, c.max), std::max(c.min, c.max));
+      bar->setSingleStep(c.smallChange);
+      bar->setPageStep(c.largeChange);
       bar->setValue(c.value);
     } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
       progress->setRange(c.min, c.max);
@@ -248,6 +293,7 @@ void MainWindowView::Sync() {
     m_panels[i]->setVisible(panel.visible);
     if (i < 3) m_panels[i]->setFixedWidth(Px(panel.width));
   }
+  m_syncing = wasSyncing;
 }
 
 void MainWindowView::TakeMeasures(MainWindowModel& m) {
@@ -323,11 +369,15 @@ bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
       m_form.lblInfo2_Click();
     } else if (name.rfind("StatusBar1Panel", 0) == 0) {
       m_form.StatusBar1_PanelClick(name.back() - '0');
-    } else if (name.rfind("img", 0) == 0 && watched->isWidgetType() && static_cast<QWidget*>(watched)->isEnabled()) {
-      // The toolbar's images run their handler after the press is done:
-      // live and record loops run inside it.
+    } else if (name == "imgLive" || name == "imgStop" || name == "imgStartRecord") {
+      // The live and record commands run their loops after the press is
+      // done.
       QMetaObject::invokeMethod(this, [this, name] { OnToolbarImage(name); }, Qt::QueuedConnection);
+    } else {
+      OnClick(name, false);
     }
+  } else if (event->type() == QEvent::MouseButtonDblClick) {
+    OnClick(watched->objectName().toStdString(), true);
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -344,7 +394,18 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuRecordingLoop") m_form.mnuRecordingLoop_Click();
   if (name == "mnuLive") m_form.mnuLive_Click();
   if (name == "mnuStop") m_form.mnuStop_Click();
-  if (name == "mnuToolBar") m_form.mnuToolBar_Click();
+  FrameNavigation& nav = m_form.Navigation();
+  if (name == "mnuBack") nav.mnuBack_Click();
+  if (name == "mnuForward") nav.mnuForward_Click();
+  if (name == "mnuStepBack") nav.mnuStepBack_Click();
+  if (name == "mnuStepForward") nav.mnuStepForward_Click();
+  if (name == "mnuToolBar") nav.mnuToolBar_Click();
+  if (name == "cmdBegSeq") nav.cmdBegSeq_Click();
+  if (name == "cmdEndSeq") nav.cmdEndSeq_Click();
+  if (name == "chkAllRings") nav.chkAllRings_Click();
+  if (name.rfind("cmdSequnce(", 0) == 0) {
+    nav.cmdSequnce_Click(static_cast<int16_t>(std::stoi(name.substr(11, name.size() - 12))));
+  }
   if (name.rfind("mnuTestIt(", 0) == 0) {
     m_form.mnuTestIt_Click(static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11))));
   }
@@ -354,4 +415,134 @@ void MainWindowView::OnToolbarImage(const std::string& name) {
   if (name == "imgLive") m_form.imgLive_Click();
   if (name == "imgStop") m_form.imgStop_Click();
   if (name == "imgStartRecord") m_form.imgStartRecord_Click();
+}
+
+QWidget* MainWindowView::Widget(const std::string& name) const {
+  auto it = m_widgets.find(name);
+  return it == m_widgets.end() ? nullptr : it->second;
+}
+
+void MainWindowView::Focus(const std::string& name) {
+  if (QWidget* w = Widget(name)) w->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename F>
+void MainWindowView::Run(F&& handler) {
+  try {
+    handler();
+  } catch (const vb::VbError& error) {
+    KGRAB::WriteLogEntry("frmMain: runtime-error " + std::to_string(error.Number()) + ", " + error.what(), -1, 0,
+                         App().gstrLogFile, 0);
+  }
+}
+
+QWidget* MainWindowView::MakePictor(QWidget* parent) {
+  QString message;
+  QWidget* control = qv::platform::ComponentFactory::CreateControl("PICTORLib.Pictor", parent, &message);
+  if (control == nullptr) return nullptr;
+  m_pictor = control;
+  connect(control, SIGNAL(MouseMoveUnder(int, int)), this, SLOT(OnPictorMouseMoveUnder(int, int)));
+  connect(control, SIGNAL(Paint()), this, SLOT(OnPictorPaint()));
+  connect(control, SIGNAL(MouseDown(short, short, int, int)), this, SLOT(OnPictorMouseDown(short, short, int, int)));
+  connect(control, SIGNAL(MouseMove(short, short, int, int)), this, SLOT(OnPictorMouseMove(short, short, int, int)));
+  connect(control, SIGNAL(MouseUp(short, short, int, int)), this, SLOT(OnPictorMouseUp(short, short, int, int)));
+  connect(control, SIGNAL(RoiMouseDown(int, short, short, int, int)), this,
+          SLOT(OnPictorRoiMouseDown(int, short, short, int, int)));
+  connect(control, SIGNAL(RoiMouseMove(int, short, short, int, int)), this,
+          SLOT(OnPictorRoiMouseMove(int, short, short, int, int)));
+  connect(control, SIGNAL(RoiMouseUp(int, short, short, int, int)), this,
+          SLOT(OnPictorRoiMouseUp(int, short, short, int, int)));
+  connect(control, SIGNAL(RoiChanged(int, int, int, int, int)), this,
+          SLOT(OnPictorRoiChanged(int, int, int, int, int)));
+  connect(control, SIGNAL(LinePtMouseUp(int, short, short, int, int)), this,
+          SLOT(OnPictorLinePtMouseUp(int, short, short, int, int)));
+  return control;
+}
+
+void MainWindowView::ConnectSlider(const std::string& name, QWidget* w) {
+  if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
+    auto moved = [this, name, slider] {
+      if (m_syncing) return;
+      auto& c = m_form.Model()(name);
+      // The key correction's own move, or a move the model already shows.
+      if (slider->Value() == c.value && c.value == m_form.CurrentFrame() && App().glngSliderCorrection == 0) return;
+      c.value = slider->Value();
+      Run([this] { m_form.Navigation().hsbFrame_Change(); });
+    };
+    connect(slider, &qv::ui::CommonSlider::Scroll, this, moved);
+    connect(slider, &qv::ui::CommonSlider::Change, this, moved);
+    connect(slider, &qv::ui::CommonSlider::KeyDown, this, [this, name, slider](int key, int shift) {
+      m_form.Model()(name).value = slider->Value();
+      Run([&] { m_form.Navigation().hsbFrame_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift)); });
+    });
+    connect(slider, &qv::ui::CommonSlider::MouseDown, this, [this](int button, int shift, double, double) {
+      Run([&] { m_form.Navigation().hsbFrame_MouseDown(static_cast<int16_t>(button), static_cast<int16_t>(shift)); });
+    });
+    return;
+  }
+  if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+    connect(bar, &QScrollBar::valueChanged, this, [this, name](int value) { OnBarMoved(name, value); });
+  }
+}
+
+void MainWindowView::OnBarMoved(const std::string& name, int value) {
+  if (m_syncing) return;
+  auto& c = m_form.Model()(name);
+  if (c.value == value) return;
+  c.value = value;
+  PictureInteraction& picture = m_form.PictureEvents();
+  Run([&] {
+    if (name == "vsbBright") picture.vsbBright_Change();
+    if (name == "vsbContrast") picture.vsbContrast_Change();
+    if (name == "vsbContrastBase") picture.vsbContrastBase_Change();
+    if (name == "vsbZoom") picture.vsbZoom_Change();
+  });
+}
+
+void MainWindowView::OnClick(const std::string& name, bool doubleClick) {
+  FrameNavigation& nav = m_form.Navigation();
+  PictureInteraction& picture = m_form.PictureEvents();
+  Run([&] {
+    if (doubleClick) {
+      if (name == "imgStepBack") nav.imgStepBack_DblClick();
+      if (name == "imgStepForward") nav.imgStepForward_DblClick();
+      if (name == "picZoomText") picture.picZoomText_DblClick();
+      return;
+    }
+    if (name == "imgBack") nav.imgBack_Click();
+    if (name == "imgForward") nav.imgForward_Click();
+    if (name == "imgStepBack") nav.imgStepBack_Click();
+    if (name == "imgStepForward") nav.imgStepForward_Click();
+    if (name == "picBrightText") picture.picBrightText_Click();
+    if (name == "picContrastText") picture.picContrastText_Click();
+    if (name == "picContrastBaseText") picture.picContrastBaseText_Click();
+    if (name == "picZoomText") picture.picZoomText_Click();
+  });
+}
+
+void MainWindowView::OnPictorMouseMoveUnder(int x, int y) { Run([&] { m_form.PictureEvents().MouseMoveUnder(x, y); }); }
+void MainWindowView::OnPictorPaint() { Run([&] { m_form.PictureEvents().Paint(); }); }
+void MainWindowView::OnPictorMouseDown(short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().MouseDown(button, shift, x, y); });
+}
+void MainWindowView::OnPictorMouseMove(short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().MouseMove(button, shift, x, y); });
+}
+void MainWindowView::OnPictorMouseUp(short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().MouseUp(button, shift, x, y); });
+}
+void MainWindowView::OnPictorRoiMouseDown(int roi, short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().RoiMouseDown(roi, button, shift, x, y); });
+}
+void MainWindowView::OnPictorRoiMouseMove(int roi, short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().RoiMouseMove(roi, button, shift, x, y); });
+}
+void MainWindowView::OnPictorRoiMouseUp(int roi, short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().RoiMouseUp(roi, button, shift, x, y); });
+}
+void MainWindowView::OnPictorRoiChanged(int roi, int left, int top, int width, int height) {
+  Run([&] { m_form.PictureEvents().RoiChanged(roi, left, top, width, height); });
+}
+void MainWindowView::OnPictorLinePtMouseUp(int line, short button, short shift, int x, int y) {
+  Run([&] { m_form.PictureEvents().LinePtMouseUp(line, button, shift, x, y); });
 }

@@ -38,6 +38,24 @@ class MainWindowView : public QMainWindow {
   void Repaint(const std::string& name);
   // The picture a holder keeps.
   QPixmap HolderPicture(const std::string& holder) const;
+  // The widget of a control (null: none).
+  QWidget* Widget(const std::string& name) const;
+  void Focus(const std::string& name);
+  // Pictor1's control (null: the control library is missing).
+  QObject* PictorControl() const { return m_pictor; }
+
+ private slots:
+  // Pictor1's events.
+  void OnPictorMouseMoveUnder(int x, int y);
+  void OnPictorPaint();
+  void OnPictorMouseDown(short button, short shift, int x, int y);
+  void OnPictorMouseMove(short button, short shift, int x, int y);
+  void OnPictorMouseUp(short button, short shift, int x, int y);
+  void OnPictorRoiMouseDown(int roi, short button, short shift, int x, int y);
+  void OnPictorRoiMouseMove(int roi, short button, short shift, int x, int y);
+  void OnPictorRoiMouseUp(int roi, short button, short shift, int x, int y);
+  void OnPictorRoiChanged(int roi, int left, int top, int width, int height);
+  void OnPictorLinePtMouseUp(int line, short button, short shift, int x, int y);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +70,13 @@ class MainWindowView : public QMainWindow {
   void OnAction(const std::string& name);
   // A click on a toolbar image.
   void OnToolbarImage(const std::string& name);
+  QWidget* MakePictor(QWidget* parent);
+  void ConnectSlider(const std::string& name, QWidget* w);
+  void OnBarMoved(const std::string& name, int value);
+  void OnClick(const std::string& name, bool doubleClick);
+  // Runs a handler of the window; an error of the picture control ends it.
+  template <typename F>
+  void Run(F&& handler);
   frmMain& m_form;
   QWidget* m_client = nullptr;
   std::map<std::string, QWidget*> m_widgets;
@@ -59,4 +84,6 @@ class MainWindowView : public QMainWindow {
   std::map<std::string, QMenu*> m_menus;
   std::map<std::string, QPixmap> m_pictures;
   QLabel* m_panels[4] = {};
+  QObject* m_pictor = nullptr;
+  bool m_syncing = false;
 };

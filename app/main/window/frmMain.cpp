@@ -9,6 +9,9 @@
 #include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
 #include "log/LogFlags.h"
+#include "navigation/FrameNavigation.h"
+#include "picture/MainPicture.h"
+#include "picture/PictureInteraction.h"
 #include "service/ServiceMenu.h"
 #include "shutdown/Shutdown.h"
 #include "startup/Startup.h"
@@ -34,17 +37,21 @@ constexpr int32_t kRecordActionMs = 50;
 
 }  // namespace
 
-frmMain::frmMain() : WidgetForm("frmMain") {
+frmMain::frmMain()
+    : WidgetForm("frmMain"),
+      m_navigation(std::make_unique<FrameNavigation>(*this)),
+      m_pictureEvents(std::make_unique<PictureInteraction>(*this)),
+      m_picture(std::make_unique<MainPicture>()) {
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { m_navigation->Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
-  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, [this] { tmrRecord_Timer(); });
 }
 
 frmMain::~frmMain() {
+  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, {});
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
   CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
-  CamControl::SetTimerHandler(WaitService::TMR_TIMER1, {});
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, {});
   m_info.Unload();
 }
@@ -52,12 +59,16 @@ frmMain::~frmMain() {
 std::unique_ptr<QWidget> frmMain::CreateWidget() {
   auto view = std::make_unique<MainWindowView>(*this);
   m_view = view.get();
+  AttachPictor(view->PictorControl());
   return view;
 }
 
 void frmMain::OnLoad() { Sync(); }
 
-void frmMain::OnUnload() { m_view = nullptr; }
+void frmMain::OnUnload() {
+  m_view = nullptr;
+  AttachPictor(nullptr);
+}
 
 void frmMain::Sync() {
   if (m_view != nullptr && IsLoaded()) m_view->Sync();

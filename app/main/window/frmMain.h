@@ -10,6 +10,10 @@
 #include "window/frmInfo.h"
 
 class MainWindowView;
+class FrameNavigation;
+class PictureInteraction;
+class IPictureView;
+class MainPicture;
 
 // The main window: its model of named controls, the procedures of its
 // layout, control states and status display, the MainWindow neighbour the
@@ -64,8 +68,6 @@ class frmMain : public WidgetForm, public MainWindow {
   void mnuStop_Click();
   void imgStop_Click();
   void imgStartRecord_Click();
-  void mnuToolBar_Click();
-  void Timer1_Timer();
   void tmrRecord_Timer();
 
   // The recording's abort bookkeeping: 0 a recording begins, 1 stop
@@ -163,6 +165,29 @@ class frmMain : public WidgetForm, public MainWindow {
   // False when the command line asked for a hidden or minimized window.
   bool InfoVisible() const override;
 
+  // Frames: the slider, the sequence bar, playing and stepping
+  // (navigation/); the picture's events and the bars beside it (picture/).
+  FrameNavigation& Navigation() { return *m_navigation; }
+  PictureInteraction& PictureEvents() { return *m_pictureEvents; }
+  // The picture control Pictor1 as the application calls it (a control that
+  // shows nothing while the window is not loaded or the control library is
+  // missing).
+  IPictureView& Pictor1();
+  // The view made Pictor1's control (null: a placeholder) and is gone.
+  void AttachPictor(QObject* control);
+  // Gives the control the keyboard focus (nothing while not loaded).
+  void SetFocusTo(const std::string& name);
+  void RawContrastBrightness(bool bolRaw);
+  void FrameSliderScroll() override;
+  void SetFrameSliderValue(int32_t value) override;
+  void SetFrameSliderSelection(int32_t selStart, int32_t selLength) override;
+  int32_t ControlProperty(const std::string& name, int16_t index, ControlProp property) const override;
+  void SetControlProperty(const std::string& name, int16_t index, ControlProp property, int32_t value) override;
+  void SequenceButtonBounds(int16_t& lower, int16_t& upper) const override;
+  void chkAllRingsSet(int16_t value) override;
+  int32_t PictureAreaHeight() const override;
+  static constexpr int SEQUENCE_BUTTONS = 16;
+
   // StatusBar1's panels (1 to 3 as the services use them).
   struct Panel {
     std::string text;
@@ -184,5 +209,8 @@ class frmMain : public WidgetForm, public MainWindow {
   frmInfo m_info;
   std::array<Panel, PANEL_COUNT + 1> m_panels{};
   MainWindowView* m_view = nullptr;
+  std::unique_ptr<FrameNavigation> m_navigation;
+  std::unique_ptr<PictureInteraction> m_pictureEvents;
+  std::unique_ptr<MainPicture> m_picture;
   bool m_inResize = false;
 };

@@ -12,6 +12,4 @@ void frmMain::mnuLive_Click() { LiveLoop::mnuLive_Click(*this); }
 void frmMain::mnuStop_Click() { LiveLoop::mnuStop_Click(*this); }
 void frmMain::imgStop_Click() { LiveLoop::imgStop_Click(*this); }
 void frmMain::imgStartRecord_Click() { LiveLoop::imgStartRecord_Click(*this); }
-void frmMain::mnuToolBar_Click() { LiveLoop::mnuToolBar_Click(*this); }
-void frmMain::Timer1_Timer() { LiveLoop::Timer1_Timer(*this); }
 void frmMain::tmrRecord_Timer() { LiveLoop::tmrRecord_Timer(*this); }

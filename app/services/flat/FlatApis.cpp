@@ -168,4 +168,25 @@ int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uin
       fileName, recordCount, recordSize);
 }
 
+int32_t AVIOpenFile(const char* fileName, void* options) {
+  return Resolve<int32_t (*)(const char*, void*)>("AVI2LIB", "AVIOpenFile")(fileName, options);
+}
+int32_t AVIWriteDIB2(void* options, const void* image) {
+  return Resolve<int32_t (*)(void*, const void*)>("AVI2LIB", "AVIWriteDIB2")(options, image);
+}
+int32_t AVICloseFile(void* options) { return Resolve<int32_t (*)(void*)>("AVI2LIB", "AVICloseFile")(options); }
+int32_t AVISetOptions(void* options, void* window, int32_t flags) {
+  return Resolve<int32_t (*)(void*, void*, int32_t)>("AVI2LIB", "AVISetOptions")(options, window, flags);
+}
+int32_t AVILoadOptionsFile(void* options, const char* fileName) {
+  return Resolve<int32_t (*)(void*, const char*)>("AVI2LIB", "AVILoadOptionsFile")(options, fileName);
+}
+int32_t AVISaveOptionsFile(void* options, const char* fileName) {
+  return Resolve<int32_t (*)(void*, const char*)>("AVI2LIB", "AVISaveOptionsFile")(options, fileName);
+}
+int32_t AVIFreeOptions(void* options) { return Resolve<int32_t (*)(void*)>("AVI2LIB", "AVIFreeOptions")(options); }
+int32_t GetCODECLongName(void* options, char* buffer, int32_t size) {
+  return Resolve<int32_t (*)(void*, char*, int32_t)>("AVI2LIB", "GetCODECLongName")(options, buffer, size);
+}
+
 }  // namespace FlatApis

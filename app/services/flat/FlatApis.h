@@ -52,6 +52,17 @@ int32_t SetScaleMode(uint32_t mode);
 int32_t SetScaleFactors(int32_t factor1, int32_t factor2, int32_t factor3, int32_t factor4);
 int32_t Interpolate(void* source, void* destination, int32_t width, int32_t lines, int32_t guard);
 
+// AVI2LIB: the AVI writer library; `options` is its options record, `image`
+// the picture's descriptor.
+int32_t AVIOpenFile(const char* fileName, void* options);
+int32_t AVIWriteDIB2(void* options, const void* image);
+int32_t AVICloseFile(void* options);
+int32_t AVISetOptions(void* options, void* window, int32_t flags);
+int32_t AVILoadOptionsFile(void* options, const char* fileName);
+int32_t AVISaveOptionsFile(void* options, const char* fileName);
+int32_t AVIFreeOptions(void* options);
+int32_t GetCODECLongName(void* options, char* buffer, int32_t size);
+
 // The address of an export, binding its library on first use; raises
 // VbError 48 or 453.
 void* Bind(const std::string& library, const std::string& exportName);

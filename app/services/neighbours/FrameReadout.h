@@ -30,6 +30,16 @@ enum GrabCommand : int16_t {
   GRAB_GET_STATUS_WAIT = 3,
 };
 
+// gAviFrameInfo: the frame fetched last as the AVI export's metadata sees
+// it: its number, the trigger frame of its sequence, the sequence (-1 none)
+// and a date-time text ("dd.mm.yyyy ... hh:mm:ss").
+struct AviFrameInfo {
+  int32_t frameNumber = -1;
+  int32_t triggerFrameNumber = -1;
+  int32_t sequenceNumber = -1;
+  std::string dateTimeText;
+};
+
 // What the services use of the frame read-out and its grabber procedures:
 // opening and closing the grabber, the frame on display, the frame read-out
 // itself and the reconnect flag of the grab buffer. The frame read-out
@@ -128,6 +138,8 @@ class FrameReadout {
   // modPlay::ShowCutRangeOnSlider: the cut range as the frame slider's
   // selection.
   virtual void ShowCutRangeOnSlider() {}
+  // gAviFrameInfo, which the frame reads fill (the default only keeps it).
+  virtual AviFrameInfo& AviFrameInfoRecord() { return m_aviFrameInfo; }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }
@@ -139,4 +151,5 @@ class FrameReadout {
   bool m_reconnected = false;
   intptr_t m_storeFrame = 0;
   intptr_t m_shownFrame = 0;
+  AviFrameInfo m_aviFrameInfo;
 };

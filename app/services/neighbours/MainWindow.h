@@ -203,6 +203,21 @@ class MainWindow {
   virtual void SetGammaCorrectionMenuChecked(bool checked) { m_gammaMenuChecked = checked; }
   virtual bool MainLoaded() const { return true; }
 
+  // What the AVI export uses: frmMain::Dis_EnableButtonsForSave (the save
+  // actions off while a run writes, and on again), and the raw play-back of
+  // the open .rec file: GetRawDatafromOpenedFile (the address of frame
+  // AutoSaveParam.lngRawRecordNumber read from the file, rc 0 when read),
+  // ShowFrameFromRawData (shows that buffer, filling gAviFrameInfo) and
+  // GetFromRawData_Free (releases it). The default reads nothing.
+  virtual void Dis_EnableButtonsForSave(bool action, bool affectFrameSlider) { (void)action, (void)affectFrameSlider; }
+  virtual intptr_t GetRawDatafromOpenedFile(int32_t& rc, const std::string& file) {
+    (void)file;
+    rc = -1;
+    return 0;
+  }
+  virtual void ShowFrameFromRawData(intptr_t address, bool show) { (void)address, (void)show; }
+  virtual void GetFromRawData_Free() {}
+
   // Heights in twips of the picture control and of picToolBar and
   // picRingInfo.
   virtual int32_t PictureHeight() const { return 0; }

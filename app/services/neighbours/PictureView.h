@@ -37,6 +37,13 @@ class IPictureView {
   // The size in pixels of the picture shown.
   virtual int32_t ImageWidth() const { return 0; }
   virtual int32_t ImageHeight() const { return 0; }
+  // The picture as displayed, with its info-text rows, and its depth (0
+  // before the first picture); lpImageBox, the address of its descriptor
+  // (32-bit 0, width, full height, bytes per row, bits per pixel, the
+  // pixels, bottom row first), valid until the next picture (0 none).
+  virtual int32_t ImageFullHeight() const { return 0; }
+  virtual int32_t ImageBits() const { return 0; }
+  virtual intptr_t lpImageBox() { return 0; }
 
   // True lets the control paint.
   virtual bool Paint() const { return m_paint; }
@@ -100,6 +107,51 @@ class IPictureView {
     (void)file;
     return false;
   }
+  // The view and the display: the zoom (1.0 one image pixel per screen
+  // pixel), fit-to-window, the basic brightness and the contrast (-1.0 to
+  // 1.0, 0 neutral) and the contrast base (1 to 254, 128 neutral). The
+  // default keeps the values it is given.
+  virtual double ViewZoom() const { return m_zoom; }
+  virtual void SetViewZoom(double zoom) { m_zoom = zoom; }
+  virtual bool ViewFitWin() const { return m_fitWin; }
+  virtual void SetViewFitWin(bool fit) { m_fitWin = fit; }
+  virtual double DisplayBasicBrightness() const { return m_brightness; }
+  virtual void SetDisplayBasicBrightness(double value) { m_brightness = value; }
+  virtual double DisplayContrast() const { return m_contrast; }
+  virtual void SetDisplayContrast(double value) { m_contrast = value; }
+  virtual int32_t DisplayContrastBase() const { return m_contrastBase; }
+  virtual void SetDisplayContrastBase(int32_t value) { m_contrastBase = value; }
+  // A region's place in picture pixels (0 for an unknown id).
+  virtual int32_t GetRoiLeft(int32_t id) const {
+    (void)id;
+    return 0;
+  }
+  virtual int32_t GetRoiTop(int32_t id) const {
+    (void)id;
+    return 0;
+  }
+  virtual int32_t GetRoiWidth(int32_t id) const {
+    (void)id;
+    return 0;
+  }
+  virtual int32_t GetRoiHeight(int32_t id) const {
+    (void)id;
+    return 0;
+  }
+  // Lines: added (ids from 1 on), removed, coloured (0x00BBGGRR), shown,
+  // and a line's length in pixels.
+  virtual int32_t AddLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    (void)x1, (void)y1, (void)x2, (void)y2;
+    return ++m_lastLine;
+  }
+  virtual void DeleteLinePt(int32_t id) { (void)id; }
+  virtual void SetLinePtColor(int32_t id, uint32_t colour) { (void)id, (void)colour; }
+  virtual void SetLinePtVisible(int32_t id, bool visible) { (void)id, (void)visible; }
+  virtual double GetLinePtLength(int32_t id) const {
+    (void)id;
+    return 0;
+  }
+
   // BayerFilterMethod: how Bayer frames are turned into colour (0 the
   // plainest).
   virtual int32_t BayerFilterMethod() const { return m_bayerMethod; }
@@ -107,6 +159,12 @@ class IPictureView {
 
  private:
   int32_t m_lastRoi = 0;
+  int32_t m_lastLine = 0;
+  double m_zoom = 1.0;
+  bool m_fitWin = false;
+  double m_brightness = 0;
+  double m_contrast = 0;
+  int32_t m_contrastBase = 128;
   int32_t m_bayerStart = 0;
   int32_t m_bayerMethod = 1;
   double m_red = 1, m_green = 1, m_blue = 1;

@@ -15,4 +15,12 @@ class ProfileWindow {
   virtual bool PixelMeanChecked() const { return false; }
   // frmPlot::DispPixelValueAtMousePos.
   virtual void DispPixelValueAtMousePos(int32_t x, int32_t y, bool mean) { (void)x, (void)y, (void)mean; }
+  // Repaints the window's picture PictorHisto (the histogram or profile of
+  // the main picture).
+  virtual void RefreshPictorHisto() {}
+  // glngMeasureLine: the profile and measuring line on the main picture
+  // (0 none), and modMeasure::SetMeasurePixelDistance, which takes its
+  // length in pixels.
+  virtual int32_t MeasureLine() const { return 0; }
+  virtual void SetMeasurePixelDistance(int32_t pixels) { (void)pixels; }
 };

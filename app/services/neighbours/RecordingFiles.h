@@ -39,7 +39,16 @@ class RecordingFiles {
   // modSDCard::ReadSdCardFrame: reads frame `frame` of the card (once more
   // after reopening the reader when that fails); with `show` it shows it
   // through the raw playback's ShowFrameFromRawData.
-  virtual void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) { (void)frame, (void)show, (void)setSlider; }
+  // 0 when read (the default has no card: -1).
+  virtual int32_t ReadSdCardFrame(int32_t frame, bool show, bool setSlider) {
+    (void)frame, (void)show, (void)setSlider;
+    return -1;
+  }
+
+  // glngAviRoi, the AVI export's cut-out region on the main picture (0
+  // none), and frmAVI::InitRoiImage, which takes its new place.
+  virtual int32_t AviRoi() const { return 0; }
+  virtual void InitRoiImage() {}
 
   // The list boxes lstFrames of frmFile (dialog 0) and frmAVI (dialog 1),
   // which mirror the play list while their dialog is loaded: entries added
@@ -65,7 +74,12 @@ class RecordingFiles {
   // saved without being shown; it follows the display check boxes of the
   // file dialog and of the AVI export).
   virtual int16_t AutoSaveState() const { return 0; }
-  virtual bool NoFrameDisplay() const { return false; }
+  virtual bool NoFrameDisplay() const { return m_noFrameDisplay; }
+  virtual void SetNoFrameDisplay(bool noDisplay) { m_noFrameDisplay = noDisplay; }
+
+  // Unloads the file dialog (gbolfrmFileLoaded) and the take-geometry
+  // dialog (gSetTakeGeoFormOpen) where they are loaded.
+  virtual void UnloadFileDialogs() {}
 
   // DeclaretionsMod::SelectFrameSource: makes the source (0 camera, 1 bitmap
   // files, 2 .rec file, 3 SD card) current and copies its colour settings.
@@ -130,4 +144,5 @@ class RecordingFiles {
 
  private:
   int16_t m_autoSave = 0;
+  bool m_noFrameDisplay = false;
 };

@@ -40,4 +40,8 @@ class ServiceTools {
   virtual bool TestLoopLoaded() const { return false; }
   virtual bool ShowNoSquareChecked() const { return false; }
   virtual void SetDetectResultLabel(int16_t index, const std::string& caption) { (void)index, (void)caption; }
+  // gbolfrmDetectDeadPixLoaded and the dialog's column check boxes
+  // chkColumns(index) (Value 1 checked, 0 unchecked).
+  virtual bool DetectDeadPixLoaded() const { return false; }
+  virtual void SetDeadPixColumnChecked(int16_t index, int16_t value) { (void)index, (void)value; }
 };

@@ -128,6 +128,13 @@ class TriggerDialog {
     (void)setBase, (void)bolFirst, (void)bolSecond, (void)bolThird;
   }
   virtual void CompactCameraFormLabels() {}
+  // frmTrigger::moveGT: the image-trigger area dragged on the main picture
+  // (picture pixels) becomes the set's area; frmTrigger::RoiDataToGlintra:
+  // the dialog's image-trigger control takes the set's area.
+  virtual void moveGT(int32_t left, int32_t top, int32_t width, int32_t height) {
+    (void)left, (void)top, (void)width, (void)height;
+  }
+  virtual void RoiDataToGlintra() {}
   virtual void ShowFramesBeforeRelative() {}
   virtual void RefreshGlintraRoiOnDisplay() {}
   virtual void ReloadTriggerFormIfOpen() {}

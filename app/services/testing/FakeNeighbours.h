@@ -516,11 +516,13 @@ class FakeRecordingFiles : public RecordingFiles {
     m_log.Add(std::string("frmFile.optFromTo(") + (fromTo ? "1" : "0") + "),optList(" + (list ? "1" : "0") + ")");
   }
   int32_t chkFileType() const override { return fileTypeNotRec; }
-  void ReadSdCardFrame(int32_t frame, bool show, bool setSlider) override {
+  int32_t ReadSdCardFrame(int32_t frame, bool show, bool setSlider) override {
     m_log.Add("ReadSdCardFrame(" + std::to_string(frame) + "," + (show ? "1" : "0") + "," + (setSlider ? "1" : "0") +
               ")");
+    return 0;
   }
   bool NoFrameDisplay() const override { return noFrameDisplay; }
+  void SetNoFrameDisplay(bool noDisplay) override { noFrameDisplay = noDisplay; }
   void SaveAutoSaveParams() override { m_log.Add("SaveAutoSaveParams"); }
   void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
   void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }

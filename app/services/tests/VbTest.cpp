@@ -107,6 +107,12 @@ TEST(VbFormat, DigitMasks) {
       {-0.01, "0.0", "0.0"},
       {9.99, "0.0", "10.0"},
       {1, "#.####", "1."},
+      {100, "####0 ", "100 "},
+      {71, " ####0 ", " 71 "},
+      {0, " ####0 ", " 0 "},
+      {-5, "[0]", "-[5]"},
+      {2.5, "0.0 fps", "2.5 fps"},
+      {3, "none", "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(vb::Format(c.value, c.mask), c.out) << c.value << " " << c.mask;
 }

@@ -51,7 +51,15 @@ void DecimalDigits(double value, int decimals, std::string& whole, std::string& 
 
 }  // namespace
 
-std::string Format(double value, std::string_view mask) {
+std::string Format(double value, std::string_view fullMask) {
+  // Characters before the first and after the last placeholder stand as
+  // they are around the digits.
+  const size_t first = fullMask.find_first_of("0#.");
+  if (first == std::string_view::npos) return std::string(fullMask);
+  const size_t last = fullMask.find_last_of("0#.");
+  const std::string_view prefix = fullMask.substr(0, first);
+  const std::string_view suffix = fullMask.substr(last + 1);
+  const std::string_view mask = fullMask.substr(first, last + 1 - first);
   size_t point = mask.find('.');
   std::string_view intMask = mask.substr(0, point);
   std::string_view fracMask = point == std::string_view::npos ? std::string_view() : mask.substr(point + 1);
@@ -68,8 +76,10 @@ std::string Format(double value, std::string_view mask) {
   while (static_cast<int>(fraction.size()) > fracZeros && fraction.back() == '0') fraction.pop_back();
   if (static_cast<int>(whole.size()) < intZeros) whole.insert(0, intZeros - whole.size(), '0');
   std::string out = (value < 0 && !zero) ? "-" : "";
+  out += prefix;
   out += whole;
   if (point != std::string_view::npos) out += "." + fraction;
+  out += suffix;
   return out;
 }
 

@@ -146,6 +146,8 @@ void CameraSetupView::Build() {
 
 void CameraSetupView::Run(const std::function<void()>& handler) {
   RunHandler(handler, [this] { Refresh(); });
+  // What the handler changed shows at once (the operator's next key sees it).
+  Refresh();
 }
 
 void CameraSetupView::Connect(const SetupControls::Control& control, QWidget* widget) {

@@ -98,7 +98,10 @@ int32_t ExposureControls::CheckExposureTimeConvert2Reg(double dblFps, int32_t ln
       r = std::max(CamControl::ConvertExposure(1, t, dblFps, lngFrameheight), 2);
       t = CamControl::ConvertExposure(0, r, dblFps, lngFrameheight);
     } else {
+      // Up to the next even time, but never past the longest the frame
+      // timing allows: an odd maximum takes the even time below it.
       t = (t + 1) / 2 * 2;
+      if (t > lngMaxTime) t -= 2;
       r = t;
     }
   } else {

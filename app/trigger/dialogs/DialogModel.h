@@ -14,7 +14,7 @@
 class DialogModel {
  public:
   enum class Kind { Frame, Label, Button, CheckBox, Option, TextBox, ComboBox, Slider, VerticalSlider, Picture,
-                    Image, Control };
+                    Image, Line, Control };
 
   struct Control {
     std::string name;    // "optBefore(1)"
@@ -30,6 +30,9 @@ class DialogModel {
     std::vector<std::string> items;  // combo boxes
     int32_t listIndex = -1;
     std::string picture;  // the image whose picture a picture box shows
+    // A selection the dialog's code set in a text box (SelStart, SelLength):
+    // the view applies it at its next Sync and sets selStart back to -1.
+    int32_t selStart = -1, selLength = 0;
     int32_t Bottom() const { return top + height; }
   };
 
@@ -73,4 +76,8 @@ class DialogEvents {
     (void)control, (void)event, (void)keyCode, (void)shift;
   }
   virtual void MouseMove(const std::string& control) { (void)control; }
+  // A mouse button pressed or released on a picture (button 1 left, 2
+  // right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt).
+  virtual void MouseDown(const std::string& control, int button, int shift) { (void)control, (void)button, (void)shift; }
+  virtual void MouseUp(const std::string& control, int button, int shift) { (void)control, (void)button, (void)shift; }
 };

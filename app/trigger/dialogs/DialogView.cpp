@@ -1,18 +1,24 @@
 #include "dialogs/DialogView.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "CommonSlider.h"
 #include "FormControls.h"
+#include "VirtualKeys.h"
 
 namespace {
 
@@ -49,6 +55,9 @@ void DialogView::Build(ControlMaker& makeControl) {
       case Kind::Image:
         widget = new QLabel(parent);
         static_cast<QLabel*>(widget)->setWordWrap(c.kind == Kind::Label);
+        // A picture box that shows another image's picture takes the focus
+        // when it is clicked, so that it can lose it again.
+        if (c.kind == Kind::Image && !c.picture.empty()) widget->setFocusPolicy(Qt::ClickFocus);
         break;
       case Kind::Button:
         widget = new QPushButton(parent);
@@ -81,6 +90,13 @@ void DialogView::Build(ControlMaker& makeControl) {
       case Kind::Picture:
         widget = new QWidget(parent);
         break;
+      case Kind::Line: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        widget = line;
+        break;
+      }
       case Kind::Control:
         if (makeControl) widget = makeControl(c, parent);
         if (widget == nullptr) widget = new QWidget(parent);
@@ -147,7 +163,7 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
             [report](int b, int s, double, double) { report("MouseUp", b, s); });
     connect(slider, &qv::ui::CommonSlider::Scroll, this, [report] { report("Scroll", 0, 0); });
     connect(slider, &qv::ui::CommonSlider::Change, this, [report] { report("Change", 0, 0); });
-  } else if (qobject_cast<QGroupBox*>(widget) != nullptr) {
+  } else if (qobject_cast<QGroupBox*>(widget) != nullptr || m_model(element).kind == DialogModel::Kind::Image) {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
   }
@@ -186,6 +202,19 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       if (!self) return true;
       After();
       break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const int button = qv::ui::MouseButtonCode(mouse->button());
+      const int shift = qv::ui::ShiftState(mouse->modifiers());
+      if (event->type() == QEvent::MouseButtonPress)
+        m_events.MouseDown(element, button, shift);
+      else
+        m_events.MouseUp(element, button, shift);
+      if (!self) return true;
+      After();
+      break;
+    }
     default:
       break;
   }
@@ -203,7 +232,7 @@ void DialogView::After() { Sync(); }
 void DialogView::Sync() {
   m_syncing = true;
   for (const std::string& element : m_model.Names()) {
-    const DialogModel::Control& c = m_model(element);
+    DialogModel::Control& c = m_model(element);
     QWidget* w = WidgetOf(element);
     if (w == nullptr) continue;
     if (w->geometry() != Pixels(c)) w->setGeometry(Pixels(c));
@@ -213,6 +242,12 @@ void DialogView::Sync() {
       frame->setTitle(caption);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       if (c.kind == DialogModel::Kind::Label) label->setText(caption);
+      if (c.kind == DialogModel::Kind::Image && !c.picture.empty()) {
+        // A picture box shows the picture of the image it names.
+        auto* image = qobject_cast<QLabel*>(WidgetOf(c.picture));
+        const QPixmap picture = image != nullptr ? image->pixmap() : QPixmap();
+        if (label->pixmap().cacheKey() != picture.cacheKey()) label->setPixmap(picture);
+      }
     } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
       check->setText(caption);
       check->setChecked(c.value != 0);
@@ -234,6 +269,14 @@ void DialogView::Sync() {
       if (combo->currentText().toStdString() != c.text) combo->setEditText(QString::fromStdString(c.text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (edit->text().toStdString() != c.text) edit->setText(QString::fromStdString(c.text));
+      if (c.selStart >= 0) {
+        const int start = std::min(c.selStart, static_cast<int32_t>(edit->text().size()));
+        if (c.selLength > 0)
+          edit->setSelection(start, c.selLength);
+        else
+          edit->setCursorPosition(start);
+        c.selStart = -1;
+      }
     } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
       slider->SetMin(c.min);
       slider->SetMax(c.max);

@@ -12,8 +12,12 @@
 // pixel), shown from the model by Sync and handing the user's actions to the
 // model's DialogEvents (then syncing again). Buttons, option buttons, check
 // boxes and text boxes report user actions only, combo boxes and sliders
-// what changes them outside a Sync, so a Sync never runs a handler. A control of kind Control is made by `makeControl` (a hosted
-// control), else an empty widget stands in. User-interface thread only.
+// what changes them outside a Sync, so a Sync never runs a handler; images
+// report the mouse over them and its buttons, and an image that names
+// another as its picture shows that one's pixmap (the form's view gives
+// the images theirs). A control of kind Control is made by `makeControl` (a
+// hosted control), else an empty widget stands in. User-interface thread
+// only.
 class DialogView : public QWidget {
   Q_OBJECT
 

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include <cctype>
+#include <tuple>
+
 #include "AppState.h"
-#include "UiServices.h"
 #include "CamState.h"
+#include "Environment.h"
+#include "FilesState.h"
+#include "TriggerState.h"
+#include "UiServices.h"
 #include "bar/FrameRanges.h"
 #include "bar/SequenceBar.h"
 #include "display/DisplayHelpers.h"
@@ -22,14 +28,19 @@
 #include "memory/MemoryPreparation.h"
 #include "memory/MemoryRequest.h"
 #include "memory/RecordSequences.h"
+#include "neighbours/MainWindow.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/RecordingFiles.h"
 #include "params/RecordSettingsFile.h"
 #include "requests/CameraRequest.h"
 #include "requests/RemoteCamera.h"
 #include "requests/SkipOnFault.h"
+#include "save/AutoSave.h"
+#include "save/DiskSpace.h"
+#include "save/PathHelpers.h"
 #include "texts/ToolTips.h"
 #include "tools/TriggerTools.h"
+#include "vb/VbFormat.h"
 #include "vb/VbNumbers.h"
 #include "vb/VbText.h"
 
@@ -91,19 +102,49 @@ void TriggerForm::Build() {
   c.height = 7000;
   c.Add("fraPowerUp", Kind::Frame, "", 120, 1020, 5800, 600, "Nach powerup aktivieren");
   c.Add("chkPowerOnRecording", Kind::CheckBox, "fraPowerUp", 120, 260, 5400, 255, "automatische Aufnahme");
-  c.Add("picAutoSavePar", Kind::Picture, "", FORM_WIDTH + 10, 0, 4200, 3200);
+  c.Add("picAutoSavePar", Kind::Picture, "", FORM_WIDTH + 10, 0, 5400, 3200);
+  c.Add("picOopenContainer", Kind::Picture, "picAutoSavePar", 4800, 2700, 400, 400).visible = false;
+  for (const char* image : {"imgOpen3", "imgOpen2", "imgOpen1"})
+    c.Add(image, Kind::Image, "picOopenContainer", 0, 0, 330, 330);
+  c.Add("fraAutoSave(1)", Kind::Frame, "picAutoSavePar", 60, 135, 5280, 825, "Autosave file ");
+  c.Add("picOpen", Kind::Image, "fraAutoSave(1)", 120, 250, 330, 330).picture = "imgOpen1";
+  c.Add("txtMbBlocks", Kind::TextBox, "fraAutoSave(1)", 1260, 520, 600, 270).visible = false;
+  c.Add("chkMbBlocks", Kind::CheckBox, "fraAutoSave(1)", 120, 530, 1100, 255, "Write in").visible = false;
+  c.Add("txtAutoSaveDirectory", Kind::TextBox, "fraAutoSave(1)", 540, 270, 4620, 285);
+  c.Add("lblBlocks", Kind::Label, "fraAutoSave(1)", 1920, 555, 1500, 255, "Mb blocks.").visible = false;
+  c.Add("fraAutoSave(0)", Kind::Frame, "picAutoSavePar", 60, 960, 5280, 1580, "Select Frames For Auto Save");
+  c.Add("txtSelectRange(0)", Kind::TextBox, "fraAutoSave(0)", 120, 520, 750, 285);
+  c.Add("txtSelectRange(1)", Kind::TextBox, "fraAutoSave(0)", 120, 1210, 750, 285);
+  c.Add("chkAllFrames", Kind::CheckBox, "fraAutoSave(0)", 4000, 260, 1200, 255, "All frames");
+  for (const auto& [name, top] : {std::pair{"sldFrameBefore", 505}, std::pair{"sldFrameAfter", 1195}}) {
+    auto& slider = c.Add(name, Kind::Slider, "fraAutoSave(0)", 1640, top, 3520, 315);
+    slider.smallChange = 1, slider.largeChange = 100;
+  }
+  c.Add("Line2", Kind::Line, "fraAutoSave(0)", 120, 880, 5040, 30);
+  // Two lines of labels: "before trigger from <first> until <last before>"
+  // and "from trigger frame <trigger frame> until <last>".
+  const std::tuple<int32_t, int32_t, int32_t, const char*> options[] = {
+      {120, 260, 2000, "before trigger  from"}, {2120, 260, 600, ""}, {2720, 260, 450, "until"},
+      {3170, 260, 700, ""}, {3170, 950, 700, ""}, {2720, 950, 450, "until"}, {2120, 950, 600, ""},
+      {120, 950, 2000, "from trigger frame"}};
+  for (int i = 0; i < 8; ++i) {
+    const auto& [left, top, width, caption] = options[i];
+    c.Add(DialogModel::Element("lblOptions", i), Kind::Label, "fraAutoSave(0)", left, top, width, 255, caption);
+  }
+  c.Add("lblRange(0)", Kind::Label, "fraAutoSave(0)", 930, 555, 700, 255, "frames");
+  c.Add("lblRange(1)", Kind::Label, "fraAutoSave(0)", 930, 1245, 700, 255, "frames");
   c.Add("cmdStoreProfile", Kind::Button, "", 120, 6000, 2900, 375, "Einstellungen Permanen Speichern ");
   c.Add("picTrigSources", Kind::Picture, "", 120, 4300, 5800, 700);
   c.Add("IGlintraControl1", Kind::Control, "picTrigSources", 60, 700, 5680, 3000);
   c.Add("cmbSequenceCount", Kind::ComboBox, "picTrigSources", 4900, 30, 800, 315);
   c.Add("chkTriggerSource(0)", Kind::CheckBox, "picTrigSources", 60, 60, 3100, 255, "Trigger with external signal");
   c.Add("chkTriggerSource(1)", Kind::CheckBox, "picTrigSources", 60, 360, 3100, 255, "Trigger with Glintra");
-  c.Add("lblSequenceCount", Kind::Label, "picTrigSources", 3250, 75, 1600, 255, "Anzahl der Sequenzen");
+  c.Add("lblSequenceCount", Kind::Label, "picTrigSources", 2900, 75, 1950, 255, "Anzahl der Sequenzen");
   c.Add("chkShowTriggerLine", Kind::CheckBox, "", 3300, 6500, 1500, 255, "Show GT");
   c.Add("cmdAutoAdjust", Kind::Button, "", 3100, 6000, 1300, 375, "SetGlintra Parameter");
   c.Add("fraStandby", Kind::Frame, "", 120, 1700, 5800, 1400, "After End of Recording");
-  c.Add("chkAutoSaveDisplay", Kind::CheckBox, "fraStandby", 3000, 300, 2600, 255, "Frames anzeigen");
-  c.Add("chkAutosave", Kind::CheckBox, "fraStandby", 120, 300, 2800, 255, "Autosave to PC");
+  c.Add("chkAutoSaveDisplay", Kind::CheckBox, "fraStandby", 3400, 300, 2300, 255, "Frames anzeigen");
+  c.Add("chkAutosave", Kind::CheckBox, "fraStandby", 120, 300, 3200, 255, "Autosave to PC");
   c.Add("chkAutoSave2SD", Kind::CheckBox, "fraStandby", 120, 660, 5500, 255, "Autosave to Kestra's SD card");
   c.Add("chkStandby", Kind::CheckBox, "fraStandby", 120, 960, 5500, 255, "activate power down ");
   c.Add("fraBurstTrigger", Kind::Frame, "", 120, 3200, 5800, 1500, "burst trigger settings");
@@ -158,10 +199,11 @@ void TriggerForm::SetOption(const std::string& option, int index) {
 
 void TriggerForm::SetListIndex(const std::string& combo, int32_t index) {
   auto& box = m_c(combo);
-  if (box.listIndex == index) return;
+  const bool changed = box.listIndex != index;
   box.listIndex = index;
+  // The text follows the item also when the list was filled anew.
   box.text = index >= 0 && index < static_cast<int32_t>(box.items.size()) ? box.items[static_cast<size_t>(index)] : "";
-  Click(combo);
+  if (changed) Click(combo);
 }
 
 void TriggerForm::Form_Load() {
@@ -212,6 +254,8 @@ void TriggerForm::Form_Load() {
   c("chkStandby").value = CamControl::IsTrueFlag(vers.bolStandby);
   c("chkAutoSave2SD").value = CamControl::IsTrueFlag(vers.bolAutoSaveToSd);
   c("chkAutosave").value = Files().AutoSaveMode();
+  // The boxes exclude each other as they are now set.
+  enableCheckBoxesAfterRec();
   // Step 9.
   suppressEvents = false;
   load_autosave();
@@ -394,12 +438,6 @@ void TriggerForm::setfrmTriggerHeight(int16_t mode) {
   Refresh();
 }
 
-int16_t TriggerForm::getfrmTriggerWidth(bool bolWithAutoSavePanel) const {
-  (void)bolWithAutoSavePanel;
-  return FORM_WIDTH;
-}
-
-void TriggerForm::ShowAutoSavePar() { m_c.width = getfrmTriggerWidth(false); }
 
 void TriggerForm::cmbTrigger_Click() {
   recordSettingsChanged = true;
@@ -596,6 +634,8 @@ void TriggerForm::Click(const std::string& control) {
   else if (control == "chkStandby") chkStandby_Click();
   else if (control == "cmdClose") cmdClose_Click();
   else if (control == "chkShowTriggerLine") chkShowTriggerLine_Click();
+  else if (control == "chkAutoSaveDisplay") chkAutoSaveDisplay_Click();
+  else if (control == "chkMbBlocks") chkMbBlocks_Click();
   else {
     const auto [group, index] = DialogModel::Split(control);
     if (group == "optBefore" || group == "optBurstTrigger") {
@@ -617,6 +657,14 @@ void TriggerForm::KeyPress(const std::string& control, int16_t& keyAscii) {
   else if (control == "txtFrameBefore") txtFrameBefore_KeyPress(keyAscii);
   else if (control == "txtFrameBeforeRelativ") txtFrameBeforeRelativ_KeyPress(keyAscii);
   else if (control == "txtFramesPerTrigger") txtFramesPerTrigger_KeyPress(keyAscii);
+  else if (control == "txtSelectRange(0)") txtSelectRange_KeyPress(0, keyAscii);
+  else if (control == "txtSelectRange(1)") txtSelectRange_KeyPress(1, keyAscii);
+}
+
+void TriggerForm::GotFocus(const std::string& control) {
+  if (control == "txtFrameBefore" || control == "txtFrameBeforeRelativ" || control == "txtSelectRange(0)" ||
+      control == "txtSelectRange(1)")
+    generalTxtGotFocus(control);
 }
 
 void TriggerForm::LostFocus(const std::string& control) {
@@ -624,11 +672,17 @@ void TriggerForm::LostFocus(const std::string& control) {
   else if (control == "txtFrameBefore") checkTxtFrameBeforeInput();
   else if (control == "txtFrameBeforeRelativ") CheckAndStoretxtFrameBeforeRelativInput();
   else if (control == "txtFramesPerTrigger") txtFramesPerTrigger_LostFocus();
+  else if (control == "txtSelectRange(0)") txtSelectRange_LostFocus(0);
+  else if (control == "txtSelectRange(1)") txtSelectRange_LostFocus(1);
+  else if (control == "txtMbBlocks") txtMbBlocks_LostFocus();
+  else if (control == "picOpen") picOpen_LostFocus();
 }
 
 void TriggerForm::SliderEvent(const std::string& control, const std::string& event, int keyCode, int) {
   if (control == "vsbFrameBefore") vsbFrameBefore_Event(event, keyCode);
   else if (control == "sldFramesInBurst") sldFramesInBurst_Event(event, keyCode);
+  else if (control == "sldFrameBefore") sldFrameBefore_Event(event, keyCode);
+  else if (control == "sldFrameAfter") sldFrameAfter_Event(event, keyCode);
 }
 
 void TriggerForm::txtFrameBefore_KeyPress(int16_t& keyAscii) {
@@ -875,4 +929,343 @@ void TriggerForm::ShowTriggerLines() {
 
 void TriggerForm::MouseMove(const std::string& control) {
   if (control.empty() || DialogModel::Split(control).first == "fraAutoSave") Form_MouseMove();
+  else if (control == "picOpen") picOpen_MouseMove();
+}
+
+void TriggerForm::MouseDown(const std::string& control, int, int) {
+  if (control == "picOpen") picOpen_MouseDown();
+}
+
+void TriggerForm::MouseUp(const std::string& control, int, int) {
+  if (control == "picOpen") picOpen_MouseUp();
+}
+
+// The auto-save panel.
+
+namespace {
+
+constexpr int32_t AUTO_SAVE_GAP = 10;
+constexpr int32_t AUTO_SAVE_FRAMES_HEIGHT = 1580;
+constexpr int32_t AUTO_SAVE_PANEL_HEIGHT = 3200;
+constexpr int16_t STATUS_PANEL_SAVE = 2;
+constexpr int KEY_END = 35;
+constexpr int KEY_HOME = 36;
+constexpr uint32_t AUTO_SAVE_DIALOG_FLAGS =
+    qv::ui::FileDialogRequest::HIDE_READ_ONLY + qv::ui::FileDialogRequest::NO_VALIDATE;
+// The Windows dialog took the bare pattern as its filter; ours names it as
+// its own description too.
+constexpr const char* AUTO_SAVE_FILTER = "*.rec|*.rec";
+
+AutoSaveParams& AutoSaveParam() { return FilesMod().AutoSaveParam; }
+
+// A slider's Value as the common slider takes it: within Min..Max.
+void SetSliderValue(DialogModel::Control& slider, int32_t value) {
+  slider.value = std::clamp(value, std::min(slider.min, slider.max), slider.max);
+}
+// Min and Max as the slider takes them: the other end follows when they
+// would cross, the value stays within them.
+void SetSliderMax(DialogModel::Control& slider, int32_t value) {
+  slider.max = value;
+  slider.min = std::min(slider.min, value);
+  slider.value = std::clamp(slider.value, slider.min, slider.max);
+}
+void SetSliderMin(DialogModel::Control& slider, int32_t value) {
+  slider.min = value;
+  slider.max = std::max(slider.max, value);
+  slider.value = std::clamp(slider.value, slider.min, slider.max);
+}
+
+std::string Shown(const std::string& composed) { return qv::platform::LocalPath(composed).string(); }
+
+// Whether a range slider's event runs its handler: the operator moved or
+// clicked it, or pressed End or Home, which put it at Max or Min first.
+bool RangeSliderMoved(DialogModel::Control& slider, const std::string& event, int keyCode) {
+  if (event == "KeyDown") {
+    if (keyCode != KEY_END && keyCode != KEY_HOME) return false;
+    slider.value = keyCode == KEY_END ? slider.max : slider.min;
+    return true;
+  }
+  return event == "Scroll" || event == "MouseUp";
+}
+
+// The frames-after slider's range: from the trigger frame to the last frame
+// a save may reach, set again when either end differs.
+void FitFramesAfterRange(DialogModel::Control& slider) {
+  const auto& vers = Cam().CamVers;
+  const int32_t last = vers.lngFramesBeforeLimit;
+  const int32_t trigger = vers.lngFramesBeforeTrigger + 1;
+  if (slider.max == last && slider.min == trigger) return;
+  SetSliderMax(slider, last);
+  SetSliderMin(slider, trigger);
+}
+
+}  // namespace
+
+void TriggerForm::generalTxtGotFocus(const std::string& textBox) {
+  auto& box = m_c(textBox);
+  box.selStart = 0;
+  box.selLength = static_cast<int32_t>(box.text.size());
+}
+
+int16_t TriggerForm::getfrmTriggerWidth(bool bolWithAutoSavePanel) const {
+  if (!bolWithAutoSavePanel) return FORM_WIDTH;
+  return vb::CInt(static_cast<double>(m_c("picAutoSavePar").width) + FORM_WIDTH + AUTO_SAVE_GAP);
+}
+
+void TriggerForm::ShowAutoSavePar() {
+  DialogModel& c = m_c;
+  if (Files().AutoSaveMode() == 0) {
+    // The panel lies beyond the narrowed dialog's edge.
+    c.width = getfrmTriggerWidth(false);
+    Refresh();
+    return;
+  }
+  c.width = getfrmTriggerWidth(true);
+  auto& panel = c("picAutoSavePar");
+  auto& frames = c("fraAutoSave(0)");
+  auto& file = c("fraAutoSave(1)");
+  const int32_t standbyTop = c("fraStandby").top;
+  panel.top = 0;
+  frames.top = standbyTop;
+  frames.height = AUTO_SAVE_FRAMES_HEIGHT;
+  if (Gate(CamControl::HasFirmwareFeature6())) {
+    file.top = standbyTop - file.height;
+    panel.height = AUTO_SAVE_PANEL_HEIGHT;
+  } else {
+    file.top = c("lblTriggermode").top;
+  }
+  Refresh();
+}
+
+void TriggerForm::setLanguageStringsInAutoSave() {
+  const std::pair<const char*, int> captions[] = {{"fraAutoSave(0)", 153}, {"fraAutoSave(1)", 384},
+                                                  {"lblOptions(0)", 382},  {"lblOptions(7)", 383},
+                                                  {"lblOptions(2)", 169},  {"lblOptions(5)", 169},
+                                                  {"lblRange(0)", 170},    {"lblRange(1)", 170},
+                                                  {"chkAutoSaveDisplay", 400}};
+  for (const auto& [control, number] : captions) m_c(control).caption = Text(number);
+}
+
+void TriggerForm::load_autosave() {
+  TriggerState& trig = Trig();
+  AutoSaveParams& p = AutoSaveParam();
+  const auto& vers = Cam().CamVers;
+  DialogModel& c = m_c;
+  // Step 1.
+  trig.gbolAutoSavePanelReady = vb::VB_FALSE;
+  trig.gbolAutoSaveLoaded = vb::VB_TRUE;
+  SkipQuietly([&] { setLanguageStringsInAutoSave(); });
+  // Steps 2 and 3.
+  SkipQuietly([] { modAutoSave::LoadAutoSaveParams(); });
+  c("txtSelectRange(0)").text = Number(p.lngFramesBefore);
+  c("txtSelectRange(1)").text = Number(p.lngFramesAfter);
+  // Step 4.
+  auto& before = c("sldFrameBefore");
+  auto& after = c("sldFrameAfter");
+  SetSliderMax(before, vers.lngFramesBeforeTrigger);
+  SetSliderValue(before, p.lngFramesBefore);
+  SetSliderMax(after, vers.lngFramesBeforeLimit);
+  SetSliderMin(after, before.max + 1);
+  // Steps 5 and 6.
+  c("chkAllFrames").enabled = false;
+  SkipQuietly([&] {
+    const std::string target = !p.strAutoSaveDir.empty() ? p.strAutoSaveDir + "\\" + p.strAutoSaveFile
+                                                         : DeclaretionsMod::StripLeadingBackslash(p.strAutoSaveFile);
+    c("txtAutoSaveDirectory").text = Shown(DeclaretionsMod::RemoveDoubleBackslash(target));
+  });
+  // Step 7.
+  SkipQuietly([&] { Setsliders_min_max(); });
+  // Step 8.
+  FilesState& files = FilesMod();
+  if (files.gbolTestRaw) {
+    for (const char* control : {"chkMbBlocks", "txtMbBlocks", "lblBlocks"}) c(control).visible = true;
+    c("txtMbBlocks").enabled = true;
+    if (files.gintMbBlocks == 0) files.gintMbBlocks = 1;
+    c("txtMbBlocks").text = Number(files.gintMbBlocks);
+  } else {
+    c("chkMbBlocks").visible = false;
+    files.gbolMbBlocks = false;
+  }
+  // Steps 9 and 10.
+  SetCheck("chkAutoSaveDisplay", CamControl::IsTrueFlag(p.bolDisplayFrames ? vb::VB_TRUE : vb::VB_FALSE));
+  trig.gbolAutoSavePanelReady = vb::VB_TRUE;
+  Refresh();
+}
+
+void TriggerForm::unload_autosave() {
+  Trig().gbolAutoSaveLoaded = vb::VB_FALSE;
+  Trig().gbolAutoSavePanelReady = vb::VB_FALSE;
+}
+
+void TriggerForm::txtSelectRange_KeyPress(int index, int16_t& keyAscii) {
+  if (keyAscii == 13) {
+    txtSelectRange_LostFocus(index);
+    keyAscii = 0;
+    Setsliders_min_max();
+    return;
+  }
+  KGRAB::KeyAsciiDigitsOnly(keyAscii);
+}
+
+void TriggerForm::txtSelectRange_LostFocus(int index) {
+  if (m_rangeBusy) return;
+  m_rangeBusy = true;
+  AutoSaveParams& p = AutoSaveParam();
+  const auto& vers = Cam().CamVers;
+  auto& box = m_c(DialogModel::Element("txtSelectRange", index));
+  if (index == 0) {
+    auto& slider = m_c("sldFrameBefore");
+    if (slider.max != vers.lngFramesBeforeTrigger) SetSliderMax(slider, vers.lngFramesBeforeTrigger);
+    if (vb::Val(box.text) > slider.max) box.text = Number(slider.max);
+    if (vb::Val(box.text) == 0) box.text = "1";
+    SkipQuietly([&] { p.lngFramesBefore = vb::CLng(vb::Val(box.text)); });
+    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.text))); });
+  } else {
+    auto& slider = m_c("sldFrameAfter");
+    const int32_t last = vers.lngFramesBeforeLimit;
+    FitFramesAfterRange(slider);
+    if (vb::Val(box.text) + vers.lngFramesBeforeTrigger > last)
+      box.text = Number(static_cast<int64_t>(last) - vers.lngFramesBeforeTrigger);
+    SkipQuietly([&] { p.lngFramesAfter = vb::CLng(vb::Val(box.text)); });
+    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.text) + slider.min - 1)); });
+    SkipQuietly([&] { sldFrameAfter_Change(); });
+  }
+  SkipQuietly([&] { modAutoSave::SaveAutoSaveParams(static_cast<int16_t>(index)); });
+  m_rangeBusy = false;
+  Refresh();
+}
+
+void TriggerForm::sldFrameBefore_Change() {
+  auto& slider = m_c("sldFrameBefore");
+  if (slider.value == 0) SetSliderValue(slider, 1);
+  const int32_t n = std::max(slider.value, 1);
+  m_c("txtSelectRange(0)").text = Number(n);
+  AutoSaveParam().lngFramesBefore = n;
+  modAutoSave::SaveAutoSaveParams(ASK_FRAMES_BEFORE);
+  Setsliders_min_max();
+}
+
+void TriggerForm::sldFrameAfter_Change() {
+  if (Trig().gbolAutoSavePanelReady != vb::VB_TRUE) return;
+  auto& slider = m_c("sldFrameAfter");
+  FitFramesAfterRange(slider);
+  const int32_t n = slider.value - slider.min + 1;
+  m_c("txtSelectRange(1)").text = Number(n);
+  AutoSaveParam().lngFramesAfter = n;
+  modAutoSave::SaveAutoSaveParams(ASK_FRAMES_AFTER);
+  Setsliders_min_max();
+}
+
+void TriggerForm::sldFrameBefore_Event(const std::string& event, int keyCode) {
+  if (!RangeSliderMoved(m_c("sldFrameBefore"), event, keyCode)) return;
+  sldFrameBefore_Change();
+  Refresh();
+}
+
+void TriggerForm::sldFrameAfter_Event(const std::string& event, int keyCode) {
+  if (!RangeSliderMoved(m_c("sldFrameAfter"), event, keyCode)) return;
+  sldFrameAfter_Change();
+  Refresh();
+}
+
+void TriggerForm::Setsliders_min_max() {
+  if (m_slidersBusy) return;
+  m_slidersBusy = true;
+  const AutoSaveParams& p = AutoSaveParam();
+  const auto& vers = Cam().CamVers;
+  // The numbers shown first, from the counts as they are; the range check
+  // of the boxes corrects the counts afterwards.
+  const int64_t B = vers.lngFramesBeforeTrigger, b = p.lngFramesBefore, a = p.lngFramesAfter;
+  const int64_t E = vers.lngFramesBeforeLimit;
+  DialogModel& c = m_c;
+  c("lblOptions(3)").caption = vb::Format(static_cast<double>(B), "####0 ");
+  c("lblOptions(1)").caption = vb::Format(B - b + 1 >= 0 ? static_cast<double>(B - b + 1) : 1.0, " ####0 ");
+  c("lblOptions(6)").caption = vb::Format(static_cast<double>(B + 1), " ####0 ");
+  c("lblOptions(4)").caption =
+      a + B <= E ? vb::Format(static_cast<double>(a + B), "####0 ") : vb::Format(static_cast<double>(E), " ####0 ");
+  for (int i : {0, 1}) {
+    int16_t enter = 13;
+    txtSelectRange_KeyPress(i, enter);
+  }
+  SkipQuietly([] { Main().SetStatusPanelText(STATUS_PANEL_SAVE, ""); });
+  SkipQuietly([] { DeclaretionsMod::FramesFitOnDisk(0, false); });
+  m_slidersBusy = false;
+  Refresh();
+}
+
+void TriggerForm::picOpen_MouseMove() {
+  auto& open = m_c("picOpen");
+  if (open.picture == "imgOpen1") open.picture = "imgOpen2";
+}
+
+void TriggerForm::picOpen_MouseDown() { m_c("picOpen").picture = "imgOpen3"; }
+
+void TriggerForm::picOpen_MouseUp() {
+  chooseAutoSaveFile();
+  m_c("picOpen").picture = "imgOpen1";
+  Refresh();
+}
+
+void TriggerForm::picOpen_LostFocus() { m_c("picOpen").picture = "imgOpen1"; }
+
+void TriggerForm::chooseAutoSaveFile() {
+  AutoSaveParams& p = AutoSaveParam();
+  // Step 1.
+  qv::ui::FileDialogRequest request;
+  request.title = QString::fromStdString(Text(386));
+  request.folder = QString::fromStdString(qv::platform::LocalPath(p.strAutoSaveDir).string());
+  request.fileName = QString::fromStdString(DeclaretionsMod::StripLeadingBackslash(p.strAutoSaveFile));
+  request.flags = AUTO_SAVE_DIALOG_FLAGS;
+  request.filter = AUTO_SAVE_FILTER;
+  Form* form = Forms().Find("frmTrigger");
+  const qv::ui::FileDialogResult chosen = qv::ui::Ui().GetSaveFileName(form != nullptr ? form->Widget() : nullptr, request);
+  // Step 2: a cancelled dialog changes nothing.
+  if (!chosen.accepted) return;
+  // Step 3.
+  const std::string path = DeclaretionsMod::GetFileExtensionPart(chosen.path.toStdString(), "");
+  // A Linux path has no drive: the empty one.
+  const bool linuxPath = !path.empty() && path.front() == '/';
+  p.strDrive = DeclaretionsMod::GetDrivePart(path, linuxPath ? "" : "C:");
+  p.strRawFilename = DeclaretionsMod::GetFileNamePart(path);
+  const size_t last = path.find_last_of("\\/");
+  if (last != std::string::npos) p.strAutoSaveDir = path.substr(0, last);
+  p.strDirectory = DeclaretionsMod::GetDirectoryPart(p.strAutoSaveDir);
+  p.strAutoSaveFile = p.strRawFilename;
+  // Step 4: the working folder stays as it is.
+  SkipQuietly([] { modAutoSave::SaveAutoSaveParams(ASK_ALL); });
+  m_c("txtAutoSaveDirectory").text = Shown(DeclaretionsMod::RemoveDoubleBackslash(path));
+  SkipQuietly([] { DeclaretionsMod::FramesFitStatusText(0, false); });
+  Refresh();
+}
+
+void TriggerForm::chkAutoSaveDisplay_Click() {
+  if (Trig().gbolAutoSavePanelReady != vb::VB_TRUE) return;
+  AutoSaveParam().bolDisplayFrames =
+      CamControl::IsNonZero(static_cast<int16_t>(m_c("chkAutoSaveDisplay").value)) == vb::VB_TRUE;
+  modAutoSave::SaveAutoSaveParams(ASK_DISPLAY_FRAMES);
+}
+
+void TriggerForm::chkMbBlocks_Click() { FilesMod().gbolMbBlocks = m_c("chkMbBlocks").value == 1; }
+
+void TriggerForm::txtMbBlocks_LostFocus() {
+  // A whole number of megabytes the block count can hold; any other text
+  // is refused and the box shows the count again.
+  auto& box = m_c("txtMbBlocks");
+  const std::string text = vb::Trim(box.text);
+  const bool whole = !text.empty() && text.size() <= 5 &&
+                     std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
+  const int32_t n = whole ? std::stoi(text) : 0;
+  if (n >= 1 && n <= 32767) FilesMod().gintMbBlocks = static_cast<int16_t>(n);
+  box.text = Number(FilesMod().gintMbBlocks);
+  Refresh();
+}
+
+void TriggerForm::enableCheckBoxesAfterRec() {
+  DialogModel& c = m_c;
+  const bool toPc = c("chkAutosave").value == 1;
+  c("chkAutoSave2SD").enabled = !toPc;
+  c("chkStandby").enabled = !toPc;
+  c("chkAutoSaveDisplay").visible = toPc;
+  c("chkAutosave").enabled = c("chkAutoSave2SD").value != 1 && c("chkStandby").value != 1;
+  Refresh();
 }

@@ -78,18 +78,37 @@ class TriggerForm : public DialogEvents {
   void chkTriggerSource_Click(int index);
   void chkShowTriggerLine_Click();
   void ShowTriggerLines();
-  void enableCheckBoxesAfterRec() {}
+  // Selects the whole text of a text box (on focus).
+  void generalTxtGotFocus(const std::string& textBox);
+  // The auto-save panel on the right: shown while auto-save is on, with the
+  // target file, the frames around the trigger to save and their numbers.
+  void enableCheckBoxesAfterRec();
   void ShowAutoSavePar();
   int16_t getfrmTriggerWidth(bool bolWithAutoSavePanel) const;
-  void Setsliders_min_max() {}
-  void load_autosave() {}
-  void unload_autosave() {}
+  void setLanguageStringsInAutoSave();
+  void Setsliders_min_max();
+  void load_autosave();
+  void unload_autosave();
+  void txtSelectRange_KeyPress(int index, int16_t& keyAscii);
+  void txtSelectRange_LostFocus(int index);
+  void sldFrameBefore_Event(const std::string& event, int keyCode);
+  void sldFrameAfter_Event(const std::string& event, int keyCode);
+  void picOpen_MouseMove();
+  void picOpen_MouseDown();
+  void picOpen_MouseUp();
+  void picOpen_LostFocus();
+  void chkAutoSaveDisplay_Click();
+  void chkMbBlocks_Click();
+  void txtMbBlocks_LostFocus();
 
   // DialogEvents.
   void Click(const std::string& control) override;
   void KeyPress(const std::string& control, int16_t& keyAscii) override;
+  void GotFocus(const std::string& control) override;
   void LostFocus(const std::string& control) override;
   void MouseMove(const std::string& control) override;
+  void MouseDown(const std::string& control, int button, int shift) override;
+  void MouseUp(const std::string& control, int button, int shift) override;
   void SliderEvent(const std::string& control, const std::string& event, int keyCode, int shift) override;
 
   // Form state (tests read it).
@@ -116,10 +135,16 @@ class TriggerForm : public DialogEvents {
   void SaveRecordSettingsIfChanged();
   void Request(int32_t request, int32_t number = 0);
   void ProfileRequest(int32_t number);
+  void sldFrameBefore_Change();
+  void sldFrameAfter_Change();
+  void chooseAutoSaveFile();
 
   DialogModel m_c;
   bool m_open = false;
   int16_t m_workBusy = 0;
+  // The busy flags of Setsliders_min_max and txtSelectRange_LostFocus.
+  bool m_slidersBusy = false;
+  bool m_rangeBusy = false;
   std::function<void()> m_refresh;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CamControlServices.h"
+#include "CamState.h"
 #include "TriggerModule.h"
 #include "TriggerState.h"
 #include "neighbours/Neighbours.h"
@@ -34,6 +35,19 @@ class TriggerFixture : public CamFixture {
     for (const auto& c : neighbours->log.calls)
       if (c == call) return true;
     return false;
+  }
+
+  // A type 7 camera with firmware that has every option the dialog shows:
+  // standby, SD card, power-on recording, sequences and the external
+  // trigger.
+  static void CameraWithEveryOption() {
+    auto& vers = Cam().CamVers;
+    vers.CameraType = 7;
+    vers.dblVersion3 = 2.0;
+    vers.dblVersion2 = 4.7;
+    vers.bolOptionSB = vers.bolOptionSD = vers.bolOptionPR = -1;
+    vers.bolMultiSequence = -1;
+    vers.bolExternalTriggerAvailable = -1;
   }
 
   CamControlServices camera;

@@ -224,13 +224,8 @@ TEST_F(TriggerFormTest, TheAfterRecordingBoxes) {
 
 TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {
   auto& vers = Cam().CamVers;
-  vers.CameraType = 7;
-  vers.dblVersion3 = 2.0;
-  vers.dblVersion2 = 4.7;
-  vers.bolOptionSB = vers.bolOptionSD = vers.bolOptionPR = -1;
-  vers.bolMultiSequence = -1;
+  CameraWithEveryOption();
   vers.bolGlintra = -1;
-  vers.bolExternalTriggerAvailable = -1;
   App().gintRecordingMode = 5;
   FakeForm main("frmMain");
   main.width = 12000;

@@ -133,7 +133,9 @@ TEST_F(GrabPath, EverySenderBuildsItsWord) {
   ASSERT_EQ(grabber.Trigger(zero, QvGrabber::FLAG_NO_FLUSH, 1), 0u);
   ASSERT_EQ(grabber.Trigger(zero, QvGrabber::FLAG_GRAB_RECORDING, 1), 0u);
   ASSERT_TRUE(channel->WaitForControlWords(2, 1000));
-  ASSERT_TRUE(channel->WaitForImages(2, 1000));
+  // The second plays back the interface's recording, which is empty: only
+  // the first brings an image.
+  ASSERT_TRUE(channel->WaitForImages(1, 1000));
   ASSERT_TRUE(channel->WaitIdle(1000));
   const uint64_t sent = channel->Stats().imagesSent;
   ASSERT_EQ(grabber.StartRecording(zero, QvGrabber::FLAG_GRAB_RECORDING), 0u);

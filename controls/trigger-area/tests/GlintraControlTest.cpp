@@ -16,6 +16,7 @@
 
 #include "CommonSlider.h"
 #include "GlintraPad.h"
+#include "GlintraTextBox.h"
 #include "IGlintraControl.h"
 #include "UiTest.h"
 
@@ -215,6 +216,137 @@ TEST_F(GlintraControlTest, TheAreaIsMovedOnThePadAndResizedWithAHandle) {
   // -129.5 twips from the corner: px = round(-25.5) = -26, a step of -10.
   EXPECT_EQ(region.last()[2].toInt(), 190);
   EXPECT_EQ(store.count(), 2);
+}
+
+TEST_F(GlintraControlTest, TheSliderKeysMoveOneStepTheWayTheirArrowsPoint) {
+  struct Case {
+    const char* slider;
+    const char* box;
+    int start;
+    Qt::Key key;
+    int end;
+  };
+  // The slider's own keys lower the value for Up and PageUp; the control
+  // turns that round, and near an end stops one step from the start.
+  const Case cases[] = {
+      {"sld_Threshold", "txt_ThresholdValue", 10, Qt::Key_Up, 11},
+      {"sld_Threshold", "txt_ThresholdValue", 1, Qt::Key_Up, 2},
+      {"sld_Threshold", "txt_ThresholdValue", 255, Qt::Key_Down, 254},
+      {"sld_Threshold", "txt_ThresholdValue", 100, Qt::Key_Down, 99},
+      {"sld_Threshold", "txt_ThresholdValue", 4, Qt::Key_PageUp, 12},
+      {"sld_Threshold", "txt_ThresholdValue", 20, Qt::Key_PageUp, 28},
+      {"sld_Threshold", "txt_ThresholdValue", 250, Qt::Key_PageDown, 242},
+      {"sld_Threshold", "txt_ThresholdValue", 100, Qt::Key_PageDown, 92},
+      {"sld_ReleasCondition", "txt_ReleaseCondition", 50, Qt::Key_PageUp, 55},
+      {"sld_ReleasCondition", "txt_ReleaseCondition", 1, Qt::Key_PageUp, 6},
+      {"sld_ReleasCondition", "txt_ReleaseCondition", 97, Qt::Key_PageDown, 92},
+      {"sld_ReleasCondition", "txt_ReleaseCondition", 50, Qt::Key_Home, 1},
+      {"sld_ReleasCondition", "txt_ReleaseCondition", 50, Qt::Key_End, 100},
+  };
+  control->SetReleaseConditionMethode(RELEASE_CONDITION_RELATIVE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slider) + " from " + std::to_string(c.start) + " key " + std::to_string(c.key));
+    auto* slider = Child<qv::ui::CommonSlider>(c.slider);
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(c.start);
+    QSignalSpy threshold(control.get(), &IGlintraControl::ThresholdValueChanged);
+    QSignalSpy release(control.get(), &IGlintraControl::ReleaseConditionChanged);
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->Value(), c.end);
+    EXPECT_EQ(Child<QLineEdit>(c.box)->text(), QString::number(c.end));
+    QSignalSpy& events = std::string(c.slider) == "sld_Threshold" ? threshold : release;
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last()[0].toInt(), c.end);
+  }
+  EXPECT_EQ(control->GetGlintraSettings().int_ThresholdValue, 92);
+  EXPECT_EQ(control->GetGlintraSettings().int_ReleaseCondition, 100);
+}
+
+TEST_F(GlintraControlTest, TheBoxesTakeTypedDigitsAndApplyOnEnterOrWhenTheFocusLeaves) {
+  control->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+  QSignalSpy region(control.get(), &IGlintraControl::RegionOfInterestChanged);
+  QSignalSpy store(control.get(), &IGlintraControl::StoreReferenceImageNow);
+  QSignalSpy threshold(control.get(), &IGlintraControl::ThresholdValueChanged);
+  auto* width = Child<GlintraTextBox>("txt_Width");
+  auto* left = Child<GlintraTextBox>("txt_Left");
+  ASSERT_TRUE(width && left);
+  // The area shown: (0, 0) 200 x 160.
+  width->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), width);
+  // The box that had the focus first reported its loss.
+  region.clear();
+  store.clear();
+  width->selectAll();
+  const std::pair<const char*, int> typed[] = {{"1", 10}, {"5", 10}, {"x", 10}, {"0", 150}};
+  for (const auto& [key, applied] : typed) {
+    QTest::keyClicks(width, key);
+    EXPECT_EQ(control->Model().GetArea().width, applied) << key;
+  }
+  EXPECT_EQ(width->text(), "150") << "the letter did not appear";
+  QTest::keyClick(width, Qt::Key_Backspace);
+  EXPECT_EQ(width->text(), "15");
+  QTest::keyClicks(width, "0");
+  EXPECT_TRUE(region.isEmpty());
+  left->setFocus();
+  ASSERT_EQ(region.count(), 1);
+  EXPECT_EQ(region.last()[2].toInt(), 150);
+  EXPECT_EQ(store.count(), 1);
+
+  // Enter applies and keeps the focus: 55 snapped to 50.
+  left->selectAll();
+  QTest::keyClicks(left, "55");
+  QTest::keyClick(left, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), left);
+  EXPECT_EQ(left->text(), "50");
+  ASSERT_EQ(region.count(), 2);
+  EXPECT_EQ(region.last()[0].toInt(), 50);
+  EXPECT_EQ(store.count(), 2);
+
+  auto* box = Child<GlintraTextBox>("txt_ThresholdValue");
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "300");
+  QTest::keyClick(box, Qt::Key_Enter);
+  EXPECT_EQ(box->text(), "255");
+  EXPECT_EQ(Child<qv::ui::CommonSlider>("sld_Threshold")->Value(), 255);
+  ASSERT_EQ(threshold.count(), 1);
+  EXPECT_EQ(threshold.last()[0].toInt(), 255);
+}
+
+TEST_F(GlintraControlTest, AComparisonByTheHostMovesBothSliders) {
+  // Area 20 x 2 with segments of 10 (the host's calls, as the trigger
+  // dialog makes them), reference bytes 100.
+  control->SetReleaseConditionMethode(RELEASE_CONDITION_RELATIVE);
+  ASSERT_EQ(control->SetGlintraSettings({300, 200, 20, 2, 30, 50}), 0);
+  short minimum = 2;
+  control->MinimumThreshold(&minimum);
+  QSignalSpy threshold(control.get(), &IGlintraControl::ThresholdValueChanged);
+  QSignalSpy release(control.get(), &IGlintraControl::ReleaseConditionChanged);
+  auto handOver = [&](int state, const std::vector<std::pair<int, uint8_t>>& bytes) {
+    qintptr address = 0;
+    int size = 0;
+    control->RequestBuffer(&address, &size);
+    EXPECT_EQ(size, 40);
+    auto* pixels = reinterpret_cast<uint8_t*>(address);
+    std::fill(pixels, pixels + size, uint8_t(100));
+    for (const auto& [index, value] : bytes) pixels[index] = value;
+    return control->PixelBufferFilled(state);
+  };
+  std::vector<std::pair<int, uint8_t>> changed = {{13, 130}};
+  for (int i = 30; i <= 39; ++i) changed.push_back({i, 105});
+  ASSERT_EQ(handOver(ORIGINAL_PICTURE, {}), 0);
+  ASSERT_EQ(handOver(SEQUENCE_COMPARE_PICTURE, changed), 0);
+  ASSERT_EQ(handOver(END_COMPARE_PICTURE, {}), 0);
+  EXPECT_EQ(Child<qv::ui::CommonSlider>("sld_Threshold")->Value(), 9);
+  EXPECT_EQ(Child<qv::ui::CommonSlider>("sld_ReleasCondition")->Value(), 25);
+  EXPECT_EQ(Child<QLineEdit>("txt_ThresholdValue")->text(), "9");
+  EXPECT_EQ(Child<QLineEdit>("txt_ReleaseCondition")->text(), "25");
+  ASSERT_FALSE(threshold.isEmpty());
+  ASSERT_FALSE(release.isEmpty());
+  EXPECT_EQ(threshold.last()[0].toInt(), 9);
+  EXPECT_EQ(release.last()[0].toInt(), 25);
+  EXPECT_FALSE(Screenshot(control.get(), "glintra_after_comparison").isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 qv_add_test(glintra_tests UI LABEL controls
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GlintraModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GlintraValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlintraControlTest.cpp
   LIBS GlintraControlObjects)
 

@@ -129,6 +129,9 @@ const std::vector<Case>& AllMnemonics() {
       {":GW0A0001", "GW", {0x0A00, 1}, ""},
       {":GW0A080010", "GW", {0x0A08, 0x10}, ""},
       {":GW0D28", "GW", {0x0D28}, ""},
+      {":ERASEEPCS1", "ERASEEPCS1", {}, ""},
+      {":ERASEEPCS2", "ERASEEPCS2", {}, ""},
+      {":ERASEAPP", "ERASEAPP", {}, ""},
   };
   return kCases;
 }
@@ -163,6 +166,20 @@ TEST(EmuCameraParser, EveryMnemonicAloneInOneStreamAndOneBytePerWrite) {
   }
   ExpectCommands(Parse(stream), AllMnemonics());
   ExpectCommands(Parse(stream, true), AllMnemonics());
+}
+
+TEST(EmuCameraParser, ShortEraseEndsAtAByteOtherThanRAndAfterSilence) {
+  ExpectCommands(Parse(":E:v"), {{":E", "E", {}, ""}, {":v", "v", {}, ""}});
+  ExpectCommands(Parse(":E\r:ERASEAPP"), {{":E", "E", {}, ""}, {":ERASEAPP", "ERASEAPP", {}, ""}});
+  // Alone, it waits for the next byte or 20 ms of silence.
+  EmuCameraParser parser;
+  std::vector<EmuCameraCommand> out;
+  parser.Feed(reinterpret_cast<const uint8_t*>(":E"), 2, 0, out);
+  parser.Flush(19 * 1000000LL, out);
+  EXPECT_TRUE(out.empty());
+  parser.Flush(20 * 1000000LL, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, "E");
 }
 
 TEST(EmuCameraParser, CaseOfMnemonicsMattersCaseOfRegisterDigitsDoesNot) {

@@ -1,5 +1,7 @@
 #include "TavrelFixture.h"
 
+#include <QThreadPool>
+
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
@@ -20,6 +22,10 @@ void TavrelTest::TearDown() {
   app.reset();
   channel.reset();
   emulator.reset();
+  // Qt converts and scales large images on its global pool; its threads are
+  // ended here, so that none is still ending while the process exits (the
+  // leak checker would take its thread data for a leak).
+  QThreadPool::globalInstance()->waitForDone();
   QvDevice::SetFallbackPause(4000);
   UiTest::TearDown();
 }

@@ -43,7 +43,9 @@ class TavrelTest : public qv::ui::testing::UiTest {
   std::filesystem::path File(const std::string& name) const { return folder / name; }
 
   std::unique_ptr<QvApp> app;
-  MemoryBackend display;  // outlives the application's display
+  // The display's memory backend (outlives the application's display); a
+  // test that resets it in its SetUp gets the display's Qt window instead.
+  std::unique_ptr<MemoryBackend> display = std::make_unique<MemoryBackend>();
   std::unique_ptr<nvi::EmuDevice> emulator;
   std::unique_ptr<nvi::EmuDataChannel> channel;
   std::filesystem::path folder;

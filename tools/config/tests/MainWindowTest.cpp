@@ -190,6 +190,9 @@ TEST_F(TavrelTest, HelpIsThatOfThePageShown) {
   AddEntry("Helped", "127.0.150.12", "Standard CameraLink Camera");
   Show();
   app->m_sheet.OnCommand(ID_HELP);
+  // The Acquisition page gives channel 0's buffer its size, which the
+  // Diagnostic page needs.
+  ASSERT_TRUE(app->m_sheet.SetActivePage(1));
   ASSERT_TRUE(app->m_sheet.SetActivePage(2));
   QTest::keyClick(app->GetPages().acquisition->window(), Qt::Key_F1);
   ASSERT_EQ(ui.HelpCalls().size(), 2u);

@@ -1,0 +1,577 @@
+// The AVI export run and its metadata file, over a recording host dialog and
+// fake frame sources; the AVIs are written by libAVI2LIB.so (bound by name
+// beside the test program) and read by ffprobe and ffmpeg, the metadata by
+// Python's configparser.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+#include "AppState.h"
+#include "AviWriterOptions.h"
+#include "CamState.h"
+#include "FilesState.h"
+#include "avi/AviExport.h"
+#include "avi/AviMetadata.h"
+#include "flat/FlatApis.h"
+#include "rec/RecStreamClass.h"
+#include "save/DiskSpace.h"
+#include "testing/FilesFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+QJsonObject Stream(const fs::path& file) {
+  const std::string out =
+      Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
+  return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["streams"].toArray().at(0).toObject();
+}
+int FrameCount(const fs::path& file) { return Stream(file)["nb_read_frames"].toString().toInt(); }
+
+std::vector<uint8_t> Decode(const fs::path& file, const std::string& format) {
+  const std::string out = file.string() + ".raw";
+  Run("ffmpeg -v error -y -i '" + file.string() + "' -f rawvideo -pix_fmt " + format + " '" + out + "'");
+  std::ifstream in(out, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(out);
+  return bytes;
+}
+
+// configparser's reading of the metadata file: section.key=value lines.
+std::map<std::string, std::string> ReadIni(const fs::path& file) {
+  const std::string script =
+      "import configparser,sys\n"
+      "c=configparser.ConfigParser(interpolation=None)\n"
+      "c.optionxform=str\n"
+      "c.read(sys.argv[1],encoding='cp1252')\n"
+      "[print(s+'.'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\n";
+  const std::string out = Run("python3 -c \"" + script + "\" '" + file.string() + "'");
+  std::map<std::string, std::string> keys;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    const std::string line = out.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return keys;
+}
+
+// The dialog as the run sees it: its controls as fields, the calls that
+// change something logged, a virtual clock the pumps move.
+class RecordingHost : public AviExportHost {
+ public:
+  std::string FileNameText() const override { return fileName; }
+  void SetFileNameText(const std::string& text) override { fileName = text; }
+  std::string StartText() const override { return start; }
+  std::string StopText() const override { return stop; }
+  int32_t Percent() const override { return percent; }
+  bool ListSelected() const override { return list; }
+  bool ShowFramesChecked() const override { return showFrames; }
+  bool ChangeDirectionChecked() const override { return changeDirection; }
+  std::string FrameRateText() const override { return frameRate; }
+  std::string CodecFourCCCaption() const override { return fourCC; }
+  std::string DescriptionCaption() const override { return description; }
+  void SetProgressCaption(const std::string& caption) override { progressCaption = caption; }
+  void SetTimeLeftCaption(const std::string& caption) override { timeLeft.push_back(caption); }
+  void SetProgressMin(int32_t value) override { progressMin = value; }
+  void SetProgressMax(int32_t value) override { progressMax = value; }
+  void SetProgressValue(int32_t value) override { progress.push_back(value); }
+  int32_t ProgressMin() const override { return progressMin; }
+  int32_t ProgressMax() const override { return progressMax; }
+  void SetFromToProcessing(int16_t state, const std::string& text) override {
+    states.push_back(std::to_string(state) + ":" + text);
+  }
+  void ShowInfo() override { ++infos; }
+  int32_t InitRoiImage() override { return 0; }
+  void SaveAviDialogSettings() override { ++settingsSaved; }
+  void PumpEvents() override {
+    clock += secondsPerPump;
+    if (onPump) onPump();
+  }
+  double Now() const override { return clock; }
+  void EndProgram() override { ended = true; }
+
+  std::string fileName, start = "1", stop = "1", frameRate = "25", fourCC = "DIB ",
+                        description = "Full Frames (Uncompressed)";
+  int32_t percent = 100;
+  bool list = false, showFrames = true, changeDirection = true, ended = false;
+  std::string progressCaption;
+  std::vector<std::string> timeLeft, states;
+  std::vector<int32_t> progress;
+  int32_t progressMin = 0, progressMax = 0, infos = 0, settingsSaved = 0;
+  double clock = 1000, secondsPerPump = 0;
+  std::function<void()> onPump;
+};
+
+// The picture control: a 64 x 40 picture (the bottom 8 rows stand for the
+// info band) whose bytes show the frame shown last.
+class FakePicture : public IPictureView {
+ public:
+  int32_t ImageWidth() const override { return width; }
+  int32_t ImageHeight() const override { return height; }
+  int32_t ImageFullHeight() const override { return height + 2; }
+  int32_t ImageBits() const override { return bits; }
+  intptr_t lpImageBox() override {
+    box.width = width;
+    box.fullHeight = height + 2;
+    box.bitsPerPixel = bits;
+    box.bytesPerRow = ((width * bits + 31) / 32) * 4;
+    box.pixels = pixels.data();
+    return reinterpret_cast<intptr_t>(&box);
+  }
+  void Show(int32_t frame) {
+    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
+    pixels.assign(static_cast<size_t>(rowBytes) * (height + 2), 0);
+    for (int32_t y = 0; y < height + 2; ++y)
+      for (int32_t x = 0; x < width * bits / 8; ++x)
+        pixels[static_cast<size_t>(y) * rowBytes + x] = static_cast<uint8_t>(frame * 3 + x * 5 + y * 11);
+  }
+  // The frame as a decoder shows it: the bottom `height` rows, top down.
+  std::vector<uint8_t> Expected(int32_t frame, int32_t rows) {
+    Show(frame);
+    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
+    std::vector<uint8_t> out;
+    for (int32_t r = rows - 1; r >= 0; --r)
+      out.insert(out.end(), pixels.begin() + r * rowBytes, pixels.begin() + r * rowBytes + width * bits / 8);
+    return out;
+  }
+  int32_t width = 64, height = 40, bits = 8;
+  std::vector<uint8_t> pixels;
+  qv::avi::AviImageDescriptor box;
+};
+
+// Frames of camera memory (and bitmap files): ReadFrameRetry shows the frame
+// and says its sequence; one frame may fail.
+class FakeFrames : public FrameReadout {
+ public:
+  explicit FakeFrames(FakePicture& picture) : m_picture(picture) {}
+  int32_t ReadFrameRetry(int32_t frame) override {
+    fetched.push_back(frame);
+    if (frame == failAt) return -20;
+    m_picture.Show(frame);
+    AviFrameInfoRecord() = AviFrameInfo{frame, triggerOf(frame), sequenceOf(frame), "15.12.2024 07:54:00"};
+    return 0;
+  }
+  std::vector<int32_t> fetched;
+  int32_t failAt = -1;
+  std::function<int32_t(int32_t)> sequenceOf = [](int32_t) { return 0; };
+  std::function<int32_t(int32_t)> triggerOf = [](int32_t) { return 7; };
+
+ private:
+  FakePicture& m_picture;
+};
+
+// The main window: its save actions, loaded flag and the raw play-back of
+// the open .rec file through the record file class.
+class FakeMain : public MainWindow {
+ public:
+  explicit FakeMain(FakePicture& picture) : m_picture(picture) {}
+  void Dis_EnableButtonsForSave(bool action, bool) override { saveActions.push_back(action); }
+  bool MainLoaded() const override { return loaded; }
+  intptr_t GetRawDatafromOpenedFile(int32_t& rc, const std::string& file) override {
+    const uint8_t* address = nullptr;
+    rc = reader.ReadRSFile(FilesMod().AutoSaveParam.lngRawRecordNumber + 1, file, address);
+    return reinterpret_cast<intptr_t>(address);
+  }
+  void ShowFrameFromRawData(intptr_t address, bool) override {
+    // The frame's rows as the picture shows them, bottom row first.
+    const auto* frame = reinterpret_cast<const uint8_t*>(address);
+    const int32_t w = m_picture.width, h = m_picture.height;
+    m_picture.pixels.assign(static_cast<size_t>(w) * (h + 2), 0x55);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(m_picture.pixels.data() + (h - 1 - y + 2) * w, frame + y * w, w);
+    AviFrameInfoRecord().sequenceNumber = 0;
+  }
+  void GetFromRawData_Free() override { ++frees; }
+  AviFrameInfo& AviFrameInfoRecord() { return Frames().AviFrameInfoRecord(); }
+  RecStreamClass reader;
+  std::vector<bool> saveActions;
+  bool loaded = true;
+  int frees = 0;
+
+ private:
+  FakePicture& m_picture;
+};
+
+class FakeFiles : public FakeRecordingFiles {
+ public:
+  explicit FakeFiles(CallLog& log) : FakeRecordingFiles(log) {}
+  void SetNoFrameDisplay(bool noDisplay) override {
+    noFrameDisplay = noDisplay;
+    changes.push_back(noDisplay);
+  }
+  void UnloadFileDialogs() override { ++unloads; }
+  std::vector<bool> changes;
+  int unloads = 0;
+};
+
+class AviExportRun : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    for (int n : {163, 177, 178, 179, 180, 210, 311, 351, 354, 355, 399})
+      App().gaLangText[0][n] = "T" + std::to_string(n);
+    App().gstrMsgTitle = "Tachyra";
+    App().gstrAppVersion = "1.2.3";
+    AviGlobals() = AviExportGlobals{};
+    InstallNeighbours({&neighbours->camera, &main, &neighbours->trigger, &files, &frames, &neighbours->setup,
+                       &picture, &neighbours->service, &neighbours->profile});
+    host.fileName = (root / "out").string();
+    Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
+    FlatApis::Bind("AVI2LIB", "AVIOpenFile");
+    exporter.SetAVIBitmapInfo();  // as the dialog's loading does
+  }
+  void TearDown() override {
+    AviExport::SetFileSizeForTest(nullptr);
+    DeclaretionsMod::SetFreeSpaceSourceForTest(nullptr);
+    FlatApis::OverrideForTest("AVI2LIB", "AVIOpenFile", nullptr);
+    InstallNeighbours({});
+    FilesFixture::TearDown();
+  }
+  // One run; `ask` as from the start button (an existing file is asked
+  // about), else as the test entry runs it.
+  void Export(const std::string& start, const std::string& stop, int percent = 100, bool ask = false) {
+    host.start = start;
+    host.stop = stop;
+    host.percent = percent;
+    exporter.DoMakeAviNow(!ask);
+  }
+  fs::path Avi() const { return root / "out.avi"; }
+  fs::path Ini() const { return root / "out.ini"; }
+
+  FakePicture picture;
+  FakeFrames frames{picture};
+  FakeMain main{picture};
+  CallLog filesLog;
+  FakeFiles files{filesLog};
+  RecordingHost host;
+  AviExport exporter{host};
+};
+
+TEST_F(AviExportRun, TheRangeAndThePercentageChooseTheFrames) {
+  struct Case {
+    const char* start;
+    const char* stop;
+    int percent;
+    std::vector<int32_t> frames;
+  };
+  const Case cases[] = {
+      {"5", "5", 100, {5}},
+      {"9", "3", 100, {9, 8, 7, 6, 5, 4, 3}},
+      {"1", "11", 50, {1, 3, 5, 7, 9, 11}},
+      {"1", "20", 30, {1, 4, 8, 11, 14, 18}},
+      {"200", "190", 50, {200, 198, 196, 194, 192, 190}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.stop + " at " + std::to_string(c.percent));
+    frames.fetched.clear();
+    int32_t last = 0;
+    EXPECT_EQ(exporter.WriteAviFrames(0, std::stoi(c.start), std::stoi(c.stop), c.percent, false, last),
+              std::abs(std::stoi(c.start) - std::stoi(c.stop)) + 1);
+    Export(c.start, c.stop, c.percent);
+    EXPECT_EQ(frames.fetched, c.frames);
+    EXPECT_EQ(host.states.back(), "2:T351");
+    EXPECT_EQ(FrameCount(Avi()), static_cast<int>(c.frames.size()));
+    EXPECT_EQ(ReadIni(Ini())["Sequences.NumberOfFrames_00"], std::to_string(c.frames.size()));
+  }
+  // The frames written are the pictures shown, byte for byte.
+  std::vector<uint8_t> expected;
+  for (int32_t frame : cases[4].frames) {
+    const std::vector<uint8_t> one = picture.Expected(frame, 40);
+    expected.insert(expected.end(), one.begin(), one.end());
+  }
+  const std::vector<uint8_t> decoded = Decode(Avi(), "pal8");
+  ASSERT_EQ(decoded.size(), 6u * (64 * 40 + 1024));
+  for (size_t n = 0; n < 6; ++n)
+    EXPECT_TRUE(std::equal(expected.begin() + n * 2560, expected.begin() + (n + 1) * 2560,
+                           decoded.begin() + n * (2560 + 1024)))
+        << n;
+}
+
+TEST_F(AviExportRun, AnEmptyPlayListWritesNoFrameButTheMetadata) {
+  host.list = true;
+  App().gudtPlayList.count = 0;
+  Export("1", "10");
+  EXPECT_TRUE(frames.fetched.empty());
+  EXPECT_EQ(host.states.back(), "2:T351");
+  const auto ini = ReadIni(Ini());
+  EXPECT_EQ(ini.at("AviGeneral.NumberOfSequences"), "0");
+  EXPECT_EQ(ini.count("Sequences.NumberOfFrames_00"), 0u);
+  EXPECT_FALSE(fs::exists(Avi()) && fs::file_size(Avi()) > 0);  // never opened
+}
+
+TEST_F(AviExportRun, APlayListIsWalkedForward) {
+  host.list = true;
+  App().gudtPlayList.count = 2;
+  App().gudtPlayList.fromFrame[1] = 10;
+  App().gudtPlayList.toFrame[1] = 12;
+  App().gudtPlayList.fromFrame[2] = 40;
+  App().gudtPlayList.toFrame[2] = 0;
+  Export("1", "1", 50);
+  EXPECT_EQ(frames.fetched, (std::vector<int32_t>{10, 11, 12, 40}));
+  EXPECT_EQ(host.progress, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(FrameCount(Avi()), 4);
+}
+
+TEST_F(AviExportRun, TheMetadataCountsSequencesAndFramesWritten) {
+  frames.sequenceOf = [](int32_t frame) { return frame <= 5 ? 0 : 2; };
+  frames.triggerOf = [](int32_t frame) { return frame <= 5 ? 3 : 9; };
+  Export("8", "2");  // descending: the highest frame of each sequence first
+  auto ini = ReadIni(Ini());
+  EXPECT_EQ(ini["AviGeneral.NumberOfSequences"], "3");
+  EXPECT_EQ(ini["AviGeneral.Version"], "1.1");
+  EXPECT_EQ(ini["AviGeneral.FrameWidthInPixel"], "64");
+  EXPECT_EQ(ini["AviGeneral.FrameHeightInPixel"], "40");
+  EXPECT_EQ(ini["AviGeneral.VendorId"], "T163");
+  EXPECT_EQ(ini["AviGeneral.VarnoxVersion"], "1.2.3");
+  EXPECT_EQ(ini["Sequences.NumberOfFrames_00"], "4");
+  EXPECT_EQ(ini["Sequences.FirstFrameNumber_00"], "5");
+  EXPECT_EQ(ini["Sequences.TriggerFrameNumber_00"], "3");
+  EXPECT_EQ(ini["Sequences.TriggerFrameLocalDate_00"], "15.12.2024");
+  EXPECT_EQ(ini["Sequences.TriggerFrameLocalTime_00"], "07:54:00");
+  EXPECT_EQ(ini["Sequences.NumberOfFrames_01"], "0");
+  EXPECT_EQ(ini["Sequences.FirstFrameNumber_01"], "0");
+  EXPECT_EQ(ini["Sequences.TriggerFrameNumber_01"], "0");
+  EXPECT_EQ(ini["Sequences.TriggerFrameLocalDate_01"], "");
+  EXPECT_EQ(ini["Sequences.NumberOfFrames_02"], "3");
+  EXPECT_EQ(ini["Sequences.FirstFrameNumber_02"], "8");
+  // A second export starts clean; at 50 % the frames written are counted.
+  frames.sequenceOf = [](int32_t) { return 0; };
+  Export("1", "10", 50);
+  ini = ReadIni(Ini());
+  EXPECT_EQ(ini["AviGeneral.NumberOfSequences"], "1");
+  EXPECT_EQ(ini["Sequences.NumberOfFrames_00"], "5");
+  EXPECT_EQ(ini.count("Sequences.NumberOfFrames_02"), 0u);
+  // Sequences of 16 and above, and none, are in the AVI only.
+  frames.sequenceOf = [](int32_t frame) { return frame == 1 ? 16 : -1; };
+  Export("1", "3");
+  EXPECT_EQ(ReadIni(Ini())["AviGeneral.NumberOfSequences"], "0");
+  EXPECT_EQ(FrameCount(Avi()), 3);
+}
+
+TEST_F(AviExportRun, TheRecFilesFixedInfoGivesShutterTimeTypeAndSerial) {
+  struct Case {
+    std::string fixed;
+    int32_t shutter;
+    std::string type, serial;
+  };
+  const Case cases[] = {
+      {"Kestra *123QX755 #12345 1000 Hz, 250 \xC2\xB5s rest", 250, "QX755 ", "12345"},
+      {"no rate here, 250 \xC2\xB5s *123TypeTwelveChars-and-more", -1, "TypeTwelveCh", ""},
+      {"#98765 before *123TypeAfterHash and on", -1, "TypeAfterHas", "98765"},
+      {"plain text without marks", -1, "", ""},
+      {"500 Hz, 1234 \xC2\xB5s *123AB", 1234, "AB", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed);
+    FilesMod().RawHeader.CompleteFixedInfoPart = c.fixed;
+    FilesMod().RawHeader.FrameRate = 2.5;  // halves to even
+    FilesMod().RawHeader.InfoText = "info\r\n\tline";
+    AviIniData data;
+    data.FirmwareVersion = "old";
+    AviMetadata::buildIniData(data, 0, 0, 0, FRAME_SOURCE_RAW_FILE);
+    EXPECT_EQ(data.ShutterTime, c.shutter);
+    EXPECT_EQ(data.CameraType, c.type);
+    EXPECT_EQ(data.CameraSerialNumber, c.serial);
+    EXPECT_EQ(data.FirmwareVersion, "");
+    EXPECT_EQ(data.FrameRate, 2);
+  }
+  // Control characters of a value become blanks: the file keeps its lines.
+  AviIniData data;
+  AviMetadata::buildIniData(data, 0, 0, 0, FRAME_SOURCE_RAW_FILE);
+  AviMetadata::WriteAviIniFile(data, (root / "x.AVI").string(), 10, 8);
+  EXPECT_TRUE(fs::exists(root / "x.ini"));
+  EXPECT_EQ(ReadIni(root / "x.ini")["AviGeneral.InfoText"], "info   line");
+}
+
+TEST_F(AviExportRun, NamesAndExistingFiles) {
+  EXPECT_EQ(AviExport::AviFileName("/data/run"), "/data/run.avi");
+  EXPECT_EQ(AviExport::AviFileName("  /data/clips.new/run  "), "/data/clips.new/run.avi");
+  EXPECT_EQ(AviExport::AviFileName("/data/run.mov"), "/data/run.avi");
+
+  host.fileName = (root / "").string();
+  ExpectBox("T399", 1);
+  Export("1", "3");
+  EXPECT_TRUE(frames.fetched.empty());
+  EXPECT_TRUE(host.states.empty());
+
+  // "No" at the question leaves the existing file as it was.
+  WriteFile(Avi(), "keep");
+  host.fileName = (root / "out").string();
+  ExpectBox("T177\r\nT178", 7);
+  Export("1", "3", 100, true);
+  EXPECT_EQ(ReadFile(Avi()), "keep");
+  EXPECT_EQ(host.fileName, Avi().string());
+  // "Yes", then "No" at the size warning: untouched as well.
+  DeclaretionsMod::SetFreeSpaceSourceForTest([](const std::string&) { return int64_t{200} << 20; });
+  host.fileName = (root / "out").string();
+  ExpectBox("T177\r\nT178", 6);
+  ExpectBox("T311 200", 7);
+  Export("1", "100000", 100, true);
+  EXPECT_EQ(ReadFile(Avi()), "keep");
+  EXPECT_TRUE(frames.fetched.empty());
+  // Refused at the warning, a file made for the test goes again.
+  fs::remove(Avi());
+  ExpectBox("T311 200", 7);
+  Export("1", "100000", 100, true);
+  EXPECT_FALSE(fs::exists(Avi()));
+  DeclaretionsMod::SetFreeSpaceSourceForTest(nullptr);
+  // Without the question the file is replaced unasked.
+  WriteFile(Avi(), "keep");
+  host.start = "1";
+  host.stop = "2";
+  exporter.DoMakeAviNow(true);
+  EXPECT_EQ(FrameCount(Avi()), 2);
+}
+
+TEST_F(AviExportRun, AFrameThatCannotBeFetchedEndsTheRunWithTheFramesBefore) {
+  frames.failAt = 5;
+  ExpectBox("T210", 1);
+  Export("1", "10");
+  EXPECT_EQ(FrameCount(Avi()), 4);
+  EXPECT_EQ(ReadIni(Ini())["Sequences.NumberOfFrames_00"], "4");
+  EXPECT_EQ(host.states.back(), "2:T355");
+  EXPECT_EQ(main.saveActions, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AviExportRun, AFileThatCannotBeMadeGivesTheErrorBoxOnly) {
+  host.fileName = (root / "missing" / "out").string();
+  ExpectBox(QString::fromStdString("Path not found   " + (root / "missing" / "out.avi").string() + ",  Error = 76"), 1);
+  Export("1", "3");
+  fs::create_directories(root / "out.avi");  // a folder where the file would be
+  host.fileName = (root / "out").string();
+  ExpectBox(QString::fromStdString("Path/File access error   " + Avi().string() + ",  Error = 75"), 1);
+  Export("1", "3");
+  EXPECT_TRUE(frames.fetched.empty());
+  EXPECT_TRUE(host.states.empty());
+  EXPECT_FALSE(fs::exists(Ini()));
+}
+
+TEST_F(AviExportRun, FramesOfARecFileDecodeAsTheyWereShown) {
+  SaverHeader(64, 38);
+  const std::string rec = (recFolder / "take.rec").string();
+  ASSERT_EQ(WriteRecFile(rec, 200), 0);
+  FilesMod().gstrLastRecFile = rec;
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
+  picture.height = 38;
+  for (const char* handler : {"DIB ", "FFV1", "MJPG"}) {
+    SCOPED_TRACE(handler);
+    exporter.opt.compressor.fccHandler = qv::avi::MakeFourCC(handler[0], handler[1], handler[2], handler[3]);
+    host.fileName = (root / "take.AVI").string();
+    Export("101", "200");
+    EXPECT_EQ(host.fileName, (root / "take.avi").string());
+    EXPECT_EQ(host.states.back(), "2:T351");
+    const QJsonObject stream = Stream(root / "take.avi");
+    EXPECT_EQ(stream["nb_frames"].toString(), "100");
+    EXPECT_EQ(stream["nb_read_frames"].toString(), "100");
+    EXPECT_DOUBLE_EQ(stream["duration"].toString().toDouble(), 4.0);  // 100 frames at 25/s
+    if (std::string(handler) != "MJPG") {
+      const std::vector<uint8_t> decoded =
+          Decode(root / "take.avi", std::string(handler) == "DIB " ? "pal8" : "gray");
+      const size_t stored = 64 * 40 + (std::string(handler) == "DIB " ? 1024 : 0);
+      ASSERT_EQ(decoded.size(), 100 * stored);
+      for (int32_t n = 0; n < 100; n += 33) {
+        std::vector<uint8_t> expected = Frame(101 + n);
+        expected.resize(64 * 40, 0x55);  // the info band's two rows below the frame
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.begin() + n * stored)) << n;
+      }
+    } else {
+      EXPECT_EQ(stream["codec_name"].toString(), "mjpeg");
+    }
+    const auto ini = ReadIni(root / "take.ini");
+    EXPECT_EQ(ini.at("AviGeneral.NumberOfSequences"), "1");
+    EXPECT_EQ(ini.at("AviGeneral.Version"), "1.1");
+    EXPECT_EQ(ini.at("AviGeneral.FrameRate"), "1000");
+    EXPECT_EQ(ini.at("Sequences.NumberOfFrames_00"), "100");
+    EXPECT_EQ(ini.at("Sequences.FirstFrameNumber_00"), "101");
+  }
+  EXPECT_EQ(main.frees, 300);
+}
+
+int32_t RefusingOpen(const char*, void*) { return -4; }
+
+TEST_F(AviExportRun, AWriterThatCannotOpenShowsItAndWritesNoMetadata) {
+  FlatApis::OverrideForTest("AVI2LIB", "AVIOpenFile", reinterpret_cast<void*>(&RefusingOpen));
+  ExpectBox("T179", 1);
+  Export("1", "10");
+  EXPECT_FALSE(fs::exists(Ini()));
+  EXPECT_EQ(host.states.back(), "2:T355");
+  EXPECT_FALSE(AviGlobals().gAviExportRunning);
+}
+
+TEST_F(AviExportRun, ACancelStopsAfterTheCurrentFrame) {
+  // The cancel button is pressed while frame 3 is written.
+  host.onPump = [&] {
+    if (frames.fetched.size() == 3) AviGlobals().gAviCancel = 1;
+  };
+  Export("1", "10");
+  EXPECT_EQ(FrameCount(Avi()), 3);
+  EXPECT_EQ(host.states.back(), "2:T354 3");
+  EXPECT_TRUE(fs::exists(Ini()));
+  // A cancel counts as one also at 2 GiB and more.
+  AviExport::SetFileSizeForTest([](const std::string&) { return 2147483648.0; });
+  frames.fetched.clear();
+  Export("1", "10");
+  EXPECT_EQ(host.states.back(), "2:T354 3");
+}
+
+TEST_F(AviExportRun, AFileOf2GibGivesTheFramesThatWouldFit) {
+  AviExport::SetFileSizeForTest([](const std::string&) { return 2147483648.0; });
+  int32_t last = 0;
+  host.start = "1";
+  host.stop = "4";
+  exporter.SetAVIBitmapInfo();
+  EXPECT_EQ(exporter.WriteAviFrames(1, 1, 4, 100, false, last), 2147483647 / 536870912);
+  Export("1", "4");
+  EXPECT_EQ(host.states.back(), "2:T351");
+}
+
+TEST_F(AviExportRun, TimeLeftShowFramesAndAClosedMainWindow) {
+  EXPECT_EQ(AviExport::TimeLeftText(307), "0:05:07");
+  EXPECT_EQ(AviExport::TimeLeftText(9.5 * 3600), "> 9 h");
+  EXPECT_EQ(AviExport::TimeLeftText(8 * 3600 + 61.7), "8:01:01");
+  // One second per frame: after 2 s the time left is shown.
+  host.secondsPerPump = 1;
+  host.showFrames = false;
+  Export("1", "10");
+  EXPECT_EQ(files.changes, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(files.noFrameDisplay);
+  // "???" at the count and at the start of the run; at frame 4, 3 s after
+  // the start: 3 s x (10 - 4) / (4 - 1).
+  ASSERT_GE(host.timeLeft.size(), 3u);
+  EXPECT_EQ(host.timeLeft[0], "???");
+  EXPECT_EQ(host.timeLeft[1], "???");
+  EXPECT_EQ(host.timeLeft[2], "0:00:06");
+  // The main window closed during the run: the program ends after the AVI
+  // and its metadata are written.
+  host.onPump = [&] {
+    main.loaded = false;
+    AviGlobals().gAviCancel = 0;
+  };
+  Export("1", "10");
+  EXPECT_TRUE(host.ended);
+  EXPECT_EQ(FrameCount(Avi()), 1);
+  EXPECT_TRUE(fs::exists(Ini()));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <vector>
+
+#include "AppState.h"
+#include "CommonSlider.h"
+#include "UiTest.h"
+#include "frames/FrameRanges.h"
+#include "navigation/FrameNavigation.h"
+#include "neighbours/FrameReadout.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
+#include "picture/PictureInteraction.h"
+#include "readout/FramesState.h"
+#include "testing/ServicesFixture.h"
+#include "testing/VirtualWaitService.h"
+#include "window/frmMain.h"
+
+using namespace qv::ui::testing;
+
+namespace {
+
+class ShownFrames : public FrameReadout {
+ public:
+  int32_t ReadAndShowFrame(int32_t frame, int16_t) override {
+    shown.push_back(frame);
+    return 0;
+  }
+  std::vector<int32_t> shown;
+};
+
+// frmMain offscreen with its real picture control and the common slider.
+class FrameNavigationViewTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    ResetFramesState();
+    InstallNeighbours({nullptr, &form, nullptr, nullptr, &frames, nullptr, &form.Pictor1()});
+    form.Load();
+    form.Show(nullptr);
+    window = form.Widget();
+    auto& s = form.Model()("hsbFrame");
+    s.min = 1, s.max = 100, s.smallChange = 1, s.largeChange = 10, s.value = 50;
+    form.Sync();
+    slider = window->findChild<qv::ui::CommonSlider*>("hsbFrame");
+  }
+  void TearDown() override {
+    form.Unload();
+    InstallNeighbours({});
+    ResetFramesState();
+    ServicesFixture::TearDown();
+  }
+  // Puts the slider on `value` and presses the key on it.
+  int32_t Press(int32_t value, Qt::Key key) {
+    form.SetFrameSliderValue(value);
+    form.SetCurrentFrame(value);
+    QTest::keyClick(slider, key);
+    EXPECT_EQ(slider->Value(), form.Model()("hsbFrame").value);
+    return form.Model()("hsbFrame").value;
+  }
+
+  VirtualWaitService waits;
+  frmMain form;
+  ShownFrames frames;
+  QWidget* window = nullptr;
+  qv::ui::CommonSlider* slider = nullptr;
+};
+
+TEST_F(FrameNavigationViewTest, UpAndPageUpReachLaterFramesByExactlyOneStep) {
+  ASSERT_NE(slider, nullptr);
+  // The common slider itself moves towards Min on Up and PageUp.
+  qv::ui::CommonSlider plain;
+  plain.SetMin(1), plain.SetMax(100), plain.SetValue(50), plain.SetLargeChange(10);
+  QTest::keyClick(&plain, Qt::Key_Up);
+  EXPECT_EQ(plain.Value(), 49);
+  QTest::keyClick(&plain, Qt::Key_PageUp);
+  EXPECT_EQ(plain.Value(), 39);
+  // On the frame slider the correction turns them round, also at the ends.
+  EXPECT_EQ(Press(50, Qt::Key_Up), 51);
+  EXPECT_EQ(frames.shown.back(), 51);
+  EXPECT_EQ(Press(50, Qt::Key_PageUp), 60);
+  EXPECT_EQ(Press(50, Qt::Key_Down), 49);
+  EXPECT_EQ(Press(50, Qt::Key_PageDown), 40);
+  EXPECT_EQ(Press(1, Qt::Key_Up), 2);
+  EXPECT_EQ(Press(5, Qt::Key_PageUp), 15);
+  EXPECT_EQ(Press(100, Qt::Key_Down), 99);
+  EXPECT_EQ(Press(95, Qt::Key_PageDown), 85);
+  EXPECT_EQ(Press(99, Qt::Key_Up), 100);
+  EXPECT_EQ(frames.shown.back(), 100);
+  frames.shown.clear();
+  EXPECT_EQ(Press(40, Qt::Key_Home), 1);
+  EXPECT_EQ(Press(40, Qt::Key_End), 100);
+  EXPECT_EQ(frames.shown, (std::vector<int32_t>{1, 100}));
+}
+
+TEST_F(FrameNavigationViewTest, ZoomedPictureWithTheTriggerAreaAfterADrag) {
+  // A grey ramp of 320 x 240 as the frame shown.
+  std::vector<uint8_t> frame(320 * 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) frame[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>((x + y) & 0xFF);
+  IPictureView& picture = form.Pictor1();
+  ASSERT_TRUE(picture.SetColorPicture(reinterpret_cast<intptr_t>(frame.data()), 320, 240, 8));
+  const int16_t set = KGRAB::GetCamParSetBase();
+  auto& par = App().gaCamPar;
+  par(set, CP_Glintra_left) = 80, par(set, CP_Glintra_top) = 60, par(set, CP_Glintra_width) = 96;
+  par(set, CP_Glintra_height) = 64;
+  App().glngGlintraRoiId = picture.AddRoi(20, 20, 40, 40);
+  picture.SetRoiActiveBorder(App().glngGlintraRoiId, true);
+  // Dragged and released while recording: the area goes back to the held one.
+  App().gActionState = ACTION_RECORD;
+  form.PictureEvents().RoiChanged(App().glngGlintraRoiId, 30, 30, 40, 40);
+  form.PictureEvents().RoiMouseUp(App().glngGlintraRoiId, 1, 0, 40, 40);
+  App().gActionState = ACTION_IDLE;
+  EXPECT_EQ(picture.GetRoiLeft(App().glngGlintraRoiId), 80);
+  EXPECT_EQ(picture.GetRoiWidth(App().glngGlintraRoiId), 96);
+  // The zoom bar moved to 2000 through its scroll bar (Min 15000 at the top).
+  auto* zoom = window->findChild<QScrollBar*>("vsbZoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_TRUE(zoom->invertedAppearance());
+  zoom->setValue(2000);
+  EXPECT_DOUBLE_EQ(picture.ViewZoom(), 2.0);
+  EXPECT_EQ(form.Model()("txtZoom").caption, " 2*");
+  QApplication::processEvents();
+  EXPECT_FALSE(Screenshot(window, "frmMain_zoomed_trigger_area").isEmpty());
+}
+
+}  // namespace

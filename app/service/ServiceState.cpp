@@ -1,0 +1,6 @@
+#include "ServiceState.h"
+
+ServiceState& Svc() {
+  static ServiceState state;
+  return state;
+}

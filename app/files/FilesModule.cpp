@@ -40,10 +40,6 @@ bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
 
 void FilesModule::LoadAutoSaveParams() { modAutoSave::LoadAutoSaveParams(); }
 
-void FilesModule::SaveAutoSaveParam(int16_t key) { modAutoSave::SaveAutoSaveParams(key); }
-
-void FilesModule::SetAutoSaveMode(int16_t mode) { FilesMod().AutoSaveParam.giAutoSave = mode; }
-
 void FilesModule::SetRawData(int16_t rawData) { FilesMod().AutoSaveParam.iRawData = rawData; }
 
 void FilesModule::SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) {

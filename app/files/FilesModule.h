@@ -27,8 +27,6 @@ class FilesModule : public RecordingFiles {
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
   void LoadAutoSaveParams() override;
-  void SaveAutoSaveParam(int16_t key) override;
-  void SetAutoSaveMode(int16_t mode) override;
   void SetRawData(int16_t rawData) override;
   void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) override;
   bool StartRecordAfterPowerUp() const override;

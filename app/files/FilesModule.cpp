@@ -1,11 +1,24 @@
 #include "FilesModule.h"
 
 #include "AppState.h"
+#include <QApplication>
+
 #include "FilesState.h"
 #include "rec/RawHeader.h"
+#include "filedialog/frmFile.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
+
+FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()) {}
+
+FilesModule::~FilesModule() = default;
+
+std::string FilesModule::FileDialogTitle() const { return m_fileDialog->Model().Title(); }
+
+bool FilesModule::BitmapBayerChecked() const { return FilesMod().gbolBitmapBayer; }
+
+int32_t FilesModule::BitmapBayerStart() const { return FilesMod().gintBitmapBayerStart; }
 
 int16_t FilesModule::AutoSaveMode() const { return FilesMod().AutoSaveParam.giAutoSave; }
 
@@ -15,7 +28,12 @@ void FilesModule::SaveAutoSaveParam(int16_t key) { modAutoSave::SaveAutoSavePara
 
 void FilesModule::SaveAutoSaveParams() { modAutoSave::SaveAutoSaveParams(ASK_ALL); }
 
-void FilesModule::SetFileDialogSaveMode(bool save) { FilesMod().fileDialogSaver->bSaveFlag = save; }
+void FilesModule::SetFileDialogSaveMode(bool save) {
+  // Setting the form's property loads it (not shown), as the savers' callers
+  // rely on its controls.
+  if (!m_fileDialog->IsLoaded() && QApplication::instance() != nullptr) m_fileDialog->Load();
+  m_fileDialog->Model().SetSaveFlag(save);
+}
 
 bool FilesModule::FileDialogSaveMode() const { return FilesMod().fileDialogSaver->bSaveFlag; }
 

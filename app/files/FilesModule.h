@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "neighbours/RecordingFiles.h"
@@ -10,8 +11,19 @@
 // mode, the save state and no-display flag the frame read-out asks, the
 // frame-source switch and the raw header's info texts. The program installs
 // it among the neighbours. User-interface thread only.
+class frmFile;
+
 class FilesModule : public RecordingFiles {
  public:
+  FilesModule();
+  ~FilesModule() override;
+
+  // The file dialog frmFile (made with the module, registered by its name).
+  frmFile& FileDialogForm() { return *m_fileDialog; }
+
+  std::string FileDialogTitle() const override;
+  bool BitmapBayerChecked() const override;
+  int32_t BitmapBayerStart() const override;
   int16_t AutoSaveMode() const override;
   void SetAutoSaveMode(int16_t mode) override;
   void SaveAutoSaveParam(int16_t key) override;
@@ -31,4 +43,7 @@ class FilesModule : public RecordingFiles {
   void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) override;
   bool StartRecordAfterPowerUp() const override;
   void EnsureSequenceTables() override;
+
+ private:
+  std::unique_ptr<frmFile> m_fileDialog;
 };

@@ -57,9 +57,20 @@ struct FilesState {
   std::vector<uint8_t> gabytMbBlock = std::vector<uint8_t>(1);
   bool gbolNoFrameDisplay = false;
 
-  // The file dialog: loaded (its controls exist), and its last folder.
+  // The file dialog: loaded (its controls exist), its last folder, the
+  // file-name text set up at load, the source to load from (1 bitmap files,
+  // 2 .rec file) and what to save (0 bitmap series, 1 .rec file) as the File
+  // menu sets them, True while the menu loads it; the bitmap files' Bayer
+  // options and whether the bitmap loaded last has 8 bits per pixel.
   bool gbolfrmFileLoaded = false;
   std::string gstrLastFilePath;
+  std::string gstrFileNameStem;
+  int32_t gLoadFrameSource = 0;
+  int32_t gSaveFrameDestination = 0;
+  bool gbolFileDlgFromMenu = false;
+  bool gbolBitmapBayer = false;
+  int16_t gintBitmapBayerStart = 0;
+  bool gbolBitmap8Bit = false;
 
   // The raw saver of the file dialog's form object (its model owns it in
   // the form's place).

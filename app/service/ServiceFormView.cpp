@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 
 #include "CommonSlider.h"
@@ -48,6 +50,15 @@ void ServiceFormView::Build(SetupControls& controls, std::map<std::string, ListH
     if (m_lists.count(key) != 0) {
       auto* list = new QListWidget(parent);
       widget = list;
+    } else if (control.kind == Kind::Slider && control.name.rfind("pgb", 0) == 0) {
+      widget = new QProgressBar(parent);  // a progress bar: a slider the code only sets
+      static_cast<QProgressBar*>(widget)->setTextVisible(false);
+    } else if (control.kind == Kind::Timer) {
+      auto* timer = new QTimer(this);
+      const std::string name = control.name;
+      connect(timer, &QTimer::timeout, this, [this, name] { Run([&] { m_controls->Press(name); }); });
+      m_timers[key] = timer;
+      continue;
     } else {
       switch (control.kind) {
         case Kind::Frame:
@@ -130,7 +141,8 @@ void ServiceFormView::Connect(const SetupControls::Control& control, QWidget* wi
       widget->installEventFilter(this);
       break;
     case Kind::Slider: {
-      auto* slider = static_cast<qv::ui::CommonSlider*>(widget);
+      auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget);
+      if (slider == nullptr) break;  // a progress bar
       connect(slider, &qv::ui::CommonSlider::Change, this, [this, slider, name, index] {
         if (m_refreshing) return;
         Run([&] { m_controls->SetValue(name, index, slider->Value()); });
@@ -191,7 +203,10 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
     }
   }
   if (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE)) {
-    if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
+    if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+      bar->setRange(control.min, control.max);
+      bar->setValue(control.value);
+    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
       slider->SetMin(std::min(control.min, control.max));
       slider->SetMax(std::max(control.min, control.max));
       slider->SetSmallChange(control.smallChange);
@@ -232,6 +247,16 @@ void ServiceFormView::Refresh() {
     if (QWidget* widget = m_widgets[key]) Apply(control, widget);
   }
   m_controls->ClearDirty();
+  // Timers: Interval is the control's value (ms), Enabled runs it.
+  for (auto& [key, timer] : m_timers) {
+    const SetupControls::Control& control = m_controls->ByKey(key);
+    if (timer.isNull()) continue;
+    if (control.enabled && control.value > 0) {
+      if (!timer->isActive() || timer->interval() != control.value) timer->start(control.value);
+    } else if (timer->isActive()) {
+      timer->stop();
+    }
+  }
   for (auto& [key, hooks] : m_lists) {
     auto* list = qobject_cast<QListWidget*>(m_widgets[key].data());
     if (list == nullptr || hooks.list == nullptr) continue;

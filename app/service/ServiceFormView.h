@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -11,7 +12,9 @@
 
 // The window of a service form: one widget per control of the form's
 // control tree, under the control's name (arrays by Index), placed in twips
-// at 15 per pixel, and a list widget for each of the form's lists. It shows
+// at 15 per pixel, a list widget for each of the form's lists, a progress
+// bar for a slider named "pgb...", and a timer for each timer control (its
+// value the interval in ms, ticking while enabled: a tick is its Click). It shows
 // what the form's code changed and hands the operator's clicks, typing,
 // keys, focus changes and list clicks to the code; a run-time failure of a
 // handler is shown in a message box. The derived view owns the form's code.
@@ -55,5 +58,6 @@ class ServiceFormView : public QWidget {
   std::map<std::string, ListHooks> m_lists;
   std::map<std::string, QPointer<QWidget>> m_widgets;
   std::map<QObject*, std::string> m_keys;
+  std::map<std::string, QPointer<QTimer>> m_timers;
   bool m_refreshing = false;
 };

@@ -608,6 +608,11 @@ EmuCameraFaults EmuCamera::Faults() const {
   return faults_;
 }
 
+void EmuCamera::SetColumnTable(const std::vector<uint8_t>& table) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_.columnTable = table;
+}
+
 void EmuCamera::BeDeaf(uint32_t ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t now = clock_->Now();

@@ -259,6 +259,8 @@ class EmuCamera {
   void StartScriptedRecording(const EmuRecordingScript& script);
   void SetInfoText(int index, const std::string& text);
   void SetDownloadKnobs(const EmuDownloadKnobs& knobs);
+  // The column table ":Dcr01" answers (a test sets its bytes).
+  void SetColumnTable(const std::vector<uint8_t>& table);
 
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();

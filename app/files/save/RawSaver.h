@@ -48,6 +48,7 @@ class RawSaver {
 
   // The dialog whose boxes are read (nullptr: an empty one).
   void SetView(RawSaverView* view) { m_view = view; }
+  RawSaverView* View() const { return m_view; }
 
   // iCommand 0: auto-save of sequence gAutoSaveSequence; else the file
   // dialog's save. Clears the current source's gamma switch meanwhile, so

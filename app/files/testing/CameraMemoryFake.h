@@ -36,6 +36,9 @@ class CameraMemoryFake : public FrameReadout {
 class LayoutFake : public TriggerDialog {
  public:
   int32_t GetSequenceCount() override { return static_cast<int32_t>(sequences.size()); }
+  // The first and last frame of the current source (2 and 3).
+  int32_t AccessFrameRange(int16_t mode) override { return mode == 2 ? 1 : lastFrame; }
+  int32_t lastFrame = 100000;
   RecordedSequenceInfo RecordedSequence(int32_t index) override;
   int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) override;
 

@@ -88,7 +88,8 @@ void HexStringToByteTable(const std::string& text, int32_t start) {
   auto& table = App().gudtCorrectionTable.bytes;
   const int64_t pairs = static_cast<int64_t>(vb::Round(text.size() / 2.0 - 1));
   for (int64_t i = 0; i <= pairs; ++i) {
-    const int64_t at = start + 2 * i;
+    // Byte offset start + 2i of the values: the low byte of value (start + 2i) / 2.
+    const int64_t at = (start + 2 * i) / 2;
     if (at < 0 || at >= static_cast<int64_t>(table.size())) break;
     const int16_t value = static_cast<int16_t>(HexToLong(text, static_cast<int16_t>(2 * i + 1), 2));
     table[static_cast<size_t>(at)] = static_cast<int16_t>((table[static_cast<size_t>(at)] & ~0xFF) | (value & 0xFF));

@@ -89,6 +89,9 @@ struct FramesState {
   // for the service tools).
   int16_t gDetectArmed = 0;
   int32_t gColumnDetectStage = 0;
+  // Live frames the armed passes let go by before they measure (the
+  // camera's corrections just switched off settle meanwhile).
+  int32_t glngSkipFrames = 0;
   FrameProcessingState processing;
 
   // The cross-hair of the live picture: on, the arm length (half the

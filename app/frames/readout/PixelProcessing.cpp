@@ -18,7 +18,9 @@ void RunPixelProcessing(intptr_t address, int32_t width, int32_t height) {
   auto& frames = Readout();
   auto& p = frames.processing;
   // (1) the passes of the dead-pixel tool, else the bad-pixel preview.
-  if (frames.gDetectArmed != 0) {
+  if (frames.gDetectArmed != 0 && frames.glngSkipFrames > 0) {
+    --frames.glngSkipFrames;
+  } else if (frames.gDetectArmed != 0) {
     if (p.gPixelDetectStage == 1 || p.gPixelDetectStage == 3) {
       if (DetectHotPixels(0, p.gBadPixelWanted, std::max(kIifBytes, p.gDetectStartIndex)) == 0) p.gPixelDetectStage = 4;
     }

@@ -149,9 +149,11 @@ TEST_F(Processing, TheHexReadersRoundTheirLoopBoundHalvesToEven) {
   EXPECT_EQ(values[0], 0);
   HexStringToByteTable("0A1B2", 4);
   const auto& table = App().gudtCorrectionTable.bytes;
-  EXPECT_EQ(table[4], 0x0A);
-  EXPECT_EQ(table[6], 0x1B);
-  EXPECT_EQ(table[8], 0x2);
+  // Byte offsets 4, 6, 8 of the values are the low bytes of values 2, 3, 4.
+  EXPECT_EQ(table[2], 0x0A);
+  EXPECT_EQ(table[3], 0x1B);
+  EXPECT_EQ(table[4], 0x2);
+  EXPECT_EQ(table[5], 0);
   EXPECT_EQ(module.ColumnTableByteCount(), 2);
 }
 

@@ -7,6 +7,8 @@
 
 #include "CommControl.h"
 
+class RecStreamClass;
+
 // What the services use of the main window frmMain beyond its form
 // (position, caption, loaded flag: FormRegistry): its public members and the
 // controls the services set. The main window implements it; the default
@@ -202,6 +204,20 @@ class MainWindow {
   virtual bool GammaCorrectionMenuChecked() const { return m_gammaMenuChecked; }
   virtual void SetGammaCorrectionMenuChecked(bool checked) { m_gammaMenuChecked = checked; }
   virtual bool MainLoaded() const { return true; }
+  // What the file dialog uses: frmMain::Dis_EnableButtonsForSave (False
+  // disables the play, live and record controls and the loaded file
+  // dialog's cmdOK and cmdFileDialog, True enables them);
+  // frmMain::GetRawData (the .rec file named by AutoSaveParam opened and the
+  // frame to show read: its buffer, error 0 or -21, -20, -22, -31);
+  // frmMain::ShowFrameFromRawData; frmMain::objRawFile, the record file
+  // object of the play-back; the check mark of mnuSaveRaw.
+  // (Dis_EnableButtonsForSave and ShowFrameFromRawData stand below.)
+  virtual intptr_t GetRawData(int32_t& error) {
+    error = -21;
+    return 0;
+  }
+  virtual RecStreamClass* objRawFile() { return nullptr; }
+  virtual void SetSaveRawMenuChecked(bool checked) { (void)checked; }
 
   // What the AVI export uses: frmMain::Dis_EnableButtonsForSave (the save
   // actions off while a run writes, and on again), and the raw play-back of

@@ -139,6 +139,25 @@ class FakeMainWindow : public MainWindow {
     MainWindow::put_info2(text);
   }
   bool MainLoaded() const override { return mainLoaded; }
+  void Dis_EnableButtonsForSave(bool action, bool slider) override {
+    m_log.Add(std::string("Dis_EnableButtonsForSave(") + (action ? "True" : "False") + "," + (slider ? "True" : "False") +
+              ")");
+  }
+  intptr_t GetRawData(int32_t& error) override {
+    m_log.Add("GetRawData");
+    if (onGetRawData) return onGetRawData(error);
+    error = rawDataError;
+    return 0;
+  }
+  void ShowFrameFromRawData(intptr_t buffer, bool setSlider) override {
+    m_log.Add(std::string("ShowFrameFromRawData(") + (buffer != 0 ? "buffer" : "0") + "," + (setSlider ? "True" : "False") +
+              ")");
+  }
+  RecStreamClass* objRawFile() override { return rawFile; }
+  void SetSaveRawMenuChecked(bool checked) override {
+    m_log.Add(std::string("mnuSaveRaw.Checked(") + (checked ? "True" : "False") + ")");
+  }
+
   void SetMeasureResultLabel(const std::string& c) override {
     measureResult = c;
     m_log.Add("lblMeasureResult(" + c + ")");
@@ -176,6 +195,9 @@ class FakeMainWindow : public MainWindow {
   int32_t panelWidth[4] = {};
   int32_t pictureHeight = 6000;
   bool mainLoaded = true;
+  int32_t rawDataError = -21;
+  std::function<intptr_t(int32_t&)> onGetRawData;
+  RecStreamClass* rawFile = nullptr;
   std::string measureResult, testOutput;
   bool testOutputVisible = false;
   std::string iifLabels[4];

@@ -32,8 +32,6 @@ constexpr int16_t kToolTipFormId = 2;
 // The mouse pointers of the grab handles: size NE-SW, N-S, NW-SE, W-E.
 constexpr int16_t kSizeNESW = 6, kSizeNS = 7, kSizeNWSE = 8, kSizeWE = 9;
 
-int16_t AsInt16(double value) { return static_cast<int16_t>(vb::CInt(value)); }
-
 }  // namespace
 
 CameraSetup::CameraSetup(Form& dialogForm, CameraSetupHooks hooks)
@@ -338,7 +336,13 @@ void CameraSetup::setlblMaxCaption() {
   const SetupControls::Control& slider = c("sldFramerate");
   if (record.bolFixedGeometry == 0) {
     const double entered = vb::Val(c.Text("txtSensorParams", 2));
-    if (entered >= slider.max || slider.value == slider.max) c.SetValue("sldFramerate", slider.max);
+    if (entered >= slider.max || slider.value == slider.max) {
+      // The slider follows its range; its Change fits nothing anew.
+      const bool held = bolRateFromUser;
+      bolRateFromUser = true;
+      c.SetValue("sldFramerate", slider.max);
+      bolRateFromUser = held;
+    }
   }
   c.SetCaption("lblMax", vb::CStr(c("sldFramerate").max));
   c.SetCaption("lblMin", vb::CStr(c("sldFramerate").min));

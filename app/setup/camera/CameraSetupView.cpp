@@ -1,5 +1,6 @@
 #include "CameraSetupView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,15 +191,66 @@ void CameraSetupView::Connect(const SetupControls::Control& control, QWidget* wi
       });
       break;
     }
+    case Kind::PictureBox:
+      if (m_model->c.HasMouseHandler(name)) {
+        widget->installEventFilter(this);
+        widget->setMouseTracking(true);
+      }
+      break;
     default:
       break;
   }
+}
+
+bool CameraSetupView::MouseEvent(const SetupControls::Control& control, QWidget* widget, QEvent* event) {
+  using Event = SetupControls::MouseEvent;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPointF at = mouse->position();
+  int16_t button = 0;
+  const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? mouse->buttons() : mouse->button();
+  if (buttons & Qt::LeftButton) button |= 1;
+  if (buttons & Qt::RightButton) button |= 2;
+  if (buttons & Qt::MiddleButton) button |= 4;
+  int16_t shift = 0;
+  if (mouse->modifiers() & Qt::ShiftModifier) shift |= 1;
+  if (mouse->modifiers() & Qt::ControlModifier) shift |= 2;
+  if (mouse->modifiers() & Qt::AltModifier) shift |= 4;
+  const Event kind = event->type() == QEvent::MouseButtonPress  ? Event::Down
+                     : event->type() == QEvent::MouseMove       ? Event::Move
+                                                                : Event::Up;
+  if (control.name == "DragRect") {
+    if (kind != Event::Down) return false;
+    // The drag goes on through the preview, which holds the mouse while the
+    // handles are hidden; positions stay in the handle's own pixels.
+    m_handleDrag = control.index;
+    Run([&] { m_model->c.Mouse("DragRect", control.index, kind, button, shift, at.x(), at.y()); });
+    if (QWidget* preview = Control("Preview")) preview->grabMouse();
+    return true;
+  }
+  if (m_handleDrag >= 0) {
+    const int index = m_handleDrag;
+    const SetupControls::Control& handle = m_model->c("DragRect", index);
+    const double x = at.x() - handle.left / kTwips, y = at.y() - handle.top / kTwips;
+    if (kind == Event::Up) {
+      m_handleDrag = -1;
+      widget->releaseMouse();
+    }
+    if (kind != Event::Down) Run([&] { m_model->c.Mouse("DragRect", index, kind, button, shift, x, y); });
+    return true;
+  }
+  Run([&] { m_model->c.Mouse(control.name, control.index, kind, button, shift, at.x(), at.y()); });
+  return true;
 }
 
 bool CameraSetupView::eventFilter(QObject* watched, QEvent* event) {
   auto it = m_keys.find(watched);
   if (it != m_keys.end() && !m_refreshing) {
     const SetupControls::Control& control = m_model->c.ByKey(it->second);
+    if (control.kind == Kind::PictureBox &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonRelease)) {
+      return MouseEvent(control, static_cast<QWidget*>(watched), event);
+    }
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       int16_t ascii = 0;
@@ -260,10 +313,16 @@ void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widg
       shape->update();
     } else {
       QPalette palette = widget->palette();
-      if (!SystemColour(control.foreColor)) {
-        palette.setColor(QPalette::WindowText, Colour(control.foreColor));
-        palette.setColor(QPalette::Text, Colour(control.foreColor));
-        palette.setColor(QPalette::ButtonText, Colour(control.foreColor));
+      // A system colour is the style's own (a control set back to it from
+      // another colour takes it again).
+      const QPalette system = QApplication::palette(widget);
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        if (!SystemColour(control.foreColor)) {
+          palette.setColor(role, Colour(control.foreColor));
+          continue;
+        }
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+          palette.setColor(group, role, system.color(group, role));
       }
       if (!SystemColour(control.backColor) && control.kind != Kind::Frame) {
         palette.setColor(QPalette::Window, Colour(control.backColor));

@@ -43,12 +43,15 @@ class CameraSetupView : public QWidget {
   void Connect(const SetupControls::Control& control, QWidget* widget);
   void Apply(const SetupControls::Control& control, QWidget* widget);
   void Run(const std::function<void()>& handler);
+  // A press, move or release on the preview or a grab handle.
+  bool MouseEvent(const SetupControls::Control& control, QWidget* widget, QEvent* event);
 
   std::function<void()> m_unloadLater;
   std::unique_ptr<CameraSetup> m_model;
   std::map<std::string, QPointer<QWidget>> m_widgets;
   std::map<QObject*, std::string> m_keys;
   bool m_refreshing = false;
+  int m_handleDrag = -1;  // the handle being dragged, -1 none
 };
 
 // frmCamera as a form of the registry.

@@ -128,8 +128,14 @@ void ExposureControls::ShowExposureLimits() {
   const CamParRecord& record = f.editor.Record();
   const bool low = vb::CLng(App().gaCamPar(f.SetBase(), CP_UseLowLight)) == 1;
   int32_t minimum = 0, maximum = 0;
-  CamControl::ConvertExposureLimits(record.lngFrameRate, record.lngLineLen, record.lngNumLin, minimum, maximum,
-                                    vb::ToVbBool(low));
+  // A record without timing (a predefined set has none: its frame rate is
+  // 0) gives no limits; the slider keeps its range.
+  try {
+    CamControl::ConvertExposureLimits(record.lngFrameRate, record.lngLineLen, record.lngNumLin, minimum, maximum,
+                                      vb::ToVbBool(low));
+  } catch (const vb::VbError&) {
+    return;
+  }
   const std::string tip = "min " + vb::CStr(minimum) + ", max " + vb::CStr(maximum);
   c.SetToolTip("txtExposureTime", -1, tip);
   c.SetToolTip("lblShActTxt", -1, tip);

@@ -222,14 +222,7 @@ void OptionControls::sldFramerate_Change() {
   AppState& app = App();
   const int32_t v = f.c.Value("sldFramerate");
   const int32_t mode = v > app.glngLastFrameRateSlider ? 1 : 0;
-  const CamParRecord& record = f.editor.Record();
-  SensorTimingRecord timing;
-  timing.dblFrameRate = v;
-  timing.lngLineLen = record.lngLineLen;
-  timing.lngNumLin = record.lngNumLin;
-  timing.lngDataWidth = record.lngTimingParam;
-  timing.bolFixedLines = record.bolFixedGeometry;
-  timing.lngCameraType = Cam().CamVers.CameraType;
+  SensorTimingRecord timing = SensorWindowEditor::Timing(f.editor.Record(), v);
   try {
     modSensorClock::FitFrameTiming(mode, timing);
     f.c.SetValue("sldFramerate", vb::CLng(timing.dblFrameRateResult));

@@ -103,6 +103,15 @@ void SetupControls::KeyDown(const std::string& name, int index, int16_t keyCode,
   handler(index, keyCode, shift);
 }
 
+void SetupControls::Mouse(const std::string& name, int index, MouseEvent event, int16_t button, int16_t shift,
+                          double x, double y) {
+  At(name, index);
+  auto it = m_mouse.find(name);
+  if (it == m_mouse.end() || !it->second) return;
+  MouseHandler handler = it->second;
+  handler(index, event, button, shift, x, y);
+}
+
 void SetupControls::LostFocus(const std::string& name, int index) { Run(m_lostFocus, "LostFocus", At(name, index)); }
 
 void SetupControls::SetCaption(const std::string& name, int index, const std::string& caption) {

@@ -61,6 +61,11 @@ class SetupControls {
   using KeyHandler = std::function<int16_t(int index, int16_t keyAscii)>;
   // A key pressed on a slider: the platform's key code and shift state.
   using KeyDownHandler = std::function<void(int index, int16_t keyCode, int16_t shift)>;
+  // A mouse event on a picture box: down, move or up, the buttons (1 left),
+  // the shift state and the position in the control's own pixels.
+  enum class MouseEvent { Down, Move, Up };
+  using MouseHandler =
+      std::function<void(int index, MouseEvent event, int16_t button, int16_t shift, double x, double y)>;
 
   // "name" or "name(i)".
   static std::string Key(const std::string& name, int index = -1);
@@ -80,10 +85,13 @@ class SetupControls {
   void OnLostFocus(const std::string& name, Handler handler) { m_lostFocus[name] = std::move(handler); }
   void OnKeyPress(const std::string& name, KeyHandler handler) { m_keyPress[name] = std::move(handler); }
   void OnKeyDown(const std::string& name, KeyDownHandler handler) { m_keyDown[name] = std::move(handler); }
+  void OnMouse(const std::string& name, MouseHandler handler) { m_mouse[name] = std::move(handler); }
   // The operator's keys and focus; KeyPress returns the key let through.
   int16_t KeyPress(const std::string& name, int index, int16_t keyAscii);
   void KeyDown(const std::string& name, int index, int16_t keyCode, int16_t shift);
   void LostFocus(const std::string& name, int index = -1);
+  void Mouse(const std::string& name, int index, MouseEvent event, int16_t button, int16_t shift, double x, double y);
+  bool HasMouseHandler(const std::string& name) const { return m_mouse.count(name) != 0; }
 
   // Values: a check box or slider value, a text box's text, an option
   // selected; each runs the handler as said above. A slider value is
@@ -138,6 +146,7 @@ class SetupControls {
   std::map<std::string, Handler> m_lostFocus;
   std::map<std::string, KeyHandler> m_keyPress;
   std::map<std::string, KeyDownHandler> m_keyDown;
+  std::map<std::string, MouseHandler> m_mouse;
 };
 
 #include "misc/CorrectSlider.h"

@@ -5,12 +5,13 @@
 
 #include "FilesState.h"
 #include "rec/RawHeader.h"
+#include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
 
-FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()) {}
+FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()), m_aviDialog(std::make_unique<frmAVI>()) {}
 
 FilesModule::~FilesModule() = default;
 
@@ -72,4 +73,10 @@ bool FilesModule::StartRecordAfterPowerUp() const { return FilesMod().AutoSavePa
 void FilesModule::EnsureSequenceTables() {
   DeclaretionsMod::EnsureSequenceTable(FilesMod().RawHeader);
   DeclaretionsMod::EnsureSequenceTable(FilesMod().gudtRawHeaderRead);
+}
+
+int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
+
+void FilesModule::InitRoiImage() {
+  if (AviDialog* dialog = m_aviDialog->Model()) dialog->InitRoiImage();
 }

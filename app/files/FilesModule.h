@@ -9,8 +9,10 @@
 // The recording files as the application's services and modules see them:
 // the auto-save mode and its settings, the file dialog's raw saver and save
 // mode, the save state and no-display flag the frame read-out asks, the
-// frame-source switch and the raw header's info texts. The program installs
+// frame-source switch and the raw header's info texts; it owns the AVI
+// export dialog. The program installs
 // it among the neighbours. User-interface thread only.
+class frmAVI;
 class frmFile;
 
 class FilesModule : public RecordingFiles {
@@ -18,6 +20,9 @@ class FilesModule : public RecordingFiles {
   FilesModule();
   ~FilesModule() override;
 
+  // The AVI export dialog frmAVI (made with the module, registered by its
+  // name).
+  frmAVI& AviDialogForm() { return *m_aviDialog; }
   // The file dialog frmFile (made with the module, registered by its name).
   frmFile& FileDialogForm() { return *m_fileDialog; }
 
@@ -43,7 +48,10 @@ class FilesModule : public RecordingFiles {
   void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) override;
   bool StartRecordAfterPowerUp() const override;
   void EnsureSequenceTables() override;
+  int32_t AviRoi() const override;
+  void InitRoiImage() override;
 
  private:
   std::unique_ptr<frmFile> m_fileDialog;
+  std::unique_ptr<frmAVI> m_aviDialog;
 };

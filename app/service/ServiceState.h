@@ -16,6 +16,11 @@ struct ServiceState {
   int16_t gbolDetectDeadPixLoaded = 0;
   int16_t gbolSuppressCorrectionClick = 0;
   bool gbolCorrTransmission = false;
+  // The adjustment form: open (from its load to its Close), the parameter
+  // page chosen last (kept for the run), the image-size test's mark.
+  int16_t gbolAdjustCamParOpen = 0;
+  int16_t gintAdjustParPage = 0;
+  int16_t gbolImageSizeTest = 0;
 };
 
 ServiceState& Svc();

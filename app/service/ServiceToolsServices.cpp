@@ -1,5 +1,6 @@
 #include "ServiceToolsServices.h"
 
+#include "AdjustCamParView.h"
 #include "DetectDeadPixView.h"
 #include "ServiceState.h"
 #include "forms/FormRegistry.h"
@@ -13,7 +14,34 @@ DetectDeadPix* DeadPixForm() {
   return form != nullptr ? form->Model() : nullptr;
 }
 
+// The adjustment form's code while it is open.
+AdjustCamPar* AdjustForm() {
+  if (Svc().gbolAdjustCamParOpen == 0) return nullptr;
+  auto* form = dynamic_cast<AdjustCamParForm*>(Forms().Find("frmAdjustCamPar"));
+  return form != nullptr ? form->Model() : nullptr;
+}
+
 }  // namespace
+
+bool ServiceToolsServices::AdjustFormLoaded() const { return AdjustForm() != nullptr; }
+
+void ServiceToolsServices::SetParamText(int16_t index, const std::string& text) {
+  AdjustCamPar* form = AdjustForm();
+  if (form != nullptr && index >= 0 && index < AdjustCamPar::kParams) form->Controls().SetText("txtCamParValue", index, text);
+}
+
+void ServiceToolsServices::ShowAllParams() {
+  if (AdjustCamPar* form = AdjustForm()) form->ShowAllParams();
+}
+
+void ServiceToolsServices::SetRegisterText(int16_t k, int32_t value) {
+  if (AdjustCamPar* form = AdjustForm()) form->ShowRegister(k, value);
+}
+
+bool ServiceToolsServices::ImageSizeTestRunning() const {
+  const AdjustCamPar* form = AdjustForm();
+  return form != nullptr && form->bolImageSizeTestRunning != 0;
+}
 
 bool ServiceToolsServices::DownloadMode() const { return Svc().gSerialTerminalActive == 1; }
 

@@ -3,12 +3,18 @@
 #include "neighbours/ServiceTools.h"
 
 // The service tools as the services and the other modules see them: the
+// open adjustment form's parameter boxes, registers and image-size test; the
 // download form's serial terminal mark (the Camera Link serial calls act
 // while it is set); the loaded dead-pixel form's result labels and column
 // exchange for the frame processing. The program installs it among the services'
 // neighbours. User-interface thread only.
 class ServiceToolsServices : public ServiceTools {
  public:
+  bool AdjustFormLoaded() const override;
+  void SetParamText(int16_t index, const std::string& text) override;
+  void ShowAllParams() override;
+  void SetRegisterText(int16_t k, int32_t value) override;
+  bool ImageSizeTestRunning() const override;
   bool DownloadMode() const override;
   void SetAproxiCyclesLabel(const std::string& caption) override;
   void showColDetectionResults() override;

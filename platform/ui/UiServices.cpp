@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "StandardUiServices.h"
 
@@ -28,6 +30,11 @@ bool UiServices::GetColor(QWidget* owner, const QColor& initial, QColor& chosen)
   if (RunModal(dialog) != QDialog::Accepted) return false;
   chosen = dialog.currentColor();
   return true;
+}
+
+bool UiServices::OpenWithDesktop(const QString& file) {
+  if (file.isEmpty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 UiServices& Ui() { return g_installed != nullptr ? *g_installed : Standard(); }

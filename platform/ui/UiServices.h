@@ -67,6 +67,11 @@ class QV_EXPORT UiServices {
   // colour chosen in `chosen`; false when it was cancelled (`chosen` then
   // unchanged). The standard one is QColorDialog.
   virtual bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen);
+
+  // Asks the desktop to open `file` with the application it has for that
+  // kind of file; the name is passed as one argument, as it stands. False
+  // when the desktop has none or could not start it.
+  virtual bool OpenWithDesktop(const QString& file);
 };
 
 // The services in use (the standard ones unless a test installed others).

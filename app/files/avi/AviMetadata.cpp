@@ -147,7 +147,7 @@ int32_t WriteAviIniFile(const AviIniData& data, const std::string& aviName, int3
   Write(general, "CameraSerialNumber", data.CameraSerialNumber, file);
   for (int i = 0; i < data.NumberOfSequences && i < static_cast<int>(data.Sequences.size()); ++i) {
     const AviIniSequence& entry = data.Sequences[static_cast<size_t>(i)];
-    char nn[8];
+    char nn[16];
     std::snprintf(nn, sizeof nn, "_%02d", i);
     Write("Sequences", std::string("NumberOfFrames") + nn, std::to_string(entry.NumberOfFrames), file);
     Write("Sequences", std::string("FirstFrameNumber") + nn, std::to_string(entry.FirstFrameNumber), file);

@@ -23,33 +23,23 @@
 #include "flat/FlatApis.h"
 #include "rec/RecStreamClass.h"
 #include "save/DiskSpace.h"
+#include "testing/AviFakes.h"
 #include "testing/FilesFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
 QJsonObject Stream(const fs::path& file) {
   const std::string out =
-      Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
+      avitest::Run("ffprobe -v error -count_frames -show_streams -of json '" + file.string() + "' 2>/dev/null");
   return QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["streams"].toArray().at(0).toObject();
 }
 int FrameCount(const fs::path& file) { return Stream(file)["nb_read_frames"].toString().toInt(); }
 
 std::vector<uint8_t> Decode(const fs::path& file, const std::string& format) {
   const std::string out = file.string() + ".raw";
-  Run("ffmpeg -v error -y -i '" + file.string() + "' -f rawvideo -pix_fmt " + format + " '" + out + "'");
+  avitest::Run("ffmpeg -v error -y -i '" + file.string() + "' -f rawvideo -pix_fmt " + format + " '" + out + "'");
   std::ifstream in(out, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::remove(out);
@@ -64,7 +54,7 @@ std::map<std::string, std::string> ReadIni(const fs::path& file) {
       "c.optionxform=str\n"
       "c.read(sys.argv[1],encoding='cp1252')\n"
       "[print(s+'.'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\n";
-  const std::string out = Run("python3 -c \"" + script + "\" '" + file.string() + "'");
+  const std::string out = avitest::Run("python3 -c \"" + script + "\" '" + file.string() + "'");
   std::map<std::string, std::string> keys;
   size_t start = 0;
   while (start < out.size()) {
@@ -122,64 +112,6 @@ class RecordingHost : public AviExportHost {
   int32_t progressMin = 0, progressMax = 0, infos = 0, settingsSaved = 0;
   double clock = 1000, secondsPerPump = 0;
   std::function<void()> onPump;
-};
-
-// The picture control: a 64 x 40 picture (the bottom 8 rows stand for the
-// info band) whose bytes show the frame shown last.
-class FakePicture : public IPictureView {
- public:
-  int32_t ImageWidth() const override { return width; }
-  int32_t ImageHeight() const override { return height; }
-  int32_t ImageFullHeight() const override { return height + 2; }
-  int32_t ImageBits() const override { return bits; }
-  intptr_t lpImageBox() override {
-    box.width = width;
-    box.fullHeight = height + 2;
-    box.bitsPerPixel = bits;
-    box.bytesPerRow = ((width * bits + 31) / 32) * 4;
-    box.pixels = pixels.data();
-    return reinterpret_cast<intptr_t>(&box);
-  }
-  void Show(int32_t frame) {
-    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
-    pixels.assign(static_cast<size_t>(rowBytes) * (height + 2), 0);
-    for (int32_t y = 0; y < height + 2; ++y)
-      for (int32_t x = 0; x < width * bits / 8; ++x)
-        pixels[static_cast<size_t>(y) * rowBytes + x] = static_cast<uint8_t>(frame * 3 + x * 5 + y * 11);
-  }
-  // The frame as a decoder shows it: the bottom `height` rows, top down.
-  std::vector<uint8_t> Expected(int32_t frame, int32_t rows) {
-    Show(frame);
-    const int32_t rowBytes = ((width * bits + 31) / 32) * 4;
-    std::vector<uint8_t> out;
-    for (int32_t r = rows - 1; r >= 0; --r)
-      out.insert(out.end(), pixels.begin() + r * rowBytes, pixels.begin() + r * rowBytes + width * bits / 8);
-    return out;
-  }
-  int32_t width = 64, height = 40, bits = 8;
-  std::vector<uint8_t> pixels;
-  qv::avi::AviImageDescriptor box;
-};
-
-// Frames of camera memory (and bitmap files): ReadFrameRetry shows the frame
-// and says its sequence; one frame may fail.
-class FakeFrames : public FrameReadout {
- public:
-  explicit FakeFrames(FakePicture& picture) : m_picture(picture) {}
-  int32_t ReadFrameRetry(int32_t frame) override {
-    fetched.push_back(frame);
-    if (frame == failAt) return -20;
-    m_picture.Show(frame);
-    AviFrameInfoRecord() = AviFrameInfo{frame, triggerOf(frame), sequenceOf(frame), "15.12.2024 07:54:00"};
-    return 0;
-  }
-  std::vector<int32_t> fetched;
-  int32_t failAt = -1;
-  std::function<int32_t(int32_t)> sequenceOf = [](int32_t) { return 0; };
-  std::function<int32_t(int32_t)> triggerOf = [](int32_t) { return 7; };
-
- private:
-  FakePicture& m_picture;
 };
 
 // The main window: its save actions, loaded flag and the raw play-back of

@@ -12,7 +12,8 @@
 // - File dialogs are answered from their own queue (ExpectOpenFile,
 //   ExpectSaveFile), colour dialogs from theirs (ExpectColor); the requests
 //   are recorded.
-// - ShowHelp is recorded and opens nothing; beeps are counted.
+// - ShowHelp and OpenWithDesktop are recorded and open nothing; beeps are
+//   counted.
 // UI thread only.
 
 #include <QColor>
@@ -59,6 +60,8 @@ class ScriptedUiServices : public UiServices {
   // The initial colours of the colour dialogs asked for.
   const std::vector<QColor>& ColorRequests() const { return colorRequests_; }
   int Beeps() const { return beeps_; }
+  // The files the desktop was asked to open (none is opened).
+  const std::vector<QString>& OpenedFiles() const { return openedFiles_; }
   std::vector<QString> BoxTexts() const;
 
   // Fails the test for every expectation that was never met, then forgets
@@ -72,6 +75,10 @@ class ScriptedUiServices : public UiServices {
   bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
   void Beep() override { ++beeps_; }
   bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen) override;
+  bool OpenWithDesktop(const QString& file) override {
+    openedFiles_.push_back(file);
+    return true;
+  }
 
  private:
   struct ExpectedBox {
@@ -97,6 +104,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<HelpCall> helpCalls_;
   std::deque<std::optional<QColor>> expectedColors_;
   std::vector<QColor> colorRequests_;
+  std::vector<QString> openedFiles_;
   int beeps_ = 0;
 };
 

@@ -46,12 +46,18 @@ def prepare(bin_dir, folder):
     return program, env
 
 
-def start_emulator(program, folder):
+def start_emulator(program, folder, env):
     trace = os.path.join(folder, "camera-trace.txt")
+    # The emulator's control lines come through a FIFO held open here, so
+    # that the driver's writes never find it without a reader.
+    control = os.path.join(folder, "emulator-control")
+    os.mkfifo(control)
+    control_fd = os.open(control, os.O_RDWR)
+    env["QV_EMULATOR_CONTROL"] = control
     emulator = subprocess.Popen(
         [os.path.join(program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC, "--camera", "7500",
          "--fault", "trigger-at=20", "--trace", trace],
-        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     first = emulator.stdout.readline()
     print("emulator:", first.strip())
     if emulator.poll() is not None:
@@ -146,7 +152,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
     program, env = prepare(os.path.abspath(args.bin), folder)
-    emulator, trace = start_emulator(program, folder)
+    emulator, trace = start_emulator(program, folder, env)
     try:
         if args.desktop:
             status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode

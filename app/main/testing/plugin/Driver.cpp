@@ -179,6 +179,17 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     QWidget* c = Control(s[1], s[2]);
     return c != nullptr && c->isEnabled() ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " not enabled");
   }
+  if (verb == "wait-colour") {
+    // The control's text colour, as a colour value 0x00BBGGRR.
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    const uint32_t value = s[3].toUInt(nullptr, 0);
+    const QColor wanted(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                        static_cast<int>((value >> 16) & 0xFF));
+    const QColor shown = c != nullptr ? c->palette().color(QPalette::WindowText) : QColor();
+    if (c != nullptr && c->isVisible() && shown.rgb() == wanted.rgb()) return Outcome::Done;
+    return waiting(LimitOf(s, 4), s[2] + " is " + shown.name());
+  }
   if (verb == "wait-text") {
     if (!need(4)) return Outcome::Failed;
     QWidget* c = Control(s[1], s[2]);

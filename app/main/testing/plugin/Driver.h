@@ -17,6 +17,7 @@ namespace tachyra::testing {
 // out. Windows and controls are found by their names. Steps:
 //   wait-shown WINDOW [MS]            wait-hidden WINDOW CONTROL [MS]
 //   wait-text WINDOW CONTROL TEXT [MS]  wait-enabled WINDOW CONTROL [MS]
+//   wait-colour WINDOW CONTROL 0xBBGGRR [MS] (the text colour)
 //   click WINDOW CONTROL              double-click WINDOW GRID ROWTEXT [MS]
 //   trigger WINDOW MENUITEM           answer BUTTONTEXT [MS]
 //   screenshot NAME                   sleep MS

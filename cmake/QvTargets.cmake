@@ -73,3 +73,22 @@ function(qv_benchmark name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
 endfunction()
+
+# qv_stamp_version_notes(): links the version note (QvVersionNote, an object
+# library of platform/) into every program and shared library defined so
+# far, in every folder. Called once, after all folders are added.
+function(qv_stamp_version_notes)
+  set(pending ${CMAKE_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${children})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        target_link_libraries(${target} PRIVATE QvVersionNote)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -80,3 +80,27 @@ int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
 void FilesModule::InitRoiImage() {
   if (AviDialog* dialog = m_aviDialog->Model()) dialog->InitRoiImage();
 }
+
+namespace {
+constexpr int16_t kAviDialog = 1;
+}  // namespace
+
+bool FilesModule::FrameListLoaded(int16_t dialog) const {
+  return dialog == kAviDialog && m_aviDialog->IsLoaded();
+}
+
+void FilesModule::AddFrameListEntry(int16_t dialog, const std::string& entry) {
+  if (dialog == kAviDialog) m_aviDialog->AddFrameListEntry(entry);
+}
+
+void FilesModule::RemoveFrameListEntry(int16_t dialog, int32_t index) {
+  if (dialog == kAviDialog) m_aviDialog->RemoveFrameListEntry(index);
+}
+
+int32_t FilesModule::FrameListCount(int16_t dialog) const {
+  return dialog == kAviDialog ? m_aviDialog->FrameListCount() : 0;
+}
+
+void FilesModule::SetFrameListHeight(int16_t dialog, int32_t twips) {
+  if (dialog == kAviDialog) m_aviDialog->SetFrameListHeight(twips);
+}

@@ -50,6 +50,12 @@ class FilesModule : public RecordingFiles {
   void EnsureSequenceTables() override;
   int32_t AviRoi() const override;
   void InitRoiImage() override;
+  // The play list's mirror in the AVI dialog (dialog 1).
+  bool FrameListLoaded(int16_t dialog) const override;
+  void AddFrameListEntry(int16_t dialog, const std::string& entry) override;
+  void RemoveFrameListEntry(int16_t dialog, int32_t index) override;
+  int32_t FrameListCount(int16_t dialog) const override;
+  void SetFrameListHeight(int16_t dialog, int32_t twips) override;
 
  private:
   std::unique_ptr<frmFile> m_fileDialog;

@@ -85,6 +85,12 @@ void ServiceFormView::Build(SetupControls& controls, std::map<std::string, ListH
         case Kind::Slider:
           widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
           break;
+        case Kind::ProgressBar: {
+          auto* bar = new QProgressBar(parent);
+          bar->setTextVisible(false);
+          widget = bar;
+          break;
+        }
         default:
           widget = new QFrame(parent);
           break;
@@ -212,6 +218,9 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
       slider->SetSmallChange(control.smallChange);
       slider->SetLargeChange(control.largeChange);
       slider->SetValue(control.value);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+      bar->setRange(std::min(control.min, control.max), std::max(control.min, control.max));
+      bar->setValue(control.value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
       button->setChecked(control.value != 0);
     }

@@ -139,6 +139,11 @@ struct AppState {
   int16_t gbolApplyingProfile = 0;
   int32_t glngLastFrameRateSlider = 0;
   std::array<int32_t, 3> gaSensorParams{};
+  // The analog conversion window and the about box are loaded; the path the
+  // settings files window used last in this run (empty at start).
+  int16_t gbolADConvParamsOpen = 0;
+  int16_t gbolAboutFormLoaded = 0;
+  std::string gstrSettingsDialogFile;
   double gdblPreviewScaleX = 1;
   double gdblPreviewScaleY = 1;
   // Set by the main window: the switches "diagnos" or "camdef", the pixel

@@ -139,3 +139,11 @@ bool TriggerModule::AutoSaveDisplayChecked() const {
   if (!IsLoaded()) return FilesMod().AutoSaveParam.bolDisplayFrames;
   return Dialog("chkAutoSaveDisplay").value != 0;
 }
+
+void TriggerModule::moveGT(int32_t X1, int32_t y1, int32_t x2, int32_t y2) { frmTrigger().moveGT(X1, y1, x2, y2); }
+
+void TriggerModule::RoiDataToGlintra() { RoiDataToGlintra(ORIGINAL_PICTURE); }
+
+int32_t TriggerModule::RoiDataToGlintra(int32_t state) { return frmTrigger().RoiDataToGlintra(state); }
+
+void TriggerModule::ResetGlintraEventCount() { Trig().gGlintraRearmFailures = 0; }

@@ -47,6 +47,12 @@ class TriggerModule : public TriggerDialog {
   void ReloadAboutFormIfOpen() override;
   void ReloadSetTakeGeoFormIfOpen() override;
   RecordedSequenceInfo RecordedSequence(int32_t index) override;
+  // The image trigger of the dialog (its area control while it is loaded)
+  // and the count of failed re-arm requests, which a reconnect clears.
+  void moveGT(int32_t X1, int32_t y1, int32_t x2, int32_t y2) override;
+  void RoiDataToGlintra() override;
+  int32_t RoiDataToGlintra(int32_t state) override;
+  void ResetGlintraEventCount() override;
   // The dialog's check box when it is loaded, else the setting it shows.
   bool AutoSaveDisplayChecked() const override;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "GlintraTypes.h"
 #include "layout/ImageInfo.h"
 
 // The sequence bar's record (gudtSeqBar): the highlighted sequence, the
@@ -49,6 +50,11 @@ struct TriggerState {
   // True -1.
   int16_t gbolAutoSaveLoaded = 0;
   int16_t gbolAutoSavePanelReady = 0;
+  // The image-trigger settings last read back from the dialog's area
+  // control, and the failed re-arm requests in a row made for its new
+  // reference pictures (two stop them until the camera is connected anew).
+  GlintraSettings gudtGlintraSettings;
+  int32_t gGlintraRearmFailures = 0;
 };
 
 TriggerState& Trig();

@@ -373,6 +373,19 @@ void GlintraModel::SetPadSize(double width, double height) {
   PlacePad();
 }
 
+void GlintraModel::FitPad(double width, double height) {
+  Handler([&] {
+    const double aspect = Div(m_scan.lng_Sensor_Width, m_scan.lng_Sensor_Height);
+    const double padHeight = std::max(2 * kPadMargin + 1, std::min({kPadDesignHeight, height, width / aspect}));
+    if (padHeight == m_pad.height && padHeight * aspect == m_pad.width) return;
+    SetPadSize(padHeight * aspect, padHeight);
+    ClearPad();
+    PlaceAreaShape(m_area.left, m_area.top, m_area.width, m_area.height);
+    PlaceHandles();
+    m_surface.Repaint();
+  });
+}
+
 void GlintraModel::PlacePad() { m_surface.PlacePad(m_pad, m_embellishment); }
 
 void GlintraModel::PlaceAreaShape(int32_t left, int32_t top, int32_t width, int32_t height) {

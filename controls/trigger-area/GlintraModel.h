@@ -127,6 +127,10 @@ class GlintraModel {
   const Rect& Embellishment() const { return m_embellishment; }
   // Gives the pad (and the embellishment box with it) another size.
   void SetPadSize(double width, double height);
+  // The pad at the largest size within `width` x `height` twips (never
+  // beyond its designed height) that keeps the sensor's proportions, with
+  // the area, the handles and the scan field drawn anew.
+  void FitPad(double width, double height);
   const Rect& Shape() const { return m_shape; }
   const Point& Handle(int index) const { return m_handles[size_t(index)]; }
   bool HandlesVisible() const { return m_handlesVisible; }

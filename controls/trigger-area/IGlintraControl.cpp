@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include "CommonSlider.h"
@@ -30,6 +31,10 @@ struct Place {
 };
 constexpr Place kFraRegion{7250, 40, 2550, 2100};
 constexpr Place kFraOptions{7250, 2260, 2550, 2100};
+// The frames stand this far right of the pad; the control keeps this
+// margin on its right and below the pad.
+constexpr double kFrameGap = 250;
+constexpr double kOuterMargin = 100;
 // The area boxes and labels in their frame, a row each.
 constexpr double kRowTop[4] = {330, 750, 1170, 1590};
 constexpr Place kAreaLabel{150, 30, 1050, 255};
@@ -191,6 +196,9 @@ int IGlintraControl::SetGlintraSettings(const GlintraSettings& typ_GlintraSettin
 
 QVariant IGlintraControl::SetCameraScanField(const CameraScanField& typ_CameraScanField) {
   m_model.SetCameraScanField(typ_CameraScanField);
+  // The sensor's proportions may ask for another pad (the error record
+  // stays the member's).
+  Arrange();
   return QVariant();
 }
 
@@ -210,6 +218,22 @@ void IGlintraControl::RequestBuffer(qintptr* lBufferAddress, int* lBufferSize) {
   if (m_model.LastError() != 0) return;
   if (lBufferAddress != nullptr) *lBufferAddress = reinterpret_cast<qintptr>(address);
   if (lBufferSize != nullptr) *lBufferSize = size;
+}
+
+void IGlintraControl::Arrange() {
+  const double width = double(this->width()) * glintra::kTwipsPerPixel;
+  const double height = double(this->height()) * glintra::kTwipsPerPixel;
+  const double padLeft = m_model.Pad().left;
+  const double padTop = m_model.Pad().top;
+  m_model.FitPad(width - padLeft - kFrameGap - kFraRegion.width - kOuterMargin, height - padTop - kOuterMargin);
+  const double left = padLeft + m_model.Pad().width + kFrameGap;
+  m_fraRegion->setGeometry(PixelRect(left, kFraRegion.top, kFraRegion.width, kFraRegion.height));
+  m_fraOptions->setGeometry(PixelRect(left, kFraOptions.top, kFraOptions.width, kFraOptions.height));
+}
+
+void IGlintraControl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_built) Arrange();
 }
 
 void IGlintraControl::showEvent(QShowEvent* event) {

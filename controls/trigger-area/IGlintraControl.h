@@ -132,6 +132,7 @@ class QV_EXPORT IGlintraControl : public QWidget,
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -169,6 +170,9 @@ class QV_EXPORT IGlintraControl : public QWidget,
   };
 
   void Build();
+  // The pad as large as the control's size leaves it beside the frames
+  // (at most its designed size), the frames right of it.
+  void Arrange();
   QWidget* CaptionWidget(int component) const;
 
   ModelEvents m_modelEvents{*this};

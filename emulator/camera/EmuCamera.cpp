@@ -756,6 +756,11 @@ EmuCameraSettings EmuCamera::Settings() const {
   return settings_;
 }
 
+EmuCameraSettings EmuCamera::StoredSettings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stored_;
+}
+
 std::string EmuCamera::InfoText(int index) {
   std::lock_guard<std::mutex> lock(mutex_);
   Pump(clock_->Now());

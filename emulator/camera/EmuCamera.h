@@ -273,6 +273,8 @@ class EmuCamera {
   // The texts of the steps, in order.
   static std::vector<std::string> Texts(const std::vector<EmuCameraTraceStep>& steps);
   EmuCameraSettings Settings() const;
+  // What ":pc" stored last (a reset restores it).
+  EmuCameraSettings StoredSettings() const;
   std::string InfoText(int index);
   int CloseCount() const;  // ":AY" received
   uint32_t StatusZ1();

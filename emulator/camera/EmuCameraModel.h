@@ -49,6 +49,8 @@ struct EmuCameraSettings {
   uint32_t profile = 0;                      // ":pr"
   bool sdWriting = false;                    // ":?s"
   std::array<uint8_t, 48> nameBlock{};       // ":N" / ":n"
+
+  bool operator==(const EmuCameraSettings&) const = default;
 };
 
 struct EmuCameraRow {

@@ -14,6 +14,7 @@ struct FileDialogRequest {
   static constexpr uint32_t OVERWRITE_PROMPT = 2;    // ask before replacing an existing file (save)
   static constexpr uint32_t HIDE_READ_ONLY = 4;      // no read-only check box (there never is one here)
   static constexpr uint32_t NO_VALIDATE = 256;       // the name is taken as typed
+  static constexpr uint32_t PATH_MUST_EXIST = 2048;  // only an existing folder may be named
   static constexpr uint32_t FILE_MUST_EXIST = 4096;  // only an existing file can be chosen (open)
 
   QString title;             // empty: the dialog's own title

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -29,6 +30,16 @@ bool UiServices::GetColor(QWidget* owner, const QColor& initial, QColor& chosen)
   dialog.setObjectName(QStringLiteral("QColorDialog"));
   if (RunModal(dialog) != QDialog::Accepted) return false;
   chosen = dialog.currentColor();
+  return true;
+}
+
+bool UiServices::GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen) {
+  QFileDialog dialog(owner, title, initial);
+  dialog.setObjectName(QStringLiteral("QFileDialog"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  chosen = dialog.selectedFiles().constFirst();
   return true;
 }
 

@@ -68,6 +68,10 @@ class QV_EXPORT UiServices {
   // unchanged). The standard one is QColorDialog.
   virtual bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen);
 
+  // The folder dialog titled `title`, opening on `initial`: true with the
+  // folder chosen (absolute) in `chosen`; false when it was cancelled
+  // (`chosen` then unchanged). The standard one is Qt's folder dialog.
+  virtual bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen);
   // Asks the desktop to open `file` with the application it has for that
   // kind of file; the name is passed as one argument, as it stands. False
   // when the desktop has none or could not start it.

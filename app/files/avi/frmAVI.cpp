@@ -1,6 +1,8 @@
 #include "avi/frmAVI.h"
 
+#include <QListWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "avi/AviDialogView.h"
 
@@ -58,4 +60,30 @@ void frmAVI::OnUnload() {
 
 void frmAVI::Sync() {
   if (m_view != nullptr && IsLoaded()) m_view->Sync();
+}
+
+namespace {
+
+QListWidget* FrameList(QWidget* form) {
+  return form != nullptr ? form->findChild<QListWidget*>(QStringLiteral("lstFrames")) : nullptr;
+}
+
+}  // namespace
+
+void frmAVI::AddFrameListEntry(const std::string& entry) {
+  if (QListWidget* list = FrameList(Widget())) list->addItem(QString::fromStdString(entry));
+}
+
+void frmAVI::RemoveFrameListEntry(int32_t index) {
+  QListWidget* list = FrameList(Widget());
+  if (list != nullptr && index >= 0 && index < list->count()) delete list->takeItem(index);
+}
+
+int32_t frmAVI::FrameListCount() const {
+  QListWidget* list = FrameList(const_cast<frmAVI*>(this)->Widget());
+  return list != nullptr ? list->count() : 0;
+}
+
+void frmAVI::SetFrameListHeight(int32_t twips) {
+  if (QListWidget* list = FrameList(Widget())) list->resize(list->width(), std::max(1, twips / 15));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "avi/AviDialog.h"
 #include "forms/WidgetForm.h"
@@ -24,6 +26,12 @@ class frmAVI : public WidgetForm {
   void Unload() override;
   // Shows the model in the view (nothing while the form is not loaded).
   void Sync();
+  // lstFrames, which mirrors the play list while the dialog is loaded: its
+  // entries and height in twips (nothing, 0 while not loaded).
+  void AddFrameListEntry(const std::string& entry);
+  void RemoveFrameListEntry(int32_t index);
+  int32_t FrameListCount() const;
+  void SetFrameListHeight(int32_t twips);
 
  protected:
   std::unique_ptr<QWidget> CreateWidget() override;

@@ -455,6 +455,27 @@ TEST_F(AviDialogWindow, TheTestEntryNamesElevenFilesAndPlayOpensTheNamedFile) {
   EXPECT_EQ(ui.OpenedFiles()[0], odd);
 }
 
+TEST_F(AviDialogWindow, ThePlayListIsMirroredWhileTheDialogIsLoaded) {
+  CompressorOptions("DIB ", 0);
+  module = std::make_unique<FilesModule>();
+  EXPECT_FALSE(module->FrameListLoaded(1));
+  QWidget* window = Load();
+  EXPECT_TRUE(module->FrameListLoaded(1));
+  EXPECT_FALSE(module->FrameListLoaded(0));  // the file dialog's is not this one
+  module->AddFrameListEntry(1, "5");
+  module->AddFrameListEntry(1, "10-12");
+  module->AddFrameListEntry(1, "20");
+  module->RemoveFrameListEntry(1, 1);
+  module->RemoveFrameListEntry(1, 7);  // no such entry
+  QListWidget* list = W<QListWidget>("lstFrames");
+  ASSERT_EQ(module->FrameListCount(1), 2);
+  EXPECT_EQ(list->item(0)->text(), "5");
+  EXPECT_EQ(list->item(1)->text(), "20");
+  module->SetFrameListHeight(1, 600);
+  EXPECT_EQ(list->height(), 40);
+  (void)window;
+}
+
 TEST_F(AviDialogWindow, TheSaveDialogNamesTheFile) {
   CompressorOptions("DIB ", 0);
   QWidget* window = Load();

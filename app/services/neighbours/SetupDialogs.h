@@ -77,4 +77,8 @@ class SetupDialogs {
   // The analog-input conversion window frmADConvParams, shown modeless
   // beside the main window at place 13.
   virtual void ShowADConvParams() {}
+  // frmCamera::SetDefaultParams: the default gain, slope and black level
+  // (with every sensor register when asked) written to the camera; the
+  // dialog is loaded for it.
+  virtual void SetDefaultParams(bool bolSetAllRegs) { (void)bolSetAllRegs; }
 };

@@ -129,8 +129,10 @@ class TriggerDialog {
   }
   virtual void CompactCameraFormLabels() {}
   // frmTrigger::moveGT: the image-trigger area dragged on the main picture
-  // (picture pixels) becomes the set's area; frmTrigger::RoiDataToGlintra:
-  // the dialog's image-trigger control takes the set's area.
+  // (picture pixels; left and top within the frame) becomes the set's area,
+  // stored and sent; frmTrigger::RoiDataToGlintra: the dialog's
+  // image-trigger control takes the set's area of the current frame as its
+  // reference picture.
   virtual void moveGT(int32_t left, int32_t top, int32_t width, int32_t height) {
     (void)left, (void)top, (void)width, (void)height;
   }
@@ -142,10 +144,13 @@ class TriggerDialog {
   virtual void ReloadAboutFormIfOpen() {}
   virtual void ReloadSetTakeGeoFormIfOpen() {}
   virtual void ResetGlintraEventCount() {}
-  // frmTrigger::RoiDataToGlintra: the image-trigger area of the current
-  // frame to the image-trigger control; 0 a normal frame, 1 a sample of the
-  // automatic adjustment, 2 its last sample.
-  virtual void RoiDataToGlintra(int16_t mode) { (void)mode; }
+  // frmTrigger::RoiDataToGlintra with a picture kind: 0 the reference (as
+  // above), 1 a comparison picture, 2 the last one of an adjustment. The
+  // control's result, -1 when the stored area does not lie in the frame.
+  virtual int32_t RoiDataToGlintra(int32_t state) {
+    (void)state;
+    return 0;
+  }
 
   // The dialog frmTrigger itself: whether it is loaded, loading (addressing
   // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,

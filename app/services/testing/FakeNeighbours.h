@@ -288,7 +288,10 @@ class FakeTriggerDialog : public TriggerDialog {
   void ReloadAboutFormIfOpen() override { m_log.Add("ReloadAboutFormIfOpen"); }
   void ReloadSetTakeGeoFormIfOpen() override { m_log.Add("ReloadSetTakeGeoFormIfOpen"); }
   void ResetGlintraEventCount() override { m_log.Add("ResetGlintraEventCount"); }
-  void RoiDataToGlintra(int16_t mode) override { m_log.Add("RoiDataToGlintra(" + std::to_string(mode) + ")"); }
+  int32_t RoiDataToGlintra(int32_t mode) override {
+    m_log.Add("RoiDataToGlintra(" + std::to_string(mode) + ")");
+    return 0;
+  }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;

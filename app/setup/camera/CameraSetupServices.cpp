@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CameraSetupView.h"
+#include "forms/FormRegistry.h"
 
 CameraSetup& CameraSetupServices::Dialog() const {
   m_form.Load();
@@ -71,3 +72,9 @@ void CameraSetupServices::SetSyncInLabelBackColor(uint32_t color) {
 }
 
 void CameraSetupServices::AktParameter() { Dialog().assign.AktParameter(); }
+
+void CameraSetupServices::ShowADConvParams() {
+  if (Form* dialog = Forms().Find("frmADConvParams")) dialog->Show(Forms().Find("frmMain"));
+}
+
+void CameraSetupServices::SetDefaultParams(bool bolSetAllRegs) { Dialog().assign.SetDefaultParams(bolSetAllRegs); }

@@ -32,6 +32,10 @@ class CameraSetupServices : public SetupDialogs {
   void SetTriggerLabelBackColor(uint32_t color) override;
   void SetSyncInLabelBackColor(uint32_t color) override;
   void AktParameter() override;
+  // The analog conversion window of the form registry, owned by the main
+  // window.
+  void ShowADConvParams() override;
+  void SetDefaultParams(bool bolSetAllRegs) override;
 
  private:
   // The dialog's code, the form loaded first.

@@ -135,6 +135,7 @@ void CameraSetupView::Build() {
         break;
       case Kind::Line:
       case Kind::Timer:
+      case Kind::ProgressBar:
         widget = new QFrame(parent);
         break;
     }

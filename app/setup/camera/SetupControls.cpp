@@ -55,7 +55,8 @@ void SetupControls::SetValue(const std::string& name, int index, int32_t value) 
     }
     return;
   }
-  if (c.kind == Kind::Slider) value = std::clamp(value, std::min(c.min, c.max), std::max(c.min, c.max));
+  if (c.kind == Kind::Slider || c.kind == Kind::ProgressBar)
+    value = std::clamp(value, std::min(c.min, c.max), std::max(c.min, c.max));
   if (c.value == value) return;
   c.value = value;
   c.dirty |= P_VALUE;

@@ -19,7 +19,7 @@
 // leaves what other code set on the widgets. User-interface thread only.
 class SetupControls {
  public:
-  enum class Kind { Frame, PictureBox, Label, Button, CheckBox, Option, TextBox, Slider, Shape, Line, Timer };
+  enum class Kind { Frame, PictureBox, Label, Button, CheckBox, Option, TextBox, Slider, Shape, Line, Timer, ProgressBar };
   // The properties the window shows, one bit each.
   enum Property : uint32_t {
     P_CAPTION = 1u << 0,

@@ -135,7 +135,7 @@ void TriggerForm::Build() {
   c.Add("lblRange(1)", Kind::Label, "fraAutoSave(0)", 930, 1245, 700, 255, "frames");
   c.Add("cmdStoreProfile", Kind::Button, "", 120, 6000, 2900, 375, "Einstellungen Permanen Speichern ");
   c.Add("picTrigSources", Kind::Picture, "", 120, 4300, 5800, 700);
-  c.Add("IGlintraControl1", Kind::Control, "picTrigSources", 60, 700, 5680, 3000);
+  c.Add("IGlintraControl1", Kind::Control, "picTrigSources", 60, 700, 5680, 4420);
   c.Add("cmbSequenceCount", Kind::ComboBox, "picTrigSources", 4900, 30, 800, 315);
   c.Add("chkTriggerSource(0)", Kind::CheckBox, "picTrigSources", 60, 60, 3100, 255, "Trigger with external signal");
   c.Add("chkTriggerSource(1)", Kind::CheckBox, "picTrigSources", 60, 360, 3100, 255, "Trigger with Glintra");

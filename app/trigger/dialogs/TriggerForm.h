@@ -6,6 +6,8 @@
 
 #include "dialogs/DialogModel.h"
 
+class GlintraHost;
+
 // The trigger dialog frmTrigger without its widgets: its controls (a
 // DialogModel), its form state and its procedures by their own names; the
 // view (TriggerFormView) shows the controls and hands the user's actions to
@@ -56,10 +58,23 @@ class TriggerForm : public DialogEvents {
   void cmdClose_Click();
   void Form_MouseMove();
 
-  // Of the image-trigger part, the frames and burst handlers and the
-  // auto-save panel (their issues fill them).
-  void DeactivateGT() {}
-  void setImageTriggerParams() {}
+  // The image trigger: the area control IGlintraControl1 set up from the
+  // camera and its parameters, the area drawn on the live picture taken
+  // over, the area of the current frame handed to the control, the trigger
+  // switched off, and the control's four events stored and sent to the
+  // camera. The view gives the dialog its control (null: none; every call
+  // of it is skipped).
+  void SetGlintraHost(GlintraHost* host) { m_glintra = host; }
+  GlintraHost* Glintra() const { return m_glintra; }
+  void setImageTriggerParams();
+  void moveGT(int32_t X1, int32_t y1, int32_t x2, int32_t y2);
+  int32_t RoiDataToGlintra(int32_t& state);
+  void DeactivateGT();
+  void IGlintraControl1_RegionOfInterestChanged(int16_t int_Left, int16_t int_Top, int16_t int_Width,
+                                                int16_t int_Height);
+  void IGlintraControl1_ThresholdValueChanged(int16_t value);
+  void IGlintraControl1_ReleaseConditionChanged(int16_t value);
+  void IGlintraControl1_StoreReferenceImageNow();
   void setChkTriggerSrcValue();
   // Frames before the trigger, the share in percent, bursts and trigger
   // sources.
@@ -140,6 +155,13 @@ class TriggerForm : public DialogEvents {
   void chooseAutoSaveFile();
 
   DialogModel m_c;
+  GlintraHost* m_glintra = nullptr;
+  // The busy markers of moveGT and of the area event, and the error number
+  // of the first failed set-up of the release method (the version warning
+  // is shown once).
+  bool m_moveBusy = false;
+  bool m_regionBusy = false;
+  int32_t m_glintraVersionError = 0;
   bool m_open = false;
   int16_t m_workBusy = 0;
   // The busy flags of Setsliders_min_max and txtSelectRange_LostFocus.

@@ -8,6 +8,7 @@
 #include "ComponentFactory.h"
 #include "dialogs/DialogView.h"
 #include "dialogs/TriggerForm.h"
+#include "glintra/LateBoundGlintraHost.h"
 
 TriggerFormView::TriggerFormView(TriggerForm& model) : WidgetForm("frmTrigger"), m_model(model) {}
 
@@ -48,6 +49,16 @@ std::unique_ptr<QWidget> TriggerFormView::CreateWidget() {
   for (int state = 0; state < 3; ++state) {
     if (auto* image = qobject_cast<QLabel*>(view->WidgetOf(images[state]))) image->setPixmap(FolderPicture(state));
   }
+  // The dialog reaches its area control through a host that lives as long
+  // as the widgets.
+  auto* host = new LateBoundGlintraHost(view->WidgetOf("IGlintraControl1"), m_model);
+  host->setParent(view.get());
+  m_model.SetGlintraHost(host);
+  TriggerForm* model = &m_model;
+  GlintraHost* mine = host;
+  QObject::connect(host, &QObject::destroyed, [model, mine] {
+    if (model->Glintra() == mine) model->SetGlintraHost(nullptr);
+  });
   view->Sync();
   return view;
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "CamControlServices.h"
+#include "AppState.h"
 #include "CamState.h"
+#include "frames/FrameRanges.h"
+#include "state/ImageGeometry.h"
 #include "TriggerModule.h"
 #include "TriggerState.h"
 #include "neighbours/Neighbours.h"
@@ -48,6 +51,18 @@ class TriggerFixture : public CamFixture {
     vers.bolOptionSB = vers.bolOptionSD = vers.bolOptionPR = -1;
     vers.bolMultiSequence = -1;
     vers.bolExternalTriggerAvailable = -1;
+    // Its sensor, its frame, and the steps and limits of its image trigger.
+    using namespace CamControl;
+    AccessImageWidth(GEOMETRY_MAXIMUM, 1280);
+    AccessImageHeight(GEOMETRY_MAXIMUM, 1024);
+    AccessImageWidth(GEOMETRY_PIXELS, 1280);
+    AccessImageHeight(GEOMETRY_PIXELS, 1024);
+    AccessImagePar4(GEOMETRY_STEPS, 1, 1);
+    Cam().glngColumnUnit = 10;
+    Cam().glngGlintraMaxArea = 20480;
+    Cam().glngGlintraAreaUnit = 10;
+    App().gaCamPar(KGRAB::GetCamParSetBase(), CP_LineLen) = 1280;
+    App().gaCamPar(KGRAB::GetCamParSetBase(), CP_NumLin) = 1024;
   }
 
   CamControlServices camera;

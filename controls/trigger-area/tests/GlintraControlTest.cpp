@@ -218,6 +218,29 @@ TEST_F(GlintraControlTest, TheAreaIsMovedOnThePadAndResizedWithAHandle) {
   EXPECT_EQ(store.count(), 2);
 }
 
+TEST_F(GlintraControlTest, ASmallerContainerGetsASmallerPadWithTheFramesBesideIt) {
+  // 5680 x 4420 twips, as the trigger dialog gives it.
+  control->resize(379, 295);
+  QWidget* pad = Child("pic_Background");
+  QWidget* region = Child("fra_RegionOfInterest");
+  QWidget* options = Child("fra_GlintraOptions");
+  ASSERT_TRUE(pad && region && options);
+  EXPECT_LE(pad->geometry().right(), region->geometry().left());
+  EXPECT_LE(region->geometry().right(), control->width());
+  EXPECT_LE(options->geometry().bottom(), control->height());
+  // The sensor's proportions kept (5:4), as SetCameraScanField keeps them.
+  EXPECT_NEAR(double(pad->width()) / pad->height(), 1.25, 0.02);
+  EXPECT_LT(control->Model().Pad().height, 5520);
+  // The area's shape follows the new scale.
+  const GlintraModel::Rect& shape = control->Model().Shape();
+  EXPECT_DOUBLE_EQ(shape.width, control->Model().GetArea().width * control->Model().ScaleX());
+  EXPECT_FALSE(Screenshot(control.get(), "glintra_small").isEmpty());
+  // Back at its own size the designed pad returns.
+  control->resize(control->sizeHint());
+  EXPECT_DOUBLE_EQ(control->Model().Pad().height, 5520);
+  EXPECT_DOUBLE_EQ(control->Model().Pad().width, 6900);
+}
+
 TEST_F(GlintraControlTest, TheSliderKeysMoveOneStepTheWayTheirArrowsPoint) {
   struct Case {
     const char* slider;

@@ -36,6 +36,8 @@ void ScriptedUiServices::VerifyAllUsed() {
   for (const ExpectedFile& file : expectedFiles_)
     ADD_FAILURE() << "expected " << (file.save ? "save" : "open") << " dialog never shown";
   if (!expectedColors_.empty()) ADD_FAILURE() << "expected colour dialog never shown";
+  if (!expectedFolders_.empty()) ADD_FAILURE() << "expected folder dialog never shown";
+  expectedFolders_.clear();
   expectedBoxes_.clear();
   scripts_.clear();
   expectedFiles_.clear();
@@ -98,6 +100,21 @@ FileDialogResult ScriptedUiServices::GetOpenFileName(QWidget*, const FileDialogR
 
 FileDialogResult ScriptedUiServices::GetSaveFileName(QWidget*, const FileDialogRequest& request) {
   return AnswerFile(true, request);
+}
+
+void ScriptedUiServices::ExpectFolder(std::optional<QString> answer) { expectedFolders_.push_back(std::move(answer)); }
+
+bool ScriptedUiServices::GetFolderName(QWidget*, const QString& title, const QString& initial, QString& chosen) {
+  folderRequests_.push_back({title, initial});
+  if (expectedFolders_.empty()) {
+    ADD_FAILURE() << "unexpected folder dialog \"" << title.toStdString() << "\"";
+    return false;
+  }
+  const std::optional<QString> answer = expectedFolders_.front();
+  expectedFolders_.pop_front();
+  if (!answer) return false;
+  chosen = *answer;
+  return true;
 }
 
 bool ScriptedUiServices::GetColor(QWidget*, const QColor& initial, QColor& chosen) {

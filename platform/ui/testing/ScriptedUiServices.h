@@ -53,12 +53,19 @@ class ScriptedUiServices : public UiServices {
   void ExpectSaveFile(FileDialogResult answer);
   // The next colour dialog's answer: the colour chosen, or cancelled.
   void ExpectColor(std::optional<QColor> answer);
+  // The next folder dialog's answer: the folder chosen, or cancelled.
+  void ExpectFolder(std::optional<QString> answer);
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<HelpCall>& HelpCalls() const { return helpCalls_; }
   // The initial colours of the colour dialogs asked for.
   const std::vector<QColor>& ColorRequests() const { return colorRequests_; }
+  struct FolderRequest {
+    QString title;
+    QString initial;
+  };
+  const std::vector<FolderRequest>& FolderRequests() const { return folderRequests_; }
   int Beeps() const { return beeps_; }
   // The files the desktop was asked to open (none is opened).
   const std::vector<QString>& OpenedFiles() const { return openedFiles_; }
@@ -75,6 +82,7 @@ class ScriptedUiServices : public UiServices {
   bool ShowHelp(const QString& file, uint32_t command, uint32_t id) override;
   void Beep() override { ++beeps_; }
   bool GetColor(QWidget* owner, const QColor& initial, QColor& chosen) override;
+  bool GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen) override;
   bool OpenWithDesktop(const QString& file) override {
     openedFiles_.push_back(file);
     return true;
@@ -104,6 +112,8 @@ class ScriptedUiServices : public UiServices {
   std::vector<HelpCall> helpCalls_;
   std::deque<std::optional<QColor>> expectedColors_;
   std::vector<QColor> colorRequests_;
+  std::deque<std::optional<QString>> expectedFolders_;
+  std::vector<FolderRequest> folderRequests_;
   std::vector<QString> openedFiles_;
   int beeps_ = 0;
 };

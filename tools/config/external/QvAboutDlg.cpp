@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "InstalledFiles.h"
 #include "Messages.h"
 #include "TemplateForm.h"
 
@@ -35,8 +36,17 @@ void QvAboutDlg::OnInitDialog() {
   m_files->setColumnCount(2);
   m_files->setHeaderLabels({QStringLiteral("Library"), QStringLiteral("Version")});
   m_files->header()->setSectionsClickable(false);
+  m_files->header()->setStretchLastSection(false);
   m_files->setColumnWidth(0, 230);
   m_files->setColumnWidth(1, 120);
+  m_files->setSelectionMode(QAbstractItemView::SingleSelection);
+  const auto [folder, rootText] = SoftwareFolder();
+  m_rootText->setText(QString::fromStdString(rootText));
+  for (const InstalledFile& file : ListInstalledFiles(folder)) {
+    auto* row = new QTreeWidgetItem(m_files);
+    row->setText(0, QString::fromStdString(file.name));
+    row->setText(1, QString::fromStdString(file.version));
+  }
 }
 
 }  // namespace tavrel

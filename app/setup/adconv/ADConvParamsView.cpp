@@ -1,0 +1,13 @@
+#include "ADConvParamsView.h"
+
+ADConvParamsView::ADConvParamsView(Form& form, std::function<void()> unloadLater)
+    : ServiceFormView(std::move(unloadLater)) {
+  DialogHooks hooks;
+  hooks.changed = [this] { Refresh(); };
+  hooks.unload = [this] { UnloadLater(); };
+  m_model = std::make_unique<ADConvParamsDialog>(form, hooks);
+  Build(m_model->c, {});
+  Refresh();
+}
+
+ADConvParamsView::~ADConvParamsView() = default;

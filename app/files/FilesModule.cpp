@@ -7,15 +7,25 @@
 #include "rec/RawHeader.h"
 #include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
+#include "takegeo/frmSetTakeGeo.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
 
-FilesModule::FilesModule() : m_fileDialog(std::make_unique<frmFile>()), m_aviDialog(std::make_unique<frmAVI>()) {}
+FilesModule::FilesModule()
+    : m_fileDialog(std::make_unique<frmFile>()),
+      m_aviDialog(std::make_unique<frmAVI>()),
+      m_takeGeometry(std::make_unique<frmSetTakeGeo>()) {}
 
 FilesModule::~FilesModule() = default;
 
 std::string FilesModule::FileDialogTitle() const { return m_fileDialog->Model().Title(); }
+
+std::string FilesModule::BitmapFileName(int32_t frame) {
+  std::string name;
+  m_fileDialog->Model().DoFileActions(2, 0, frame, name);
+  return name;
+}
 
 bool FilesModule::BitmapBayerChecked() const { return FilesMod().gbolBitmapBayer; }
 

@@ -14,6 +14,7 @@
 // it among the neighbours. User-interface thread only.
 class frmAVI;
 class frmFile;
+class frmSetTakeGeo;
 
 class FilesModule : public RecordingFiles {
  public:
@@ -25,8 +26,11 @@ class FilesModule : public RecordingFiles {
   frmAVI& AviDialogForm() { return *m_aviDialog; }
   // The file dialog frmFile (made with the module, registered by its name).
   frmFile& FileDialogForm() { return *m_fileDialog; }
+  // The take-geometry dialog frmSetTakeGeo (made with the module).
+  frmSetTakeGeo& TakeGeometryForm() { return *m_takeGeometry; }
 
   std::string FileDialogTitle() const override;
+  std::string BitmapFileName(int32_t frame) override;
   bool BitmapBayerChecked() const override;
   int32_t BitmapBayerStart() const override;
   int16_t AutoSaveMode() const override;
@@ -60,4 +64,5 @@ class FilesModule : public RecordingFiles {
  private:
   std::unique_ptr<frmFile> m_fileDialog;
   std::unique_ptr<frmAVI> m_aviDialog;
+  std::unique_ptr<frmSetTakeGeo> m_takeGeometry;
 };

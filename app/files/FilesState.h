@@ -56,6 +56,8 @@ struct FilesState {
   int16_t gintMbBlocks = 16;
   std::vector<uint8_t> gabytMbBlock = std::vector<uint8_t>(1);
   bool gbolNoFrameDisplay = false;
+  // The take-geometry dialog is open (from its load to its unload).
+  bool gSetTakeGeoFormOpen = false;
 
   // The file dialog: loaded (its controls exist), its last folder, the
   // file-name text set up at load, the source to load from (1 bitmap files,

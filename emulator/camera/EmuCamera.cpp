@@ -358,7 +358,10 @@ void EmuCamera::Store(const EmuCameraCommand& cmd, std::string&, EmuCameraTraceE
   const uint32_t v = cmd.fields.empty() ? 0 : cmd.fields[0];
   EmuCameraSettings& s = settings_;
   if (n == "?paw") s.portA = v;
-  if (n == "?s") s.sdWriting = true;
+  if (n == "?s") {
+    s.sdWriting = true;
+    sdStart_ = cmd.time;
+  }
   if (n == "?f") s.sensorParams = {v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF};
   if (n == "k") s.k = v;
   if (n == "l") s.l = v;
@@ -579,6 +582,10 @@ void EmuCamera::GRegister(const EmuCameraCommand& cmd, std::string& reply, EmuCa
     entry.flags |= kTraceMalformed;
     return;
   }
+  // SD writing set to take a while ends by itself.
+  if (address == 0x07B8 && settings_.sdWriting && sdWriteMs_ > 0 &&
+      cmd.time - sdStart_ >= static_cast<int64_t>(sdWriteMs_) * kNsPerMs)
+    settings_.sdWriting = false;
   const uint32_t value = address == 0x07B8 ? (settings_.sdWriting ? 1u : 0u) : settings_.gRegisters[address];
   reply = Hex(value, width);
 }
@@ -606,6 +613,11 @@ void EmuCamera::SetFaults(const EmuCameraFaults& faults) {
 EmuCameraFaults EmuCamera::Faults() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return faults_;
+}
+
+void EmuCamera::SetSdWritingTime(uint32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sdWriteMs_ = ms;
 }
 
 void EmuCamera::SetColumnTable(const std::vector<uint8_t>& table) {

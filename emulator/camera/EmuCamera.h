@@ -261,6 +261,9 @@ class EmuCamera {
   void SetDownloadKnobs(const EmuDownloadKnobs& knobs);
   // The column table ":Dcr01" answers (a test sets its bytes).
   void SetColumnTable(const std::vector<uint8_t>& table);
+  // SD writing (":?s") ends by itself this long after its start (0: only
+  // ":GW0D28" ends it).
+  void SetSdWritingTime(uint32_t ms);
 
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();
@@ -370,6 +373,8 @@ class EmuCamera {
   std::vector<std::pair<int64_t, uint8_t>> received_;
   std::string versionNow_;  // after a restart with a version of the knobs
   int restarts_ = 0;
+  uint32_t sdWriteMs_ = 0;
+  int64_t sdStart_ = 0;
 };
 
 }  // namespace nvi

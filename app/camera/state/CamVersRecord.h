@@ -80,6 +80,9 @@ struct CamVersRecord {
   int32_t lngFramesPerSequence = 0;
   int32_t lngTrailerCount = 0;
   int32_t lngFramesBeforeTrigger = 0;
+  // The trigger frame of the sequence of the frame read last from camera
+  // memory (recording-wide numbering).
+  int32_t lngTriggerFrame = 0;
   int32_t lngFramesBeforeTrailer = 0;  // frames per sequence less the trailer
   int32_t lngRingFrames = 0;
   int32_t lngWriteFrameCountAct = 0;

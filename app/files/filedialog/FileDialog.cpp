@@ -1,5 +1,7 @@
 #include "filedialog/FileDialog.h"
 
+#include "filedialog/BitmapSeries.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -74,7 +76,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-FileDialog::FileDialog() = default;
+FileDialog::FileDialog() : m_series(std::make_unique<BitmapSeries>(*this)) {}
 FileDialog::~FileDialog() {
   if (FilesMod().fileDialogSaver->View() == this) FilesMod().fileDialogSaver->SetView(nullptr);
 }
@@ -584,6 +586,10 @@ void FileDialog::cmdFileDialog_Click() {
   c.txtSearchSpec = stem;
 }
 
+int16_t FileDialog::DoFileActions(int32_t iCommand, int16_t freeSpace, int32_t frame, std::string& name) {
+  return m_series->DoFileActions(iCommand, freeSpace, frame, name);
+}
+
 void FileDialog::cmdOK_Click() {
   FilesState& st = FilesMod();
   AppState& app = App();
@@ -654,7 +660,7 @@ void FileDialog::cmdOK_Click() {
     DoRawDataAutoSaveFileActions(1, 100, "", 0, stored);
     app.gLastAction = 0;
   } else {
-    result = DoFileActions ? DoFileActions(1, 100, 0, name) : -1;
+    result = DoFileActions(1, 100, 0, name);
     DeclaretionsMod::WriteFileLog("cmdOK_Click DoFileActions AutoSaveParam.iRawData:" + std::to_string(p.iRawData) +
                                   "  bSaveFlag " + (bSaveFlag() ? "True" : "False"));
   }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "save/RawSaver.h"
 
+class BitmapSeries;
 class Form;
 
 // What the file dialog's controls show, by the controls' names: texts,
@@ -81,9 +83,13 @@ class FileDialog : public RawSaverView {
   int32_t DoRawDataAutoSaveFileActions(int32_t iCommand, int16_t LetFreeDiskSpace, const std::string& strFilename,
                                        int32_t lngStartFrameOffset, int32_t& lngActRingFrameStored);
   bool SaveFromCameratoRaw() const;
-  // The bitmap series' procedure (its issue sets it): 0 done; loading gives
-  // the bitmap file's name in `name`.
-  std::function<int16_t(int32_t iCommand, int16_t freeSpace, int32_t frame, std::string& name)> DoFileActions;
+  // The bitmap series (BitmapSeries): command 1 saves or loads it, command
+  // 2 names frame `frame` of the series loaded last; 0 done, 2 a load given
+  // up. Loading gives the bitmap file's name in `name`.
+  int16_t DoFileActions(int32_t iCommand, int16_t freeSpace, int32_t frame, std::string& name);
+  BitmapSeries& Series() { return *m_series; }
+  // The format of frame numbers in bitmap names ("00000").
+  const std::string& FrameNumberFormat() const { return mstrFrameNumberFormat; }
 
   // Form_Load (with the form, when there is one, to place it) and
   // Form_Unload.
@@ -167,4 +173,5 @@ class FileDialog : public RawSaverView {
   bool mbolToChanged = false;
   int32_t mlngShownNameLength = 0;
   int32_t mlngShownNameKeep = 0;
+  std::unique_ptr<BitmapSeries> m_series;
 };

@@ -169,3 +169,4 @@ void PictorPicture::DeleteLinePt(int32_t id) { Call("DeleteLinePt", {id}); }
 void PictorPicture::SetLinePtColor(int32_t id, uint32_t colour) { Call("SetLinePtColor", {id, colour}); }
 void PictorPicture::SetLinePtVisible(int32_t id, bool visible) { Call("SetLinePtVisible", {id, visible}); }
 double PictorPicture::GetLinePtLength(int32_t id) const { return Call("GetLinePtLength", {id}).toDouble(); }
+void PictorPicture::SetLinePtLines(int32_t id, int32_t lines) { Call("SetLinePtLines", {id, lines}); }

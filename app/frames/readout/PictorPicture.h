@@ -71,6 +71,7 @@ class PictorPicture : public IPictureView {
   void DeleteLinePt(int32_t id) override;
   void SetLinePtColor(int32_t id, uint32_t colour) override;
   void SetLinePtVisible(int32_t id, bool visible) override;
+  void SetLinePtLines(int32_t id, int32_t lines) override;
   double GetLinePtLength(int32_t id) const override;
   bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
                    int32_t& bpp) override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "picture/MainPicture.h"
 #include "picture/PictureInteraction.h"
@@ -30,6 +31,13 @@ void frmMain::SetFocusTo(const std::string& name) {
 }
 
 void frmMain::RawContrastBrightness(bool bolRaw) { m_pictureEvents->RawContrastBrightness(bolRaw); }
+
+void frmMain::SetZoomBar(int32_t value) {
+  auto& zoom = m_model("vsbZoom");
+  if (zoom.value == value) return;
+  zoom.value = value;
+  m_pictureEvents->vsbZoom_Change();
+}
 
 void frmMain::FrameSliderScroll() { m_navigation->FrameSliderScroll(); }
 
@@ -119,3 +127,7 @@ void frmMain::SequenceButtonBounds(int16_t& lower, int16_t& upper) const {
 void frmMain::chkAllRingsSet(int16_t value) { m_navigation->chkAllRingsSet(value); }
 
 int32_t frmMain::PictureAreaHeight() const { return calculatePictorHeight(); }
+
+void frmMain::setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) {
+  m_menus->setframeInfoForAvi(frame, static_cast<int16_t>(sequence), baseDate, time);
+}

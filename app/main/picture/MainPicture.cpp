@@ -56,6 +56,7 @@ int32_t MainPicture::AddLinePt(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void MainPicture::DeleteLinePt(int32_t id) { To().DeleteLinePt(id); }
 void MainPicture::SetLinePtColor(int32_t id, uint32_t colour) { To().SetLinePtColor(id, colour); }
 void MainPicture::SetLinePtVisible(int32_t id, bool visible) { To().SetLinePtVisible(id, visible); }
+void MainPicture::SetLinePtLines(int32_t id, int32_t lines) { To().SetLinePtLines(id, lines); }
 double MainPicture::GetLinePtLength(int32_t id) const { return To().GetLinePtLength(id); }
 int32_t MainPicture::BayerFilterMethod() const { return To().BayerFilterMethod(); }
 void MainPicture::SetBayerFilterMethod(int32_t method) { To().SetBayerFilterMethod(method); }

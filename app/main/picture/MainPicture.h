@@ -66,6 +66,7 @@ class MainPicture : public IPictureView {
   void DeleteLinePt(int32_t id) override;
   void SetLinePtColor(int32_t id, uint32_t colour) override;
   void SetLinePtVisible(int32_t id, bool visible) override;
+  void SetLinePtLines(int32_t id, int32_t lines) override;
   double GetLinePtLength(int32_t id) const override;
   int32_t BayerFilterMethod() const override;
   void SetBayerFilterMethod(int32_t method) override;

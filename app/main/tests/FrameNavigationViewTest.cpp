@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <vector>
 
 #include "AppState.h"
+#include "FilesState.h"
+#include "menus/MenuCommands.h"
 #include "CommonSlider.h"
 #include "UiTest.h"
 #include "frames/FrameRanges.h"
@@ -125,6 +129,46 @@ TEST_F(FrameNavigationViewTest, ZoomedPictureWithTheTriggerAreaAfterADrag) {
   EXPECT_EQ(form.Model()("txtZoom").caption, " 2*");
   QApplication::processEvents();
   EXPECT_FALSE(Screenshot(window, "frmMain_zoomed_trigger_area").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameNavigationViewTest, TheWindowSeesKeysBeforeTheFocusedControl) {
+  ASSERT_NE(slider, nullptr);
+  form.SetCurrentFrame(50);
+  QTest::keyClick(slider, Qt::Key_4);
+  EXPECT_EQ(form.Model()("hsbFrame").value, 51);
+  QTest::keyClick(slider, Qt::Key_2);
+  EXPECT_EQ(form.Model()("hsbFrame").value, 61);
+  EXPECT_EQ(slider->Value(), 61);
+  // F6 with "testraw" is passed on as F5: start record.
+  FilesMod().gbolTestRaw = true;
+  QTest::keyClick(slider, Qt::Key_F6);
+  EXPECT_TRUE(form.Model().mbolRecordStartPending);
+  FilesMod().gbolTestRaw = false;
+}
+
+TEST_F(FrameNavigationViewTest, MarkerLinesAndTheLanguageMenu) {
+  std::vector<uint8_t> frame(320 * 240);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(64 + (i % 320) / 4);
+  IPictureView& picture = form.Pictor1();
+  ASSERT_TRUE(picture.SetColorPicture(reinterpret_cast<intptr_t>(frame.data()), 320, 240, 8));
+  auto* marker = window->findChild<QAction*>("mnuMarker(4)");
+  ASSERT_NE(marker, nullptr);
+  marker->trigger();
+  EXPECT_NE(form.Menus().MarkerLine(3), 0);
+  EXPECT_TRUE(marker->isChecked());
+  QApplication::processEvents();
+  EXPECT_FALSE(Screenshot(window, "frmMain_marker_lines").isEmpty());
+  auto* language = window->findChild<QMenu*>("mnuLanguage");
+  ASSERT_NE(language, nullptr);
+  language->popup(window->mapToGlobal(QPoint(290, 20)));
+  QApplication::processEvents();
+  EXPECT_TRUE(language->isVisible());
+  EXPECT_FALSE(Screenshot(language, "frmMain_language_menu").isEmpty());
+  language->hide();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -23,6 +25,9 @@
 #include "CommonSlider.h"
 #include "ComponentFactory.h"
 #include "log/LogEntry.h"
+#include "VirtualKeys.h"
+#include "menus/KeyMap.h"
+#include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "picture/PictureInteraction.h"
 #include "vb/VbError.h"
@@ -96,6 +101,12 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
   setCentralWidget(m_client);
   BuildMenus();
   BuildControls();
+  // The window sees every key before the focused control.
+  QApplication::instance()->installEventFilter(this);
+  for (const auto& [item, key] : {std::pair{"mnuStartHelp", Qt::Key_F1}, std::pair{"mnuStartRecord", Qt::Key_F5},
+                                  std::pair{"mnuStop", Qt::Key_F12}}) {
+    if (auto it = m_actions.find(item); it != m_actions.end()) it->second->setShortcut(QKeySequence(key));
+  }
   // The zoom text lies over the picture's corner.
   if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
   resize(Px(form.Model().width), Px(form.Model().height));
@@ -176,7 +187,6 @@ void MainWindowView::BuildControls() {
         for (int i = 1; i <= 3; ++i) {
           m_panels[i] = new QLabel(bar);
           m_panels[i]->setObjectName(QString("StatusBar1Panel%1").arg(i));
-          m_panels[i]->installEventFilter(this);
           bar->addWidget(m_panels[i], i == 3 ? 1 : 0);
         }
         w = bar;
@@ -203,7 +213,6 @@ void MainWindowView::BuildControls() {
       }
     }
     w->setObjectName(QString::fromStdString(name));
-    if (c.kind == Kind::Label || c.kind == Kind::Image || c.kind == Kind::Picture) w->installEventFilter(this);
     m_widgets[name] = w;
   }
 }
@@ -354,6 +363,33 @@ void MainWindowView::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return false;
+    if (event->type() == QEvent::KeyRelease) {
+      m_lastKey = nullptr;
+      return false;
+    }
+    // A key the focused control passes on to its parents reaches the
+    // filter again.
+    if (event == m_lastKey) return false;
+    m_lastKey = event;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    int16_t code = qv::ui::VirtualKeyCode(*key);
+    const int16_t before = code;
+    Run([&] { m_form.Keys().Form_KeyDown(code, qv::ui::ShiftState(key->modifiers())); });
+    if (code != before && code == KeyMap::KEY_F5) {
+      if (auto it = m_actions.find("mnuStartRecord"); it != m_actions.end() && it->second->isEnabled()) {
+        it->second->trigger();
+      }
+      return true;
+    }
+    return false;
+  }
+  // Clicks on the window's own labels, images and pictures (the filter sees
+  // the whole application's events).
+  const auto* clicked = qobject_cast<QWidget*>(watched);
+  if (clicked == nullptr || clicked->window() != this || clicked == this) return QMainWindow::eventFilter(watched, event);
   if (event->type() == QEvent::MouseButtonPress) {
     const std::string name = watched->objectName().toStdString();
     auto index = [&](const std::string& prefix) {
@@ -395,6 +431,47 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuLive") m_form.mnuLive_Click();
   if (name == "mnuStop") m_form.mnuStop_Click();
   FrameNavigation& nav = m_form.Navigation();
+  MenuCommands& menus = m_form.Menus();
+  static const std::map<std::string, void (MenuCommands::*)()> kMenuItems = {
+      {"mnuLoad", &MenuCommands::mnuLoad_Click},
+      {"mnuLoadRaw", &MenuCommands::mnuLoadRaw_Click},
+      {"mnuSave", &MenuCommands::mnuSave_Click},
+      {"mnuSaveRaw", &MenuCommands::mnuSaveRaw_Click},
+      {"mnuPlaySettings", &MenuCommands::mnuPlaySettings_Click},
+      {"mnuRecordSettings", &MenuCommands::mnuRecordSettings_Click},
+      {"mnuStartRecord", &MenuCommands::mnuStartRecord_Click},
+      {"mnuMeasure", &MenuCommands::mnuMeasure_Click},
+      {"mnuCameraSetup", &MenuCommands::mnuCameraSetup_Click},
+      {"mnuAdapterSelect", &MenuCommands::mnuAdapterSelect_Click},
+      {"mnuLoadFactoryProfile", &MenuCommands::mnuLoadFactoryProfile_Click},
+      {"mnuLastRecordingGeo", &MenuCommands::mnuLastRecordingGeo_Click},
+      {"mnuDownloadFirmware", &MenuCommands::mnuDownloadFirmware_Click},
+      {"mnuCompressionX2", &MenuCommands::LoadFilterForm},
+      {"mnuQuad", &MenuCommands::LoadFilterForm},
+      {"mnuGammaCorrection", &MenuCommands::mnuGammaCorrection_Click},
+      {"mnuSaveAVI", &MenuCommands::mnuSaveAVI_Click},
+      {"mnuInfotext", &MenuCommands::mnuInfotext_Click},
+      {"mnuCrossHair", &MenuCommands::mnuCrossHair_Click},
+      {"mnuInfo", &MenuCommands::mnuInfo_Click},
+      {"mnuCameraStandby", &MenuCommands::mnuCameraStandby_Click},
+      {"mnuSave2SDCard", &MenuCommands::mnuSave2SDCard_Click},
+      {"mnuLoadSDCard", &MenuCommands::mnuLoadSDCard_Click},
+      {"mnuBayerBinning", &MenuCommands::mnuBayerBinning_Click},
+      {"mnuFastLiveMode", &MenuCommands::mnuFastLiveMode_Click},
+      {"mnuHQcolor", &MenuCommands::mnuHQcolor_Click},
+      {"mnuCameraTemp", &MenuCommands::mnuCameraTemp_Click},
+      {"mnuDisplayPpin", &MenuCommands::mnuDisplayPpin_Click},
+      {"mnuRaw", &MenuCommands::mnuRaw_Click},
+      {"mnuInfoLine", &MenuCommands::mnuInfoLine_Click},
+      {"mnuEnglish", &MenuCommands::mnuEnglish_Click},
+      {"mnuGerman", &MenuCommands::mnuGerman_Click},
+      {"mnuStartHelp", &MenuCommands::mnuStartHelp_Click},
+  };
+  if (auto item = kMenuItems.find(name); item != kMenuItems.end()) Run([&] { (menus.*(item->second))(); });
+  if (name.rfind("mnuMarker(", 0) == 0) {
+    const auto index = static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11)));
+    Run([&] { menus.mnuMarker_Click(index); });
+  }
   if (name == "mnuBack") nav.mnuBack_Click();
   if (name == "mnuForward") nav.mnuForward_Click();
   if (name == "mnuStepBack") nav.mnuStepBack_Click();
@@ -507,8 +584,11 @@ void MainWindowView::OnClick(const std::string& name, bool doubleClick) {
       if (name == "imgStepBack") nav.imgStepBack_DblClick();
       if (name == "imgStepForward") nav.imgStepForward_DblClick();
       if (name == "picZoomText") picture.picZoomText_DblClick();
+      if (name == "lblTestAusgaben") m_form.Menus().lblTestAusgaben_DblClick();
       return;
     }
+    if (name == "imgPixelSource") m_form.Menus().imgPixelSource_Click();
+    if (name == "LBLiNFO") m_form.Menus().LBLiNFO_Click();
     if (name == "imgBack") nav.imgBack_Click();
     if (name == "imgForward") nav.imgForward_Click();
     if (name == "imgStepBack") nav.imgStepBack_Click();

@@ -86,4 +86,5 @@ class MainWindowView : public QMainWindow {
   QLabel* m_panels[4] = {};
   QObject* m_pictor = nullptr;
   bool m_syncing = false;
+  const QEvent* m_lastKey = nullptr;
 };

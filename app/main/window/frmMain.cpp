@@ -9,6 +9,8 @@
 #include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
 #include "log/LogFlags.h"
+#include "menus/KeyMap.h"
+#include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "picture/MainPicture.h"
 #include "picture/PictureInteraction.h"
@@ -41,7 +43,9 @@ frmMain::frmMain()
     : WidgetForm("frmMain"),
       m_navigation(std::make_unique<FrameNavigation>(*this)),
       m_pictureEvents(std::make_unique<PictureInteraction>(*this)),
-      m_picture(std::make_unique<MainPicture>()) {
+      m_picture(std::make_unique<MainPicture>()),
+      m_keys(std::make_unique<KeyMap>(*this)),
+      m_menus(std::make_unique<MenuCommands>(*this)) {
   CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { m_navigation->Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });

@@ -14,6 +14,8 @@ class FrameNavigation;
 class PictureInteraction;
 class IPictureView;
 class MainPicture;
+class KeyMap;
+class MenuCommands;
 
 // The main window: its model of named controls, the procedures of its
 // layout, control states and status display, the MainWindow neighbour the
@@ -169,6 +171,12 @@ class frmMain : public WidgetForm, public MainWindow {
   // (navigation/); the picture's events and the bars beside it (picture/).
   FrameNavigation& Navigation() { return *m_navigation; }
   PictureInteraction& PictureEvents() { return *m_pictureEvents; }
+  // The keyboard shortcuts (menus/) and the menu commands of the File,
+  // Camera, Filter, View, Help, language and Record menus.
+  KeyMap& Keys() { return *m_keys; }
+  MenuCommands& Menus() { return *m_menus; }
+  // vsbZoom set from code: its Change handler runs when the value differs.
+  void SetZoomBar(int32_t value);
   // The picture control Pictor1 as the application calls it (a control that
   // shows nothing while the window is not loaded or the control library is
   // missing).
@@ -186,6 +194,7 @@ class frmMain : public WidgetForm, public MainWindow {
   void SequenceButtonBounds(int16_t& lower, int16_t& upper) const override;
   void chkAllRingsSet(int16_t value) override;
   int32_t PictureAreaHeight() const override;
+  void setframeInfoForAvi(int32_t frame, int32_t sequence, double baseDate, double time) override;
   static constexpr int SEQUENCE_BUTTONS = 16;
 
   // StatusBar1's panels (1 to 3 as the services use them).
@@ -212,5 +221,7 @@ class frmMain : public WidgetForm, public MainWindow {
   std::unique_ptr<FrameNavigation> m_navigation;
   std::unique_ptr<PictureInteraction> m_pictureEvents;
   std::unique_ptr<MainPicture> m_picture;
+  std::unique_ptr<KeyMap> m_keys;
+  std::unique_ptr<MenuCommands> m_menus;
   bool m_inResize = false;
 };

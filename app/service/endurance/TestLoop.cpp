@@ -5,7 +5,12 @@
 
 #include "AppState.h"
 #include "CamState.h"
+#include "commands/ReplyParsing.h"
+#include "frames/FrameRanges.h"
 #include "ident/FeatureGates.h"
+#include "memory/MemoryRequest.h"
+#include "requests/CameraRequest.h"
+#include "requests/RemoteCamera.h"
 #include "ini/IniFile.h"
 #include "grabber/GrabberParams.h"
 #include "neighbours/CameraControl.h"
@@ -161,7 +166,14 @@ void TestLoop::Build() {
 
   c.Add("fraSD", -1, K::Frame, "", 120, 5460, 12360, 780, "SD card writing Test");
   param(22, "fraSD", 120, 300, 2200);
-  c.Add("chkSDWriting", -1, K::CheckBox, "fraSD", 3600, 330, 2000, 255, "Write SD card");
+  c.Add("chkSDWriting", -1, K::CheckBox, "fraSD", 3600, 330, 1800, 255, "Write SD card");
+  const char* sdLabels[][2] = {{"lblSDOk", "ok cycles:"}, {"lblSDnOk", "nOK cycles:"},
+                               {"lblSDSerialError", "serial Errors:"}, {"lblWorking", "working..."}};
+  for (int k = 0; k < 4; ++k) {
+    c.Add(std::string("Label") + std::to_string(20 + k), -1, K::Label, "fraSD", 5520 + 1700 * k, 360, 1100, 255,
+          sdLabels[k][1]);
+    c.Add(sdLabels[k][0], -1, K::Label, "fraSD", 6640 + 1700 * k, 360, 500, 255, "0");
+  }
   c.Add("tmrTestl", -1, K::Timer, "", 0, 0, 0, 0, "");
   c.Add("tmrTestSD", -1, K::Timer, "", 0, 0, 0, 0, "");
   c.SetEnabled("tmrTestl", false);
@@ -210,6 +222,9 @@ void TestLoop::Build() {
     }
   });
   c.OnClick("CancelButton", [this](int) { CancelButton_Click(); });
+  c.OnClick("chkSDWriting", [this](int) { chkSDWriting_Click(); });
+  c.OnClick("tmrTestSD", [this](int) { tmrTestSD_Timer(); });
+  c.OnClick("cmdResestCounter", [this](int) { cmdResestCounter_Click(); });
 }
 
 std::string TestLoop::TestlIniFile() {
@@ -328,6 +343,8 @@ void TestLoop::Form_Load() {
   LoadTestParams(-1);
   m_c.SetValue("tmrTestSD", 0);
   m_c.SetEnabled("tmrTestSD", false);
+  lngSdState = 0;
+  lngSdSeconds = 0;
   for (int i = 0; i < kParams; ++i) TestparamExt2Int(i);
   m_c.SetValue("tmrTestl", 100);
   m_c.SetEnabled("tmrTestl", true);
@@ -346,6 +363,10 @@ void TestLoop::Form_Load() {
 }
 
 void TestLoop::Form_Unload() {
+  // A cycle still running is aborted, as unchecking the box does.
+  if (lngSdState != 0) CamControl::DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_ABORT_SD_WRITING);
+  lngSdState = 0;
+  m_c.SetEnabled("tmrTestSD", false);
   m_c.SetEnabled("tmrTestl", false);
   m_c.SetValue("tmrTestl", 0);
   DisturbTestRecord& d = Detection();
@@ -362,4 +383,75 @@ void TestLoop::CancelButton_Click() {
   d.clearOnce = true;
   d.enabled = false;
   d.display = 0;
+}
+
+// ---- the SD card writing test ----
+
+void TestLoop::chkSDWriting_Click() {
+  if (m_c.Value("chkSDWriting") != 0) {
+    lngSdState = 1;
+    m_c.SetValue("tmrTestSD", 1000);
+    m_c.SetEnabled("tmrTestSD", true);
+  } else {
+    m_c.SetEnabled("tmrTestSD", false);
+    if (lngSdState != 0) {
+      CamControl::DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_ABORT_SD_WRITING);
+      lngSdState = 0;
+    }
+  }
+  Changed();
+}
+
+void TestLoop::tmrTestSD_Timer() {
+  RunningScope running(m_running);
+  const int16_t base = KGRAB::GetCamParSetBase();
+  const int16_t port = Cam().gCommandPort;
+  const double cycle = values[22];
+  ++lngSdSeconds;
+  if (lngSdState == 1) {
+    CamControl::RemoteCamera(base, port, REQ_START_SD_WRITING, 0, 0);
+    lngSdState = 2;
+    lngSdSeconds = 0;
+    m_sdReadFailures = 0;
+    m_sdWatch.getBegin();
+  } else if (lngSdState == 2 && lngSdSeconds >= 4) {
+    std::string text = "DoIt";
+    int32_t value1 = 0, value2 = 0;
+    const int32_t rc = CamControl::DoMemoryRequest(base, port, REQ_READ_SD_STATUS, value1, value2, text);
+    int32_t status = 0;
+    if (rc == 0) {
+      status = CamControl::HexToLong(text, 1, 2);
+      m_sdReadFailures = 0;
+    } else {
+      ++m_sdReadFailures;
+    }
+    if (rc == 0 && status == 0) {
+      if (m_sdWatch.getEnd() >= cycle)
+        ++lngSdOk;
+      else
+        ++lngSdNok;
+      lngSdState = 1;
+    } else if (rc == 0) {
+      if (m_sdWatch.getEnd() > cycle) {
+        CamControl::DoMemoryRequest(base, port, REQ_ABORT_SD_WRITING);
+        ++lngSdOk;
+        lngSdState = 1;
+      }
+    } else if (m_sdReadFailures >= 3) {
+      ++lngSdSerialErrors;
+      lngSdState = 1;
+    }
+  }
+  m_c.SetCaption("lblSDOk", vb::Str(lngSdOk));
+  m_c.SetCaption("lblSDnOk", vb::Str(lngSdNok));
+  m_c.SetCaption("lblSDSerialError", vb::Str(lngSdSerialErrors));
+  const double elapsed = lngSdState == 0 ? 0 : m_sdWatch.getEnd();
+  m_c.SetCaption("lblWorking", vb::Str(vb::Int(elapsed)));
+  Changed();
+}
+
+void TestLoop::cmdResestCounter_Click() {
+  lngSdOk = lngSdNok = lngSdSerialErrors = lngSdSeconds = 0;
+  for (const char* label : {"lblSDOk", "lblSDnOk", "lblSDSerialError", "lblWorking"}) m_c.SetCaption(label, vb::Str(0));
+  Changed();
 }

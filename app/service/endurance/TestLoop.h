@@ -6,6 +6,7 @@
 
 #include "DialogSupport.h"
 #include "SetupControls.h"
+#include "misc/chkTime.h"
 
 // The endurance test form frmTestLoop ("Test Camera") without widgets: its
 // 23 parameter boxes and stored check boxes with the parameter file
@@ -41,6 +42,13 @@ class TestLoop {
   void Form_Terminate();
   void CancelButton_Click();
 
+  // The SD card writing test.
+  void chkSDWriting_Click();
+  void tmrTestSD_Timer();
+  // "reset counter", as far as the SD test's counters go.
+  void cmdResestCounter_Click();
+  int32_t lngSdState = 0, lngSdSeconds = 0, lngSdOk = 0, lngSdNok = 0, lngSdSerialErrors = 0;
+
   void txtParams_GotFocus(int index);
   int16_t txtParams_KeyPress(int index, int16_t keyAscii);
   void txtParams_LostFocus(int index);
@@ -56,4 +64,8 @@ class TestLoop {
   int m_running = 0;
   int32_t m_formHeight = 6390;
   std::string m_iniFile;
+  int16_t m_sdReadFailures = 0;
+  // The SD test's own stopwatch: the program's is restarted by the frame
+  // read-out while frames are shown.
+  chkTime m_sdWatch;
 };

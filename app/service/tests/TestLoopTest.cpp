@@ -12,8 +12,11 @@
 #include "UiTest.h"
 #include "ini/IniFile.h"
 #include "readout/FramesState.h"
+#include "requests/RemoteCamera.h"
 #include "state/ImageGeometry.h"
 #include "testing/CamFixture.h"
+#include "testing/EmulatedCameraFixture.h"
+#include "vb/VbDate.h"
 
 namespace {
 
@@ -186,6 +189,143 @@ TEST_F(TestLoopTest, WindowWithAndWithoutTheSdFrame) {
     EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));
     EXPECT_FALSE(App().gTestLoopActive);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The SD test against the emulated camera on the Camera Link channel, one
+// timer tick per second of the camera's clock (the stopwatches follow it).
+class SdTest : public CamControl::EmulatedCameraFixture {
+ protected:
+  void SetUp() override {
+    EmulatedCameraFixture::SetUp();
+    UseVirtualTime();
+    App().gstrDataPath = dataFolder.string();
+    App().gLogFlags = 0;
+    vb::SetTimerSource([this] { return clock ? static_cast<double>(clock->Now()) / 1e9 : 0.0; });
+    Connect("7500");
+    ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    App().gintCamTypeCount = 1;
+    App().gaCamParSetIndex[0] = {1, 0, 0, 0, 0};
+    form = std::make_unique<TestLoop>();
+    form->Form_Load();
+  }
+  void TearDown() override {
+    form.reset();
+    vb::SetTimerSource({});
+    Readout() = FramesState{};
+    App().gTestLoopActive = false;
+    EmulatedCameraFixture::TearDown();
+  }
+  // One tick a second after the last: the commands it sent.
+  std::vector<std::string> Tick() {
+    clock->AdvanceTo(clock->Now() + 1000 * nvi::kNsPerMs);
+    const nvi::EmuCameraMark mark = camera->Mark();
+    form->tmrTestSD_Timer();
+    std::vector<std::string> texts;
+    for (const auto& step : camera->Since(mark)) texts.push_back(step.text);
+    return texts;
+  }
+  void Cycle(int seconds) {
+    form->Controls().SetText("txtParams", 22, std::to_string(seconds));
+    form->Controls().LostFocus("txtParams", 22);
+  }
+  SetupControls& C() { return form->Controls(); }
+
+  std::unique_ptr<TestLoop> form;
+};
+
+const std::vector<std::string> kStart{":?s"}, kPoll{":GR07B8"}, kNothing{};
+
+TEST_F(SdTest, CyclesEndAsOkOrNotOkByTheirLength) {
+  camera->SetSdWritingTime(10000);
+  C().SetValue("chkSDWriting", 1);
+  EXPECT_TRUE(C()("tmrTestSD").enabled);
+  EXPECT_EQ(C().Value("tmrTestSD"), 1000);
+  EXPECT_EQ(Tick(), kStart);
+  EXPECT_EQ(C().Text("lblWorking"), " 0");
+  for (int t = 1; t <= 3; ++t) EXPECT_EQ(Tick(), kNothing) << t;
+  // Polls from the fourth tick on; the writing ends after 10 s: not ok.
+  int polls = 0;
+  std::vector<std::string> sent;
+  while ((sent = Tick()) == kPoll && form->lngSdNok == 0) ++polls;
+  EXPECT_EQ(form->lngSdNok, 1);
+  EXPECT_EQ(form->lngSdOk, 0);
+  EXPECT_EQ(Tick(), kStart);  // the next cycle one tick later
+  EXPECT_EQ(C().Text("lblSDnOk"), " 1");
+  for (int t = 1; t <= 3; ++t) EXPECT_EQ(Tick(), kNothing);
+  while (form->lngSdNok == 1) ASSERT_EQ(Tick(), kPoll);
+  EXPECT_EQ(form->lngSdNok, 2);
+  // Writing that outlasts the cycle is aborted and counts ok, also while
+  // frames shown restart the program's stopwatch at every tick.
+  camera->SetSdWritingTime(30000);
+  Cycle(25);
+  EXPECT_EQ(Tick(), kStart);
+  int ticks = 0;
+  while ((sent = Tick()) != std::vector<std::string>{":GR07B8", ":GW0D28"}) {
+    App().gobjChkTime.getBegin();
+    ASSERT_LT(++ticks, 40);
+  }
+  EXPECT_EQ(form->lngSdOk, 1);
+  EXPECT_EQ(form->lngSdNok, 2);
+  EXPECT_GE(ticks, 24);
+  // "reset counter".
+  form->cmdResestCounter_Click();
+  for (const char* label : {"lblSDOk", "lblSDnOk", "lblSDSerialError", "lblWorking"})
+    EXPECT_EQ(C().Text(label), " 0") << label;
+}
+
+TEST_F(SdTest, ACycleLengthOfZeroEndsAtTheFirstGoodPollAndUncheckingAborts) {
+  Cycle(0);
+  C().SetValue("chkSDWriting", 1);
+  EXPECT_EQ(Tick(), kStart);
+  for (int t = 1; t <= 3; ++t) Tick();
+  EXPECT_EQ(Tick(), (std::vector<std::string>{":GR07B8", ":GW0D28"}));
+  EXPECT_EQ(form->lngSdOk, 1);
+  EXPECT_EQ(form->lngSdState, 1);
+  // Unchecked between two cycles: the abort all the same; counts go on.
+  const nvi::EmuCameraMark mark = camera->Mark();
+  C().SetValue("chkSDWriting", 0);
+  EXPECT_EQ(camera->Since(mark).size(), 1u);
+  EXPECT_EQ(camera->Since(mark)[0].text, ":GW0D28");
+  EXPECT_FALSE(C()("tmrTestSD").enabled);
+  C().SetValue("chkSDWriting", 1);
+  EXPECT_EQ(Tick(), kStart);
+  EXPECT_EQ(form->lngSdOk, 1);
+}
+
+
+TEST_F(SdTest, ThreeFailedStatusReadsInARowAreOneSerialErrorWithoutAbort) {
+  C().SetValue("chkSDWriting", 1);
+  Tick();
+  for (int t = 1; t <= 3; ++t) Tick();
+  nvi::EmuCameraFaults faults;
+  faults.replies.push_back({nvi::EmuReplyFault::SHORT, "GR", 0, "", -1});
+  camera->SetFaults(faults);
+  bool aborted = false;
+  for (int t = 0; t < 3; ++t)
+    for (const std::string& text : Tick()) aborted |= text == ":GW0D28";
+  EXPECT_EQ(form->lngSdSerialErrors, 1);
+  EXPECT_FALSE(aborted);
+  EXPECT_EQ(form->lngSdState, 1);
+  EXPECT_EQ(C().Text("lblSDSerialError"), " 1");
+  // Two failures and a good read clear the count.
+  camera->SetFaults({});
+  EXPECT_EQ(Tick(), kStart);
+  for (int t = 1; t <= 3; ++t) Tick();
+  faults.replies[0].times = 2;
+  camera->SetFaults(faults);
+  Tick();
+  Tick();
+  Tick();  // good: still writing
+  faults.replies[0].times = 2;
+  camera->SetFaults(faults);
+  Tick();
+  Tick();
+  EXPECT_EQ(form->lngSdSerialErrors, 1);
+  EXPECT_EQ(form->lngSdState, 2);
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ struct AviFrameInfo {
 // User-interface thread only.
 class FrameReadout {
  public:
+  // The play range of the loaded bitmap series: glngBitmapFirstFrame,
+  // glngBitmapLastFrame, glngBitmapFrameCount and glngBitmapActualFrame.
+  struct BitmapPlayRange {
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t count = 0;
+    int32_t actual = 0;
+  };
+
   virtual ~FrameReadout() = default;
 
   // CamControl::OpenGrabber: the camera lock, then kgrab_open; 0 open,
@@ -140,6 +149,11 @@ class FrameReadout {
   virtual void ShowCutRangeOnSlider() {}
   // gAviFrameInfo, which the frame reads fill (the default only keeps it).
   virtual AviFrameInfo& AviFrameInfoRecord() { return m_aviFrameInfo; }
+  // The bitmap series' play range (above) and glngActualFrame, the frame
+  // shown last. The default keeps the values it is given.
+  virtual BitmapPlayRange& BitmapRange() { return m_bitmapRange; }
+  virtual int32_t ActualFrame() const { return m_actualFrame; }
+  virtual void SetActualFrame(int32_t frame) { m_actualFrame = frame; }
   // gbolGrabberReconnected: a frame taken across a reconnect is dropped.
   virtual void SetGrabberReconnected(bool reconnected) { m_reconnected = reconnected; }
   virtual bool GrabberReconnected() const { return m_reconnected; }
@@ -152,4 +166,6 @@ class FrameReadout {
   intptr_t m_storeFrame = 0;
   intptr_t m_shownFrame = 0;
   AviFrameInfo m_aviFrameInfo;
+  BitmapPlayRange m_bitmapRange;
+  int32_t m_actualFrame = 0;
 };

@@ -107,6 +107,14 @@ class IPictureView {
     (void)file;
     return false;
   }
+  // BMPsave writes the picture shown (with its info-text rows) as a bitmap
+  // file; CopyToClipboard puts it on the clipboard. True when done (the
+  // default writes nothing).
+  virtual bool BMPsave(const std::string& file) {
+    (void)file;
+    return false;
+  }
+  virtual bool CopyToClipboard() { return false; }
   // The view and the display: the zoom (1.0 one image pixel per screen
   // pixel), fit-to-window, the basic brightness and the contrast (-1.0 to
   // 1.0, 0 neutral) and the contrast base (1 to 254, 128 neutral). The
@@ -147,6 +155,8 @@ class IPictureView {
   virtual void DeleteLinePt(int32_t id) { (void)id; }
   virtual void SetLinePtColor(int32_t id, uint32_t colour) { (void)id, (void)colour; }
   virtual void SetLinePtVisible(int32_t id, bool visible) { (void)id, (void)visible; }
+  // The pairs of parallel lines drawn beside the line.
+  virtual void SetLinePtLines(int32_t id, int32_t lines) { (void)id, (void)lines; }
   virtual double GetLinePtLength(int32_t id) const {
     (void)id;
     return 0;

@@ -45,6 +45,25 @@ class RecordingFiles {
     return -1;
   }
 
+  // What the main window's save items set before they load frmFile:
+  // gSaveDestination (0 bitmap files, 1 a .rec file). The SD card: the
+  // reader opened as the frame source (modSDCard::OpenSdCardReader), the
+  // five text numbers frmSDWritingInfo takes from its opener (title,
+  // message, abort question, two status texts) and the dialog shown modal
+  // by the main window. The trigger frame (second field) of a sequence in
+  // the open recording file's header.
+  virtual void SetSaveDestination(int32_t destination) { (void)destination; }
+  virtual void OpenSdCardReader() {}
+  virtual void SetSdWritingTexts(int16_t title, int16_t message, int16_t abortQuestion, int16_t status1,
+                                 int16_t status2) {
+    (void)title, (void)message, (void)abortQuestion, (void)status1, (void)status2;
+  }
+  virtual void ShowSdWritingInfoModal() {}
+  virtual int32_t RecordHeaderTriggerFrame(int32_t sequence) {
+    (void)sequence;
+    return 0;
+  }
+
   // glngAviRoi, the AVI export's cut-out region on the main picture (0
   // none), and frmAVI::InitRoiImage, which takes its new place.
   virtual int32_t AviRoi() const { return 0; }

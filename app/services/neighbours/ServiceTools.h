@@ -43,5 +43,8 @@ class ServiceTools {
   // gbolfrmDetectDeadPixLoaded and the dialog's column check boxes
   // chkColumns(index) (Value 1 checked, 0 unchecked).
   virtual bool DetectDeadPixLoaded() const { return false; }
+  // frmWriteFileToCamera::setControlsForDownloadOnly: the download dialog
+  // restricted to the firmware download.
+  virtual void setControlsForDownloadOnly() {}
   virtual void SetDeadPixColumnChecked(int16_t index, int16_t value) { (void)index, (void)value; }
 };

@@ -80,3 +80,24 @@ TEST(EmuCameraDownload, EveryByteIsKeptWithItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmuCameraSd, WritingSetToTakeAWhileEndsByItself) {
+  CameraHarness h("7500");
+  h.camera->SetSdWritingTime(10000);
+  h.Ask(":?s");
+  h.At(9000 * kMs);
+  EXPECT_EQ(h.Ask(":GR07B8"), "01");
+  h.At(10000 * kMs);
+  EXPECT_EQ(h.Ask(":GR07B8"), "00");
+  // Without the knob only the abort ends it.
+  h.camera->SetSdWritingTime(0);
+  h.Ask(":?s");
+  h.At(60000 * kMs);
+  EXPECT_EQ(h.Ask(":GR07B8"), "01");
+  h.Ask(":GW0D28");
+  EXPECT_EQ(h.Ask(":GR07B8"), "00");
+}
+
+}  // namespace

@@ -318,6 +318,7 @@ TEST_F(BmpSource, EachRunTakesANewWriter) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     ASSERT_NE(gst_element_set_state(m_pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the source waits before its writer comes
     Writer writer(Fifo());
     ASSERT_TRUE(writer.Write(std::vector<uint8_t>(8, static_cast<uint8_t>(run + 1))));
     ASSERT_TRUE(writer.Write(std::vector<uint8_t>(8, 9)));

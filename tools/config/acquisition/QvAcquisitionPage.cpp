@@ -31,6 +31,16 @@
 #include "QvPerfMonitor.h"
 #include "QvRGBFilter.h"
 #include "QvSignalDialog.h"
+#include "QvGrayscale8.h"
+#include "QvPixelConverter.h"
+#include "QvPixelType.h"
+#include "QvRGB32.h"
+#include "SavingThread.h"
+#include "MessageBoxStyle.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <cstring>
 #include "UiServices.h"
 #include "TemplateForm.h"
 #include "UpDown.h"
@@ -177,6 +187,9 @@ void QvAcquisitionPage::BuildControls() {
   connect(m_packetDelayEdit, &QLineEdit::textChanged, this, &QvAcquisitionPage::OnPacketDelayChanged);
   connect(m_computeDelay, &QPushButton::clicked, this, &QvAcquisitionPage::OnComputeDelay);
   connect(m_signals, &QPushButton::clicked, this, &QvAcquisitionPage::OnSignals);
+  connect(m_saveTo, &QPushButton::clicked, this, &QvAcquisitionPage::OnSaveTo);
+  connect(m_save, &QPushButton::clicked, this, &QvAcquisitionPage::OnSave);
+  connect(m_saveCancel, &QPushButton::clicked, this, &QvAcquisitionPage::OnSaveCancel);
 }
 
 bool QvAcquisitionPage::OnCommand(int id) {
@@ -281,6 +294,165 @@ void QvAcquisitionPage::OnColorAdjustment() {
 }
 
 void QvAcquisitionPage::OnColorClosed() { m_colorDialog.reset(); }
+
+// ---- Frame saving ----
+
+namespace {
+
+void SaveBox(QWidget* owner, const QString& text, const char* caption) {
+  qv::ui::Ui().MessageBox(owner, text, QString::fromLatin1(caption),
+                          qv::ui::MessageBoxStyle::MB_OK | qv::ui::MessageBoxStyle::MB_ICONEXCLAMATION);
+}
+
+// Notes an Escape key press anywhere in the program while a save runs.
+class EscapeWatch : public QObject {
+ public:
+  EscapeWatch() { qApp->installEventFilter(this); }
+  ~EscapeWatch() override { qApp->removeEventFilter(this); }
+  bool Pressed() const { return pressed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // During a save Escape ends the save and nothing else (the main window
+    // would take it for Exit).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      pressed_ = true;
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+void QvAcquisitionPage::OnSaveTo() {
+  QString folder;
+  if (qv::ui::Ui().GetFolderName(this, QStringLiteral("Select folder to save images"), m_saveFolder, folder)) {
+    m_saveFolder = folder;
+  }
+}
+
+void QvAcquisitionPage::OnSaveCancel() {
+  if (m_savingThread) m_savingThread->StopThread();
+}
+
+void QvAcquisitionPage::ShowSaveControls(bool saving, bool infinite) {
+  m_progress->setVisible(saving && !infinite);
+  m_saveCancel->setVisible(saving);
+  m_saveCancel->setEnabled(saving);
+  for (auto& [id, radio] : m_formatButtons) radio->setVisible(!saving);
+  m_properties->setVisible(!saving);
+}
+
+void QvAcquisitionPage::OnSave() {
+  if (m_savingThread) return;
+  QvApp& app = App();
+  const QvChannel channel = CurrentChannel();
+  QvImageBuffer& buffer = app.GetImageBuffer(channel);
+  QvPerfMonitor& monitor = app.m_grabber->GetPerformanceMonitor(QvChannel(0, ""));
+  (void)monitor;
+  if (!DoDataExchange(true)) return;
+  const int format = m_saveFormat;
+  // The destination type lives as long as the save.
+  std::unique_ptr<QvPixelType> destination;
+  if ((buffer.GetFormat().GetTypeID() & PIXEL_TYPE_FAMILY_GRAYSCALE) != 0 && format != SAVE_MOVIE) {
+    destination = std::make_unique<QvGrayscale8>(false);
+  } else {
+    destination = std::make_unique<QvRGB32>();
+  }
+  const QvPixelConverter* converter =
+      buffer.GetFormat().HasConverterTo(*destination) ? &buffer.GetFormat().GetConverterTo(*destination) : nullptr;
+  if (converter == nullptr && (format == SAVE_BITMAP || format == SAVE_MOVIE)) {
+    SaveBox(this, QStringLiteral("Grabbed images cannot be converted to bitmap format!"), "Error!");
+    return;
+  }
+  const std::string folder = m_saveFolder.toStdString();
+  std::FILE* idFile = nullptr;
+  // The movie writer is not part of this program yet: a movie save has no
+  // valid location. An empty folder is no location for the id file either.
+  if (format == SAVE_MOVIE || folder.empty()) {
+    SaveBox(this, QStringLiteral("You must select a valid location for the sequence!"), "Invalid sequence location!");
+    return;
+  }
+  if (format == SAVE_IDS) {
+    // Binary: the lines carry their own CR LF.
+    idFile = std::fopen((folder + "/ids.txt").c_str(), "wb");
+    if (idFile == nullptr) {
+      SaveBox(this, QStringLiteral("Cannot create id file!"), "File Error!");
+      return;
+    }
+  }
+  const uint32_t queueSize = buffer.GetQueueSize();
+  QvDisplayEx& display = app.m_display;
+  const bool displaying = display.IsOpened() && display.IsDisplaying(channel.GetID());
+  if (displaying) display.StopDisplaying(channel.GetID());
+  buffer.SetQueueSize(std::min<uint32_t>(m_framesToSave, 256));
+  buffer.ClearQueue();
+  m_progress->setRange(0, static_cast<int>(std::min<uint32_t>(m_framesToSave, 0x7FFFFFFF)));
+  m_progress->setValue(0);
+  ShowSaveControls(true, m_infinite != 0);
+  const bool displayEnabled = m_displayEnabled;
+  m_displayEnabled = false;
+
+  SaveJob job;
+  job.format = format;
+  job.count = m_framesToSave;
+  job.infinite = m_infinite != 0;
+  job.folder = folder;
+  QPointer<QProgressBar> progress = m_progress;
+  job.progress = [progress](uint32_t value) {
+    QMetaObject::invokeMethod(
+        progress, [progress, value] { if (progress) progress->setValue(static_cast<int>(value)); },
+        Qt::QueuedConnection);
+  };
+  uint32_t flags = app.m_displayFlags;
+  if (m_invertDeinterlacing != 0) flags |= QvPixelConverter::FLAG_INVERT_DEINTERLACER;
+  const std::shared_ptr<QvRGBFilter> filter = m_filter ? m_filter : std::make_shared<QvRGBFilter>(8);
+  m_savingThread = std::make_unique<SavingThread>(std::move(job), buffer, converter, *destination, *filter, idFile, flags);
+  m_savingThread->StartThread();
+  UpdateControls(app.m_grabber->IsStarted(channel));
+
+  {
+    EscapeWatch escape;
+    try {
+      while (m_savingThread->WaitUntilSignaled(1) == QV_RESULT_TIMEOUT) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (escape.Pressed()) break;
+      }
+    } catch (const QvErrorInfo& error) {
+      SaveBox(this, QString::fromLocal8Bit(error.Message), "Error!");
+    } catch (...) {
+      SaveBox(this, QStringLiteral("Unexpected exception!"), "Error!");
+    }
+  }
+  // The thread's last progress reaches the bar before the save ends.
+  QCoreApplication::sendPostedEvents(m_progress, QEvent::MetaCall);
+  const uint32_t failed = m_savingThread->Failed();
+  const uint32_t taken = m_savingThread->Taken();
+  const int firstError = m_savingThread->FirstError();
+  m_savingThread.reset();
+  m_displayEnabled = displayEnabled;
+  UpdateControls(app.m_grabber->IsStarted(channel));
+  if (idFile != nullptr) std::fclose(idFile);
+  if (displaying) {
+    uint32_t displayFlags = app.m_displayFlags;
+    if (m_invertDeinterlacing != 0) displayFlags |= QvDisplayEx::FLAG_INVERT_DEINTERLACING;
+    display.StartDisplaying(buffer, channel.GetID(), displayFlags);
+  }
+  buffer.SetQueueSize(queueSize);
+  ShowSaveControls(false, false);
+  if (failed > 0) {
+    SaveBox(this,
+            QStringLiteral("%1 of %2 images could not be saved: %3")
+                .arg(failed)
+                .arg(taken)
+                .arg(QString::fromLocal8Bit(std::strerror(firstError))),
+            "Error!");
+  }
+}
 
 // ---- Initialisation and activation ----
 

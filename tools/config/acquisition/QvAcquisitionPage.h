@@ -40,6 +40,7 @@ namespace tavrel {
 
 class ColorAdjustmentDialog;
 class QvSignalDialog;
+class SavingThread;
 
 class QvAcquisitionPage : public TavrelPage {
   Q_OBJECT
@@ -150,6 +151,12 @@ class QvAcquisitionPage : public TavrelPage {
   void OnColorAdjustment();
   void OnColorClosed();
   QvSignalDialog* SignalDialog() const { return m_signalDialog.get(); }
+  // Frame saving: "Save To...", "Save" (runs until the save has ended),
+  // "Cancel".
+  void OnSaveTo();
+  void OnSave();
+  void OnSaveCancel();
+  SavingThread* Saver() const { return m_savingThread.get(); }
   ColorAdjustmentDialog* ColorDialog() const { return m_colorDialog.get(); }
   // The data exchange: the fields into the controls, or (save) back with the
   // range checks; false when a value was refused.
@@ -179,12 +186,14 @@ class QvAcquisitionPage : public TavrelPage {
   // Stops grabbing on every channel of the device that is started.
   void StopAllChannels();
   void UpdateAdapterList();
-  bool Saving() const { return false; }
+  bool Saving() const { return m_savingThread != nullptr; }
+  void ShowSaveControls(bool saving, bool infinite);
 
   std::shared_ptr<QvRGBFilter> m_filter;
   std::optional<FilterValues> m_filterValues;
   std::unique_ptr<QvSignalDialog> m_signalDialog;
   std::unique_ptr<ColorAdjustmentDialog> m_colorDialog;
+  std::unique_ptr<SavingThread> m_savingThread;
   // Above 0 while the page writes its fields into its controls.
   int m_filling = 0;
 

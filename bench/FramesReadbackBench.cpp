@@ -1,0 +1,372 @@
+// Reading a recording back from camera memory, against its two peers.
+//
+// A child process runs two emulated interfaces: on 127.0.110.1 the emulated
+// camera sits behind UART 0 and on data channel 0 and holds a recording of
+// 1280 x 1024 frames; 127.0.110.2 streams the interface's own pattern at the
+// same size. This process opens both through libHpxGBit.so bound by name,
+// as the program does (the camera control's own services answer the
+// recording's end frame), and runs in interleaved rounds whose order rotates:
+// - prefetch: FC_SHOW_FRAME 1..N, the neighbour's grab in flight;
+// - item 12: the same with the service menu's item 12 (no prefetch);
+// - bare grab: the grab loop of bench_hpxgbit_grab (GRAB_NOWAIT,
+//   GET_STATUS_WAIT, the buffer, a copy out) on the pattern interface;
+// - requests: requests 214 and 216 alone for frames 1..N.
+// Every frame read back is checked (image marker, counter, the camera's
+// pattern at every 97th byte); every bare grab against the interface's
+// pattern. The program prints frames/s per path and round, then min, median
+// and max of the ratios to the slower of the two peers. Exit 1 on a failed
+// read or a wrong frame.
+//
+// Usage: bench_frames_readback [frames, default 200] [rounds, default 5]
+//                              [camera model, default 5]
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CamControlServices.h"
+#include "ComponentFactory.h"
+#include "EmuCameraModel.h"
+#include "EmuCameraUart.h"
+#include "EmuData.h"
+#include "EmuDevice.h"
+#include "EmuDiscovery.h"
+#include "EmuSerial.h"
+#include "GbitTestPeers.h"
+#include "QvComTestEquipment.h"
+#include "QvDevice.h"
+#include "channel/CameraLinkLibrary.h"
+#include "channel/SerialTransport.h"
+#include "flat/FlatApis.h"
+#include "grabber/GrabberParams.h"
+#include "log/LogFlags.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
+#include "neighbours/Neighbours.h"
+#include "readout/FrameInformation.h"
+#include "readout/FrameReadoutModule.h"
+#include "readout/FramesState.h"
+#include "readout/GrabberAccess.h"
+#include "readout/PictorPicture.h"
+#include "readout/ReadAndShowFrame.h"
+#include "requests/RemoteCamera.h"
+#include "testing/CamFixture.h"
+
+using namespace CamControl;
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 1024;
+constexpr uint16_t kBootpPort = 10071;
+const char* const kCameraAddress = "127.0.110.1";
+const char* const kPatternAddress = "127.0.110.2";
+const char* const kCameraMac = "00-50-C2-10-00-C1";
+const char* const kPatternMac = "00-50-C2-10-00-C2";
+
+int gFrames = 200;
+int gRounds = 5;
+const char* gModel = "5";
+int gRecorded = -1;  // the child's pipe: a byte once the recording ends
+bool gFailed = false;
+
+// ---- the child: the two interfaces until the pipe closes ----
+
+struct Interface {
+  Interface(const char* address, uint8_t macLast) : device(Options(address, macLast)) {
+    std::string error;
+    if (!device.Start(&error)) Die(error);
+    device.SetPowerUpRegister(0x0C, kWidth * kHeight);
+    device.SetPowerUpRegister(0x10, kWidth);
+    device.SetPowerUpRegister(0x14, kHeight);
+    discovery = std::make_unique<nvi::EmuDiscovery>(device, kBootpPort);
+    if (!discovery->Start(&error)) Die(error);
+    channel = std::make_unique<nvi::EmuDataChannel>(device);
+    if (!channel->Start(&error)) Die(error);
+    serial = std::make_unique<nvi::EmuSerial>(device);
+  }
+  ~Interface() {
+    serial.reset();
+    channel->Stop();
+    device.Stop();
+  }
+  static nvi::EmuOptions Options(const char* address, uint8_t macLast) {
+    nvi::EmuOptions options;
+    options.address = address;
+    options.identity.mac[5] = macLast;
+    options.interruptRepeatMs = 50;
+    return options;
+  }
+  [[noreturn]] static void Die(const std::string& error) {
+    std::fprintf(stderr, "emulator: %s\n", error.c_str());
+    std::_Exit(2);
+  }
+  nvi::EmuDevice device;
+  std::unique_ptr<nvi::EmuDiscovery> discovery;
+  std::unique_ptr<nvi::EmuDataChannel> channel;
+  std::unique_ptr<nvi::EmuSerial> serial;
+};
+
+[[noreturn]] void RunChild(int ready, int stop, int recorded) {
+  {
+    Interface withCamera(kCameraAddress, 0xC1);
+    Interface pattern(kPatternAddress, 0xC2);
+    auto camera = std::make_shared<nvi::EmuCamera>(
+        *nvi::EmuCameraModel::Find(gModel), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+    nvi::EmuCameraFaults faults = camera->Faults();
+    faults.triggerAtFrame = gFrames / 2;
+    camera->SetFaults(faults);
+    nvi::EmuCameraUart::Attach(*withCamera.serial, camera, withCamera.channel.get());
+    std::thread watch([&] {
+      while (!camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      char byte = 1;
+      if (::write(recorded, &byte, 1) != 1) std::_Exit(2);
+    });
+    watch.detach();
+    char byte = 1;
+    if (::write(ready, &byte, 1) != 1) std::_Exit(2);
+    while (::read(stop, &byte, 1) > 0) {
+    }
+  }
+  std::_Exit(0);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void PrintRatios(const char* what, const std::vector<double>& r) {
+  std::printf("  %-30s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
+              *std::max_element(r.begin(), r.end()));
+}
+
+// Frames per second of `frames` calls of `one`; 0 when one of them fails.
+double Rate(int frames, const std::function<bool(int32_t)>& one) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int32_t n = 1; n <= frames; ++n) {
+    if (!one(n)) {
+      std::fprintf(stderr, "frame %d failed\n", n);
+      return 0;
+    }
+  }
+  return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+class Readback : public CamFixture {
+ protected:
+  void SetUp() override {
+    CamFixture::SetUp();
+    ResetFramesState();
+    QvDevice::SetFallbackPause(50);
+    QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>("127.0.0.1", "255.0.0.0"));
+    QvComTestEquipment::RedirectBroadcasts({kCameraAddress, kPatternAddress});
+    QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
+    QString message;
+    pictor.reset(qv::platform::ComponentFactory::CreateControl("PICTORLib.Pictor", nullptr, &message));
+    ASSERT_NE(pictor, nullptr) << message.toStdString();
+    picture = std::make_unique<PictorPicture>(pictor.get());
+    auto& n = *neighbours;
+    InstallNeighbours(
+        {&cameraModule, &n.main, &n.trigger, &n.files, &module, &n.setup, picture.get(), &n.service, &n.profile});
+    App().gaCamParSetIndex[0][1] = kSet;
+    App().gLogFlags = LOG_ERROR;
+  }
+  void TearDown() override {
+    CloseCameraLinkSerial(PORT_CAMERA_LINK);
+    CloseGrabber(kPatternDevice, 0);
+    CloseGrabber(App().gDeviceNumber, 0);
+    FlatApis::FreeCLLibrary();
+    InstallNeighbours({});
+    picture.reset();
+    pictor.reset();
+    QvComTestEquipment::Reset();
+    QvDevice::SetFallbackPause(4000);
+    ResetFramesState();
+    CamFixture::TearDown();
+  }
+
+  std::string OpenText() {
+    WriteFile(dataFolder / "x.cam",
+              "[cam/mode]\r\nLinelen=" + std::to_string(kWidth) + "\r\nNumlin=" + std::to_string(kHeight) + "\r\n");
+    WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
+                                            "\r\nCameraMAC00=" + kCameraMac + "\r\nCameraMAC01=" + kPatternMac +
+                                            "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+    return (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
+  }
+
+  // A pending neighbour's grab is collected, so that the next path starts
+  // with nothing in flight.
+  static void Settle() {
+    if (Cam().gGrabPending != 0) GrabFrame(GRAB_GET_STATUS_WAIT, App().gDeviceNumber, 0);
+    Cam().gGrabPending = 0;
+    Readout().gPrefetchFrame = 0;
+    Readout().gLastFrameRead = 0;
+  }
+
+  static bool CheckReadBack(int32_t n) {
+    const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer);
+    if (frame == nullptr) return false;
+    const auto iif = ReadIif(Readout().gLastFrameBuffer);
+    if (IifWord(iif, 0) != IMAGE_MARKER || Cam().CamVers.lngIifFrameCounter != n) return false;
+    for (int64_t o = IIF_BYTES; o < int64_t{kWidth} * kHeight; o += 97) {
+      if (frame[o] != static_cast<uint8_t>(o % kWidth + 3 * (o / kWidth) + 29 * n)) return false;
+    }
+    return true;
+  }
+
+  static constexpr int16_t kSet = 1;
+  static constexpr int32_t kPatternDevice = 1;
+  CamControlServices cameraModule;
+  FrameReadoutModule module;
+  std::unique_ptr<QWidget> pictor;
+  std::unique_ptr<PictorPicture> picture;
+};
+
+TEST_F(Readback, ShowFrameAgainstTheBareGrabAndTheRequests) {
+  const std::string text = OpenText();
+  ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
+  ASSERT_EQ(KGRAB::SetGrabberParam("LineLen", kWidth), 0);
+  ASSERT_EQ(KGRAB::SetGrabberParam("NumLin", kHeight), 0);
+  LoadCameraLinkLibrary(-1);
+  Cam().gCommandPort = PORT_CAMERA_LINK;
+  InitCameraLinkSerial(PORT_CAMERA_LINK);
+  ASSERT_NE(Cam().gSerialRef, nullptr);
+  App().gaCamPar(kSet, CP_LineLen) = kWidth;
+  App().gaCamPar(kSet, CP_NumLin) = kHeight;
+  App().gaCamPar(kSet, CP_FrameRate) = 1000;
+  Cam().glngLineLen = kWidth;
+  Cam().glngNumLin = kHeight;
+  ASSERT_EQ(RemoteCamera(kSet, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+  ASSERT_EQ(Cam().glngLineLen, kWidth);
+  ASSERT_EQ(Cam().glngNumLin, kHeight);
+
+  // The recording: N frames, the trigger in the middle.
+  auto& vers = Cam().CamVers;
+  auto run = [](int32_t request, int32_t value1 = 0, int32_t value2 = 0) {
+    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, request, value1, value2);
+  };
+  vers.lngEndFrameNumber = run(REQ_CALC_FRAME_CAPACITY);
+  ASSERT_GE(vers.lngEndFrameNumber, gFrames) << "the camera's memory holds too few frames";
+  App().gaCamPar(kSet, CP_Sequence_Count) = 1;
+  InitRecordSequences(1);
+  run(REQ_SETUP_RING, 0, vers.lngEndFrameNumber);
+  vers.lngTrailerCount = gFrames - gFrames / 2;
+  run(REQ_START_RECORD_AFTER_STOP);
+  char byte = 0;
+  ASSERT_EQ(::read(gRecorded, &byte, 1), 1);
+  run(REQ_READ_RECORD_ALL);
+  ASSERT_EQ(vers.lngWriteFrameAct, gFrames);
+  vers.lngEndFrameNumber = gFrames;
+
+  // The pattern interface as the second grabber.
+  ASSERT_EQ(OpenGrabber(text, kPatternDevice, 101), 0);
+  ASSERT_EQ(KGRAB::KgrabSetParamLogged("LineLen", std::to_string(kWidth), kPatternDevice), 0);
+  ASSERT_EQ(KGRAB::KgrabSetParamLogged("NumLin", std::to_string(kHeight), kPatternDevice), 0);
+  std::vector<uint8_t> copy(static_cast<size_t>(kWidth) * kHeight);
+  uint32_t lastId = 0;
+  auto bareGrab = [&](int32_t) {
+    if (FlatApis::kgrab_grab(GRAB_NOWAIT, kPatternDevice) != 0 ||
+        FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, kPatternDevice) != 0)
+      return false;
+    const void* buffer = FlatApis::kgrab_getbufptr(kPatternDevice);
+    if (buffer == nullptr) return false;
+    std::memcpy(copy.data(), buffer, copy.size());
+    for (uint32_t id = lastId + 1; id < lastId + 64; ++id) {
+      bool same = true;
+      for (uint32_t o = 0; same && o < copy.size(); o += 4099)
+        same = copy[o] == nvi::EmuDataChannel::PatternByte(id, o);
+      if (same && copy.back() == nvi::EmuDataChannel::PatternByte(id, static_cast<uint32_t>(copy.size() - 1))) {
+        lastId = id;
+        return true;
+      }
+    }
+    return false;
+  };
+  auto show = [](int32_t n) { return ReadAndShowFrame(n, FC_SHOW_FRAME) == 0 && CheckReadBack(n); };
+  auto requests = [](int32_t n) {
+    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, REQ_FRAME_ADDRESS, n) >= 0 &&
+           DoMemoryRequest(kSet, PORT_CAMERA_LINK, REQ_WRITE_CONTROL1B) >= 0;
+  };
+
+  const char* names[4] = {"prefetch", "item 12", "bare grab", "requests 214+216"};
+  std::vector<double> prefetchRatio, item12Ratio, prefetchToGrab, prefetchToRequests;
+  std::printf("%d x %d, %d frames per path and round\n", kWidth, kHeight, gFrames);
+  for (int round = 0; round < gRounds; ++round) {
+    double fps[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      const int path = (k + round) % 4;
+      Settle();
+      App().gaServiceMenuState[12] = path == 1 ? 1 : 0;
+      if (path == 0 || path == 1) fps[path] = Rate(gFrames, show);
+      if (path == 2) fps[path] = Rate(gFrames, bareGrab);
+      if (path == 3) fps[path] = Rate(gFrames, requests);
+      if (fps[path] == 0) {
+        std::fprintf(stderr, "round %d: %s failed or read a wrong frame\n", round, names[path]);
+        gFailed = true;
+        return;
+      }
+    }
+    Settle();
+    std::printf("  round %d: prefetch %7.1f  item 12 %7.1f  bare grab %7.1f  requests %7.1f frames/s\n", round,
+                fps[0], fps[1], fps[2], fps[3]);
+    const double slower = std::min(fps[2], fps[3]);
+    prefetchRatio.push_back(fps[0] / slower);
+    item12Ratio.push_back(fps[1] / slower);
+    prefetchToGrab.push_back(fps[0] / fps[2]);
+    prefetchToRequests.push_back(fps[0] / fps[3]);
+  }
+  PrintRatios("prefetch / slower peer", prefetchRatio);
+  PrintRatios("item 12 / slower peer", item12Ratio);
+  PrintRatios("prefetch / bare grab", prefetchToGrab);
+  PrintRatios("prefetch / requests 214+216", prefetchToRequests);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) gFrames = std::max(2, std::atoi(argv[1]));
+  if (argc > 2) gRounds = std::max(1, std::atoi(argv[2]));
+  if (argc > 3) gModel = argv[3];
+  int ready[2], stop[2], recorded[2];
+  if (::pipe(ready) != 0 || ::pipe(stop) != 0 || ::pipe(recorded) != 0) return 2;
+  const pid_t child = ::fork();
+  if (child < 0) return 2;
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(stop[1]);
+    ::close(recorded[0]);
+    RunChild(ready[1], stop[0], recorded[1]);
+  }
+  ::close(ready[1]);
+  ::close(stop[0]);
+  ::close(recorded[1]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) != 1) {
+    std::fprintf(stderr, "the emulators did not start\n");
+    return 2;
+  }
+  gRecorded = recorded[0];
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int fakeArgc = 1;
+  QApplication application(fakeArgc, argv);
+  ::testing::InitGoogleTest(&fakeArgc, argv);
+  const int result = RUN_ALL_TESTS();
+  ::close(stop[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return result != 0 || gFailed ? 1 : 0;
+}

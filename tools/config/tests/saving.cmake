@@ -1,0 +1,8 @@
+# Frame saving: the bitmap files against Python and Qt's reader, and the
+# Acquisition page's saves against the emulated interface on 127.0.157.x.
+qv_add_test(tavrel_saving UI LABEL tavrel
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SavingTest.cpp
+  LIBS TavrelTesting)
+if(TARGET tavrel_saving)
+  add_dependencies(tavrel_saving QvCamDialogs QvDispDialogs QvComDialogs)
+endif()

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "FilesState.h"
+#include "rec/RawHeader.h"
 #include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
 #include "takegeo/frmSetTakeGeo.h"
@@ -65,6 +66,24 @@ std::string FilesModule::RawFixedInfo() const { return FilesMod().RawHeader.Comp
 std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoText; }
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
+
+void FilesModule::LoadAutoSaveParams() { modAutoSave::LoadAutoSaveParams(); }
+
+void FilesModule::SetRawData(int16_t rawData) { FilesMod().AutoSaveParam.iRawData = rawData; }
+
+void FilesModule::SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) {
+  auto& files = FilesMod();
+  files.AutoSaveParam.bolMultiAutoSave = multiAutoSave;
+  files.AutoSaveParam.bolStartRecordAfterPowerUp = startRecordAfterPowerUp;
+  files.gbolTestRaw = testRaw;
+}
+
+bool FilesModule::StartRecordAfterPowerUp() const { return FilesMod().AutoSaveParam.bolStartRecordAfterPowerUp; }
+
+void FilesModule::EnsureSequenceTables() {
+  DeclaretionsMod::EnsureSequenceTable(FilesMod().RawHeader);
+  DeclaretionsMod::EnsureSequenceTable(FilesMod().gudtRawHeaderRead);
+}
 
 int32_t FilesModule::AviRoi() const { return AviGlobals().gAviRoiId; }
 

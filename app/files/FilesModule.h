@@ -47,6 +47,11 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+  void LoadAutoSaveParams() override;
+  void SetRawData(int16_t rawData) override;
+  void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) override;
+  bool StartRecordAfterPowerUp() const override;
+  void EnsureSequenceTables() override;
   int32_t AviRoi() const override;
   void InitRoiImage() override;
   // The play list's mirror in the AVI dialog (dialog 1).

@@ -104,6 +104,20 @@ struct AppState {
   int16_t gbolCameraSelectOpen = 0;
   std::string gstrCameraSelectReason;
 
+  // The main window's start-up: True from its first step until the
+  // shut-down asks every loop to end (gbolAppRunning below follows it);
+  // "Torvik" (the data folder is the program folder); the program's version
+  // as shown ("Version: " + gstrAppVersion); the camera's display name until
+  // the identification names it; the default image folder and file of the
+  // file dialogs.
+  int16_t gbolfrmMainLoaded = 0;
+  // The main window's live loop runs.
+  int16_t gbolLiveLoopActive = 0;
+  int16_t gbolTorvik = 0;
+  std::string gstrVersionText;
+  std::string gstrCameraDisplayName;
+  std::string gstrImageFolder;
+  std::string gstrImageFileName;
   // The camera setup dialog frmCamera: its change flags (True -1, cleared
   // by Assign; the geometry flag is gbolCamParChanged); its event guard (2 while its layout is built, 1
   // while a parameter set is loaded, 3 while the main window's recording

@@ -13,7 +13,11 @@
 #include <cstring>
 #include <string>
 
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Clock.h"
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   options.address.clear();
   std::string cameraModel;
   std::vector<std::string> faults;
+  std::string traceFile;
   unsigned long interruptMs = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -80,6 +85,8 @@ int main(int argc, char** argv) {
       cameraModel = value;
     } else if (arg == "--fault") {
       faults.push_back(value);
+    } else if (arg == "--trace") {
+      traceFile = value;
     } else if (arg == "--host-interrupt") {
       interruptMs = std::strtoul(value, nullptr, 0);
       if (interruptMs == 0) return Usage();
@@ -97,7 +104,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nvi-emulator: no camera model \"%s\"\n", cameraModel.c_str());
     return 2;
   }
-  if (!faults.empty() && !cameraRow) return Usage();
+  if ((!faults.empty() || !traceFile.empty()) && !cameraRow) return Usage();
   nvi::EmuDevice device(options);
   nvi::EmuIo io(device);  // I/O blocks: attached before Start
   std::string error;
@@ -110,8 +117,9 @@ int main(int argc, char** argv) {
   for (unsigned n = 0; n < channelCount; ++n) {
     channels.push_back(std::make_unique<nvi::EmuDataChannel>(device, static_cast<uint16_t>(n)));
   }
+  std::shared_ptr<nvi::EmuCamera> camera;
   if (cameraRow) {
-    auto camera = std::make_shared<nvi::EmuCamera>(
+    camera = std::make_shared<nvi::EmuCamera>(
         *cameraRow, std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
     for (const std::string& fault : faults) {
       if (!camera->ApplyFault(fault, &error)) {
@@ -143,6 +151,25 @@ int main(int argc, char** argv) {
               options.address.c_str(), channelCount, channelCount == 1 ? "" : "s", cameraRow ? ", camera " : "",
               cameraRow ? cameraRow->name.c_str() : "");
   std::fflush(stdout);
+  if (camera) {
+    // The control lines; the thread ends with the process.
+    std::thread([camera] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        std::string answer;
+        if (line.rfind("fault ", 0) == 0) {
+          std::string why;
+          answer = camera->ApplyFault(line.substr(6), &why) ? "ok" : "error " + why;
+        } else if (!line.empty()) {
+          answer = "error unknown command";
+        }
+        if (!answer.empty()) {
+          std::printf("%s\n", answer.c_str());
+          std::fflush(stdout);
+        }
+      }
+    }).detach();
+  }
   uint32_t interrupts = 0;
   unsigned long sinceInterrupt = 0;
   while (!stopRequested) {
@@ -155,5 +182,13 @@ int main(int argc, char** argv) {
   }
   stopChannels();
   device.Stop();
-  return 0;
+  if (camera && !traceFile.empty()) {
+    std::ofstream out(traceFile, std::ios::trunc);
+    for (const nvi::EmuCameraTraceEntry& entry : camera->Trace()) {
+      out << entry.time / 1000000 << "\t" << entry.text << "\t" << entry.reply << "\n";
+    }
+  }
+  std::fflush(stdout);
+  // The control thread may still wait on standard input.
+  std::_Exit(0);
 }

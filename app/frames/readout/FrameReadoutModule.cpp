@@ -84,4 +84,5 @@ intptr_t FrameReadoutModule::StoreFrameAddress() const { return Readout().gLastF
 
 void FrameReadoutModule::SetStoreFrameAddress(intptr_t address) { Readout().gLastFrameBuffer = address; }
 
+int32_t FrameReadoutModule::LastShownFrame() const { return Readout().gLastShownFrame; }
 int32_t FrameReadoutModule::ColumnTableByteCount() const { return Readout().processing.correctionByteCount; }

@@ -50,6 +50,7 @@ class ConnectionGbitTest : public CamFixture {
   void TearDown() override {
     CamControl::CloseCameraLinkSerial(CamControl::PORT_CAMERA_LINK);
     CamControl::CloseGrabber(App().gDeviceNumber, 0);
+    FlatApis::kgrab_close(App().gDeviceNumber);
     FlatApis::FreeCLLibrary();
     InstallNeighbours({});
     emulated.reset();

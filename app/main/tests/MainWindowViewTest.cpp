@@ -21,6 +21,11 @@
 #include "testing/ServicesFixture.h"
 #include "testing/VirtualWaitService.h"
 #include "window/frmMain.h"
+#include "exit/EndProgram.h"
+#include "startup/Startup.h"
+#include "texts/ErrorTexts.h"
+#include "texts/LanguageFile.h"
+#include <unistd.h>
 
 using namespace qv::ui::testing;
 
@@ -171,19 +176,55 @@ TEST_F(MainWindowViewTest, DiagnosticLabelsCarryTheAddressAndFollowServiceItem4)
   EXPECT_FALSE(form.InfoVisible());
 }
 
-// The program: shows frmMain and ends with status 0 when it is closed.
-TEST(TachyraProgramTest, ShowsTheMainWindowAndEndsWithZeroWhenClosed) {
+// The program: starts (in an application-data folder of the test's own,
+// the grabber library finding no adapter), shows frmMain and ends with
+// status 0 when it is closed.
+class TachyraProgramTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    ::setenv("APPDATA", (root / "appdata").c_str(), 1);
+    Startup::SetInstanceLockNameForTest("tachyra-program-test-" + std::to_string(::getpid()));
+    KGRAB::SetEndProgramHookForTest([this](int) { ++ends; });
+  }
+  void TearDown() override {
+    KGRAB::SetEndProgramHookForTest({});
+    Startup::SetInstanceLockNameForTest("");
+    ::unsetenv("APPDATA");
+    ServicesFixture::TearDown();
+  }
+  int ends = 0;
+};
+
+TEST_F(TachyraProgramTest, StartsShowsTheMainWindowAndEndsWhenClosed) {
   bool shown = false;
-  QTimer::singleShot(50, [&] {
+  // The start-up lets the message loop run: the window is looked for until
+  // it is on the screen.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->objectName() == "frmMain" && top->isVisible()) {
+      if (top->objectName() == "frmMain" && top->isVisible() && App().gbolStartupDone != 0) {
         shown = true;
+        poll.stop();
         top->close();
       }
     }
   });
+  poll.start(20);
+  // An adapter and a camera stored, so that no selection is shown; the
+  // adapter is none of the host's, so the library refuses at once.
+  const auto data = root / "appdata" / App().gstrAppExeName / "1";
+  std::filesystem::create_directories(data);
+  WriteFile(data / "hpxgb.ini", "[CAMERA_REL]\r\nAdapterMAC=02-00-00-00-00-99\r\nCameraMAC00=00-50-C2-10-" +
+                                    std::to_string(::getpid() % 90 + 10) + "-99\r\n");
+  App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+  ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+  ExpectBox(QString::fromStdString(KGRAB::GetErrorText(-407)), 1);
   EXPECT_EQ(RunTachyra(""), 0);
   EXPECT_TRUE(shown);
+  EXPECT_EQ(App().gbolStartupDone, -1);
+  EXPECT_EQ(ends, 1) << "the unload ends the program";
+  EXPECT_NE(ReadFile(data / "qktest.log").find("exit "), std::string::npos);
 }
 
 }  // namespace

@@ -71,8 +71,15 @@ class MainWindowModel {
   bool infoMessagePending = false;
   std::string infoMessageText;
   int32_t glngInfoMsgStyle = 0;
-  // A recording start is armed (tmrRecordAction runs).
+  // A recording start is armed (tmrRecordAction runs); the recording
+  // control's abort bookkeeping (a recording is active, an abort was asked,
+  // the frames after the trigger it keeps meanwhile) and the camera's
+  // recording state it tracks (glngCameraRecordState, not 0 while tracked).
   bool mbolRecordStartPending = false;
+  bool mbolRecordActive = false;
+  bool mbolAbortRequested = false;
+  int32_t mlngSavedFramesAfter = 0;
+  int32_t glngCameraRecordState = 0;
   // Globals owned by the main window.
   bool gbolPlayMenusEnabled = false;
   bool gbolInfoLine = false;
@@ -80,6 +87,16 @@ class MainWindowModel {
   // The next live loop restarts live once instead of checking the camera
   // after a failed frame (set by a reconnection).
   bool gbolLiveRestartOnce = false;
+  // The play mode and delay, and the first frame of the current source.
+  int16_t gPlayMode = 0;
+  int32_t gPlayDelay = 0;
+  int32_t gSourceFirstFrame = 0;
+  // imgLive_Click runs (a second click does nothing); tmrRecord's ticks for
+  // the recording loop; the auto-save asked for by the keyboard (the stop
+  // button clears it).
+  bool mbolLiveClickBusy = false;
+  int32_t mlngRecordTicks = 0;
+  bool gbolKeyAutoSave = false;
 
  private:
   void Add(const std::string& name, Kind kind, const std::string& parent = {});

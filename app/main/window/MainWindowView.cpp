@@ -1,7 +1,9 @@
 #include "window/MainWindowView.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QCheckBox>
@@ -239,7 +241,7 @@ void MainWindowView::Sync() {
     QWidget* w = it->second;
     w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
     w->setEnabled(c.enabled);
-    w->setToolTip(QString::fromStdString(c.toolTip));
+    if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
         auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
@@ -319,6 +321,21 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
 
 void MainWindowView::ApplyWindowWidth(const MainWindowModel& m) { resize(Px(m.width), height()); }
 
+void MainWindowView::TakeApplicationIcon() {
+  QPixmap icon(64, 64);
+  icon.fill(QColor(30, 60, 120));
+  QPainter p(&icon);
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(44);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(icon.rect(), Qt::AlignCenter, "T");
+  p.end();
+  setWindowIcon(QIcon(icon));
+  QApplication::setWindowIcon(QIcon(icon));
+}
+
 void MainWindowView::Repaint(const std::string& name) {
   auto it = m_widgets.find(name);
   if (it != m_widgets.end() && it->second->isVisible()) it->second->repaint();
@@ -327,6 +344,17 @@ void MainWindowView::Repaint(const std::string& name) {
 QPixmap MainWindowView::HolderPicture(const std::string& holder) const {
   auto it = m_pictures.find(holder);
   return it == m_pictures.end() ? QPixmap() : it->second;
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+  int16_t cancel = 0;
+  m_form.Form_QueryUnload(cancel, 0);
+  if (cancel != 0) {
+    event->ignore();
+    return;
+  }
+  m_form.Form_Unload(cancel);
+  event->accept();
 }
 
 void MainWindowView::resizeEvent(QResizeEvent* event) {
@@ -377,6 +405,10 @@ bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
       m_form.lblInfo2_Click();
     } else if (name.rfind("StatusBar1Panel", 0) == 0) {
       m_form.StatusBar1_PanelClick(name.back() - '0');
+    } else if (name == "imgLive" || name == "imgStop" || name == "imgStartRecord") {
+      // The live and record commands run their loops after the press is
+      // done.
+      QMetaObject::invokeMethod(this, [this, name] { OnToolbarImage(name); }, Qt::QueuedConnection);
     } else {
       OnClick(name, false);
     }
@@ -393,7 +425,11 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuCameraSelect") m_form.mnuCameraSelect_Click();
   if (name == "cmdConnect") m_form.cmdConnect_Click();
   if (name == "mnuSettings") m_form.mnuSettings_Click();
+  if (name == "mnuExit") m_form.mnuExit_Click();
+  if (name == "mnuRecordAndDisplay") m_form.mnuRecordAndDisplay_Click();
   if (name == "mnuRecordingLoop") m_form.mnuRecordingLoop_Click();
+  if (name == "mnuLive") m_form.mnuLive_Click();
+  if (name == "mnuStop") m_form.mnuStop_Click();
   FrameNavigation& nav = m_form.Navigation();
   MenuCommands& menus = m_form.Menus();
   static const std::map<std::string, void (MenuCommands::*)()> kMenuItems = {
@@ -450,6 +486,12 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name.rfind("mnuTestIt(", 0) == 0) {
     m_form.mnuTestIt_Click(static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11))));
   }
+}
+
+void MainWindowView::OnToolbarImage(const std::string& name) {
+  if (name == "imgLive") m_form.imgLive_Click();
+  if (name == "imgStop") m_form.imgStop_Click();
+  if (name == "imgStartRecord") m_form.imgStartRecord_Click();
 }
 
 QWidget* MainWindowView::Widget(const std::string& name) const {

@@ -31,6 +31,9 @@ class MainWindowView : public QMainWindow {
   void TakeMeasures(MainWindowModel& m);
   // Gives the window the model's width (raising a resize).
   void ApplyWindowWidth(const MainWindowModel& m);
+  // The application's icon (the one the codeless icon window carries) as
+  // the window's and the application's icon.
+  void TakeApplicationIcon();
   // Paints the control at once.
   void Repaint(const std::string& name);
   // The picture a holder keeps.
@@ -56,12 +59,17 @@ class MainWindowView : public QMainWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The close box: the query unload may keep the window open; else the
+  // unload ends the program.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void BuildControls();
   void OnAction(const std::string& name);
+  // A click on a toolbar image.
+  void OnToolbarImage(const std::string& name);
   QWidget* MakePictor(QWidget* parent);
   void ConnectSlider(const std::string& name, QWidget* w);
   void OnBarMoved(const std::string& name, int value);

@@ -8,12 +8,23 @@
 #include "forms/PlaceForm.h"
 #include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
+#include "log/LogFlags.h"
 #include "menus/KeyMap.h"
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "picture/MainPicture.h"
 #include "picture/PictureInteraction.h"
 #include "service/ServiceMenu.h"
+#include "shutdown/Shutdown.h"
+#include "startup/Startup.h"
+#include "CamState.h"
+#include "frames/FrameRanges.h"
+#include "memory/MemoryPreparation.h"
+#include "memory/MemoryRequest.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/RecordingFiles.h"
+#include "requests/CameraRequest.h"
+#include "requests/RemoteCamera.h"
 #include "vb/VbText.h"
 #include "window/ControlStates.h"
 #include "window/MainLayout.h"
@@ -38,12 +49,14 @@ frmMain::frmMain()
   CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { m_navigation->Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD, [this] { tmrRecord_Timer(); });
 }
 
 frmMain::~frmMain() {
   CamControl::SetTimerHandler(WaitService::TMR_TIMER1, {});
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
   CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD, {});
   m_info.Unload();
 }
 
@@ -68,6 +81,23 @@ void frmMain::Sync() {
 void frmMain::RepaintControl(const std::string& name) {
   Sync();
   if (m_view != nullptr && IsLoaded()) m_view->Repaint(name);
+}
+
+void frmMain::Form_Load() { Startup(*this).Run(); }
+
+void frmMain::TakeApplicationIcon() {
+  if (m_view != nullptr && IsLoaded()) m_view->TakeApplicationIcon();
+}
+
+void frmMain::mnuRecordAndDisplay_Click() {
+  auto& item = m_model("mnuRecordAndDisplay");
+  item.checked = !item.checked;
+  if (item.checked) {
+    App().gLogFlags |= FLAG_DISPLAY_RECORD;
+  } else {
+    App().gLogFlags &= ~FLAG_DISPLAY_RECORD;
+  }
+  Sync();
 }
 
 void frmMain::cmdConnect_Click() { Connection::cmdConnect_Click(*this); }
@@ -106,6 +136,63 @@ void frmMain::tmrInfo_Timer() {
   m_model.infoMessagePending = false;
   KGRAB::ShowMsgBox(m_model.infoMessageText, m_model.glngInfoMsgStyle, App().gstrMsgTitle);
 }
+
+int32_t frmMain::DoAbortRecording(int32_t enuCmd) {
+  auto& vers = Cam().CamVers;
+  switch (enuCmd) {
+    case 0:
+      m_model.mbolRecordActive = true;
+      break;
+    case 1: {
+      if (!m_model.mbolRecordActive) {
+        const int16_t state = Files().AutoSaveState();
+        if (state == 7 || state == 8) Files().SetAutoSaveState(0);
+        break;
+      }
+      m_model.mlngSavedFramesAfter = vers.lngTrailerCount;
+      if (App().gintRecordingMode == 5) {
+        const int16_t base = KGRAB::GetCamParSetBase();
+        const int16_t port = Cam().gCommandPort;
+        if (vers.lngCommandVariant != 1) {
+          CamControl::DoMemoryRequest(base, port, REQ_STOP_WRITE);
+          CamControl::DoMemoryRequest(base, port, REQ_SET_BASE_128, 2, 15);
+        } else {
+          CamControl::RemoteCamera(base, port, REQ_RESET_CAMERA, 0, 0);
+        }
+      }
+      App().gActionState = ACTION_IDLE;
+      m_model.mbolAbortRequested = true;
+      Files().SetAutoSaveState(0);
+      break;
+    }
+    case 2:
+      if (m_model.mbolAbortRequested) {
+        m_model.mbolAbortRequested = false;
+        vers.lngTrailerCount = m_model.mlngSavedFramesAfter;
+        CamControl::ApplyTrailerCount(0, 0);
+      }
+      m_model.mbolRecordActive = false;
+      break;
+    case 3:
+      m_model.mbolAbortRequested = false;
+      break;
+    case 4:
+      return m_model.mbolAbortRequested ? 0 : 1;
+    default:
+      break;
+  }
+  return 2;
+}
+
+void frmMain::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
+  Shutdown::Form_QueryUnload(*this, Cancel, UnloadMode);
+}
+
+void frmMain::Form_Unload(int16_t& Cancel) { Shutdown::Form_Unload(*this, Cancel); }
+
+void frmMain::mnuExit_Click() { Shutdown::mnuExit_Click(*this); }
+
+void frmMain::Form_Terminate() { Shutdown::Form_Terminate(); }
 
 void frmMain::mnuTestIt_Click(int16_t Index) { handleTestMnu(Index, true); }
 
@@ -223,6 +310,8 @@ void frmMain::SetLastFrameLabel(const std::string& caption) {
   m_model("lblLastFrame").caption = caption;
   Sync();
 }
+std::string frmMain::FirstFrameLabel() const { return m_model("lblFirstFrame").caption; }
+std::string frmMain::LastFrameLabel() const { return m_model("lblLastFrame").caption; }
 bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
 void frmMain::SetADConversionMenuVisible(bool visible) {
   m_model("mnuADConversion").visible = visible;

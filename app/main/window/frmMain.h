@@ -35,6 +35,14 @@ class frmMain : public WidgetForm, public MainWindow {
   // Shows the model and paints the control at once.
   void RepaintControl(const std::string& name);
 
+  // Form_Load: the start-up of the application (the window is loaded, not
+  // yet shown).
+  void Form_Load();
+  // The window icon from the icon-carrying window frmAppIconCVK.
+  void TakeApplicationIcon();
+  // Record › display while recording: toggles FLAG_DISPLAY_RECORD.
+  void mnuRecordAndDisplay_Click();
+
   // Camera connection.
   void cmdConnect_Click();
   void DoReConnect(bool bolSetFrameSource = false);
@@ -50,6 +58,30 @@ class frmMain : public WidgetForm, public MainWindow {
   void tmrInfo_Timer();
   // Arms tmrRecordAction (50 ms) unless a recording start is pending.
   void StartRecordTimer();
+
+  // Live mode and the toolbar (live/LiveLoop).
+  int32_t DoLiveNow(int32_t lngLiveTime = 0);
+  std::string FormatDigInput(int32_t DigInputData) const;
+  std::string FormatAnalogInput(int32_t lngAnalog) const;
+  std::string GetDigStatus() const override;
+  std::string GetAnalogStatus() const override;
+  void imgLive_Click();
+  void mnuLive_Click();
+  void mnuStop_Click();
+  void imgStop_Click();
+  void imgStartRecord_Click();
+  void tmrRecord_Timer();
+
+  // The recording's abort bookkeeping: 0 a recording begins, 1 stop
+  // request, 2 its end, 3 forget the request, 4 gives 1 unless an abort was
+  // asked; 2 otherwise.
+  int32_t DoAbortRecording(int32_t enuCmd = 0);
+
+  // Shut-down.
+  void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
+  void Form_Unload(int16_t& Cancel);
+  void mnuExit_Click();
+  void Form_Terminate();
 
   // Service menu.
   void mnuTestIt_Click(int16_t Index);
@@ -99,6 +131,8 @@ class frmMain : public WidgetForm, public MainWindow {
   int32_t FrameSliderMax() const override;
   void SetFirstFrameLabel(const std::string& caption) override;
   void SetLastFrameLabel(const std::string& caption) override;
+  std::string FirstFrameLabel() const override;
+  std::string LastFrameLabel() const override;
   bool RawMenuChecked() const override;
   void SetADConversionMenuVisible(bool visible) override;
   void SetConnectPicture(bool connected) override;

@@ -24,6 +24,27 @@ const std::array<const char*, 15> DefaultDataFiles = {
 
 namespace {
 
+// The creation date of the file as a general date (its birth time, else
+// its last modification); empty when it is missing or cannot be opened.
+std::string FileDateText(const std::string& file) {
+  std::filesystem::path path = qv::platform::FromStoredPath(file);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct statx sx {};
+  time_t when = 0;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+    when = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  } else {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) when = st.st_mtime;
+  }
+  ::close(fd);
+  std::tm local{};
+  localtime_r(&when, &local);
+  return vb::GeneralDate(vb::DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                         vb::TimeSerial(local.tm_hour, local.tm_min, local.tm_sec));
+}
+
 // A file descriptor closed when it goes out of scope.
 class Fd {
  public:
@@ -74,7 +95,7 @@ void EnsureDataFile(const std::string& name) {
 }
 
 std::string GetDataFileDate(const std::string& name) {
-  return DeclaretionsMod::GetFileDateCreated(App().gstrDataPath + name);
+  return FileDateText(App().gstrDataPath + name);
 }
 
 int32_t CopyDefaultDataFile(const std::string& name) {
@@ -101,25 +122,3 @@ int32_t CopyFileBinary(const std::string& source, const std::string& destination
 
 }  // namespace KGRAB
 
-namespace DeclaretionsMod {
-
-std::string GetFileDateCreated(const std::string& file) {
-  std::filesystem::path path = qv::platform::FromStoredPath(file);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct statx sx {};
-  time_t when = 0;
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx) == 0) {
-    when = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
-  } else {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) when = st.st_mtime;
-  }
-  ::close(fd);
-  std::tm local{};
-  localtime_r(&when, &local);
-  return vb::GeneralDate(vb::DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-                         vb::TimeSerial(local.tm_hour, local.tm_min, local.tm_sec));
-}
-
-}  // namespace DeclaretionsMod

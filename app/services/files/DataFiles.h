@@ -32,11 +32,3 @@ int32_t CopyDefaultDataFile(const std::string& name);
 int32_t CopyFileBinary(const std::string& source, const std::string& destination);
 
 }  // namespace KGRAB
-
-namespace DeclaretionsMod {
-
-// The creation date of the file as a general date (its birth time, else its
-// last modification); empty when the file is missing or cannot be opened.
-std::string GetFileDateCreated(const std::string& file);
-
-}  // namespace DeclaretionsMod

@@ -135,6 +135,18 @@ class FrameReadout {
   }
   virtual intptr_t StoreFrameAddress() const { return m_storeFrame; }
   virtual void SetStoreFrameAddress(intptr_t address) { m_storeFrame = address; }
+  // What the start-up asks of the frame read-out and its filters: the gamma
+  // values and the display filter modes of "Filter.ini"
+  // (modFilter::LoadGammaSettings, LoadFilterModes), the hot-pixel search's
+  // wanted count and frames (gBadPixelWanted, gDetectFrames), and the number
+  // of the frame shown last.
+  virtual void LoadGammaSettings() {}
+  virtual void LoadFilterModes() {}
+  virtual void PresetHotPixelSearch(int32_t wanted, int32_t frames) { (void)wanted, (void)frames; }
+  virtual int32_t LastShownFrame() const { return 0; }
+  // modPlay::ShowCutRangeOnSlider: the cut range as the frame slider's
+  // selection.
+  virtual void ShowCutRangeOnSlider() {}
   // gAviFrameInfo, which the frame reads fill (the default only keeps it).
   virtual AviFrameInfo& AviFrameInfoRecord() { return m_aviFrameInfo; }
   // The bitmap series' play range (above) and glngActualFrame, the frame

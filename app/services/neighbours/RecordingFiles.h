@@ -137,6 +137,26 @@ class RecordingFiles {
   // DeclaretionsMod::ShowColourMenus: the main window's high-quality colour
   // item mnuHQcolor shown exactly when `show`.
   virtual void ShowColourMenus(bool show) { (void)show; }
+  // What the start-up asks of the files module: the auto-save settings
+  // loaded (modAutoSave::LoadAutoSaveParams); AutoSaveParam's iRawData and
+  // its two command-line switches; the "testraw" switch; both raw headers'
+  // sequence tables grown to their size (DeclaretionsMod::EnsureSequenceTable).
+  virtual void LoadAutoSaveParams() {}
+  virtual void SetRawData(int16_t rawData) { (void)rawData; }
+  virtual void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) {
+    (void)multiAutoSave, (void)startRecordAfterPowerUp, (void)testRaw;
+  }
+  virtual bool StartRecordAfterPowerUp() const { return false; }
+  virtual void EnsureSequenceTables() {}
+  // What the shut-down asks: a file save running (gbolSaving) and its
+  // cancel request (gbolSaveCancel); the AVI export running
+  // (gbolAviExportActive) and its end (glngAviExportState = 0); and
+  // gAutoSaveState set (the recording abort resets it).
+  virtual bool Saving() const { return false; }
+  virtual void CancelSave() {}
+  virtual bool AviExportActive() const { return false; }
+  virtual void StopAviExport() {}
+  virtual void SetAutoSaveState(int16_t state) { (void)state; }
   // AutoSaveParam: the folder of the last automatic save followed by that
   // file's name.
   virtual std::string LastAutoSavePath() const { return {}; }

@@ -24,6 +24,8 @@ class ServiceTools {
   virtual void SetRegisterText(int16_t k, int32_t value) { (void)k, (void)value; }
   // frmAdjustCamPar.bolImageSizeTestRunning: its image-size test runs.
   virtual bool ImageSizeTestRunning() const { return false; }
+  // frmAdjustCamPar::StopImageSizeTest.
+  virtual void StopImageSizeTest() {}
   // The download mode of frmWriteFileToCamera (1 while it sends a file to
   // the camera): grabs run although the camera did not answer.
   virtual bool DownloadMode() const { return false; }

@@ -57,6 +57,20 @@ class SetupDialogs {
   // The camera dialog frmCamera (its loaded flag is the form's): the back
   // colour of its trigger and sync-in labels lblTrigger and lblSyncIn.
   virtual void SetTriggerLabelsBackColor(uint32_t color) { (void)color; }
+  // Each of the two on its own, and whether lblTrigger is shown (the live
+  // loop's trigger-input light goes to lblSyncIn when it is not).
+  virtual bool TriggerLabelVisible() const { return false; }
+  virtual void SetTriggerLabelBackColor(uint32_t color) { (void)color; }
+  virtual void SetSyncInLabelBackColor(uint32_t color) { (void)color; }
+  // modADVal::GetADValue: the raw analog input converted as raw x A + B of
+  // "ADConv.ini", with its unit and format text; reload 1 reads the file
+  // anew. The default converts nothing (A 1, B 0, no unit, format "0").
+  virtual double GetADValue(int32_t raw, std::string& unit, std::string& format, int32_t reload) {
+    (void)reload;
+    unit.clear();
+    format = "0";
+    return raw;
+  }
   // frmCamera::AktParameter: the camera setup dialog shows the current
   // parameters.
   virtual void AktParameter() {}

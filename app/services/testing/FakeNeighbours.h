@@ -288,6 +288,10 @@ class FakeTriggerDialog : public TriggerDialog {
   void ReloadAboutFormIfOpen() override { m_log.Add("ReloadAboutFormIfOpen"); }
   void ReloadSetTakeGeoFormIfOpen() override { m_log.Add("ReloadSetTakeGeoFormIfOpen"); }
   void ResetGlintraEventCount() override { m_log.Add("ResetGlintraEventCount"); }
+  int32_t RoiDataToGlintra(int32_t mode) override {
+    m_log.Add("RoiDataToGlintra(" + std::to_string(mode) + ")");
+    return 0;
+  }
 
   int32_t sequenceCount = 0;
   int32_t imageInfoAddress = 0, imageInfoSequence = 0, imageInfoFrames = 0;
@@ -469,6 +473,18 @@ class FakeSetupDialogs : public SetupDialogs {
   void AdjustTrailercount(int16_t index) override { m_log.Add("AdjustTrailercount(" + std::to_string(index) + ")"); }
   void SetPixelClockLabel(const std::string& caption) override { m_log.Add("lblPixelClock(" + caption + ")"); }
   void AktParameter() override { m_log.Add("AktParameter"); }
+  void SetTriggerLabelsBackColor(uint32_t c) override { m_log.Add("lblTrigger+lblSyncIn(" + std::to_string(c) + ")"); }
+  bool TriggerLabelVisible() const override { return triggerLabelVisible; }
+  void SetTriggerLabelBackColor(uint32_t c) override { m_log.Add("lblTrigger(" + std::to_string(c) + ")"); }
+  void SetSyncInLabelBackColor(uint32_t c) override { m_log.Add("lblSyncIn(" + std::to_string(c) + ")"); }
+  double GetADValue(int32_t raw, std::string& unit, std::string& format, int32_t) override {
+    unit = adUnit;
+    format = adFormat;
+    return raw * adFactor + adOffset;
+  }
+  bool triggerLabelVisible = false;
+  double adFactor = 1, adOffset = 0;
+  std::string adUnit, adFormat = "0";
   void SetAboutTemperature(const std::string& caption, uint32_t foreColor) override {
     m_log.Add("lblCameraTemperature(" + caption + "," + std::to_string(foreColor) + ")");
   }
@@ -536,11 +552,17 @@ class FakeRecordingFiles : public RecordingFiles {
   void SetAutoSaveMode(int16_t mode) override { autoSaveMode = mode; }
   void SaveAutoSaveParam(int16_t key) override { m_log.Add("SaveAutoSaveParam(" + std::to_string(key) + ")"); }
   void ShowColourMenus(bool show) override { m_log.Add(std::string("ShowColourMenus(") + (show ? "1" : "0") + ")"); }
+  bool Saving() const override { return saving; }
+  void CancelSave() override { m_log.Add("CancelSave"); }
+  bool AviExportActive() const override { return aviExport; }
+  void StopAviExport() override { m_log.Add("StopAviExport"); }
+  void SetAutoSaveState(int16_t state) override { autoSaveState = state; }
   std::string RawFixedInfo() const override { return rawFixedInfo; }
   std::string RawInfoText() const override { return rawInfoText; }
   bool RawIrigB() const override { return rawIrigB; }
 
   bool saveMode = false;
+  bool saving = false, aviExport = false;
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
   std::function<void(int32_t)> onSelectFrameSource;
@@ -705,6 +727,12 @@ class FakeServiceTools : public ServiceTools {
   void ShowAllParams() override { m_log.Add("ShowAllParams"); }
   bool TimeFromFrameChecked() const override { return timeFromFrame; }
   bool DownloadMode() const override { return downloadMode; }
+  bool ImageSizeTestRunning() const override { return imageSizeTestRunning; }
+  void StopImageSizeTest() override {
+    imageSizeTestRunning = false;
+    m_log.Add("StopImageSizeTest");
+  }
+  bool imageSizeTestRunning = false;
   void SetAproxiCyclesLabel(const std::string& c) override { aproxiCycles = c; }
   void showColDetectionResults() override { m_log.Add("showColDetectionResults"); }
   void ActivateExchangeColumns(bool a) override {

@@ -16,6 +16,8 @@ std::string DefaultDescription(int32_t number) {
       return "Division by zero";
     case VB_ERR_TYPE_MISMATCH:
       return "Type mismatch";
+    case VB_ERR_BAD_FILE_NAME_OR_NUMBER:
+      return "Bad file name or number";
     case VB_ERR_FILE_NOT_FOUND:
       return "File not found";
     case VB_ERR_DISK_FULL:

@@ -56,6 +56,22 @@ void CameraSetupServices::SetTriggerLabelsBackColor(uint32_t color) {
   dialog.Changed();
 }
 
+bool CameraSetupServices::TriggerLabelVisible() const {
+  return m_form.IsLoaded() && m_form.Model()->c("lblTrigger").visible;
+}
+
+void CameraSetupServices::SetTriggerLabelBackColor(uint32_t color) {
+  if (!m_form.IsLoaded()) return;
+  m_form.Model()->c.SetBackColor("lblTrigger", -1, color);
+  m_form.Model()->Changed();
+}
+
+void CameraSetupServices::SetSyncInLabelBackColor(uint32_t color) {
+  if (!m_form.IsLoaded()) return;
+  m_form.Model()->c.SetBackColor("lblSyncIn", -1, color);
+  m_form.Model()->Changed();
+}
+
 void CameraSetupServices::AktParameter() { Dialog().assign.AktParameter(); }
 
 void CameraSetupServices::ShowADConvParams() {

@@ -28,6 +28,9 @@ class CameraSetupServices : public SetupDialogs {
   void SetPixelClockLabel(const std::string& caption) override;
   void AdjustTrailercount(int16_t index) override;
   void SetTriggerLabelsBackColor(uint32_t color) override;
+  bool TriggerLabelVisible() const override;
+  void SetTriggerLabelBackColor(uint32_t color) override;
+  void SetSyncInLabelBackColor(uint32_t color) override;
   void AktParameter() override;
   // The analog conversion window of the form registry, owned by the main
   // window.

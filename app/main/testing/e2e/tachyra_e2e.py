@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Runs the real tachyra program from a fresh install against the emulated
+interface and camera (nvi-emulator on 127.0.0.77), driven by a script through
+the test plug-in "tachyra-emulated", and checks what it leaves behind.
+
+  tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop]
+
+The folder (printed, kept) holds the program folder (a hard-linked copy of
+the build's bin folder), the empty settings folders, the emulator's trace,
+the screenshots and driver.log. --desktop opens the window on the display in
+use without a script: the operator picks adapter and camera."""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+EMULATOR_ADDRESS = "127.0.0.77"
+CAMERA_MAC = "00-50-C2-10-00-01"
+ADAPTER_MAC = "02-00-00-00-00-01"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def prepare(bin_dir, folder):
+    program = os.path.join(folder, "program")
+    shutil.copytree(bin_dir, program, copy_function=os.link, symlinks=True)
+    with open(os.path.join(program, "CameraTemperatureLimits.ini"), "w", newline="") as f:
+        f.write("[Temperature limits]\r\nKestra6=45\r\n")
+    env = dict(os.environ)
+    for name, sub in (("APPDATA", "appdata"), ("WINDIR", "windir"), ("XDG_CONFIG_HOME", "config"),
+                      ("XDG_RUNTIME_DIR", "runtime")):
+        path = os.path.join(folder, sub)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        os.chmod(path, 0o700)
+        env[name] = path
+    env["DRAVENOR_ROOT"] = os.path.join(folder, "dravenor")
+    os.makedirs(os.path.join(env["DRAVENOR_ROOT"], "Binaries"), exist_ok=True)
+    env["QT_QPA_GENERIC_PLUGINS"] = "tachyra-emulated"
+    env["QT_PLUGIN_PATH"] = os.path.join(program, "plugins")
+    env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
+    return program, env
+
+
+def start_emulator(program, folder, env):
+    trace = os.path.join(folder, "camera-trace.txt")
+    # The emulator's control lines come through a FIFO held open here, so
+    # that the driver's writes never find it without a reader.
+    control = os.path.join(folder, "emulator-control")
+    os.mkfifo(control)
+    control_fd = os.open(control, os.O_RDWR)
+    env["QV_EMULATOR_CONTROL"] = control
+    emulator = subprocess.Popen(
+        [os.path.join(program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC, "--camera", "7500",
+         "--fault", "trigger-at=20", "--trace", trace],
+        stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    first = emulator.stdout.readline()
+    print("emulator:", first.strip())
+    if emulator.poll() is not None:
+        raise SystemExit("the emulator did not start: " + first)
+    return emulator, trace
+
+
+def stop_emulator(emulator):
+    emulator.send_signal(signal.SIGTERM)
+    try:
+        emulator.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        emulator.kill()
+        emulator.wait()
+
+
+def language_text(program, number):
+    with open(os.path.join(program, "CORVAeng.txt"), encoding="latin-1") as f:
+        for line in f:
+            m = re.match(r'#%d "(.*)"' % number, line)
+            if m:
+                return m.group(1)
+    raise SystemExit("no language text %d" % number)
+
+
+def run_script(program, env, folder):
+    shots = os.path.join(folder, "shots")
+    os.makedirs(shots, exist_ok=True)
+    script = os.path.join(folder, "road.txt")
+    with open(os.path.join(HERE, "road.txt")) as f:
+        text = f.read().replace("@TEXT293@", language_text(program, 293))
+    with open(script, "w") as f:
+        f.write(text)
+    env = dict(env)
+    env["QV_DRIVER_SCRIPT"] = script
+    env["QV_SCREENSHOT_DIR"] = shots
+    env["QT_QPA_PLATFORM"] = "xcb"
+    env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(HERE, "lsan.supp") + ":print_suppressions=0"
+    command = ["xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", os.path.join(program, "tachyra")]
+    started = time.monotonic()
+    result = subprocess.run(command, env=env, cwd=folder, timeout=500)
+    print("tachyra ended with status %d after %.1f s" % (result.returncode, time.monotonic() - started))
+    return result.returncode, shots
+
+
+def read(path, encoding="latin-1"):
+    with open(path, encoding=encoding) as f:
+        return f.read()
+
+
+def check(status, program, env, folder, shots, trace):
+    failures = []
+
+    def expect(condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            failures.append(what)
+
+    driver = read(os.path.join(shots, "driver.log"), "utf-8")
+    expect("script done" in driver and "failed" not in driver, "driver.log: every step passed")
+    expect(status == 0, "status 0 after File > Exit")
+    # The data folder: the program's name and its "inifiles" value ("\\1").
+    data = os.path.join(env["APPDATA"], "tachyra", "1")
+    ini = read(os.path.join(data, "hpxgb.ini")) if os.path.exists(os.path.join(data, "hpxgb.ini")) else ""
+    expect("AdapterMAC=" + ADAPTER_MAC in ini, "hpxgb.ini: AdapterMAC from the adapter dialog")
+    expect("CameraMAC00=" + CAMERA_MAC in ini, "hpxgb.ini: CameraMAC00 from the camera dialog")
+    log_file = os.path.join(data, "qktest.log")
+    log = read(log_file) if os.path.exists(log_file) else ""
+    expect("MAC address of camera in use: " + CAMERA_MAC in log, "qktest.log: the camera in use")
+    expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
+    expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
+    camera = read(trace) if os.path.exists(trace) else ""
+    expect(":T" in camera, "the camera was asked its temperature")
+    expect(":AY" not in camera, "no :AY sent")
+    for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-live", "05-stopped"):
+        path = os.path.join(shots, name + ".png")
+        ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
+        expect(ok, "screenshot " + name)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--folder")
+    parser.add_argument("--desktop", action="store_true")
+    args = parser.parse_args()
+    folder = args.folder or tempfile.mkdtemp(prefix="tachyra-demo-")
+    folder = os.path.abspath(folder)
+    if args.folder and os.path.exists(folder):
+        shutil.rmtree(folder)  # every run starts from an empty folder
+    os.makedirs(folder, exist_ok=True)
+    print("folder:", folder)
+    program, env = prepare(os.path.abspath(args.bin), folder)
+    emulator, trace = start_emulator(program, folder, env)
+    try:
+        if args.desktop:
+            status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode
+            print("tachyra ended with status", status)
+            return 0
+        status, shots = run_script(program, env, folder)
+    finally:
+        stop_emulator(emulator)
+    failures = check(status, program, env, folder, shots, trace)
+    print("folder:", folder)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

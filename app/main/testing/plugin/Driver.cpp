@@ -1,0 +1,276 @@
+#include "Driver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+#include <QWindow>
+
+namespace tachyra::testing {
+
+namespace {
+
+constexpr int kTickMs = 50;
+constexpr int kDefaultLimitMs = 20000;
+constexpr int kFailedStatus = 3;
+
+QString TextOf(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  return w->windowTitle();
+}
+
+QString WithoutAccelerator(QString text) { return text.remove('&'); }
+
+QMessageBox* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
+int LimitOf(const QStringList& step, int position) {
+  bool ok = false;
+  const int limit = step.size() > position ? step[position].toInt(&ok) : 0;
+  return ok && limit > 0 ? limit : kDefaultLimitMs;
+}
+
+// Runs after the driver's tick has returned: a handler that runs a loop
+// must not run inside the tick.
+template <typename F>
+void Later(F&& action) {
+  QTimer::singleShot(0, qApp, std::forward<F>(action));
+}
+
+}  // namespace
+
+Driver::Driver(const QString& scriptFile) {
+  m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
+  QDir().mkpath(m_folder);
+  QFile file(scriptFile);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    Fail("cannot read the script " + scriptFile);
+    return;
+  }
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (!line.isEmpty() && !line.startsWith('#')) m_steps.push_back(line);
+  }
+  Log(QString("script %1: %2 steps").arg(scriptFile).arg(m_steps.size()));
+  connect(&m_timer, &QTimer::timeout, this, &Driver::Tick);
+  m_timer.start(kTickMs);
+}
+
+void Driver::Log(const QString& line) {
+  QFile log(m_folder + "/driver.log");
+  if (log.open(QIODevice::Append | QIODevice::Text)) {
+    log.write((line + "\n").toUtf8());
+  }
+  std::fprintf(stderr, "driver: %s\n", line.toUtf8().constData());
+}
+
+void Driver::Screenshot(const QString& name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QPixmap shot = screen != nullptr ? screen->grabWindow(0) : QPixmap();
+  if (!shot.isNull()) shot.save(m_folder + "/" + name + ".png");
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && !w->objectName().isEmpty()) w->grab().save(m_folder + "/" + name + "-" + w->objectName() + ".png");
+  }
+}
+
+void Driver::Fail(const QString& why) {
+  m_timer.stop();
+  const QString number = QString("%1").arg(m_index + 1, 2, 10, QChar('0'));
+  Log(QString("step %1 failed: %2 (%3)").arg(number, m_index < m_steps.size() ? m_steps[m_index] : "", why));
+  Screenshot("failed-" + number);
+  std::fflush(nullptr);
+  ::_exit(kFailedStatus);
+}
+
+QWidget* Driver::Window(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == name && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+QWidget* Driver::Control(const QString& window, const QString& name) {
+  QWidget* w = Window(window);
+  return w != nullptr ? w->findChild<QWidget*>(name) : nullptr;
+}
+
+void Driver::Tick() {
+  if (m_busy || m_index >= m_steps.size()) return;
+  m_busy = true;
+  if (!m_started) {
+    m_started = true;
+    m_stepStart = std::chrono::steady_clock::now();
+  }
+  const QStringList step = QProcess::splitCommand(m_steps[m_index]);
+  QString why;
+  Outcome outcome = step.isEmpty() ? Outcome::Failed : Outcome::Waiting;
+  if (!step.isEmpty() && step[0] != "answer" && ShownBox() != nullptr) {
+    outcome = Outcome::Failed;
+    why = "an unanswered message box: " + ShownBox()->text();
+  } else if (!step.isEmpty()) {
+    outcome = Run(step, why);
+  }
+  if (outcome == Outcome::Failed) Fail(why);
+  if (outcome == Outcome::Done) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stepStart).count();
+    Log(QString("step %1 passed (%2 ms): %3").arg(m_index + 1, 2, 10, QChar('0')).arg(ms).arg(m_steps[m_index]));
+    ++m_index;
+    m_stepStart = std::chrono::steady_clock::now();
+    if (m_index == m_steps.size()) Log("script done");
+  }
+  m_busy = false;
+}
+
+Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
+  const QString& verb = s[0];
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stepStart).count();
+  auto waiting = [&](int limit, const QString& what) {
+    if (waited < limit) return Outcome::Waiting;
+    why = what + QString(" (after %1 ms)").arg(waited);
+    return Outcome::Failed;
+  };
+  auto need = [&](int count) {
+    if (s.size() >= count) return true;
+    why = "too few arguments";
+    return false;
+  };
+  if (verb == "sleep") {
+    if (!need(2)) return Outcome::Failed;
+    return waited >= s[1].toInt() ? Outcome::Done : Outcome::Waiting;
+  }
+  if (verb == "screenshot") {
+    if (!need(2)) return Outcome::Failed;
+    Screenshot(s[1]);
+    return Outcome::Done;
+  }
+  if (verb == "wait-shown") {
+    if (!need(2)) return Outcome::Failed;
+    return Window(s[1]) != nullptr ? Outcome::Done : waiting(LimitOf(s, 2), s[1] + " not shown");
+  }
+  if (verb == "wait-hidden") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    return c == nullptr || !c->isVisible() ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " still shown");
+  }
+  if (verb == "wait-enabled") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    return c != nullptr && c->isEnabled() ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " not enabled");
+  }
+  if (verb == "wait-colour") {
+    // The control's text colour, as a colour value 0x00BBGGRR.
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    const uint32_t value = s[3].toUInt(nullptr, 0);
+    const QColor wanted(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                        static_cast<int>((value >> 16) & 0xFF));
+    const QColor shown = c != nullptr ? c->palette().color(QPalette::WindowText) : QColor();
+    if (c != nullptr && c->isVisible() && shown.rgb() == wanted.rgb()) return Outcome::Done;
+    return waiting(LimitOf(s, 4), s[2] + " is " + shown.name());
+  }
+  if (verb == "wait-text") {
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    const QString text = c != nullptr ? TextOf(c) : QString("(no control)");
+    if (c != nullptr && c->isVisible() && text == s[3]) return Outcome::Done;
+    return waiting(LimitOf(s, 4), s[2] + " shows \"" + text + "\"");
+  }
+  if (verb == "click") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(kDefaultLimitMs, s[2] + " cannot be clicked");
+    QPointer<QWidget> target(c);
+    Later([target] {
+      if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    });
+    return Outcome::Done;
+  }
+  if (verb == "double-click") {
+    if (!need(4)) return Outcome::Failed;
+    auto* grid = qobject_cast<QTableWidget*>(Control(s[1], s[2]));
+    int row = -1;
+    for (int r = 0; grid != nullptr && r < grid->rowCount() && row < 0; ++r) {
+      for (int col = 0; col < grid->columnCount(); ++col) {
+        QTableWidgetItem* item = grid->item(r, col);
+      if (item != nullptr && item->text() == s[3]) row = r;
+      }
+    }
+    if (row < 0) return waiting(LimitOf(s, 4), "no row \"" + s[3] + "\" in " + s[2]);
+    const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+    QPointer<QWidget> viewport(grid->viewport());
+    Later([viewport, at] {
+      if (!viewport) return;
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+      if (viewport) QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    });
+    return Outcome::Done;
+  }
+  if (verb == "trigger") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* w = Window(s[1]);
+    QAction* action = w != nullptr ? w->findChild<QAction*>(s[2]) : nullptr;
+    if (action == nullptr || !action->isEnabled()) return waiting(kDefaultLimitMs, s[2] + " cannot be triggered");
+    QPointer<QAction> target(action);
+    Later([target] {
+      if (target) target->trigger();
+    });
+    return Outcome::Done;
+  }
+  if (verb == "answer") {
+    if (!need(2)) return Outcome::Failed;
+    QMessageBox* box = ShownBox();
+    if (box == nullptr) return waiting(LimitOf(s, 2), "no message box");
+    for (QAbstractButton* button : box->buttons()) {
+      if (WithoutAccelerator(button->text()) == s[1]) {
+        Log("box: " + box->text());
+        QPointer<QAbstractButton> target(button);
+        Later([target] {
+          if (target) target->click();
+        });
+        return Outcome::Done;
+      }
+    }
+    why = "no button \"" + s[1] + "\" in the box \"" + box->text() + "\"";
+    return Outcome::Failed;
+  }
+  if (verb == "emulator") {
+    if (!need(2)) return Outcome::Failed;
+    const QByteArray fifo = qgetenv("QV_EMULATOR_CONTROL");
+    const int fd = fifo.isEmpty() ? -1 : ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+      why = "no emulator control";
+      return Outcome::Failed;
+    }
+    const QByteArray line = (s.mid(1).join(' ') + "\n").toUtf8();
+    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
+    ::close(fd);
+    if (!written) why = "the emulator took no line";
+    return written ? Outcome::Done : Outcome::Failed;
+  }
+  why = "unknown step";
+  return Outcome::Failed;
+}
+
+}  // namespace tachyra::testing

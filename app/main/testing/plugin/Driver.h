@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+class QWidget;
+
+namespace tachyra::testing {
+
+// Test equipment: drives the program's windows by a script, one step a
+// line ("#" comments), each checked every 50 ms on the window thread until
+// it is done or its time limit (the last argument of the waits, ms) runs
+// out. Windows and controls are found by their names. Steps:
+//   wait-shown WINDOW [MS]            wait-hidden WINDOW CONTROL [MS]
+//   wait-text WINDOW CONTROL TEXT [MS]  wait-enabled WINDOW CONTROL [MS]
+//   wait-colour WINDOW CONTROL 0xBBGGRR [MS] (the text colour)
+//   click WINDOW CONTROL              double-click WINDOW GRID ROWTEXT [MS]
+//   trigger WINDOW MENUITEM           answer BUTTONTEXT [MS]
+//   screenshot NAME                   sleep MS
+//   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
+// Texts with blanks stand in double quotes. A message box that comes while
+// no "answer" step waits for it fails the step. Each step gets a line in
+// QV_SCREENSHOT_DIR/driver.log; a failed one saves "failed-NN.png" and ends
+// the program with status 3. User-interface thread only.
+class Driver : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Driver(const QString& scriptFile);
+
+ private:
+  enum class Outcome { Done, Waiting, Failed };
+  void Tick();
+  Outcome Run(const QStringList& step, QString& why);
+  void Log(const QString& line);
+  void Fail(const QString& why);
+  void Screenshot(const QString& name);
+  static QWidget* Window(const QString& name);
+  static QWidget* Control(const QString& window, const QString& name);
+
+  QStringList m_steps;
+  int m_index = 0;
+  bool m_busy = false;
+  bool m_started = false;
+  std::chrono::steady_clock::time_point m_stepStart;
+  QString m_folder;
+  QTimer m_timer;
+};
+
+}  // namespace tachyra::testing

@@ -1,0 +1,316 @@
+// The main window's live loop against the emulated camera 7500 behind the
+// test serial library, on the camera's virtual clock, with the frame
+// read-out scripted (its results per live frame) and the camera requests
+// observed as the dispatchers see them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "CamState.h"
+#include "channel/WaitService.h"
+#include "exit/EndProgram.h"
+#include "flat/FlatApis.h"
+#include "frames/FrameRanges.h"
+#include "live/LiveLoop.h"
+#include "readout/FramesState.h"
+#include "requests/CameraRequest.h"
+#include "requests/RequestObserver.h"
+#include "service/ServiceMenu.h"
+#include "testing/EmulatedCameraFixture.h"
+#include "texts/LanguageFile.h"
+#include "vb/VbError.h"
+#include "window/frmMain.h"
+
+namespace {
+
+constexpr int32_t kTimeout = -50;
+
+// The grabber's parameters are taken and forgotten (no grabber library).
+int32_t IgnoreSetParam(const char*, const char*, int32_t) { return 0; }
+
+class LiveLoopTest : public CamControl::EmulatedCameraFixture {
+ protected:
+  void SetUp() override {
+    EmulatedCameraFixture::SetUp();
+    App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    const auto program = root / "program";
+    std::filesystem::create_directories(program);
+    App().gstrAppPath = program.string();
+    App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
+    App().gstrLogFile = (dataFolder / "qktest.log").string();
+    WriteFile(dataFolder / "CORVA.CAM", "[test/755x]\r\nLineLen=640\r\nNumLin=480\r\nFrameRate=1000\r\n");
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&IgnoreSetParam));
+    KGRAB::SetEndProgramHookForTest([this](int) { ++ends; });
+    Connect("7500");
+    UseVirtualTime();
+    Neighbours n{&neighbours->camera, &form,  &neighbours->trigger, &neighbours->files,
+                 &neighbours->frames, &neighbours->setup, &neighbours->picture, &neighbours->service,
+                 &neighbours->profile};
+    InstallNeighbours(n);
+    ASSERT_EQ(form.InitGrabberCamera(false, 3, true), 0);
+    App().gbolfrmMainLoaded = -1;
+    neighbours->log.calls.clear();
+    neighbours->frames.onReadAndShowFrame = [this](int32_t, int16_t command) { OnFrame(command); };
+    CamControl::SetRequestObserverForTest([this](const CamControl::ObservedRequest& r) {
+      if (!r.memory) requests.push_back(std::to_string(r.request) + "(" + std::to_string(r.argument) + ")");
+      if (r.memory && r.request == REQ_READ_STATUS_Z4) ++statusChecks;
+    });
+  }
+  void TearDown() override {
+    CamControl::SetRequestObserverForTest({});
+    KGRAB::SetEndProgramHookForTest({});
+    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+    EmulatedCameraFixture::TearDown();
+  }
+
+  // Each live frame: the scripted result (0 once the script is done), the
+  // frame's time, then the test's own step; live stops after `frameLimit`.
+  void OnFrame(int16_t command) {
+    if (frameCount >= 500) throw std::runtime_error("live did not end");
+    if (command == FC_LIVE_START) {
+      ++starts;
+      neighbours->frames.frameResults[FC_LIVE_START] = startResult;
+      return;
+    }
+    if (command != FC_LIVE_NEXT) return;
+    ++frameCount;
+    counterMicroseconds += frameMicroseconds;
+    int32_t result = 0;
+    if (!script.empty()) {
+      result = script.front();
+      script.pop_front();
+    }
+    neighbours->frames.frameResults[FC_LIVE_NEXT] = result;
+    if (eachFrame) eachFrame(frameCount);
+    if (frameLimit > 0 && frameCount >= frameLimit) App().gActionState = ACTION_IDLE;
+    if (frameCount >= 500) {
+      ADD_FAILURE() << "live did not end";
+      App().gActionState = ACTION_IDLE;
+    }
+  }
+  std::vector<std::string> Calls(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& call : neighbours->log.calls) {
+      if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    }
+    return found;
+  }
+  size_t Count(const std::string& call) const { return Calls(call).size(); }
+  std::string LogText() const { return ReadFile(dataFolder / "qktest.log"); }
+
+  frmMain form;
+  std::deque<int32_t> script;
+  std::function<void(int)> eachFrame;
+  int frameLimit = 0;
+  int frameCount = 0;
+  int starts = 0;
+  int32_t startResult = 0;
+  int64_t frameMicroseconds = 700000;
+  int statusChecks = 0;
+  std::vector<std::string> requests;
+  int ends = 0;
+};
+
+TEST_F(LiveLoopTest, ATimeLimitEndsAfterTheFirstFrameDoneAtOrAfterIt) {
+  EXPECT_EQ(form.DoLiveNow(5000), 0);
+  EXPECT_EQ(frameCount, 8) << "frames end at 700 ms steps: 4900 is short of 5000, 5600 is past it";
+  EXPECT_FALSE(form.Model()("lblStatus").visible) << "status cleared (1)";
+  EXPECT_EQ(Count("ReadAndShowFrame(0,4)"), 1u);
+  EXPECT_EQ(Count("ReadAndShowFrame(0,8)"), 1u) << "the camera is the frame source";
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  EXPECT_EQ(App().gbolLiveLoopActive, 0);
+  EXPECT_TRUE(form.Model()("mnuStartRecord").enabled) << "the controls are enabled again";
+}
+
+TEST_F(LiveLoopTest, TheFourthFailureInARowEndsLiveWithTimeoutAndAGoodFrameResetsTheCount) {
+  script = {kTimeout, kTimeout, kTimeout, 0, kTimeout, kTimeout, kTimeout, kTimeout, 0, 0};
+  EXPECT_EQ(form.DoLiveNow(0), kTimeout);
+  EXPECT_EQ(frameCount, 8);
+  EXPECT_EQ(statusChecks, 6) << "each tolerated failure asks the camera's state";
+  EXPECT_EQ(form.Model()("lblStatus").caption, "Timeout");
+  EXPECT_TRUE(form.Model()("lblStatus").visible);
+  EXPECT_EQ(Count("ReadAndShowFrame(0,4)"), 1u);
+  EXPECT_TRUE(form.Model()("mnuStartRecord").enabled);
+}
+
+TEST_F(LiveLoopTest, TheLiveStartEndsLiveUnlessItIsZeroOrGoesOn) {
+  startResult = -204;
+  EXPECT_EQ(form.DoLiveNow(0), -204);
+  EXPECT_EQ(frameCount, 0);
+  EXPECT_EQ(form.Model()("lblStatus").caption, "Timeout");
+  startResult = LiveLoop::LIVE_START_GOES_ON;
+  frameLimit = 2;
+  EXPECT_EQ(form.DoLiveNow(0), 0);
+  EXPECT_EQ(frameCount, 2);
+}
+
+TEST_F(LiveLoopTest, ARestartAfterAReconnectionTakesOneFailure) {
+  form.Model().gbolLiveRestartOnce = true;
+  script = {kTimeout, 0};
+  frameLimit = 3;
+  EXPECT_EQ(form.DoLiveNow(0), 0);
+  EXPECT_EQ(starts, 2) << "live started anew";
+  EXPECT_EQ(statusChecks, 0);
+  EXPECT_FALSE(form.Model().gbolLiveRestartOnce);
+}
+
+TEST_F(LiveLoopTest, AFaultInsideLogsItsNumberAndDescriptionAndEndsTheProgram) {
+  eachFrame = [](int n) {
+    if (n == 2) throw vb::VbError(91, "Object variable not set");
+  };
+  form.DoLiveNow(0);
+  EXPECT_EQ(ends, 1);
+  EXPECT_NE(LogText().find("abort Livemode by operator 91, Object variable not set"), std::string::npos) << LogText();
+  EXPECT_EQ(App().gbolLiveLoopActive, 0);
+}
+
+TEST_F(LiveLoopTest, ACameraThatRecordsArmsTheRecordingAndLeavesTheRest) {
+  // The camera answers its state with the address word it was given and
+  // state 1 (recording before its trigger).
+  char word[16];
+  std::snprintf(word, sizeof word, "%08X", (static_cast<unsigned>(Cam().CamVers.lngMemoryConfig) & ~3u) | 1u);
+  ASSERT_TRUE(camera->ApplyFault(std::string("replace=z1:") + word));
+  script = {0, 0, kTimeout};
+  eachFrame = [this](int n) {
+    if (n == 1) camera->StartRecordingAtConnect();
+    clock->AdvanceTo(clock->Now() + 200 * nvi::kNsPerMs);  // the camera writes on
+  };
+  EXPECT_EQ(form.DoLiveNow(0), kTimeout);
+  EXPECT_NE(LogText().find("--- camera changed in live to record mode ---"), std::string::npos) << LogText();
+  EXPECT_TRUE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
+  EXPECT_EQ(Count("ReadAndShowFrame(0,4)"), 0u) << "no live stop";
+  EXPECT_FALSE(form.Model()("mnuStartRecord").enabled) << "the controls stay disabled for the recording";
+}
+
+TEST_F(LiveLoopTest, TheImageTriggerIsArmedOnceThenAfterEachAdjustment) {
+  const int16_t base = KGRAB::GetCamParSetBase();
+  App().gaCamPar(base, CP_Glintra_active) = 1;
+  frameLimit = 12;
+  eachFrame = [](int n) {
+    if (n == 3) App().gGlintraAdjustState = 1;
+  };
+  for (const int32_t variant : {0, 1}) {
+    SCOPED_TRACE(variant);
+    Cam().CamVers.lngCommandVariant = variant;
+    requests.clear();
+    neighbours->log.calls.clear();
+    frameCount = 0;
+    form.DoLiveNow(0);
+    std::vector<std::string> handOvers = Calls("RoiDataToGlintra(");
+    EXPECT_EQ(handOvers, std::vector<std::string>({"RoiDataToGlintra(0)", "RoiDataToGlintra(0)", "RoiDataToGlintra(1)",
+                                                   "RoiDataToGlintra(1)", "RoiDataToGlintra(1)", "RoiDataToGlintra(1)",
+                                                   "RoiDataToGlintra(2)"}));
+    std::vector<std::string> own;
+    for (const std::string& r : requests) {
+      if (r.rfind("331(", 0) == 0 || r.rfind("313(", 0) == 0 || r.rfind("314(", 0) == 0) own.push_back(r);
+    }
+    if (variant == 0) {
+      EXPECT_EQ(own, std::vector<std::string>({"331(0)", "331(0)"}));
+    } else {
+      EXPECT_EQ(own, std::vector<std::string>({"331(0)", "331(0)", "314(3)"})) << "type 6: request 314";
+    }
+    EXPECT_EQ(App().gGlintraAdjustState, 0);
+  }
+  // Another type selects the profile with 313 (10), then 313 (11); item 13
+  // sends no 331.
+  Cam().CamVers.CameraType = 2;
+  form.Model()("mnuTestIt", ServiceMenu::ITEM_LIVE_WITHOUT_SERIAL).checked = true;
+  requests.clear();
+  neighbours->log.calls.clear();
+  frameCount = 0;
+  form.DoLiveNow(0);
+  std::vector<std::string> own;
+  for (const std::string& r : requests) {
+    if (r.rfind("331(", 0) == 0 || r.rfind("313(", 0) == 0 || r.rfind("314(", 0) == 0) own.push_back(r);
+  }
+  EXPECT_EQ(own, std::vector<std::string>({"313(10)", "313(11)"}));
+  EXPECT_EQ(Calls("RoiDataToGlintra(").size(), 5u) << "the adjustment's samples all the same";
+}
+
+TEST_F(LiveLoopTest, TheInputLabelsFollowEachFrameWhileTheirMenuIsChecked) {
+  form.Model()("mnuDisplayPpin").checked = true;
+  neighbours->setup.adFactor = 0.5;
+  neighbours->setup.adOffset = 1;
+  neighbours->setup.adUnit = "V";
+  neighbours->setup.adFormat = "0.00";
+  eachFrame = [](int) {
+    Readout().gDigitalInputs = 5;
+    Readout().gAnalogInput = 100;
+  };
+  frameLimit = 1;
+  form.DoLiveNow(0);
+  EXPECT_EQ(form.Model()("lblDigStatus").caption, "D:1010");
+  EXPECT_EQ(form.Model()("lblAnalogStatus").caption, "A:51.00 V");
+}
+
+TEST_F(LiveLoopTest, TheInputTexts) {
+  struct Case {
+    int32_t subKind, value;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 0, "D:1111"}, Case{0, 5, "D:1010"}, Case{0, 15, "D:0000"}, Case{1, 8, "D:0"},
+                        Case{2, 7, "D:1"}}) {
+    SCOPED_TRACE(c.value);
+    Cam().CamVers.lngSubKind = c.subKind;
+    EXPECT_EQ(form.FormatDigInput(c.value), c.text);
+  }
+  neighbours->setup.adFactor = 0.5;
+  neighbours->setup.adOffset = 1;
+  neighbours->setup.adUnit = "V";
+  neighbours->setup.adFormat = "0.00";
+  Cam().CamVers.lngSubKind = 0;
+  EXPECT_EQ(form.FormatAnalogInput(100), "A:51.00 V");
+  Cam().CamVers.lngSubKind = 2;
+  EXPECT_EQ(form.FormatAnalogInput(100), "");
+}
+
+TEST_F(LiveLoopTest, ASecondLiveClickWhileLiveRunsStartsNoSecondLoop) {
+  eachFrame = [this](int n) {
+    if (n == 1) form.imgLive_Click();
+  };
+  frameLimit = 3;
+  form.imgLive_Click();
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(frameCount, 3);
+  EXPECT_FALSE(form.Model().mbolLiveClickBusy);
+}
+
+TEST_F(LiveLoopTest, ClosingTheWindowDuringLiveEndsTheLoopThenTheProgram) {
+  eachFrame = [](int n) {
+    if (n == 2) {
+      App().gbolfrmMainLoaded = 0;
+      App().gActionState = ACTION_IDLE;
+    }
+  };
+  form.DoLiveNow(0);
+  EXPECT_EQ(frameCount, 2);
+  EXPECT_EQ(ends, 1);
+  EXPECT_NE(LogText().find("exit "), std::string::npos) << "the exit path ran";
+}
+
+TEST_F(LiveLoopTest, TheToolbarCommands) {
+  // mnuLive checked stops live; the stop button clears the keyboard's
+  // auto-save.
+  App().gActionState = ACTION_LIVE;
+  form.Model()("mnuLive").checked = true;
+  form.mnuLive_Click();
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  form.Model().gbolKeyAutoSave = true;
+  form.imgStop_Click();
+  EXPECT_FALSE(form.Model().gbolKeyAutoSave);
+  // Record: the start timer armed once.
+  form.imgStartRecord_Click();
+  form.imgStartRecord_Click();
+  EXPECT_TRUE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
+  EXPECT_EQ(waits->TimerInterval(WaitService::TMR_RECORD_ACTION), 50);
+}
+
+}  // namespace

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ScrollBarPiece.h"
+#include "ScrollBarThumbImage.h"
 #include "ScrollBarTrack.h"
 
 namespace {
@@ -23,7 +23,7 @@ QWidget* QvCreateControl(const char* progId, QWidget* parent) {
 
 ScrollBarDravenor::ScrollBarDravenor(QWidget* parent) : QWidget(parent) {
   m_track = new ScrollBarTrack(*this);
-  for (int i = 0; i < ScrollBarModel::kImageCount; ++i) m_pieces[size_t(i)] = new ScrollBarPiece(*this, i, m_track);
+  for (int i = 0; i < ScrollBarModel::kImageCount; ++i) m_pieces[size_t(i)] = new ScrollBarThumbImage(*this, i, m_track);
   setFocusProxy(m_track);
   resize(sizeHint());
   m_model.Resize(width() * kTwipsPerPixel, height() * kTwipsPerPixel);
@@ -61,7 +61,7 @@ int ScrollBarDravenor::ConvertValue2BarPos(int* BarValue) {
 
 void ScrollBarDravenor::handleToolTipText() {
   const QString text = m_model.ToolTipText();
-  for (ScrollBarPiece* piece : m_pieces) piece->setToolTip(text);
+  for (ScrollBarThumbImage* piece : m_pieces) piece->setToolTip(text);
   m_track->setToolTip(text);
 }
 
@@ -89,7 +89,7 @@ void ScrollBarDravenor::PlacePieces() {
     const int top = Pixels(twips.top);
     const int right = Pixels(twips.left + twips.width);
     const int bottom = Pixels(twips.top + twips.height);
-    ScrollBarPiece* piece = m_pieces[size_t(i)];
+    ScrollBarThumbImage* piece = m_pieces[size_t(i)];
     piece->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
     piece->setVisible(m_model.ImageVisible(i));
   }

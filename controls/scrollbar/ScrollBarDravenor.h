@@ -10,7 +10,7 @@
 #include "ScrollBarModel.h"
 
 class ScrollBarTrack;
-class ScrollBarPiece;
+class ScrollBarThumbImage;
 
 // The scroll bar control: a value between Min and Max shown by a thumb on a
 // track, vertical or horizontal, optionally mirrored, moved by the keys on
@@ -147,7 +147,7 @@ class QV_EXPORT ScrollBarDravenor : public QWidget {
   ModelEvents m_modelEvents{*this};
   ScrollBarModel m_model{m_modelEvents};
   ScrollBarTrack* m_track = nullptr;
-  std::array<ScrollBarPiece*, ScrollBarModel::kImageCount> m_pieces{};
+  std::array<ScrollBarThumbImage*, ScrollBarModel::kImageCount> m_pieces{};
   bool m_modified = false;
 };
 

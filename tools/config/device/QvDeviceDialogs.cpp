@@ -51,9 +51,9 @@ void QvDeviceDlg::OnSerialPortLink() {
   }
   QvSerialConfigDialog dialog(this);
   if (qv::ui::Ui().RunModal(dialog) != QDialog::Accepted) return;
-  const std::string specification = dialog.Specification();
+  const std::string settings = dialog.LineSettings();
   if (device.EnableSystemSerialPort(QvDevice::PORT_SERIAL_0, static_cast<unsigned short>(dialog.m_portIndex + 1),
-                                    specification.c_str()) != 0) {
+                                    settings.c_str()) != 0) {
     ShowFailure("Could not start system serial port because ", device, this);
     return;
   }

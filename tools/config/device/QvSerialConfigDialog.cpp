@@ -85,7 +85,7 @@ char QvSerialConfigDialog::GetParity() const {
 
 uint32_t QvSerialConfigDialog::GetStopBits() const { return static_cast<uint32_t>(m_stopIndex) + 1; }
 
-std::string QvSerialConfigDialog::Specification() const {
+std::string QvSerialConfigDialog::LineSettings() const {
   char text[32];
   std::snprintf(text, sizeof text, "%u%c%u-%u", GetDataBits(), GetParity(), GetStopBits(), GetBaudRate());
   return text;

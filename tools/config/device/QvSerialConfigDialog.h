@@ -32,8 +32,8 @@ class QvSerialConfigDialog : public QDialog {
   uint32_t GetDataBits() const;
   char GetParity() const;
   uint32_t GetStopBits() const;
-  // The line specification "%u%c%u-%u": data bits, parity, stop bits, baud.
-  std::string Specification() const;
+  // The line settings "%u%c%u-%u": data bits, parity, stop bits, baud.
+  std::string LineSettings() const;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -130,16 +130,16 @@ TEST_F(DeviceDialogs, AnEntryWhoseGroupIsNotFourNumbersIsReportedAndNoDialogOpen
 
 TEST(SerialSpecification, TheLineSettingsText) {
   QvSerialConfigDialog dialog;
-  EXPECT_EQ(dialog.Specification(), "8N1-9600");
+  EXPECT_EQ(dialog.LineSettings(), "8N1-9600");
   dialog.m_baudIndex = 6;
   dialog.m_parityIndex = 2;
   dialog.m_bitsIndex = 0;
   dialog.m_stopIndex = 1;
-  EXPECT_EQ(dialog.Specification(), "7E2-115200");
+  EXPECT_EQ(dialog.LineSettings(), "7E2-115200");
   dialog.m_baudIndex = 9;
   dialog.m_parityIndex = 5;
   dialog.m_bitsIndex = 3;
-  EXPECT_EQ(dialog.Specification(), "8N2-9600");
+  EXPECT_EQ(dialog.LineSettings(), "8N2-9600");
   dialog.m_parityIndex = 1;
   EXPECT_EQ(dialog.GetParity(), 'O');
 }

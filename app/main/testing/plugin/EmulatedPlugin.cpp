@@ -32,8 +32,7 @@ class TachyraEmulatedPlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "tachyra-emulated.json")
 
  public:
-  QObject* create(const QString& key, const QString& specification) override {
-    (void)specification;
+  QObject* create(const QString& key, const QString& /*parameters*/) override {
     if (key.compare("tachyra-emulated", Qt::CaseInsensitive) != 0) return nullptr;
     const QString nvi = qEnvironmentVariable("QV_EMULATED_NVI");
     if (!IsLoopback(nvi)) {

@@ -1,17 +1,17 @@
-#include "ScrollBarPiece.h"
+#include "ScrollBarThumbImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "ScrollBarDravenor.h"
 
-ScrollBarPiece::ScrollBarPiece(ScrollBarDravenor& control, int index, QWidget* track)
+ScrollBarThumbImage::ScrollBarThumbImage(ScrollBarDravenor& control, int index, QWidget* track)
     : QWidget(track), m_control(control), m_index(index) {
   setObjectName("imgAdjustBar");
   setProperty("Index", index);
 }
 
-void ScrollBarPiece::paintEvent(QPaintEvent*) {
+void ScrollBarThumbImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // What of the piece lies on the track: the last piece reaches beyond it.
   QRect shown = rect();
@@ -68,12 +68,12 @@ void ScrollBarPiece::paintEvent(QPaintEvent*) {
   }
 }
 
-void ScrollBarPiece::mousePressEvent(QMouseEvent* event) {
+void ScrollBarThumbImage::mousePressEvent(QMouseEvent* event) {
   m_control.PieceMouse(m_index, event->position());
   event->accept();
 }
 
-void ScrollBarPiece::mouseMoveEvent(QMouseEvent* event) {
+void ScrollBarThumbImage::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() != Qt::NoButton) m_control.PieceMouse(m_index, event->position());
   event->accept();
 }

@@ -9,11 +9,11 @@ class ScrollBarDravenor;
 // horizontal one; the first and last of each three are the thumb's edges.
 // It hands presses and moves with a button held to the control and paints
 // its part of a raised thumb. On the control's window thread.
-class ScrollBarPiece : public QWidget {
+class ScrollBarThumbImage : public QWidget {
   Q_OBJECT
 
  public:
-  ScrollBarPiece(ScrollBarDravenor& control, int index, QWidget* track);
+  ScrollBarThumbImage(ScrollBarDravenor& control, int index, QWidget* track);
 
   int Index() const { return m_index; }
 

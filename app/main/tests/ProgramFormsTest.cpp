@@ -17,6 +17,7 @@
 #include "neighbours/PictureView.h"
 #include "neighbours/SetupDialogs.h"
 #include "play/PlayForm.h"
+#include "bar/SequenceBar.h"
 #include "program/ProgramForms.h"
 #include "readout/FramesState.h"
 #include "params/CamParTable.h"
@@ -153,6 +154,36 @@ TEST_F(ProgramFormsTest, TheServicesReachTheMainWindowItsPictureAndTheSetupDialo
   EXPECT_TRUE(Main().MainLoaded());
   App().gbolfrmMainLoaded = 0;
   EXPECT_FALSE(Main().MainLoaded());
+}
+
+TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatusBar) {
+  for (int32_t sequences : {1, 4}) {
+    SCOPED_TRACE(sequences);
+    int32_t value = sequences, value2 = 0;
+    Trigger().HandleSequenceBar(trigger::SEQUENCE_BAR_RESET, value, value2);
+    form.Form_Resize();
+    // Where a control shows, clipped by its parent.
+    const auto geometry = [&](const char* name) {
+      QWidget* w = window->findChild<QWidget*>(name);
+      EXPECT_NE(w, nullptr) << name;
+      if (w == nullptr) return QRect();
+      QWidget* parent = w->parentWidget();
+      return QRect(w->mapTo(window, QPoint(0, 0)), w->size()) &
+             QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    };
+    const QRect picture = geometry("Pictor1");
+    const QRect tools = geometry("picToolBar");
+    const QRect bar = geometry("picRingInfo");
+    const QRect status = geometry("StatusBar1");
+    EXPECT_EQ(bar.top(), tools.bottom() + 1) << "the sequence bar right below the tool bar";
+    EXPECT_EQ(picture.top(), bar.bottom() + 1) << "the picture right below the sequence bar";
+    EXPECT_LE(picture.bottom(), status.top());
+    EXPECT_GE(picture.height(), status.top() - bar.bottom() - 2);
+    EXPECT_FALSE(picture.intersects(geometry("hsbFrame")));
+    EXPECT_FALSE(picture.intersects(geometry("vsbZoom")));
+    EXPECT_FALSE(picture.intersects(geometry("vsbBright")));
+  }
+  Screenshot(window, "program_frmMain_four_sequences");
 }
 
 TEST_F(ProgramFormsTest, TheTemperatureItemAsksTheCamera50msLater) {

@@ -548,6 +548,7 @@ void Pictor::SetViewFitWin(bool fit) {
 void Pictor::SetHistogram(bool histogram) {
   if (histogram) EndDrag(true);
   m_histogram = histogram;
+  m_image.SetHistogram(histogram);
   m_modified = true;
   RepaintRule();
 }

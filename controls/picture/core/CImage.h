@@ -145,6 +145,20 @@ class CImage {
                      CImage& plotting);
   // The bounds white with a dark red cross corner to corner.
   void DrawEmptyPlot(QPainter& painter, const PictorRect& bounds) const;
+  // The three plots; false when they draw nothing (the caller draws the
+  // empty plot then). The line plot throws CPictorException
+  // ("CImage::DrawLineHistogram()") when its columns cannot be had.
+  bool DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
+                            CImage& plotting);
+  bool DrawTwoChannelHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
+                               CImage& plotting);
+  bool DrawLineHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, CImage& plotting);
+  // The histogram flag of a plotting store; clearing it frees the counters
+  // of the two-channel plot.
+  void SetHistogram(bool histogram);
+  bool Histogram() const { return m_histogram; }
+  // Whether the two-channel plot's 256 x 256 counters exist.
+  bool HasTwoChannelBitmap() const { return !m_twoChannel.Empty(); }
 
   // Samples the picture along the line (x1, y1) - (x2, y2), both ends in
   // the image, into `data` (its old samples freed): grey or colour, from the
@@ -264,6 +278,9 @@ class CImage {
   int32_t m_bayerFilterMethod = 0;
   int32_t m_histogramScaleDistance = 25;
   PictorBuffer m_factorTable;
+  // The 256 x 256 32-bit counters (then colours) of the two-channel plot,
+  // top row first, made on first use and kept between plots.
+  PictorBuffer m_twoChannel;
   // The work buffer of the interpolating Bayer methods, kept while the
   // picture's geometry stays.
   PictorBuffer m_bayerWork;

@@ -15,16 +15,15 @@
 
 #include "CommonSlider.h"
 #include "ControlRef.h"
-#include "FormControls.h"
 #include "SelectionControls.h"
+#include "SetupControlWidgets.h"
 
 namespace {
 
 constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 using Kind = SetupControls::Kind;
 
-QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-bool SystemColour(uint32_t colour) { return (colour & 0x80000000u) != 0; }
+using qv::ui::ControlWidgetTree;
 
 }  // namespace
 
@@ -35,8 +34,7 @@ ServiceFormView::ServiceFormView(std::function<void()> unloadLater) : m_unloadLa
 ServiceFormView::~ServiceFormView() = default;
 
 QWidget* ServiceFormView::Control(const std::string& name, int index) const {
-  auto it = m_widgets.find(SetupControls::Key(name, index));
-  return it != m_widgets.end() ? it->second.data() : nullptr;
+  return m_tree.Widget(SetupControls::Key(name, index));
 }
 
 void ServiceFormView::Build(SetupControls& controls, std::map<std::string, ListHooks> lists) {
@@ -44,67 +42,28 @@ void ServiceFormView::Build(SetupControls& controls, std::map<std::string, ListH
   m_lists = std::move(lists);
   for (const std::string& key : controls.Keys()) {
     const SetupControls::Control& control = controls.ByKey(key);
-    QWidget* parent = control.parent.empty() ? this : Control(control.parent);
-    if (parent == nullptr) parent = this;
+    QWidget* parent = m_tree.Container(control.parent);
     QWidget* widget = nullptr;
     if (m_lists.count(key) != 0) {
-      auto* list = new QListWidget(parent);
-      widget = list;
-    } else if (control.kind == Kind::Slider && control.name.rfind("pgb", 0) == 0) {
-      widget = new QProgressBar(parent);  // a progress bar: a slider the code only sets
-      static_cast<QProgressBar*>(widget)->setTextVisible(false);
+      widget = new QListWidget(parent);
     } else if (control.kind == Kind::Timer) {
       auto* timer = new QTimer(this);
       const std::string name = control.name;
       connect(timer, &QTimer::timeout, this, [this, name] { Run([&] { m_controls->Press(name); }); });
       m_timers[key] = timer;
       continue;
+    } else if (control.kind == Kind::ProgressBar ||
+               (control.kind == Kind::Slider && control.name.rfind("pgb", 0) == 0)) {
+      auto* bar = new QProgressBar(parent);  // a slider named "pgb..." is a bar the code only sets
+      bar->setTextVisible(false);
+      widget = bar;
     } else {
-      switch (control.kind) {
-        case Kind::Frame:
-          widget = new QGroupBox(parent);
-          break;
-        case Kind::Label: {
-          auto* label = new QLabel(parent);
-          // A label taller than a line breaks its text at blanks, as the
-          // platform's labels do.
-          label->setWordWrap(control.height > 400);
-          widget = label;
-          break;
-        }
-        case Kind::Button:
-          widget = new QPushButton(parent);
-          break;
-        case Kind::CheckBox:
-          widget = new QCheckBox(parent);
-          break;
-        case Kind::Option: {
-          auto* option = new QRadioButton(parent);
-          option->setAutoExclusive(false);
-          widget = option;
-          break;
-        }
-        case Kind::TextBox:
-          widget = new QLineEdit(parent);
-          break;
-        case Kind::Slider:
-          widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
-          break;
-        case Kind::ProgressBar: {
-          auto* bar = new QProgressBar(parent);
-          bar->setTextVisible(false);
-          widget = bar;
-          break;
-        }
-        default:
-          widget = new QFrame(parent);
-          break;
-      }
+      widget = ControlWidgetTree::Make(SetupControlWidgets::WidgetKind(control.kind), parent);
+      // A label taller than a line breaks its text at blanks, as the
+      // platform's labels do.
+      if (auto* label = qobject_cast<QLabel*>(widget)) label->setWordWrap(control.height > 400);
     }
-    qv::ui::NameControl(widget, QString::fromStdString(control.name),
-                        control.index >= 0 ? std::optional<int>(control.index) : std::nullopt);
-    m_widgets[key] = widget;
-    m_keys[widget] = key;
+    m_tree.Add(key, widget, QString::fromStdString(control.name), control.index);
     Connect(control, widget);
   }
 }
@@ -169,19 +128,11 @@ void ServiceFormView::Connect(const SetupControls::Control& control, QWidget* wi
 }
 
 bool ServiceFormView::eventFilter(QObject* watched, QEvent* event) {
-  auto it = m_keys.find(watched);
-  if (it != m_keys.end() && !m_refreshing && m_controls != nullptr) {
-    const SetupControls::Control& control = m_controls->ByKey(it->second);
+  const std::string* key = m_tree.KeyOf(watched);
+  if (key != nullptr && !m_refreshing && m_controls != nullptr) {
+    const SetupControls::Control& control = m_controls->ByKey(*key);
     if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      int16_t ascii = 0;
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ascii = 13;
-      } else if (key->key() == Qt::Key_Backspace) {
-        ascii = 8;
-      } else if (!key->text().isEmpty() && key->text().at(0).unicode() < 256) {
-        ascii = static_cast<int16_t>(key->text().at(0).unicode());
-      }
+      const int16_t ascii = ControlWidgetTree::KeyAscii(*static_cast<QKeyEvent*>(event));
       if (ascii != 0) {
         int16_t result = ascii;
         Run([&] { result = m_controls->KeyPress(control.name, control.index, ascii); });
@@ -196,60 +147,28 @@ bool ServiceFormView::eventFilter(QObject* watched, QEvent* event) {
 
 void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widget) {
   const uint32_t dirty = control.dirty;
-  qv::ui::ControlRef ref(widget);
-  if (dirty & SetupControls::P_GEOMETRY) {
-    widget->setGeometry(control.left / kTwips, control.top / kTwips, std::max(control.width / kTwips, 1),
-                        std::max(control.height / kTwips, 1));
+  SetupControlWidgets::ShowCommon(control, widget);
+  if (auto* bar = qobject_cast<QProgressBar*>(widget);
+      bar != nullptr && (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE))) {
+    bar->setRange(control.min, control.max);
+    bar->setValue(control.value);
   }
-  if (dirty & SetupControls::P_CAPTION) {
-    const QString text = QString::fromStdString(control.caption);
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-      box->setTitle(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      if (edit->text() != text) edit->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    }
-  }
-  if (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE)) {
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-      bar->setRange(control.min, control.max);
-      bar->setValue(control.value);
-    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
-      slider->SetMin(std::min(control.min, control.max));
-      slider->SetMax(std::max(control.min, control.max));
-      slider->SetSmallChange(control.smallChange);
-      slider->SetLargeChange(control.largeChange);
-      slider->SetValue(control.value);
-    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-      bar->setRange(std::min(control.min, control.max), std::max(control.min, control.max));
-      bar->setValue(control.value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
-      button->setChecked(control.value != 0);
-    }
-  }
-  if (dirty & SetupControls::P_VISIBLE) widget->setVisible(control.visible);
-  if (dirty & SetupControls::P_ENABLED) widget->setEnabled(control.enabled);
   if (dirty & SetupControls::P_COLOURS) {
     QPalette palette = widget->palette();
-    if (!SystemColour(control.foreColor)) {
-      palette.setColor(QPalette::WindowText, Colour(control.foreColor));
-      palette.setColor(QPalette::Text, Colour(control.foreColor));
-      palette.setColor(QPalette::ButtonText, Colour(control.foreColor));
+    if (!ControlWidgetTree::SystemColour(control.foreColor)) {
+      palette.setColor(QPalette::WindowText, ControlWidgetTree::Colour(control.foreColor));
+      palette.setColor(QPalette::Text, ControlWidgetTree::Colour(control.foreColor));
+      palette.setColor(QPalette::ButtonText, ControlWidgetTree::Colour(control.foreColor));
     } else {
       palette.setColor(QPalette::WindowText, QWidget::palette().color(QPalette::WindowText));
     }
-    if (!SystemColour(control.backColor) && control.kind != Kind::Frame) {
-      palette.setColor(QPalette::Window, Colour(control.backColor));
-      palette.setColor(QPalette::Button, Colour(control.backColor));
+    if (!ControlWidgetTree::SystemColour(control.backColor) && control.kind != Kind::Frame) {
+      palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
+      palette.setColor(QPalette::Button, ControlWidgetTree::Colour(control.backColor));
       widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
   }
-  if (dirty & SetupControls::P_TAG) ref.SetTag(QString::fromStdString(control.tag));
-  if (dirty & SetupControls::P_TOOLTIP) widget->setToolTip(QString::fromStdString(control.toolTip));
 }
 
 void ServiceFormView::Refresh() {
@@ -258,7 +177,7 @@ void ServiceFormView::Refresh() {
   for (const std::string& key : m_controls->Keys()) {
     const SetupControls::Control& control = m_controls->ByKey(key);
     if (control.dirty == 0) continue;
-    if (QWidget* widget = m_widgets[key]) Apply(control, widget);
+    if (QWidget* widget = m_tree.Widget(key)) Apply(control, widget);
   }
   m_controls->ClearDirty();
   // Timers: Interval is the control's value (ms), Enabled runs it.
@@ -272,7 +191,7 @@ void ServiceFormView::Refresh() {
     }
   }
   for (auto& [key, hooks] : m_lists) {
-    auto* list = qobject_cast<QListWidget*>(m_widgets[key].data());
+    auto* list = qobject_cast<QListWidget*>(m_tree.Widget(key));
     if (list == nullptr || hooks.list == nullptr) continue;
     const std::vector<std::string>& items = hooks.list->items;
     while (list->count() > static_cast<int>(items.size())) delete list->takeItem(list->count() - 1);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "ControlWidgetTree.h"
 #include "ServiceList.h"
 #include "SetupControls.h"
 
@@ -56,8 +57,7 @@ class ServiceFormView : public QWidget {
   std::function<void()> m_unloadLater;
   SetupControls* m_controls = nullptr;
   std::map<std::string, ListHooks> m_lists;
-  std::map<std::string, QPointer<QWidget>> m_widgets;
-  std::map<QObject*, std::string> m_keys;
+  qv::ui::ControlWidgetTree m_tree{*this};
   std::map<std::string, QPointer<QTimer>> m_timers;
   bool m_refreshing = false;
 };

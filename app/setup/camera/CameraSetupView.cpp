@@ -16,8 +16,8 @@
 #include "AppState.h"
 #include "CommonSlider.h"
 #include "ControlRef.h"
-#include "FormControls.h"
 #include "SelectionControls.h"
+#include "SetupControlWidgets.h"
 #include "forms/MessageBox.h"
 #include "vb/VbError.h"
 
@@ -26,8 +26,7 @@ namespace {
 constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 using Kind = SetupControls::Kind;
 
-QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-bool SystemColour(uint32_t colour) { return (colour & 0x80000000u) != 0; }
+using qv::ui::ControlWidgetTree;
 
 Qt::CursorShape Cursor(int16_t pointer) {
   switch (pointer) {
@@ -91,58 +90,22 @@ CameraSetupView::CameraSetupView(Form& form, std::function<void()> unloadLater)
 CameraSetupView::~CameraSetupView() = default;
 
 QWidget* CameraSetupView::Control(const std::string& name, int index) const {
-  auto it = m_widgets.find(SetupControls::Key(name, index));
-  return it != m_widgets.end() ? it->second.data() : nullptr;
+  return m_tree.Widget(SetupControls::Key(name, index));
 }
 
 void CameraSetupView::Build() {
   const SetupControls& c = m_model->c;
   for (const std::string& key : c.Keys()) {
     const SetupControls::Control& control = c.ByKey(key);
-    QWidget* parent = control.parent.empty() ? this : Control(control.parent);
-    if (parent == nullptr) parent = this;
+    QWidget* parent = m_tree.Container(control.parent);
     QWidget* widget = nullptr;
-    switch (control.kind) {
-      case Kind::Frame:
-        widget = new QGroupBox(parent);
-        break;
-      case Kind::PictureBox:
-        widget = control.name == "Preview" ? new PreviewBox(parent) : new QFrame(parent);
-        break;
-      case Kind::Label:
-        widget = new QLabel(parent);
-        break;
-      case Kind::Button:
-        widget = new QPushButton(parent);
-        break;
-      case Kind::CheckBox:
-        widget = new QCheckBox(parent);
-        break;
-      case Kind::Option: {
-        auto* option = new QRadioButton(parent);
-        option->setAutoExclusive(false);
-        widget = option;
-        break;
-      }
-      case Kind::TextBox:
-        widget = new QLineEdit(parent);
-        break;
-      case Kind::Slider:
-        widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
-        break;
-      case Kind::Shape:
-        widget = new ShapeBox(parent);
-        break;
-      case Kind::Line:
-      case Kind::Timer:
-      case Kind::ProgressBar:
-        widget = new QFrame(parent);
-        break;
-    }
-    qv::ui::NameControl(widget, QString::fromStdString(control.name),
-                        control.index >= 0 ? std::optional<int>(control.index) : std::nullopt);
-    m_widgets[key] = widget;
-    m_keys[widget] = key;
+    if (control.kind == Kind::PictureBox && control.name == "Preview")
+      widget = new PreviewBox(parent);
+    else if (control.kind == Kind::Shape)
+      widget = new ShapeBox(parent);
+    else
+      widget = ControlWidgetTree::Make(SetupControlWidgets::WidgetKind(control.kind), parent);
+    m_tree.Add(key, widget, QString::fromStdString(control.name), control.index);
     Connect(control, widget);
   }
 }
@@ -244,24 +207,16 @@ bool CameraSetupView::MouseEvent(const SetupControls::Control& control, QWidget*
 }
 
 bool CameraSetupView::eventFilter(QObject* watched, QEvent* event) {
-  auto it = m_keys.find(watched);
-  if (it != m_keys.end() && !m_refreshing) {
-    const SetupControls::Control& control = m_model->c.ByKey(it->second);
+  const std::string* key = m_tree.KeyOf(watched);
+  if (key != nullptr && !m_refreshing) {
+    const SetupControls::Control& control = m_model->c.ByKey(*key);
     if (control.kind == Kind::PictureBox &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
          event->type() == QEvent::MouseButtonRelease)) {
       return MouseEvent(control, static_cast<QWidget*>(watched), event);
     }
     if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      int16_t ascii = 0;
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ascii = 13;
-      } else if (key->key() == Qt::Key_Backspace) {
-        ascii = 8;
-      } else if (!key->text().isEmpty() && key->text().at(0).unicode() < 256) {
-        ascii = static_cast<int16_t>(key->text().at(0).unicode());
-      }
+      const int16_t ascii = ControlWidgetTree::KeyAscii(*static_cast<QKeyEvent*>(event));
       if (ascii != 0) {
         int16_t result = ascii;
         Run([&] { result = m_model->c.KeyPress(control.name, control.index, ascii); });
@@ -277,40 +232,12 @@ bool CameraSetupView::eventFilter(QObject* watched, QEvent* event) {
 void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widget) {
   const uint32_t dirty = control.dirty;
   qv::ui::ControlRef ref(widget);
-  if (dirty & SetupControls::P_GEOMETRY) {
-    widget->setGeometry(control.left / kTwips, control.top / kTwips, std::max(control.width / kTwips, 1),
-                        std::max(control.height / kTwips, 1));
-  }
-  if (dirty & SetupControls::P_CAPTION) {
-    const QString text = QString::fromStdString(control.caption);
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-      box->setTitle(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      if (edit->text() != text) edit->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    }
-  }
-  if (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE)) {
-    if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
-      slider->SetMin(std::min(control.min, control.max));
-      slider->SetMax(std::max(control.min, control.max));
-      slider->SetSmallChange(control.smallChange);
-      slider->SetLargeChange(control.largeChange);
-      slider->SetValue(control.value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
-      button->setChecked(control.value != 0);
-    }
-  }
-  if (dirty & SetupControls::P_VISIBLE) widget->setVisible(control.visible);
-  if (dirty & SetupControls::P_ENABLED) widget->setEnabled(control.enabled);
+  SetupControlWidgets::ShowCommon(control, widget);
   if (dirty & SetupControls::P_HELP) ref.SetHelpContextID(static_cast<uint32_t>(control.helpContextId));
   if (dirty & SetupControls::P_WHATS_THIS) ref.SetWhatsThisHelpID(static_cast<uint32_t>(control.whatsThisHelpId));
   if (dirty & SetupControls::P_COLOURS) {
     if (auto* shape = dynamic_cast<ShapeBox*>(widget)) {
-      shape->border = Colour(control.borderColor);
+      shape->border = ControlWidgetTree::Colour(control.borderColor);
       shape->update();
     } else {
       QPalette palette = widget->palette();
@@ -318,15 +245,15 @@ void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widg
       // another colour takes it again).
       const QPalette system = QApplication::palette(widget);
       for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        if (!SystemColour(control.foreColor)) {
-          palette.setColor(role, Colour(control.foreColor));
+        if (!ControlWidgetTree::SystemColour(control.foreColor)) {
+          palette.setColor(role, ControlWidgetTree::Colour(control.foreColor));
           continue;
         }
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
           palette.setColor(group, role, system.color(group, role));
       }
-      if (!SystemColour(control.backColor) && control.kind != Kind::Frame) {
-        palette.setColor(QPalette::Window, Colour(control.backColor));
+      if (!ControlWidgetTree::SystemColour(control.backColor) && control.kind != Kind::Frame) {
+        palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
         widget->setAutoFillBackground(true);
       }
       widget->setPalette(palette);
@@ -341,8 +268,6 @@ void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widg
     }
   }
   if (dirty & SetupControls::P_MOUSE_POINTER) widget->setCursor(Cursor(control.mousePointer));
-  if (dirty & SetupControls::P_TAG) ref.SetTag(QString::fromStdString(control.tag));
-  if (dirty & SetupControls::P_TOOLTIP) widget->setToolTip(QString::fromStdString(control.toolTip));
 }
 
 void CameraSetupView::Refresh() {
@@ -352,7 +277,7 @@ void CameraSetupView::Refresh() {
   for (const std::string& key : m.c.Keys()) {
     const SetupControls::Control& control = m.c.ByKey(key);
     if (control.dirty == 0) continue;
-    if (QWidget* widget = m_widgets[key]) Apply(control, widget);
+    if (QWidget* widget = m_tree.Widget(key)) Apply(control, widget);
   }
   m.c.ClearDirty();
   qv::ui::ControlRef(this).SetHelpContextID(static_cast<uint32_t>(m.helpContextId));

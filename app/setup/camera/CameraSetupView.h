@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CameraSetup.h"
+#include "ControlWidgetTree.h"
 #include "DialogForm.h"
 
 class Form;
@@ -48,8 +49,7 @@ class CameraSetupView : public QWidget {
 
   std::function<void()> m_unloadLater;
   std::unique_ptr<CameraSetup> m_model;
-  std::map<std::string, QPointer<QWidget>> m_widgets;
-  std::map<QObject*, std::string> m_keys;
+  qv::ui::ControlWidgetTree m_tree{*this};
   bool m_refreshing = false;
   int m_handleDrag = -1;  // the handle being dragged, -1 none
 };

@@ -17,14 +17,15 @@
 #include <QRadioButton>
 
 #include "CommonSlider.h"
-#include "FormControls.h"
+#include "ControlRef.h"
 #include "VirtualKeys.h"
 
 namespace {
 
-constexpr int kTwips = 15;
+using qv::ui::ControlWidgetTree;
+constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 
-QRect Pixels(const DialogModel::Control& c) { return {c.left / kTwips, c.top / kTwips, c.width / kTwips, c.height / kTwips}; }
+QRect Pixels(const DialogModel::Control& c) { return ControlWidgetTree::Pixels(c.left, c.top, c.width, c.height); }
 
 }  // namespace
 
@@ -35,44 +36,37 @@ DialogView::DialogView(DialogModel& model, DialogEvents& events, ControlMaker ma
   Sync();
 }
 
-QWidget* DialogView::WidgetOf(const std::string& element) const {
-  auto it = m_widgets.find(element);
-  return it == m_widgets.end() ? nullptr : it->second;
-}
+QWidget* DialogView::WidgetOf(const std::string& element) const { return m_tree.Widget(element); }
 
 void DialogView::Build(ControlMaker& makeControl) {
   using Kind = DialogModel::Kind;
   for (const std::string& element : m_model.Names()) {
     const DialogModel::Control& c = m_model(element);
-    QWidget* parent = c.parent.empty() ? this : WidgetOf(c.parent);
-    if (parent == nullptr) parent = this;
+    QWidget* parent = m_tree.Container(c.parent);
     QWidget* widget = nullptr;
     switch (c.kind) {
       case Kind::Frame:
-        widget = new QGroupBox(parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Frame, parent);
         break;
       case Kind::Label:
       case Kind::Image:
-        widget = new QLabel(parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Label, parent);
         static_cast<QLabel*>(widget)->setWordWrap(c.kind == Kind::Label);
         // A picture box that shows another image's picture takes the focus
         // when it is clicked, so that it can lose it again.
         if (c.kind == Kind::Image && !c.picture.empty()) widget->setFocusPolicy(Qt::ClickFocus);
         break;
       case Kind::Button:
-        widget = new QPushButton(parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Button, parent);
         break;
       case Kind::CheckBox:
-        widget = new QCheckBox(parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::CheckBox, parent);
         break;
-      case Kind::Option: {
-        auto* option = new QRadioButton(parent);
-        option->setAutoExclusive(false);
-        widget = option;
+      case Kind::Option:
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Option, parent);
         break;
-      }
       case Kind::TextBox:
-        widget = new QLineEdit(parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::TextBox, parent);
         break;
       case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
@@ -82,10 +76,10 @@ void DialogView::Build(ControlMaker& makeControl) {
         break;
       }
       case Kind::Slider:
-        widget = new qv::ui::CommonSlider(Qt::Horizontal, parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Slider, parent);
         break;
       case Kind::VerticalSlider:
-        widget = new qv::ui::CommonSlider(Qt::Vertical, parent);
+        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::VerticalSlider, parent);
         break;
       case Kind::Picture:
         widget = new QWidget(parent);
@@ -103,9 +97,7 @@ void DialogView::Build(ControlMaker& makeControl) {
         break;
     }
     const auto [base, index] = DialogModel::Split(element);
-    qv::ui::NameControl(widget, QString::fromStdString(base), index);
-    m_widgets[element] = widget;
-    m_names[widget] = element;
+    m_tree.Add(element, widget, QString::fromStdString(base), index.value_or(-1));
     Wire(element, widget);
   }
 }
@@ -140,7 +132,7 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
     });
     if (combo->lineEdit() != nullptr) {
       combo->lineEdit()->installEventFilter(this);
-      m_names[combo->lineEdit()] = element;
+      m_tree.AddPart(combo->lineEdit(), element);
       connect(combo->lineEdit(), &QLineEdit::textEdited, this,
               [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
     }
@@ -170,9 +162,9 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {
-  auto it = m_names.find(watched);
-  if (it == m_names.end()) return QWidget::eventFilter(watched, event);
-  const std::string element = it->second;
+  const std::string* key = m_tree.KeyOf(watched);
+  if (key == nullptr) return QWidget::eventFilter(watched, event);
+  const std::string element = *key;
   QPointer<DialogView> self(this);
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -278,11 +270,7 @@ void DialogView::Sync() {
         c.selStart = -1;
       }
     } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
-      slider->SetMin(c.min);
-      slider->SetMax(c.max);
-      slider->SetSmallChange(c.smallChange);
-      slider->SetLargeChange(c.largeChange);
-      slider->SetValue(c.value);
+      ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
     }
     if (w->isHidden() == c.visible) w->setVisible(c.visible);
   }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "ControlWidgetTree.h"
 #include "dialogs/DialogModel.h"
 
 // The widgets of a DialogModel: one Qt widget per control, named as the
@@ -39,7 +40,6 @@ class DialogView : public QWidget {
   void After();
   DialogModel& m_model;
   DialogEvents& m_events;
-  std::map<std::string, QWidget*> m_widgets;
-  std::map<QObject*, std::string> m_names;
+  qv::ui::ControlWidgetTree m_tree{*this};
   bool m_syncing = false;
 };

@@ -1,0 +1,57 @@
+#include "SetupControlWidgets.h"
+
+#include <QAbstractButton>
+#include <algorithm>
+
+#include "CommonSlider.h"
+#include "ControlRef.h"
+
+namespace SetupControlWidgets {
+
+using qv::ui::ControlWidgetTree;
+
+ControlWidgetTree::Kind WidgetKind(SetupControls::Kind kind) {
+  using Kind = SetupControls::Kind;
+  switch (kind) {
+    case Kind::Frame:
+      return ControlWidgetTree::Kind::Frame;
+    case Kind::Label:
+      return ControlWidgetTree::Kind::Label;
+    case Kind::Button:
+      return ControlWidgetTree::Kind::Button;
+    case Kind::CheckBox:
+      return ControlWidgetTree::Kind::CheckBox;
+    case Kind::Option:
+      return ControlWidgetTree::Kind::Option;
+    case Kind::TextBox:
+      return ControlWidgetTree::Kind::TextBox;
+    case Kind::Slider:
+      return ControlWidgetTree::Kind::Slider;
+    default:
+      return ControlWidgetTree::Kind::Box;
+  }
+}
+
+void ShowCommon(const SetupControls::Control& control, QWidget* widget) {
+  const uint32_t dirty = control.dirty;
+  if (dirty & SetupControls::P_GEOMETRY) {
+    const QRect pixels = ControlWidgetTree::Pixels(control.left, control.top, control.width, control.height);
+    widget->setGeometry(pixels.x(), pixels.y(), std::max(pixels.width(), 1), std::max(pixels.height(), 1));
+  }
+  if (dirty & SetupControls::P_CAPTION) ControlWidgetTree::SetCaption(widget, QString::fromStdString(control.caption));
+  if (dirty & (SetupControls::P_VALUE | SetupControls::P_RANGE)) {
+    if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
+      ControlWidgetTree::SetSlider(*slider, std::min(control.min, control.max), std::max(control.min, control.max),
+                                   control.smallChange, control.largeChange, control.value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
+      button->setChecked(control.value != 0);
+    }
+  }
+  if (dirty & SetupControls::P_VISIBLE) widget->setVisible(control.visible);
+  if (dirty & SetupControls::P_ENABLED) widget->setEnabled(control.enabled);
+  qv::ui::ControlRef ref(widget);
+  if (dirty & SetupControls::P_TAG) ref.SetTag(QString::fromStdString(control.tag));
+  if (dirty & SetupControls::P_TOOLTIP) widget->setToolTip(QString::fromStdString(control.toolTip));
+}
+
+}  // namespace SetupControlWidgets

@@ -70,6 +70,14 @@ std::string FilesModule::RawInfoText() const { return FilesMod().RawHeader.InfoT
 
 bool FilesModule::RawIrigB() const { return FilesMod().RawHeader.IrigBEnabled; }
 
+void FilesModule::SetSaveDestination(int32_t destination) { FilesMod().gSaveFrameDestination = destination; }
+
+int32_t FilesModule::RecordHeaderTriggerFrame(int32_t sequence) {
+  const auto& sequences = FilesMod().RawHeader.Sequences;
+  if (sequence < 0 || static_cast<size_t>(sequence) >= sequences.size()) return 0;
+  return sequences[static_cast<size_t>(sequence)].TriggerFrameNumber;
+}
+
 void FilesModule::LoadAutoSaveParams() { modAutoSave::LoadAutoSaveParams(); }
 
 void FilesModule::SetRawData(int16_t rawData) { FilesMod().AutoSaveParam.iRawData = rawData; }

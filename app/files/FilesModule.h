@@ -50,6 +50,11 @@ class FilesModule : public RecordingFiles {
   std::string RawFixedInfo() const override;
   std::string RawInfoText() const override;
   bool RawIrigB() const override;
+  // gSaveFrameDestination, which the file dialog's save mode follows.
+  void SetSaveDestination(int32_t destination) override;
+  // The trigger frame of a sequence in the header of the open recording
+  // file (0 for a sequence it does not hold).
+  int32_t RecordHeaderTriggerFrame(int32_t sequence) override;
   void LoadAutoSaveParams() override;
   void SetRawData(int16_t rawData) override;
   void SetCommandLineSwitches(bool multiAutoSave, bool startRecordAfterPowerUp, bool testRaw) override;

@@ -3,6 +3,7 @@
 #include <string>
 
 // The program once its QApplication exists: the wait service on Qt's
-// timers, the main window installed as the services' MainWindow, its load
+// timers, the main window and every other form and module of the program
+// (ProgramForms) installed as the services' neighbours, the window's load
 // and the message loop until the window closes. Returns the loop's status.
 int RunTachyra(const std::string& commandLine);

@@ -58,7 +58,8 @@ struct Placed {
 };
 
 // The controls of the window with their design positions in twips (on the
-// tool bar picture: relative to it).
+// tool bar picture: relative to it). The sequence bar picRingInfo lies below
+// the tool bar, the picture and the bars beside it below that.
 const std::vector<Placed>& Layout() {
   static const std::vector<Placed> controls = {
       {"picToolBar", Kind::Picture, "", 0, 0, 12000, 600},
@@ -83,8 +84,8 @@ const std::vector<Placed>& Layout() {
       {"lblInfo2", Kind::Label, "picToolBar", 10220, 315, 1700, 255},
       {"imgPixelSource", Kind::Image, "picToolBar", 4020, 60, 540, 480},
       {"lblAutoSave", Kind::Label, "picToolBar", 10220, 45, 1700, 255},
-      {"LBLiNFO", Kind::Label, "", 300, 660, 6000, 255},
-      {"lblTestAusgaben", Kind::Label, "", 300, 960, 6000, 255},
+      {"LBLiNFO", Kind::Label, "", 300, 1260, 6000, 255},
+      {"lblTestAusgaben", Kind::Label, "", 300, 1560, 6000, 255},
       {"lblMIF(0)", Kind::Label, "picToolBar", 5280, 600, 600, 240},
       {"lblMIF(1)", Kind::Label, "picToolBar", 5880, 600, 2700, 240},
       {"lblIFFV(0)", Kind::Label, "picToolBar", 8600, 600, 700, 240},
@@ -92,17 +93,17 @@ const std::vector<Placed>& Layout() {
       {"lblIFFV(2)", Kind::Label, "picToolBar", 10000, 600, 700, 240},
       {"lblIFFV(3)", Kind::Label, "picToolBar", 10700, 600, 700, 240},
       {"lblIFF1(0)", Kind::Label, "picToolBar", 11400, 600, 500, 240},
-      {"picZoomText", Kind::Picture, "", 0, 600, 255, 300},
-      {"txtZoom", Kind::TextBox, "", 270, 600, 600, 285},
-      {"vsbZoom", Kind::Slider, "", 0, 900, 255, 7200},
-      {"Pictor1", Kind::Control, "", 255, 600, 11490, 7500},
-      {"picBrightText", Kind::Picture, "", 11745, 600, 255, 300},
-      {"vsbBright", Kind::Slider, "", 11745, 900, 255, 2000},
-      {"picContrastText", Kind::Picture, "", 11745, 2900, 255, 300},
-      {"vsbContrast", Kind::Slider, "", 11745, 3200, 255, 2000},
-      {"picContrastBaseText", Kind::Picture, "", 11745, 5200, 255, 300},
-      {"vsbContrastBase", Kind::Slider, "", 11745, 5500, 255, 2000},
-      {"picRingInfo", Kind::Picture, "", 0, 8100, 12000, 600},
+      {"picZoomText", Kind::Picture, "", 0, 1200, 255, 300},
+      {"txtZoom", Kind::TextBox, "", 270, 1200, 600, 285},
+      {"vsbZoom", Kind::Slider, "", 0, 1500, 255, 7200},
+      {"Pictor1", Kind::Control, "", 255, 1200, 11490, 7500},
+      {"picBrightText", Kind::Picture, "", 11745, 1200, 255, 300},
+      {"vsbBright", Kind::Slider, "", 11745, 1500, 255, 2000},
+      {"picContrastText", Kind::Picture, "", 11745, 3500, 255, 300},
+      {"vsbContrast", Kind::Slider, "", 11745, 3800, 255, 2000},
+      {"picContrastBaseText", Kind::Picture, "", 11745, 5800, 255, 300},
+      {"vsbContrastBase", Kind::Slider, "", 11745, 6100, 255, 2000},
+      {"picRingInfo", Kind::Picture, "", 0, 600, 12000, 600},
       {"hsbFrame", Kind::Slider, "picRingInfo", 120, 60, 7000, 255},
       {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 330, 0, 255},
       {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},

@@ -315,8 +315,10 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
   tool.left = 0, tool.top = 0, tool.width = m.scaleWidth;
   auto& status = m("StatusBar1");
   status.left = 0, status.width = m.scaleWidth, status.top = m.scaleHeight - status.height;
+  // The sequence bar stands at the top below the tool bar (where shown);
+  // the sequence bar's layout puts the picture below it.
   auto& ring = m("picRingInfo");
-  ring.left = 0, ring.width = m.scaleWidth, ring.top = status.top - ring.height;
+  ring.left = 0, ring.width = m.scaleWidth, ring.top = tool.visible ? tool.top + tool.height : 0;
 }
 
 void MainWindowView::ApplyWindowWidth(const MainWindowModel& m) { resize(Px(m.width), height()); }

@@ -313,6 +313,10 @@ void frmMain::SetLastFrameLabel(const std::string& caption) {
 std::string frmMain::FirstFrameLabel() const { return m_model("lblFirstFrame").caption; }
 std::string frmMain::LastFrameLabel() const { return m_model("lblLastFrame").caption; }
 bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
+
+bool frmMain::CameraTempMenuChecked() const { return m_model("mnuCameraTemp").checked; }
+
+bool frmMain::MainLoaded() const { return App().gbolfrmMainLoaded != 0; }
 void frmMain::SetADConversionMenuVisible(bool visible) {
   m_model("mnuADConversion").visible = visible;
   Sync();

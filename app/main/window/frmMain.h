@@ -134,6 +134,9 @@ class frmMain : public WidgetForm, public MainWindow {
   std::string FirstFrameLabel() const override;
   std::string LastFrameLabel() const override;
   bool RawMenuChecked() const override;
+  bool CameraTempMenuChecked() const override;
+  // gbolfrmMainLoaded: False once the window's close has begun.
+  bool MainLoaded() const override;
   void SetADConversionMenuVisible(bool visible) override;
   void SetConnectPicture(bool connected) override;
   void SetCameraTempLabel(uint32_t foreColor, bool enabled) override;

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+#include <string>
+
+#include "AppState.h"
+#include "CamState.h"
+#include "FilesState.h"
+#include "TriggerState.h"
+#include "UiTest.h"
+#include "forms/FormRegistry.h"
+#include "neighbours/MainWindow.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
+#include "neighbours/SetupDialogs.h"
+#include "play/PlayForm.h"
+#include "bar/SequenceBar.h"
+#include "program/ProgramForms.h"
+#include "readout/FramesState.h"
+#include "params/CamParTable.h"
+#include "requests/RemoteCamera.h"
+#include "testing/EmulatedCameraFixture.h"
+#include "texts/LanguageFile.h"
+#include "window/frmMain.h"
+
+using namespace qv::ui::testing;
+
+namespace {
+
+// The program's own forms and modules behind the real main window,
+// offscreen, with the emulated camera 7500 identified on the Camera Link
+// channel (virtual clock, its grabber open) and one parameter set of half
+// its sensor.
+class ProgramFormsTest : public CamControl::EmulatedCameraFixture {
+ protected:
+  void SetUp() override {
+    EmulatedCameraFixture::SetUp();
+    ResetFramesState();
+    ResetFilesState();
+    ResetTriggerState();
+    ResetPlayModel();
+    AppState& app = App();
+    app.gstrAppPath = qv::platform::ProgramFolder().string();
+    app.gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    // The temperature limits in a program folder of the test's own.
+    const auto program = root / "program";
+    std::filesystem::create_directories(program);
+    app.gstrAppPath = program.string();
+    WriteFile(program / "CameraTemperatureLimits.ini", "[Temperature limits]\r\nKestra6=45\r\n");
+    app.gstrDataPath = dataFolder.string();
+    app.gbolfrmMainLoaded = -1;
+    app.gbolAppRunning = -1;
+    Connect("7500");
+    Readout().gKgrabOpenResult = 0;  // the grabber of the serial channel is open
+    UseVirtualTime();
+    ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    ASSERT_EQ(Cam().CamVers.bolIdentified, -1);
+    app.gintCamTypeCount = 1;
+    app.gaCamTypeNames[0] = "Kestra";
+    app.gaCamParSetIndex[0] = {1, 0, 0, 0, 0};
+    CamParTable& p = app.gaCamPar;
+    p(0, CP_FrameRate) = 500;
+    p(0, CP_LineLen) = 640;
+    p(0, CP_NumLin) = 512;
+    p(0, CP_FrameLeft) = 320;
+    p(0, CP_FrameTop) = 256;
+    p(0, CP_ActSensorFreq) = 100;
+    p(0, CP_Photo) = 100;
+    p(0, CP_TotalGain) = 1;
+    p(0, CP_Videodatenbreite) = 8;
+    p(0, CP_UserDefined) = 1;
+    forms = std::make_unique<ProgramForms>(form);
+    InstallNeighbours(forms->AsNeighbours());
+    form.Load();
+    form.Show(nullptr);
+    window = form.Widget();
+    form.Model()("mnuCameraTemp").checked = false;
+    form.Sync();
+  }
+  void TearDown() override {
+    forms.reset();
+    form.Unload();
+    InstallNeighbours({});
+    ResetFilesState();
+    ResetFramesState();
+    EmulatedCameraFixture::TearDown();
+  }
+  // The dialog of that name is loaded and on the screen.
+  static bool Shown(const char* name) {
+    Form* dialog = Forms().Find(name);
+    return dialog != nullptr && dialog->IsLoaded() && dialog->Widget() != nullptr && dialog->Widget()->isVisible();
+  }
+
+  frmMain form;
+  std::unique_ptr<ProgramForms> forms;
+  QWidget* window = nullptr;
+};
+
+TEST_F(ProgramFormsTest, EveryMenuItemFindsItsDialog) {
+  form.Model()("mnuTestIt", 6).checked = true;  // no questions before the camera dialogs
+  Readout().gSourceFrameCount = 10;             // frames to export and play
+  struct Case {
+    const char* item;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"mnuLoad", "frmFile"},
+      {"mnuSaveAVI", "frmAVI"},
+      {"mnuLastRecordingGeo", "frmSetTakeGeo"},
+      {"mnuPlaySettings", "frmPlay"},
+      {"mnuRecordSettings", "frmTrigger"},
+      {"mnuRecordingLoop", "frmMesse"},
+      {"mnuInfotext", "frmInfotext"},
+      {"mnuQuad", "frmFilterQuadmode"},
+      {"mnuGammaCorrection", "frmGammaCorrection"},
+      {"mnuCrossHair", "frmXHair"},
+      {"mnuCameraSetup", "frmCamera"},
+      {"mnuCameraSelect", "frmCameraSelect"},
+      {"mnuSettings", "frmSettings"},
+      {"mnuADConversion", "frmADConvParams"},
+      {"mnuLoadFactoryProfile", "frmFactoryDefault"},
+      {"mnuDownloadFirmware", "frmWriteFileToCamera"},
+      {"mnuInfo", "frmAbout"},
+      {"mnuTestIt(9)", "frmLog"},
+  };
+  // The AVI dialog's first load asks for a compressor.
+  OnModal("CompressorChoiceDialog", [](QDialog& dialog) { Press(&dialog, "cmdOK"); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    ASSERT_NE(window->findChild<QAction*>(c.item), nullptr);
+    EXPECT_FALSE(Shown(c.dialog));
+    EXPECT_TRUE(Trigger(window, c.item));
+    EXPECT_TRUE(WaitUntil([&] { return Shown(c.dialog); }, 2000));
+    if (std::string(c.dialog) == "frmAbout") Screenshot(Forms().Find(c.dialog)->Widget(), "program_frmAbout");
+    Forms().Find(c.dialog)->Unload();
+  }
+}
+
+TEST_F(ProgramFormsTest, TheServicesReachTheMainWindowItsPictureAndTheSetupDialog) {
+  EXPECT_EQ(&Main(), static_cast<MainWindow*>(&form));
+  EXPECT_EQ(&Picture(), &form.Pictor1());
+  EXPECT_FALSE(::Setup().CameraWindowLoaded());
+  Forms().Find("frmCamera")->Load();
+  EXPECT_TRUE(::Setup().CameraWindowLoaded());
+  // The main window's own answers: the temperature item's check mark and
+  // the loaded flag the close clears.
+  EXPECT_FALSE(Main().CameraTempMenuChecked());
+  form.Model()("mnuCameraTemp").checked = true;
+  EXPECT_TRUE(Main().CameraTempMenuChecked());
+  EXPECT_TRUE(Main().MainLoaded());
+  App().gbolfrmMainLoaded = 0;
+  EXPECT_FALSE(Main().MainLoaded());
+}
+
+TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatusBar) {
+  for (int32_t sequences : {1, 4}) {
+    SCOPED_TRACE(sequences);
+    int32_t value = sequences, value2 = 0;
+    Trigger().HandleSequenceBar(trigger::SEQUENCE_BAR_RESET, value, value2);
+    form.Form_Resize();
+    // Where a control shows, clipped by its parent.
+    const auto geometry = [&](const char* name) {
+      QWidget* w = window->findChild<QWidget*>(name);
+      EXPECT_NE(w, nullptr) << name;
+      if (w == nullptr) return QRect();
+      QWidget* parent = w->parentWidget();
+      return QRect(w->mapTo(window, QPoint(0, 0)), w->size()) &
+             QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    };
+    const QRect picture = geometry("Pictor1");
+    const QRect tools = geometry("picToolBar");
+    const QRect bar = geometry("picRingInfo");
+    const QRect status = geometry("StatusBar1");
+    EXPECT_EQ(bar.top(), tools.bottom() + 1) << "the sequence bar right below the tool bar";
+    EXPECT_EQ(picture.top(), bar.bottom() + 1) << "the picture right below the sequence bar";
+    EXPECT_LE(picture.bottom(), status.top());
+    EXPECT_GE(picture.height(), status.top() - bar.bottom() - 2);
+    EXPECT_FALSE(picture.intersects(geometry("hsbFrame")));
+    EXPECT_FALSE(picture.intersects(geometry("vsbZoom")));
+    EXPECT_FALSE(picture.intersects(geometry("vsbBright")));
+  }
+  Screenshot(window, "program_frmMain_four_sequences");
+}
+
+TEST_F(ProgramFormsTest, TheTemperatureItemAsksTheCamera50msLater) {
+  CamControl::Waits().DoEvents();  // the waits' clock catches up with the camera's
+  const nvi::EmuCameraMark mark = camera->Mark();
+  const int64_t clicked = waits->NowMs();
+  ASSERT_TRUE(Trigger(window, "mnuCameraTemp"));
+  EXPECT_TRUE(Main().CameraTempMenuChecked());
+  int64_t asked = -1;
+  while (asked < 0 && waits->NowMs() < clicked + 1000) {
+    CamControl::Waits().DoEvents();
+    for (const auto& step : camera->Since(mark)) {
+      if (step.text.rfind(":T", 0) == 0) asked = waits->NowMs();
+    }
+  }
+  ASSERT_GE(asked, 0) << "no :T within a second";
+  EXPECT_GE(asked - clicked, 50);
+  EXPECT_LT(asked - clicked, 100);
+  EXPECT_EQ(form.Model()("tmrCameraTemp").interval, 60000) << "then every minute";
+  EXPECT_EQ(form.Model()("lblCameraTemp").foreColor, 32768u) << "38.50 C is below 45";
+}
+
+}  // namespace

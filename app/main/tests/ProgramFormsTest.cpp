@@ -156,6 +156,26 @@ TEST_F(ProgramFormsTest, TheServicesReachTheMainWindowItsPictureAndTheSetupDialo
   EXPECT_FALSE(Main().MainLoaded());
 }
 
+TEST_F(ProgramFormsTest, TheFilesModuleTakesTheSaveDestinationAndTheHeadersTriggerFrames) {
+  // mnuSaveRaw opens the file dialog for a recording file, mnuSave for bitmaps.
+  ASSERT_TRUE(Trigger(window, "mnuSaveRaw"));
+  Form* file = Forms().Find("frmFile");
+  ASSERT_TRUE(file != nullptr && file->IsLoaded());
+  EXPECT_EQ(file->Caption().rfind(LangText(391), 0), 0u) << file->Caption();
+  ASSERT_TRUE(Trigger(window, "mnuSave"));
+  EXPECT_EQ(file->Caption().rfind(LangText(57), 0), 0u) << file->Caption();
+  file->Unload();
+  // The frame information the AVI export prints takes the trigger frame of
+  // the shown sequence from the open file's header.
+  auto& sequences = FilesMod().RawHeader.Sequences;
+  sequences.assign(2, RawSequenceInfo{});
+  sequences[1].TriggerFrameNumber = 77;
+  form.setframeInfoForAvi(5, 1, 0, 0);
+  EXPECT_EQ(Readout().gLastShownTriggerFrame, 77);
+  form.setframeInfoForAvi(6, 3, 0, 0);
+  EXPECT_EQ(Readout().gLastShownTriggerFrame, 0) << "a sequence the header does not hold";
+}
+
 TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatusBar) {
   for (int32_t sequences : {1, 4}) {
     SCOPED_TRACE(sequences);

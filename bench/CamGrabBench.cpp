@@ -40,8 +40,7 @@
 #include <thread>
 #include <vector>
 
-#include "CmdLinkUDP.h"
-#include "DataLinkUDP.h"
+#include "BareDataLinks.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "QvBuffer.h"
@@ -230,35 +229,17 @@ Figures RunBare(const Case& c, double seconds) {
   emulator.device.SetResetFlag(false);
   CpuMeter meter;
   meter.before = Threads();
-  const std::string text = std::string("[") + kAddress + "]";
-  CmdLinkUDP command;
-  command.Connect(QvAdapterID(), text.c_str());
-  command.SetAnswerTimeout(200);
   Figures f;
   {
     QvBuffer buffer(size);
     buffer.SetQueueSize(16);
-    DataLinkUDP link(0, &command);
-    link.Connect(QvAdapterID(), text.c_str());
-    link.SetFirstPacketTimeout(2000);
-    link.SetPacketTimeout(100);
-    link.SetRequestTimeout(5000);
-    link.ClearResetFlag();
+    BareDataLinks links(kAddress, 2000, 100, 5000);
+    DataLinkUDP& link = links.Link();
     QvPerfMonitor monitor;
     monitor.StartContinuous();
     std::atomic<bool> stop{false}, writerEnded{false};
     std::thread writer([&] {
-      while (!stop) {
-        void* data = nullptr;
-        QvResultEvent* event = nullptr;
-        uint32_t handle = 0;
-        if (buffer.LockForWrite(&data, &event, &handle, 0, &monitor) != QV_RESULT_OK) continue;
-        try {
-          link.ReceiveImage(data, size, event, buffer.GetSharedMemory(handle), false, false, nullptr);
-        } catch (...) {
-          event->Signal(QV_RESULT_ABORTED);
-        }
-      }
+      ArmReceptions(buffer, link, size, monitor, stop);
       writerEnded = true;
     });
     Reader reader(buffer, size, meter);

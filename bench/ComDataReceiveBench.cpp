@@ -41,8 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "CmdLinkUDP.h"
-#include "DataLinkUDP.h"
+#include "BareDataLinks.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "QvBuffer.h"
@@ -160,42 +159,22 @@ struct Stream {
 
 Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
   DataLinkUDP::AllowRing(path == DataLinkUDP::ReceptionPath::RING);
-  const std::string text = std::string("[") + kAddress + "]";
-  CmdLinkUDP command;
-  command.Connect(QvAdapterID(), text.c_str());
-  command.SetAnswerTimeout(200);
   Ours result;
   QvBuffer buffer(kImageSize);
   buffer.SetQueueSize(16);
   {
-    DataLinkUDP link(0, &command);
-    link.Connect(QvAdapterID(), text.c_str());
+    // The time-outs a device starts with.
+    BareDataLinks links(kAddress, 500, 200, 10000);
+    DataLinkUDP& link = links.Link();
     result.path = link.GetReceptionPath();
     if (result.path != path) std::fprintf(stderr, "no packet ring: %s\n", link.GetRingRefusal().c_str());
-    // The time-outs a device starts with.
-    link.SetFirstPacketTimeout(500);
-    link.SetPacketTimeout(200);
-    link.SetRequestTimeout(10000);
-    link.ClearResetFlag();
 
     QvPerfMonitor monitor;
     monitor.StartContinuous();
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> received{0}, corrupt{0}, skipped{0};
 
-    std::thread writer([&] {
-      while (!stop) {
-        void* data = nullptr;
-        QvResultEvent* event = nullptr;
-        uint32_t handle = 0;
-        if (buffer.LockForWrite(&data, &event, &handle, 0, &monitor) != QV_RESULT_OK) continue;
-        try {
-          link.ReceiveImage(data, kImageSize, event, buffer.GetSharedMemory(handle), false, false, nullptr);
-        } catch (...) {
-          event->Signal(QV_RESULT_ABORTED);
-        }
-      }
-    });
+    std::thread writer([&] { ArmReceptions(buffer, link, kImageSize, monitor, stop); });
     std::thread consumer([&] {
       uint32_t lastId = 0;
       while (!stop) {

@@ -40,10 +40,7 @@
 #include "ComponentFactory.h"
 #include "EmuCameraModel.h"
 #include "EmuCameraUart.h"
-#include "EmuData.h"
-#include "EmuDevice.h"
-#include "EmuDiscovery.h"
-#include "EmuSerial.h"
+#include "EmulatedInterface.h"
 #include "GbitTestPeers.h"
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
@@ -63,6 +60,7 @@
 #include "readout/ReadAndShowFrame.h"
 #include "requests/RemoteCamera.h"
 #include "testing/CamFixture.h"
+#include "testing/GbitCameraSession.h"
 
 using namespace CamControl;
 
@@ -84,45 +82,10 @@ bool gFailed = false;
 
 // ---- the child: the two interfaces until the pipe closes ----
 
-struct Interface {
-  Interface(const char* address, uint8_t macLast) : device(Options(address, macLast)) {
-    std::string error;
-    if (!device.Start(&error)) Die(error);
-    device.SetPowerUpRegister(0x0C, kWidth * kHeight);
-    device.SetPowerUpRegister(0x10, kWidth);
-    device.SetPowerUpRegister(0x14, kHeight);
-    discovery = std::make_unique<nvi::EmuDiscovery>(device, kBootpPort);
-    if (!discovery->Start(&error)) Die(error);
-    channel = std::make_unique<nvi::EmuDataChannel>(device);
-    if (!channel->Start(&error)) Die(error);
-    serial = std::make_unique<nvi::EmuSerial>(device);
-  }
-  ~Interface() {
-    serial.reset();
-    channel->Stop();
-    device.Stop();
-  }
-  static nvi::EmuOptions Options(const char* address, uint8_t macLast) {
-    nvi::EmuOptions options;
-    options.address = address;
-    options.identity.mac[5] = macLast;
-    options.interruptRepeatMs = 50;
-    return options;
-  }
-  [[noreturn]] static void Die(const std::string& error) {
-    std::fprintf(stderr, "emulator: %s\n", error.c_str());
-    std::_Exit(2);
-  }
-  nvi::EmuDevice device;
-  std::unique_ptr<nvi::EmuDiscovery> discovery;
-  std::unique_ptr<nvi::EmuDataChannel> channel;
-  std::unique_ptr<nvi::EmuSerial> serial;
-};
-
 [[noreturn]] void RunChild(int ready, int stop, int recorded) {
   {
-    Interface withCamera(kCameraAddress, 0xC1);
-    Interface pattern(kPatternAddress, 0xC2);
+    EmulatedInterface withCamera(kCameraAddress, 0xC1, kWidth, kHeight, kBootpPort, true);
+    EmulatedInterface pattern(kPatternAddress, 0xC2, kWidth, kHeight, kBootpPort, true);
     auto camera = std::make_shared<nvi::EmuCamera>(
         *nvi::EmuCameraModel::Find(gModel), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
     nvi::EmuCameraFaults faults = camera->Faults();
@@ -238,46 +201,20 @@ class Readback : public CamFixture {
 
 TEST_F(Readback, ShowFrameAgainstTheBareGrabAndTheRequests) {
   const std::string text = OpenText();
-  ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
-  ASSERT_EQ(KGRAB::SetGrabberParam("LineLen", kWidth), 0);
-  ASSERT_EQ(KGRAB::SetGrabberParam("NumLin", kHeight), 0);
-  LoadCameraLinkLibrary(-1);
-  Cam().gCommandPort = PORT_CAMERA_LINK;
-  InitCameraLinkSerial(PORT_CAMERA_LINK);
-  ASSERT_NE(Cam().gSerialRef, nullptr);
-  App().gaCamPar(kSet, CP_LineLen) = kWidth;
-  App().gaCamPar(kSet, CP_NumLin) = kHeight;
-  App().gaCamPar(kSet, CP_FrameRate) = 1000;
-  Cam().glngLineLen = kWidth;
-  Cam().glngNumLin = kHeight;
-  ASSERT_EQ(RemoteCamera(kSet, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
-  ASSERT_EQ(Cam().glngLineLen, kWidth);
-  ASSERT_EQ(Cam().glngNumLin, kHeight);
+  ASSERT_NO_FATAL_FAILURE(GbitCameraSession::OpenAndIdentify(text, kSet, kWidth, kHeight));
 
   // The recording: N frames, the trigger in the middle.
-  auto& vers = Cam().CamVers;
-  auto run = [](int32_t request, int32_t value1 = 0, int32_t value2 = 0) {
-    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, request, value1, value2);
-  };
-  vers.lngEndFrameNumber = run(REQ_CALC_FRAME_CAPACITY);
-  ASSERT_GE(vers.lngEndFrameNumber, gFrames) << "the camera's memory holds too few frames";
-  App().gaCamPar(kSet, CP_Sequence_Count) = 1;
-  InitRecordSequences(1);
-  run(REQ_SETUP_RING, 0, vers.lngEndFrameNumber);
-  vers.lngTrailerCount = gFrames - gFrames / 2;
-  run(REQ_START_RECORD_AFTER_STOP);
-  char byte = 0;
-  ASSERT_EQ(::read(gRecorded, &byte, 1), 1);
-  run(REQ_READ_RECORD_ALL);
-  ASSERT_EQ(vers.lngWriteFrameAct, gFrames);
-  vers.lngEndFrameNumber = gFrames;
+  ASSERT_NO_FATAL_FAILURE(GbitCameraSession::RecordAndReadBack(kSet, gFrames, gFrames - gFrames / 2, [] {
+    char byte = 0;
+    ASSERT_EQ(::read(gRecorded, &byte, 1), 1);
+  }));
 
   // The pattern interface as the second grabber.
   ASSERT_EQ(OpenGrabber(text, kPatternDevice, 101), 0);
   ASSERT_EQ(KGRAB::KgrabSetParamLogged("LineLen", std::to_string(kWidth), kPatternDevice), 0);
   ASSERT_EQ(KGRAB::KgrabSetParamLogged("NumLin", std::to_string(kHeight), kPatternDevice), 0);
   std::vector<uint8_t> copy(static_cast<size_t>(kWidth) * kHeight);
-  uint32_t lastId = 0;
+  PatternFrameCheck check;
   auto bareGrab = [&](int32_t) {
     if (FlatApis::kgrab_grab(GRAB_NOWAIT, kPatternDevice) != 0 ||
         FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, kPatternDevice) != 0)
@@ -285,16 +222,7 @@ TEST_F(Readback, ShowFrameAgainstTheBareGrabAndTheRequests) {
     const void* buffer = FlatApis::kgrab_getbufptr(kPatternDevice);
     if (buffer == nullptr) return false;
     std::memcpy(copy.data(), buffer, copy.size());
-    for (uint32_t id = lastId + 1; id < lastId + 64; ++id) {
-      bool same = true;
-      for (uint32_t o = 0; same && o < copy.size(); o += 4099)
-        same = copy[o] == nvi::EmuDataChannel::PatternByte(id, o);
-      if (same && copy.back() == nvi::EmuDataChannel::PatternByte(id, static_cast<uint32_t>(copy.size() - 1))) {
-        lastId = id;
-        return true;
-      }
-    }
-    return false;
+    return check.Check(copy);
   };
   auto show = [](int32_t n) { return ReadAndShowFrame(n, FC_SHOW_FRAME) == 0 && CheckReadBack(n); };
   auto requests = [](int32_t n) {

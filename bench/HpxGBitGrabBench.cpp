@@ -38,9 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "EmuData.h"
-#include "EmuDevice.h"
-#include "EmuDiscovery.h"
+#include "EmulatedInterface.h"
 #include "HpxGBit.h"
 #include "QvCameraInterface.h"
 #include "QvCameraRegistry.h"
@@ -93,38 +91,6 @@ class LoopbackNetwork : public HostNetworkSource {
 
 // ---- the child: two emulated interfaces until the pipe closes ----
 
-struct Interface {
-  Interface(const char* address, uint8_t macLast, const Case& c) : device(Options(address, macLast)) {
-    std::string error;
-    if (!device.Start(&error)) Die(error);
-    device.SetPowerUpRegister(0x0C, c.width * c.height);
-    device.SetPowerUpRegister(0x10, c.width);
-    device.SetPowerUpRegister(0x14, c.height);
-    discovery = std::make_unique<nvi::EmuDiscovery>(device, kBootpPort);
-    if (!discovery->Start(&error)) Die(error);
-    channel = std::make_unique<nvi::EmuDataChannel>(device);
-    if (!channel->Start(&error)) Die(error);
-  }
-  ~Interface() {
-    channel->Stop();
-    device.Stop();
-  }
-  static nvi::EmuOptions Options(const char* address, uint8_t macLast) {
-    nvi::EmuOptions options;
-    options.address = address;
-    options.identity.mac[5] = macLast;
-    options.interruptRepeatMs = 50;
-    return options;
-  }
-  [[noreturn]] static void Die(const std::string& error) {
-    std::fprintf(stderr, "emulator: %s\n", error.c_str());
-    std::_Exit(2);
-  }
-  nvi::EmuDevice device;
-  std::unique_ptr<nvi::EmuDiscovery> discovery;
-  std::unique_ptr<nvi::EmuDataChannel> channel;
-};
-
 // Forks the child; the returned descriptor ends it when closed.
 int StartEmulators(const Case& c, pid_t& child) {
   int ready[2], stop[2];
@@ -135,8 +101,8 @@ int StartEmulators(const Case& c, pid_t& child) {
     ::close(ready[0]);
     ::close(stop[1]);
     {
-      Interface kgrab(kKgrabAddress, 0x01, c);
-      Interface direct(kDirectAddress, 0x02, c);
+      EmulatedInterface kgrab(kKgrabAddress, 0x01, c.width, c.height, kBootpPort, false);
+      EmulatedInterface direct(kDirectAddress, 0x02, c.width, c.height, kBootpPort, false);
       char byte = 1;
       if (::write(ready[1], &byte, 1) != 1) std::_Exit(2);
       while (::read(stop[0], &byte, 1) > 0) {
@@ -169,26 +135,8 @@ struct Figures {
   double cpuPerFrame = 0;  // microseconds
 };
 
-// Checks the copy against the emulator's pattern of an image after the last
-// one; false when it is none of the next ones.
-struct FrameCheck {
-  uint32_t lastId = 0;
-  bool Check(const std::vector<uint8_t>& frame) {
-    for (uint32_t id = lastId + 1; id < lastId + 64; ++id) {
-      bool same = true;
-      for (uint32_t offset = 0; same && offset < frame.size(); offset += 4099)
-        same = frame[offset] == nvi::EmuDataChannel::PatternByte(id, offset);
-      if (same && frame.back() == nvi::EmuDataChannel::PatternByte(id, static_cast<uint32_t>(frame.size() - 1))) {
-        lastId = id;
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
 template <typename GrabOne>
-Figures Run(int frames, std::vector<uint8_t>& copy, FrameCheck& check, bool& failed, GrabOne grabOne) {
+Figures Run(int frames, std::vector<uint8_t>& copy, PatternFrameCheck& check, bool& failed, GrabOne grabOne) {
   const double cpu0 = ProcessCpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   for (int n = 0; n < frames; ++n) {
@@ -314,7 +262,7 @@ bool RunCase(const Case& c, int frames, int rounds, const std::filesystem::path&
     }
     const uint32_t size = c.width * c.height;
     std::vector<uint8_t> copy(size);
-    FrameCheck kgrabCheck, directCheck;
+    PatternFrameCheck kgrabCheck, directCheck;
     std::vector<double> fpsRatio, cpuRatio;
     std::printf("%u x %u, %u-byte packets, %d frames per round\n", c.width, c.height, c.packetSize, frames);
     for (int round = 0; ok && round < rounds; ++round) {

@@ -30,10 +30,10 @@ void KgrabSerialResetState(KgrabDeviceRecord& record) { record.serialState = The
 
 int32_t KgrabSerialConfigure(KgrabDeviceRecord& record) {
   if (!record.grabber.IsConnected()) return -1;
-  char spec[32];
-  std::snprintf(spec, sizeof spec, "8N1-%u", record.serialState.baudRate);
+  char lineSettings[32];
+  std::snprintf(lineSettings, sizeof lineSettings, "8N1-%u", record.serialState.baudRate);
   QvDevice& device = record.grabber.GetDevice();
-  record.serialState.lastStatus = device.ConfigPort(QvDevice::PORT_SERIAL_0, spec);
+  record.serialState.lastStatus = device.ConfigPort(QvDevice::PORT_SERIAL_0, lineSettings);
   device.ResetAnswerQueue(QvDevice::PORT_SERIAL_0);
   return record.serialState.lastStatus == QV_RESULT_OK ? 0 : -1;
 }

@@ -8,6 +8,8 @@
 #include "avi/frmAVI.h"
 #include "filedialog/frmFile.h"
 #include "takegeo/frmSetTakeGeo.h"
+#include "sdcard/frmSDWritingInfo.h"
+#include "sdcard/modSDCard.h"
 #include "save/AutoSave.h"
 #include "save/FrameSources.h"
 #include "save/RawSaver.h"
@@ -15,7 +17,8 @@
 FilesModule::FilesModule()
     : m_fileDialog(std::make_unique<frmFile>()),
       m_aviDialog(std::make_unique<frmAVI>()),
-      m_takeGeometry(std::make_unique<frmSetTakeGeo>()) {}
+      m_takeGeometry(std::make_unique<frmSetTakeGeo>()),
+      m_sdWriting(std::make_unique<frmSDWritingInfo>()) {}
 
 FilesModule::~FilesModule() = default;
 
@@ -121,4 +124,27 @@ int32_t FilesModule::FrameListCount(int16_t dialog) const {
 
 void FilesModule::SetFrameListHeight(int16_t dialog, int32_t twips) {
   if (dialog == kAviDialog) m_aviDialog->SetFrameListHeight(twips);
+}
+
+void FilesModule::OpenSdCardReader() { modSDCard::OpenSdCardReader(); }
+
+int32_t FilesModule::ReadSdCardFrame(int32_t frame, bool show, bool setSlider) {
+  return modSDCard::ReadSdCardFrame(frame, show, setSlider);
+}
+
+void FilesModule::CloseSdCardReader() { modSDCard::CloseSdCardReader(); }
+
+void FilesModule::SetSdWritingTexts(int16_t title, int16_t message, int16_t abortQuestion, int16_t status1,
+                                    int16_t status2) {
+  FilesState& st = FilesMod();
+  st.gSdTextCaption = title;
+  st.gSdTextStatus = message;
+  st.gSdTextAbortQuestion = abortQuestion;
+  st.gSdTextDoneClose = status1;
+  st.gSdTextDoneShort = status2;
+}
+
+void FilesModule::ShowSdWritingInfoModal() {
+  if (QApplication::instance() == nullptr) return;
+  m_sdWriting->ShowModal();
 }

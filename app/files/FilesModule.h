@@ -15,6 +15,7 @@
 class frmAVI;
 class frmFile;
 class frmSetTakeGeo;
+class frmSDWritingInfo;
 
 class FilesModule : public RecordingFiles {
  public:
@@ -28,6 +29,8 @@ class FilesModule : public RecordingFiles {
   frmFile& FileDialogForm() { return *m_fileDialog; }
   // The take-geometry dialog frmSetTakeGeo (made with the module).
   frmSetTakeGeo& TakeGeometryForm() { return *m_takeGeometry; }
+  // The SD-card writing window frmSDWritingInfo (made with the module).
+  frmSDWritingInfo& SdWritingForm() { return *m_sdWriting; }
 
   std::string FileDialogTitle() const override;
   std::string BitmapFileName(int32_t frame) override;
@@ -65,9 +68,17 @@ class FilesModule : public RecordingFiles {
   void RemoveFrameListEntry(int16_t dialog, int32_t index) override;
   int32_t FrameListCount(int16_t dialog) const override;
   void SetFrameListHeight(int16_t dialog, int32_t twips) override;
+  // The SD card (modSDCard) and its writing window.
+  void OpenSdCardReader() override;
+  int32_t ReadSdCardFrame(int32_t frame, bool show, bool setSlider) override;
+  void CloseSdCardReader() override;
+  void SetSdWritingTexts(int16_t title, int16_t message, int16_t abortQuestion, int16_t status1,
+                         int16_t status2) override;
+  void ShowSdWritingInfoModal() override;
 
  private:
   std::unique_ptr<frmFile> m_fileDialog;
   std::unique_ptr<frmAVI> m_aviDialog;
   std::unique_ptr<frmSetTakeGeo> m_takeGeometry;
+  std::unique_ptr<frmSDWritingInfo> m_sdWriting;
 };

@@ -46,6 +46,23 @@ struct FilesState {
   // The camera's SD-card reader while a card is open (gobjSdCardReader),
   // reached by member name; the SD-card code makes and releases it.
   QPointer<QObject> gobjSdCardReader;
+  // ReadSdCardFrame reopens the reader for its retry (bolReopening); the
+  // number of the SD-card code's last skipped run-time error.
+  bool sdReopening = false;
+  int32_t sdCardErr = 0;
+  // The numbers of the last skipped errors, oldest first (at most 8).
+  std::vector<int32_t> sdCardErrors;
+  // The SD-card writing window: the language text numbers its opener sets
+  // (caption, status, abort question, the end texts after a long and after a
+  // short copy), the window is open, and the result of the last status or
+  // abort request (-2 while a status request runs; 0 the copy ended).
+  int16_t gSdTextCaption = 0;
+  int16_t gSdTextStatus = 0;
+  int16_t gSdTextAbortQuestion = 0;
+  int16_t gSdTextDoneClose = 0;
+  int16_t gSdTextDoneShort = 0;
+  bool gSDWritingFormOpen = false;
+  int32_t gSDWritingState = 0;
 
   // The savers: a save to file runs (the main window refuses to close
   // meanwhile), its stop request, writing in blocks of gintMbBlocks MB and

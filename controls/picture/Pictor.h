@@ -578,6 +578,8 @@ class QV_EXPORT Pictor : public QWidget, public qv::platform::AutomationObject {
  private:
   // Sets the error record; the member returns at once afterwards.
   void Raise(uint32_t code, const QString& description);
+  // BMPsave (the picture shown) and BMPsaveSource (the source image).
+  bool SaveBitmap(const QString& Filename, bool source);
   // The repaint after a change: at once while Paint is TRUE.
   void RepaintRule();
   // A property's change of the store: under the lock, then the control is

@@ -106,25 +106,15 @@ bool Pictor::BMPopen(const QString& Filename) {
   return loaded;
 }
 
-bool Pictor::BMPsave(const QString& Filename) {
-  WaitCursorOn();
-  bool saved = false;
-  try {
-    saved = m_image.BMPsave(Filename, false);
-  } catch (const CPictorException& error) {
-    WaitCursorOff();
-    Raise(kStoreFailure, QString::fromStdString(error.Description()));
-    return false;
-  }
-  WaitCursorOff();
-  return saved;
-}
+bool Pictor::BMPsave(const QString& Filename) { return SaveBitmap(Filename, false); }
 
-bool Pictor::BMPsaveSource(const QString& Filename) {
+bool Pictor::BMPsaveSource(const QString& Filename) { return SaveBitmap(Filename, true); }
+
+bool Pictor::SaveBitmap(const QString& Filename, bool source) {
   WaitCursorOn();
   bool saved = false;
   try {
-    saved = m_image.BMPsave(Filename, true);
+    saved = m_image.BMPsave(Filename, source);
   } catch (const CPictorException& error) {
     WaitCursorOff();
     Raise(kStoreFailure, QString::fromStdString(error.Description()));

@@ -1,5 +1,8 @@
 #include "EmuCamera.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -584,8 +587,10 @@ void EmuCamera::GRegister(const EmuCameraCommand& cmd, std::string& reply, EmuCa
   }
   // SD writing set to take a while ends by itself.
   if (address == 0x07B8 && settings_.sdWriting && sdWriteMs_ > 0 &&
-      cmd.time - sdStart_ >= static_cast<int64_t>(sdWriteMs_) * kNsPerMs)
+      cmd.time - sdStart_ >= static_cast<int64_t>(sdWriteMs_) * kNsPerMs) {
     settings_.sdWriting = false;
+    WriteCardImage(cmd.time);
+  }
   const uint32_t value = address == 0x07B8 ? (settings_.sdWriting ? 1u : 0u) : settings_.gRegisters[address];
   reply = Hex(value, width);
 }
@@ -618,6 +623,45 @@ EmuCameraFaults EmuCamera::Faults() const {
 void EmuCamera::SetSdWritingTime(uint32_t ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   sdWriteMs_ = ms;
+}
+
+void EmuCamera::SetSdCardFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sdFolder_ = folder;
+}
+
+void EmuCamera::WriteCardImage(int64_t now) {
+  if (sdFolder_.empty()) return;
+  const EmuCameraMemory::Copy copy = memory_.RecordingCopy(now);
+  if (!copy.exists) return;
+  std::ofstream frames(sdFolder_ + "/frames.raw", std::ios::binary | std::ios::trunc);
+  std::ostringstream ini;
+  const bool compressed = settings_.geometryMode != 0;
+  ini << "[Card]\r\n"
+      << "KestraType=Emulated Kestra" << row_.type << "\r\n"
+      << "FrameWidth=" << copy.lineLength << "\r\n"
+      << "FrameHeight=" << copy.lines << "\r\n"
+      << "FrameRate=" << copy.fps << "\r\n"
+      << "IrigBEnabled=0\r\n"
+      << "AbsoluteTimerBasis_us=" << row_.timerBasisUs << "\r\n"
+      << "CompressionMode=" << (compressed ? 1 : 0) << "\r\n"
+      << "Gain=" << settings_.gain << "\r\n"
+      << "ColorMode=0\r\n"
+      << "NumberofSequences=" << copy.sequences.size() << "\r\n";
+  uint32_t before = 0;
+  for (size_t s = 0; s < copy.sequences.size(); ++s) {
+    const EmuCameraMemory::CopiedSequence& seq = copy.sequences[s];
+    ini << "[Sequence" << s << "]\r\n"
+        << "Frames=" << seq.addresses.size() << "\r\n"
+        << "RefTime=" << seq.triggerTimeUs << "\r\n"
+        << "TriggerFrame=" << (seq.triggerIndex ? before + seq.triggerIndex : 0) << "\r\n";
+    for (uint32_t address : seq.addresses) {
+      const std::vector<uint8_t> bytes = memory_.Bytes(address, copy.frameBytes, now, 0);
+      frames.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    before += static_cast<uint32_t>(seq.addresses.size());
+  }
+  std::ofstream(sdFolder_ + "/card.ini", std::ios::binary | std::ios::trunc) << ini.str();
 }
 
 void EmuCamera::SetColumnTable(const std::vector<uint8_t>& table) {

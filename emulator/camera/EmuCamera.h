@@ -65,7 +65,8 @@
 // - Read-back queries answer hex with blanks as filler (":d?" "LLL TTT WWW
 //   HHH " , ":h?" the mode digit, ":q?"/":t?" 6 digits, ":od?" 2 digits).
 //   ":me?" is 0 unless the busy fault; ":GR07B8" 01 after ":?s" until
-//   ":GW0D28", else 00.
+//   ":GW0D28" or the set writing time, else 00; with a card folder the end
+//   of the writing time copies the last recording onto the card.
 // - ":pc" stores the current settings, ":c" and a reset restore them, ":fc"
 //   loads the model's power-up settings; each makes the camera deaf for the
 //   model's busy time (600 ms). The reset fault does the same after k bytes
@@ -264,6 +265,12 @@ class EmuCamera {
   // SD writing (":?s") ends by itself this long after its start (0: only
   // ":GW0D28" ends it).
   void SetSdWritingTime(uint32_t ms);
+  // The folder of the camera's SD card: a copy that ends (its writing time
+  // passed, seen by the next ":GR07B8") writes the last recording there as a
+  // card image, "card.ini" and "frames.raw" (the format the emulated card
+  // reader reads); an aborted copy leaves the folder as it was. Empty: no
+  // card, nothing is written.
+  void SetSdCardFolder(const std::string& folder);
 
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();
@@ -375,6 +382,8 @@ class EmuCamera {
   int restarts_ = 0;
   uint32_t sdWriteMs_ = 0;
   int64_t sdStart_ = 0;
+  std::string sdFolder_;
+  void WriteCardImage(int64_t now);
 };
 
 }  // namespace nvi

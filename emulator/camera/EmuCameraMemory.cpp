@@ -379,6 +379,34 @@ std::vector<uint8_t> EmuCameraMemory::Bytes(uint32_t address, uint32_t size, int
   return out;
 }
 
+EmuCameraMemory::Copy EmuCameraMemory::RecordingCopy(int64_t now) {
+  Copy copy;
+  Recording& r = recording_;
+  if (!r.exists) return copy;
+  Update(r, now);
+  copy.exists = true;
+  copy.lineLength = r.lineLength;
+  copy.frameBytes = r.frameUnits * row_.pixelsPerUnit;
+  copy.lines = r.lineLength ? copy.frameBytes / r.lineLength : 0;
+  copy.fps = r.fps;
+  for (size_t s = 0; s < r.seqs.size(); ++s) {
+    const Sequence& seq = r.seqs[s];
+    if (!seq.started) break;
+    const uint64_t written = FramesAt(r, seq, now);
+    const uint64_t kept = std::min<uint64_t>(written, r.ringFrames);
+    const uint64_t oldest = written - kept;  // 0-based index of the first frame kept
+    const uint32_t start = r.writeBase + static_cast<uint32_t>(s) * r.stride;
+    CopiedSequence out;
+    for (uint64_t i = oldest; i < written; ++i)
+      out.addresses.push_back(start + static_cast<uint32_t>(i % r.ringFrames) * r.frameUnits);
+    if (seq.trigger > oldest && seq.trigger <= written) out.triggerIndex = static_cast<uint32_t>(seq.trigger - oldest);
+    const uint64_t timed = out.triggerIndex ? seq.trigger : oldest + 1;
+    out.triggerTimeUs = static_cast<double>(seq.start + FrameTime(r, timed)) / 1000.0;
+    copy.sequences.push_back(std::move(out));
+  }
+  return copy;
+}
+
 bool EmuCameraMemory::Live() const { return live_.running; }
 
 std::vector<uint8_t> EmuCameraMemory::LiveFrame(uint32_t size, int64_t now) {

@@ -94,6 +94,20 @@ class EmuCameraMemory {
   // The image the interface's data channel sends next.
   std::vector<uint8_t> VideoFrame(uint32_t size, int64_t now, bool frame0CounterChanges);
 
+  // ---- the last recording as the SD-card copy takes it ----
+  struct CopiedSequence {
+    std::vector<uint32_t> addresses;  // the frames kept in the ring, oldest first
+    uint32_t triggerIndex = 0;        // 1-based among them; 0: none kept
+    double triggerTimeUs = 0;         // camera time of the trigger frame (else of the first)
+  };
+  struct Copy {
+    bool exists = false;
+    uint32_t lineLength = 0, lines = 0, frameBytes = 0;
+    double fps = 0;
+    std::vector<CopiedSequence> sequences;  // the sequences begun
+  };
+  Copy RecordingCopy(int64_t now);
+
   // ---- information texts, ":md" ----
   std::string info[4];
   uint32_t memoryWordAddress = 0;

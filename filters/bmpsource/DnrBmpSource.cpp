@@ -85,7 +85,7 @@ static void dnr_bmp_source_finalize(GObject* object) {
   G_OBJECT_CLASS(dnr_bmp_source_parent_class)->finalize(object);
 }
 
-static void dnr_bmp_source_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+static void dnr_bmp_source_set_property(GObject* object, guint id, const GValue* value, GParamSpec* property) {
   DnrBmpSource* self = DNR_BMP_SOURCE(object);
   if (id != PROP_FRAME_RATE) {
     // Width, height and depth are fixed from negotiation on.
@@ -93,7 +93,7 @@ static void dnr_bmp_source_set_property(GObject* object, guint id, const GValue*
     const GstState state = GST_STATE(self);
     GST_OBJECT_UNLOCK(self);
     if (state > GST_STATE_READY) {
-      GST_WARNING_OBJECT(self, "%s can only be changed in the NULL or READY state", spec->name);
+      GST_WARNING_OBJECT(self, "%s can only be changed in the NULL or READY state", property->name);
       return;
     }
   }
@@ -102,18 +102,18 @@ static void dnr_bmp_source_set_property(GObject* object, guint id, const GValue*
     case PROP_HEIGHT: self->height = g_value_get_int(value); break;
     case PROP_BITS_PER_PIXEL: self->bitsPerPixel = g_value_get_int(value); break;
     case PROP_FRAME_RATE: self->frameRate = g_value_get_int(value); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); break;
   }
 }
 
-static void dnr_bmp_source_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+static void dnr_bmp_source_get_property(GObject* object, guint id, GValue* value, GParamSpec* property) {
   DnrBmpSource* self = DNR_BMP_SOURCE(object);
   switch (id) {
     case PROP_WIDTH: g_value_set_int(value, self->width); break;
     case PROP_HEIGHT: g_value_set_int(value, self->height); break;
     case PROP_BITS_PER_PIXEL: g_value_set_int(value, self->bitsPerPixel); break;
     case PROP_FRAME_RATE: g_value_set_int(value, self->frameRate); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property); break;
   }
 }
 

@@ -24,45 +24,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-struct Exports : ::testing::Test {
+struct Exports : CallerTest {
   void SetUp() override {
-    char pattern[] = "/tmp/hpxgbit-exports-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
-    QvDevice::SetFallbackPause(50);
-    QvComTestEquipment::UseHostNetwork(std::make_shared<ScriptedNetwork>());
+    CallerTest::SetUp();
     Write("x.cam", "[other]\r\nLinelen=64\r\n");
-    Write("hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" + kCameraMac +
-                           "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
   }
-  void TearDown() override {
-    camera.reset();
-    QvComTestEquipment::Reset();
-    QvDevice::SetFallbackPause(4000);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream out(folder / name, std::ios::binary);
-    out << text;
-  }
-  EmulatedCamera& Start(const char* address) {
-    nvi::EmuOptions options;
-    options.address = address;
-    camera = std::make_unique<EmulatedCamera>(options);
-    EXPECT_TRUE(camera->Start());
-    QvComTestEquipment::RedirectBroadcasts({address});
-    QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
-    return *camera;
-  }
-  // The application's three-part text: settings file, section, ini file.
-  int32_t Open() {
-    const std::string text = (folder / "x.cam").string() + ";cam/mode;" + (folder / "hpxgb.ini").string();
-    return kgrab_open(text.c_str(), 0);
-  }
-
-  std::filesystem::path folder;
-  std::unique_ptr<EmulatedCamera> camera;
+  int32_t Open() { return kgrab_open(OpenText().c_str(), 0); }
 };
 
 TEST_F(Exports, SerBridgeReachesTheCameraThatTheProgramOpened) {

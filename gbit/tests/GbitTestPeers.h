@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 
+#include <stdlib.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +27,8 @@
 #include "EmuSerial.h"
 #include "EmuSerialPeer.h"
 #include "QvAdapterID.h"
+#include "QvComTestEquipment.h"
+#include "QvDevice.h"
 #include "QvHostNetwork.h"
 
 namespace gbittest {
@@ -133,6 +139,47 @@ struct EmulatedCamera {
   std::unique_ptr<nvi::EmuDataChannel> channel;
   std::unique_ptr<nvi::EmuSerial> serial;
   std::shared_ptr<nvi::EmuScriptedPeer> peer;
+};
+
+// A test that loads HpxGBit as a caller does: a folder of its own holding
+// the ini file (the adapter and camera MAC of the scripted network), the
+// host network scripted, and an emulated interface started on demand with
+// broadcasts redirected to it. One test thread.
+struct CallerTest : ::testing::Test {
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hpxgbit-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    QvDevice::SetFallbackPause(50);
+    QvComTestEquipment::UseHostNetwork(std::make_shared<ScriptedNetwork>());
+    Write("hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" + kCameraMac +
+                           "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+  }
+  void TearDown() override {
+    camera.reset();
+    QvComTestEquipment::Reset();
+    QvDevice::SetFallbackPause(4000);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out << text;
+  }
+  EmulatedCamera& Start(const char* address) {
+    nvi::EmuOptions options;
+    options.address = address;
+    camera = std::make_unique<EmulatedCamera>(options);
+    EXPECT_TRUE(camera->Start());
+    QvComTestEquipment::RedirectBroadcasts({address});
+    QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
+    return *camera;
+  }
+  // The application's three-part text: settings file, section, ini file.
+  std::string OpenText() const { return (folder / "x.cam").string() + ";cam/mode;" + (folder / "hpxgb.ini").string(); }
+
+  std::filesystem::path folder;
+  std::unique_ptr<EmulatedCamera> camera;
 };
 
 }  // namespace gbittest

@@ -75,40 +75,16 @@ bool IsImage(const void* frame, uint32_t id) {
   return true;
 }
 
-struct LoadByName : ::testing::Test {
+struct LoadByName : CallerTest {
   void SetUp() override {
     ::alarm(kTimeLimitSeconds);
-    char pattern[] = "/tmp/hpxgbit-load-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
-    QvDevice::SetFallbackPause(50);
-    QvComTestEquipment::UseHostNetwork(std::make_shared<ScriptedNetwork>());
+    CallerTest::SetUp();
     Write("x.cam", "[cam/mode]\r\nLinelen=64\r\nNumlin=16\r\n");
-    Write("hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" + kCameraMac +
-                           "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
   }
   void TearDown() override {
-    camera.reset();
-    QvComTestEquipment::Reset();
-    QvDevice::SetFallbackPause(4000);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    CallerTest::TearDown();
     ::alarm(0);
   }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream out(folder / name, std::ios::binary);
-    out << text;
-  }
-  EmulatedCamera& Start(const char* address) {
-    nvi::EmuOptions options;
-    options.address = address;
-    camera = std::make_unique<EmulatedCamera>(options);
-    EXPECT_TRUE(camera->Start());
-    QvComTestEquipment::RedirectBroadcasts({address});
-    QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
-    return *camera;
-  }
-  std::string OpenText() const { return (folder / "x.cam").string() + ";cam/mode;" + (folder / "hpxgb.ini").string(); }
 
   // Open, two frames, a command and its answer on the UART, close.
   void UseCamera(const Exports& e) {
@@ -139,9 +115,6 @@ struct LoadByName : ::testing::Test {
     e.serialClose(ref);
     EXPECT_EQ(e.close(0), 0);
   }
-
-  std::filesystem::path folder;
-  std::unique_ptr<EmulatedCamera> camera;
 };
 
 TEST_F(LoadByName, DlopenStartsNoThreadAndTheLibraryWorks) {

@@ -27,9 +27,9 @@ int16_t At(const auto& array, int64_t index) {
   return array[static_cast<size_t>(index)];
 }
 
-std::string Register8Upload(const CorrectionCommandSpec& spec, const CorrectionTable& table, bool pairwise) {
+std::string Register8Upload(const CorrectionCommandParts& command, const CorrectionTable& table, bool pairwise) {
   // Entries past the table's 1281 pairs do not exist: the upload stops there.
-  const int32_t count = spec.lngCount < CorrectionTable::ENTRIES ? spec.lngCount : CorrectionTable::ENTRIES;
+  const int32_t count = command.lngCount < CorrectionTable::ENTRIES ? command.lngCount : CorrectionTable::ENTRIES;
   std::string s = Register8Setting() + kLineEnd;
   if (pairwise) {
     for (int j = 0; j <= 1; ++j) {
@@ -49,10 +49,10 @@ std::string Register8Upload(const CorrectionCommandSpec& spec, const CorrectionT
   return s + Register8Setting() + kLineEnd;
 }
 
-std::string TableUpload(const CorrectionCommandSpec& spec, const CorrectionTable& table, const std::string& mode,
+std::string TableUpload(const CorrectionCommandParts& command, const CorrectionTable& table, const std::string& mode,
                         std::string s) {
   const bool type5 = Cam().CamVers.CameraType == CAMTYPE_KESTRA5;
-  const int64_t count = type5 ? 2 * static_cast<int64_t>(spec.lngCount) : spec.lngCount;
+  const int64_t count = type5 ? 2 * static_cast<int64_t>(command.lngCount) : command.lngCount;
   if (count > MAX_UPLOAD_BYTES) {
     KGRAB::WriteLogEntry("BuildCorrectionCommand: upload of" + vb::Str(static_cast<double>(count)) +
                              " bytes refused, at most" + vb::Str(MAX_UPLOAD_BYTES),
@@ -72,7 +72,7 @@ std::string TableUpload(const CorrectionCommandSpec& spec, const CorrectionTable
     data.push_back(static_cast<char>(d));
   }
   s += KGRAB::FormatHexPadded3(static_cast<int32_t>(count), 8) + KGRAB::FormatHexPadded3(c0 * 256 + c1, 4) +
-       spec.strDataFlag + "00000000";
+       command.strDataFlag + "00000000";
   return s + data;
 }
 
@@ -98,28 +98,28 @@ std::string BuildCorrectionPrefix2(int16_t value) {
   return ":r8" + KGRAB::FormatHexPadded(static_cast<int16_t>(value | 256), 3);
 }
 
-std::string BuildCorrectionModeCommand(const CorrectionCommandSpec& spec) {
-  return ":D" + spec.strTable + spec.strOp + spec.strParam;
+std::string BuildCorrectionModeCommand(const CorrectionCommandParts& command) {
+  return ":D" + command.strTable + command.strOp + command.strParam;
 }
 
-std::string BuildCorrectionCommand(CorrectionCommandSpec& spec, const CorrectionTable& table, bool pairwise) {
-  const std::string mode = spec.strOp;
-  if (mode == "O" || mode == "o") spec.strOp = "l";
-  std::string s = BuildCorrectionModeCommand(spec);
-  if (spec.strOp == "8") return Register8Upload(spec, table, pairwise);
-  if (spec.strOp == "l" && spec.strDataFlag == "1") return TableUpload(spec, table, mode, s);
+std::string BuildCorrectionCommand(CorrectionCommandParts& command, const CorrectionTable& table, bool pairwise) {
+  const std::string mode = command.strOp;
+  if (mode == "O" || mode == "o") command.strOp = "l";
+  std::string s = BuildCorrectionModeCommand(command);
+  if (command.strOp == "8") return Register8Upload(command, table, pairwise);
+  if (command.strOp == "l" && command.strDataFlag == "1") return TableUpload(command, table, mode, s);
   return s;
 }
 
 std::string BuildTableReadCommand(const std::string& letter) {
-  CorrectionCommandSpec spec{letter, "r", "01", "1", 0};
-  return BuildCorrectionCommand(spec, App().gudtCorrectionTable, true);
+  CorrectionCommandParts command{letter, "r", "01", "1", 0};
+  return BuildCorrectionCommand(command, App().gudtCorrectionTable, true);
 }
 
 std::string BuildColumnCorrectionCommand(const std::string& mode) {
   const int32_t count = mode == "O" ? Frames().ColumnTableByteCount() : App().glngCorrectionColumnCount;
-  CorrectionCommandSpec spec{"c", mode, "00", "1", count};
-  return BuildCorrectionCommand(spec, App().gudtCorrectionTable, App().gbolTwoRows);
+  CorrectionCommandParts command{"c", mode, "00", "1", count};
+  return BuildCorrectionCommand(command, App().gudtCorrectionTable, App().gbolTwoRows);
 }
 
 std::string BuildCorrectionSwitchCommand(int16_t first, int16_t second) {

@@ -15,7 +15,7 @@ namespace CamControl {
 // One ":D" command: table letter ("c" column table, "f" exchange
 // parameters), operation letter, two parameter characters, "1" when a data
 // block follows, and the number of table entries.
-struct CorrectionCommandSpec {
+struct CorrectionCommandParts {
   std::string strTable;
   std::string strOp;
   std::string strParam;
@@ -33,13 +33,13 @@ std::string GetCorrectionCaption();
 std::string BuildCorrectionPrefix(int16_t value);
 std::string BuildCorrectionPrefix2(int16_t value);
 // ":D" + table + operation + parameter.
-std::string BuildCorrectionModeCommand(const CorrectionCommandSpec& spec);
+std::string BuildCorrectionModeCommand(const CorrectionCommandParts& command);
 // The whole command: operation "8" a register-8 upload (pairwise: both
 // values of each pair, else their average), "l" with data "1" (and "O"/"o",
-// which become "l" in spec) a table upload with its check bytes, anything
+// which become "l" in the command) a table upload with its check bytes, anything
 // else the mode command. An upload of more than MAX_UPLOAD_BYTES bytes is
 // refused: "" and a log line.
-std::string BuildCorrectionCommand(CorrectionCommandSpec& spec, const CorrectionTable& table, bool pairwise);
+std::string BuildCorrectionCommand(CorrectionCommandParts& command, const CorrectionTable& table, bool pairwise);
 // ":D" + letter + "r01".
 std::string BuildTableReadCommand(const std::string& letter);
 // The column table upload of mode "O" (the byte count of the table last

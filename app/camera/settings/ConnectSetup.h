@@ -9,7 +9,8 @@
 // camera. User-interface thread only.
 namespace CamControl {
 
-enum GeometryMode : int16_t {
+// The mode of SetImageGeometry.
+enum GeometrySetupMode : int16_t {
   GEOMETRY_CONNECT = 0,        // identify and read the camera
   GEOMETRY_WRITE = 1,          // write the settings to the camera
   GEOMETRY_RECOMPUTE = 2,      // no memory set-up

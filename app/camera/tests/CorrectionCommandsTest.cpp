@@ -38,10 +38,10 @@ TEST_F(CorrectionCommands, PrefixesSwitchesAndReads) {
   EXPECT_EQ(BuildTableReadCommand("f"), ":Dfr01");
   EXPECT_EQ(BuildTableReadCommand("c"), ":Dcr01");
   EXPECT_EQ(BuildDcs00Command(), ":Dcs00");
-  CorrectionCommandSpec spec{"c", "s", "00", "0", 0};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), ":Dcs00");
-  spec = {"c", "l", "00", "0", 4};  // no data flag: the mode command alone
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), ":Dcl00");
+  CorrectionCommandParts command{"c", "s", "00", "0", 0};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), ":Dcs00");
+  command = {"c", "l", "00", "0", 4};  // no data flag: the mode command alone
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), ":Dcl00");
 }
 
 TEST_F(CorrectionCommands, CaptionsByType) {
@@ -59,18 +59,18 @@ TEST_F(CorrectionCommands, ATableUploadCarriesCountCheckDigitsAndBytes) {
   table.bytes[1] = 0x42;
   table.bytes[2] = 0x43;
   table.bytes[3] = 0x7F44;
-  CorrectionCommandSpec spec{"c", "O", "00", "1", 4};
+  CorrectionCommandParts command{"c", "O", "00", "1", 4};
   // c0 = 0x41 ^ 0x43 = 0x02, c1 = 0x42 ^ 0x44 = 0x06.
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false),
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false),
             ":Dcl00"
             "00000004"
             "0206"
             "1"
             "00000000"
             "ABCD");
-  EXPECT_EQ(spec.strOp, "l");
-  spec = {"c", "l", "00", "1", 4};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false),
+  EXPECT_EQ(command.strOp, "l");
+  command = {"c", "l", "00", "1", 4};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false),
             ":Dcl00"
             "00000004"
             "0206"
@@ -79,8 +79,8 @@ TEST_F(CorrectionCommands, ATableUploadCarriesCountCheckDigitsAndBytes) {
             "ABCD");
 
   table.bytes[0] = 0xC8;  // above 127: 127
-  spec = {"c", "l", "00", "1", 1};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false),
+  command = {"c", "l", "00", "1", 1};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false),
             ":Dcl00"
             "00000001"
             "7F00"
@@ -94,21 +94,21 @@ TEST_F(CorrectionCommands, ModeSmallOSubtractsAQuarterOfThePairAndLimits) {
   table.pairs[0] = 40;  // 5 - 10 = -5, taken as 251, limited to 127
   table.bytes[1] = 50;
   table.pairs[2] = 42;  // round(10.5) = 10: 50 - 10 = 40 = '('
-  CorrectionCommandSpec spec{"c", "o", "00", "1", 2};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false),
+  CorrectionCommandParts command{"c", "o", "00", "1", 2};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false),
             ":Dcl00"
             "00000002"
             "7F28"
             "1"
             "00000000"
             "\x7F(");
-  EXPECT_EQ(spec.strOp, "l");
+  EXPECT_EQ(command.strOp, "l");
 
   // Type 5: twice the entries, and the pair array taken flat.
   Cam().CamVers.CameraType = 5;
   table.pairs[1] = 4;  // 50 - 1 = 49 = '1'
-  spec = {"c", "o", "00", "1", 1};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false),
+  command = {"c", "o", "00", "1", 1};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false),
             ":Dcl00"
             "00000002"
             "7F31"
@@ -120,16 +120,16 @@ TEST_F(CorrectionCommands, ModeSmallOSubtractsAQuarterOfThePairAndLimits) {
 
 TEST_F(CorrectionCommands, UploadsBeyondTheBufferAreRefused) {
   App().gLogFlags = LOG_ERROR;
-  CorrectionCommandSpec spec{"c", "O", "00", "1", 1282};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), "");
+  CorrectionCommandParts command{"c", "O", "00", "1", 1282};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), "");
   EXPECT_TRUE(Logged("BuildCorrectionCommand: upload of 1282 bytes refused, at most 1281"));
-  spec = {"c", "O", "00", "1", 1281};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false).size(), 6u + 21u + 1281u);
+  command = {"c", "O", "00", "1", 1281};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false).size(), 6u + 21u + 1281u);
   Cam().CamVers.CameraType = 5;
-  spec = {"c", "l", "00", "1", 641};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), "");
-  spec = {"c", "l", "00", "1", 640};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false).size(), 6u + 21u + 1280u);
+  command = {"c", "l", "00", "1", 641};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), "");
+  command = {"c", "l", "00", "1", 640};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false).size(), 6u + 21u + 1280u);
 }
 
 TEST_F(CorrectionCommands, Register8UploadsAveragedOrPairwiseWithMarkers) {
@@ -138,7 +138,7 @@ TEST_F(CorrectionCommands, Register8UploadsAveragedOrPairwiseWithMarkers) {
     table.pairs[static_cast<size_t>(2 * i)] = static_cast<int16_t>(i);
     table.pairs[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(i + 1);
   }
-  CorrectionCommandSpec spec{"c", "8", "00", "1", 32};
+  CorrectionCommandParts command{"c", "8", "00", "1", 32};
   std::string expected = ":r80C5\r\n";
   for (int i = 0; i < 32; ++i) {
     // (i + i + 1) / 2 rounds halves to even.
@@ -150,18 +150,18 @@ TEST_F(CorrectionCommands, Register8UploadsAveragedOrPairwiseWithMarkers) {
     if (i == 31) expected += "   32\r\n";
   }
   expected += ":r80C5\r\n";
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), expected);
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), expected);
 
-  spec = {"c", "8", "00", "1", 16};
-  const std::string pairwise = BuildCorrectionCommand(spec, table, true);
+  command = {"c", "8", "00", "1", 16};
+  const std::string pairwise = BuildCorrectionCommand(command, table, true);
   EXPECT_EQ(pairwise.substr(0, 20), ":r80C5\r\n:r8200:r8201");  // j = 0: first values
   EXPECT_NE(pairwise.find(":r820F   0 16\r\n:r8201"), std::string::npos);
   EXPECT_NE(pairwise.find(":r8210   1 16\r\n:r80C5\r\n"), std::string::npos);
 
   // Two large values: their average fits, though their 16-bit sum does not.
   table.pairs[0] = table.pairs[1] = 30000;
-  spec = {"c", "8", "00", "1", 1};
-  EXPECT_EQ(BuildCorrectionCommand(spec, table, false), ":r80C5\r\n:r8730:r80C5\r\n");  // 0x7530 | 0x200
+  command = {"c", "8", "00", "1", 1};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), ":r80C5\r\n:r8730:r80C5\r\n");  // 0x7530 | 0x200
 }
 
 TEST_F(CorrectionCommands, TheCorrectionRegistersCarryTheExchangeParameters) {

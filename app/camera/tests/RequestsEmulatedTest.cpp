@@ -234,8 +234,8 @@ TEST_F(Requests, TheCameraAcceptsTheUploadsCheckBytes) {
   // A register-8 upload: 32 averaged correction words between the settings.
   for (int i = 0; i < 64; ++i) data.pairs[static_cast<size_t>(i)] = static_cast<int16_t>(i);
   AccessRegisterShadow(0, 8, 0x005);
-  CorrectionCommandSpec spec{"c", "8", "00", "1", 32};
-  EXPECT_EQ(SendString(PORT_CAMERA_LINK, BuildCorrectionCommand(spec, data, false), 337), 0);
+  CorrectionCommandParts command{"c", "8", "00", "1", 32};
+  EXPECT_EQ(SendString(PORT_CAMERA_LINK, BuildCorrectionCommand(command, data, false), 337), 0);
   const auto words = camera->Settings().correctionWords;
   ASSERT_EQ(words.size(), 32u);
   EXPECT_EQ(words[0], 0x200);        // (0 + 1) / 2 rounds to 0

@@ -23,11 +23,13 @@
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
 #include "UiTest.h"
-#include "grabber/GrabberParams.h"
 #include "channel/CameraLinkLibrary.h"
 #include "channel/SerialTransport.h"
 #include "flat/FlatApis.h"
+#include "grabber/GrabberParams.h"
 #include "log/LogFlags.h"
+#include "memory/MemoryRequest.h"
+#include "memory/RecordSequences.h"
 #include "neighbours/Neighbours.h"
 #include "readout/FrameInformation.h"
 #include "readout/FrameReadoutModule.h"
@@ -36,9 +38,8 @@
 #include "readout/PictorPicture.h"
 #include "readout/ReadAndShowFrame.h"
 #include "requests/RemoteCamera.h"
-#include "memory/MemoryRequest.h"
-#include "memory/RecordSequences.h"
 #include "testing/CamFixture.h"
+#include "testing/GbitCameraSession.h"
 
 using namespace CamControl;
 
@@ -100,22 +101,7 @@ class GbitLive : public CamFixture {
                                             "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac + "\r\nCameraMAC02=" + mac +
                                             "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
     const std::string text = (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
-    ASSERT_EQ(OpenGrabber(text, App().gDeviceNumber, 100), 0);
-    // The frame size as the connection sets it.
-    ASSERT_EQ(KGRAB::SetGrabberParam("LineLen", width), 0);
-    ASSERT_EQ(KGRAB::SetGrabberParam("NumLin", height), 0);
-    LoadCameraLinkLibrary(-1);
-    Cam().gCommandPort = PORT_CAMERA_LINK;
-    InitCameraLinkSerial(PORT_CAMERA_LINK);
-    ASSERT_NE(Cam().gSerialRef, nullptr);
-    App().gaCamPar(kSet, CP_LineLen) = width;
-    App().gaCamPar(kSet, CP_NumLin) = height;
-    App().gaCamPar(kSet, CP_FrameRate) = 1000;
-    Cam().glngLineLen = width;
-    Cam().glngNumLin = height;
-    ASSERT_EQ(RemoteCamera(kSet, PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
-    ASSERT_EQ(Cam().glngLineLen, width);
-    ASSERT_EQ(Cam().glngNumLin, height);
+    ASSERT_NO_FATAL_FAILURE(GbitCameraSession::OpenAndIdentify(text, kSet, width, height));
   }
 
   static constexpr int16_t kSet = 1;
@@ -161,22 +147,12 @@ TEST_F(GbitLive, TwentyRecordedFramesAreReadBackWithTheirCountersAndPatterns) {
   App().gDeviceNumber = 2;
   Connect("127.0.0.162", 0xA2, "3", 256, 64);
   auto& vers = Cam().CamVers;
-  auto run = [](int32_t request, int32_t value1 = 0, int32_t value2 = 0) {
-    return DoMemoryRequest(kSet, PORT_CAMERA_LINK, request, value1, value2);
-  };
-  vers.lngEndFrameNumber = run(REQ_CALC_FRAME_CAPACITY);
   nvi::EmuCameraFaults faults = camera->Faults();
   faults.triggerAtFrame = 10;
   camera->SetFaults(faults);
-  App().gaCamPar(kSet, CP_Sequence_Count) = 1;
-  InitRecordSequences(1);
-  run(REQ_SETUP_RING, 0, vers.lngEndFrameNumber);
-  vers.lngTrailerCount = 10;
-  run(REQ_START_RECORD_AFTER_STOP);
-  while (camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  run(REQ_READ_RECORD_ALL);
-  ASSERT_EQ(vers.lngWriteFrameAct, 20);
-  vers.lngEndFrameNumber = 20;
+  ASSERT_NO_FATAL_FAILURE(GbitCameraSession::RecordAndReadBack(kSet, 20, 10, [this] {
+    while (camera->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }));
   for (int32_t n = 1; n <= 20; ++n) {
     ASSERT_EQ(ReadAndShowFrame(n, FC_READ_FRAME), 0) << n;
     const auto* frame = reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer);

@@ -5,21 +5,17 @@
 #include <memory>
 
 #include "AdapterSelect.h"
-#include "SelectionControls.h"
 #include "DialogForm.h"
+#include "MacListWindow.h"
 
 class Form;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 // The window of frmAdapterSelect: its controls under the names the dialog's
 // code uses (grdMacIp, txtMacBox, cmdConfigure, ...), showing the state of
 // its AdapterSelect and handing the operator's actions to it; the main
 // window's icon. User-interface thread only.
-class AdapterSelectView : public SelectionWindow {
+class AdapterSelectView : public MacListWindow<AdapterSelect> {
   Q_OBJECT
 
  public:
@@ -27,22 +23,10 @@ class AdapterSelectView : public SelectionWindow {
   AdapterSelectView(Form& form, std::function<void()> unloadLater);
   ~AdapterSelectView() override;
 
-  AdapterSelect& Model() { return *m_model; }
   void Refresh() override;
 
  private:
-  std::unique_ptr<AdapterSelect> m_model;
-  bool m_refreshing = false;
-  QGroupBox* m_frame;
-  QLabel* m_installed;
-  QTableWidget* m_grid;
-  QWidget* m_commands;
-  QLabel* m_configuredText;
-  QLabel* m_configuredMac;
-  QLabel* m_selectText;
-  QLineEdit* m_macBox;
   QPushButton* m_configure;
-  QPushButton* m_exit;
 };
 
 // frmAdapterSelect as a form of the registry.

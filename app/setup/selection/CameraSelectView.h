@@ -5,16 +5,14 @@
 #include <memory>
 
 #include "CameraSelect.h"
-#include "SelectionControls.h"
 #include "DialogForm.h"
+#include "MacListWindow.h"
 
 class Form;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 // The window of frmCameraSelect: its controls under the names the dialog's
@@ -22,7 +20,7 @@ class QTimer;
 // state of its CameraSelect and handing the operator's actions and the
 // timer's ticks to it. A run-time failure of a handler is shown in a message
 // box. User-interface thread only.
-class CameraSelectView : public SelectionWindow {
+class CameraSelectView : public MacListWindow<CameraSelect> {
   Q_OBJECT
 
  public:
@@ -30,25 +28,13 @@ class CameraSelectView : public SelectionWindow {
   CameraSelectView(Form& form, std::function<void()> unloadLater);
   ~CameraSelectView() override;
 
-  CameraSelect& Model() { return *m_model; }
   void Refresh() override;
 
  private:
-  std::unique_ptr<CameraSelect> m_model;
-  bool m_refreshing = false;
-  QGroupBox* m_frame;
-  QLabel* m_installed;
-  QTableWidget* m_grid;
-  QWidget* m_commands;
-  QLabel* m_configuredText;
-  QLabel* m_configuredMac;
-  QLabel* m_selectText;
-  QLineEdit* m_macBox;
   QLineEdit* m_description;
   QPushButton* m_scan;
   QPushButton* m_setName;
   QPushButton* m_select;
-  QPushButton* m_exit;
   QLabel* m_info;
   QProgressBar* m_progress;
   QTimer* m_timer;

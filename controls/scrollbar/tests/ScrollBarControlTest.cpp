@@ -13,23 +13,20 @@
 #include <cstring>
 #include <map>
 
+#include "DispatchInterface.h"
 #include "ScrollBarDravenor.h"
 #include "UiTest.h"
 
 namespace {
 
+using qv::ui::testing::DispatchMember;
+using qv::ui::testing::ExpectDispatchMembers;
+using qv::ui::testing::FindMethod;
+using qv::ui::testing::Parameters;
 using qv::ui::testing::UiTest;
 
-struct Member {
-  const char* name;
-  uint32_t dispId;
-  const char* type;  // property type, or the method's result type
-  bool property;
-  const char* parameters;  // "type name" pairs of a method, comma separated
-};
-
 // The interface as the type library has it.
-constexpr Member kMembers[] = {
+const std::vector<DispatchMember> kMembers = {
     {"value", 0x68030000, "int", true, ""},
     {"Enabled", 0x68030001, "bool", true, ""},
     {"ToolTipText", 0x68030002, "QString", true, ""},
@@ -47,47 +44,13 @@ constexpr Member kMembers[] = {
     {"handleToolTipText", 0x60030014, "void", false, ""},
 };
 
-QMetaMethod FindMethod(const QMetaObject& meta, const char* name, QMetaMethod::MethodType type) {
-  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-    const QMetaMethod method = meta.method(i);
-    if (method.methodType() == type && method.name() == name) return method;
-  }
-  return QMetaMethod();
-}
-
-QString Parameters(const QMetaMethod& method) {
-  QStringList parts;
-  const auto types = method.parameterTypes();
-  const auto names = method.parameterNames();
-  for (int i = 0; i < types.size(); ++i) parts << QString("%1 %2").arg(QString(types[i]), QString(names[i]));
-  return parts.join(", ");
-}
-
 TEST(ScrollBarInterfaceTest, TheMembersCarryTheirIdsNamesAndTypes) {
   const QMetaObject& meta = ScrollBarDravenor::staticMetaObject;
-  std::map<QString, QString> dispIds;
+  ExpectDispatchMembers(meta, kMembers);
   QString eventId;
   for (int i = meta.classInfoOffset(); i < meta.classInfoCount(); ++i) {
     const QMetaClassInfo info = meta.classInfo(i);
-    if (std::strncmp(info.name(), "DispId.", 7) == 0) dispIds[QString(info.name() + 7)] = info.value();
     if (std::strcmp(info.name(), "EventId.1") == 0) eventId = info.value();
-  }
-  EXPECT_EQ(dispIds.size(), std::size(kMembers));
-  for (const Member& member : kMembers) {
-    SCOPED_TRACE(member.name);
-    EXPECT_EQ(dispIds[QString::number(member.dispId)], member.name);
-    if (member.property) {
-      const int index = meta.indexOfProperty(member.name);
-      ASSERT_GE(index, meta.propertyOffset());
-      const QMetaProperty property = meta.property(index);
-      EXPECT_STREQ(property.typeName(), member.type);
-      EXPECT_TRUE(property.isWritable());
-    } else {
-      const QMetaMethod method = FindMethod(meta, member.name, QMetaMethod::Method);
-      ASSERT_TRUE(method.isValid());
-      EXPECT_STREQ(method.typeName(), member.type);
-      EXPECT_EQ(Parameters(method), QString(member.parameters));
-    }
   }
   EXPECT_EQ(eventId, "valueChanged");
   const QMetaMethod event = FindMethod(meta, "valueChanged", QMetaMethod::Signal);

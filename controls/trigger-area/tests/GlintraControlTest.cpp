@@ -15,6 +15,7 @@
 #include <map>
 
 #include "CommonSlider.h"
+#include "DispatchInterface.h"
 #include "GlintraPad.h"
 #include "GlintraTextBox.h"
 #include "IGlintraControl.h"
@@ -22,18 +23,14 @@
 
 namespace {
 
+using qv::ui::testing::DispatchMember;
+using qv::ui::testing::ExpectDispatchMembers;
+using qv::ui::testing::FindMethod;
+using qv::ui::testing::Parameters;
 using qv::ui::testing::Screenshot;
 using qv::ui::testing::UiTest;
 
-struct Member {
-  const char* name;
-  uint32_t dispId;
-  const char* type;  // property type, or the method's result type
-  bool property;
-  const char* parameters;  // "type name" pairs of a method
-};
-
-constexpr Member kMembers[] = {
+const std::vector<DispatchMember> kMembers = {
     {"DO_MOUSEMOVE", 0x40030005, "bool", true, ""},
     {"SetIGlintraControlText", 0x60030027, "int", false, "QStringList str_Text, short int_Offset"},
     {"GTMaximumHeight", 0x68030002, "short", true, ""},
@@ -49,44 +46,11 @@ constexpr Member kMembers[] = {
     {"ReleaseConditionMethode", 0x6803003B, "int", true, ""},
 };
 
-QMetaMethod FindMethod(const QMetaObject& meta, const char* name, QMetaMethod::MethodType type) {
-  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-    const QMetaMethod method = meta.method(i);
-    if (method.methodType() == type && method.name() == name) return method;
-  }
-  return QMetaMethod();
-}
-
-QString Parameters(const QMetaMethod& method) {
-  QStringList parts;
-  const auto types = method.parameterTypes();
-  const auto names = method.parameterNames();
-  for (int i = 0; i < types.size(); ++i) parts << QString("%1 %2").arg(QString(types[i]), QString(names[i]));
-  return parts.join(", ");
-}
-
 TEST(GlintraInterfaceTest, TheMembersEventsAndIdentityAreThoseOfTheTypeLibrary) {
   const QMetaObject& meta = IGlintraControl::staticMetaObject;
   std::map<QString, QString> infos;
   for (int i = meta.classInfoOffset(); i < meta.classInfoCount(); ++i) infos[meta.classInfo(i).name()] = meta.classInfo(i).value();
-  int dispIds = 0;
-  for (const auto& [name, value] : infos) dispIds += name.startsWith("DispId.") ? 1 : 0;
-  EXPECT_EQ(dispIds, int(std::size(kMembers)));
-  for (const Member& member : kMembers) {
-    SCOPED_TRACE(member.name);
-    EXPECT_EQ(infos["DispId." + QString::number(member.dispId)], member.name);
-    if (member.property) {
-      const int index = meta.indexOfProperty(member.name);
-      ASSERT_GE(index, meta.propertyOffset());
-      EXPECT_STREQ(meta.property(index).typeName(), member.type);
-      EXPECT_TRUE(meta.property(index).isWritable());
-    } else {
-      const QMetaMethod method = FindMethod(meta, member.name, QMetaMethod::Method);
-      ASSERT_TRUE(method.isValid());
-      EXPECT_STREQ(method.typeName(), member.type);
-      EXPECT_EQ(Parameters(method), member.parameters);
-    }
-  }
+  ExpectDispatchMembers(meta, kMembers);
   // The let of MinimumThreshold by reference.
   EXPECT_EQ(Parameters(FindMethod(meta, "MinimumThreshold", QMetaMethod::Method)), "short* intNewValue");
   const std::pair<const char*, const char*> events[] = {

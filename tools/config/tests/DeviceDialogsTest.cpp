@@ -128,7 +128,7 @@ TEST_F(DeviceDialogs, AnEntryWhoseGroupIsNotFourNumbersIsReportedAndNoDialogOpen
   EXPECT_EQ(Page().m_multicastAddress, "[224.64]");
 }
 
-TEST(SerialSpecification, TheLineSettingsText) {
+TEST(SerialLineSettings, TheLineSettingsText) {
   QvSerialConfigDialog dialog;
   EXPECT_EQ(dialog.LineSettings(), "8N1-9600");
   dialog.m_baudIndex = 6;

@@ -26,10 +26,17 @@
 #include "neighbours/Neighbours.h"
 #include "readout/FrameReadoutModule.h"
 #include "readout/FramesState.h"
+#include "readout/FrameInformation.h"
 #include "readout/GrabberAccess.h"
 #include "testing/CamFixture.h"
 #include "texts/LanguageFile.h"
 #include "window/frmMain.h"
+#include "UiTest.h"
+#include "log/WriteLog.h"
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <set>
 
 namespace {
 
@@ -140,6 +147,48 @@ TEST_F(ConnectionGbitTest, AnotherCameraTypeGetsTheShortTimeout) {
   EXPECT_EQ(Cam().gintConnectionState, 1);
   EXPECT_EQ(form.Model()("cmdConnect").picture, "imgConnected");
   EXPECT_EQ(GrabberTimeout(), 500);
+}
+
+// Live mode on the window offscreen, with the real picture control: the
+// camera's frames reach Pictor1, and with mnuDisplayPpin checked the input
+// labels show the frame's inputs.
+TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
+  StartCamera("127.0.0.172", 0xB2, "7500");
+  KeepMemoryWordOfAnEarlierSession();
+  auto& n = *neighbours;
+  InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &n.profile});
+  App().gbolfrmMainLoaded = -1;
+  form.Load();
+  form.Show(nullptr);
+  QWidget* window = form.Widget();
+  ASSERT_EQ(form.InitGrabberCamera(false, 3, true), 0);
+  ASSERT_EQ(Cam().CamVers.CameraType, 6);
+  ASSERT_TRUE(qv::ui::testing::Trigger(window, "mnuDisplayPpin"));
+  // The live loop's time limit on the steady clock.
+  modWritelog::SetCounterSource(
+      [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      },
+      1000000);
+  modWritelog::ElapsedTime(false);
+  ASSERT_EQ(form.DoLiveNow(700), 0);
+  // The last frame shown carries a counter past the first live frames.
+  ASSERT_NE(Readout().gLastFrameBuffer, 0);
+  const auto iif = CamControl::ReadIif(Readout().gLastFrameBuffer);
+  EXPECT_GT(iif[4] | iif[5] << 8, 3);
+  // The 7500 reports no inputs set: four clear digital inputs, analog 0.
+  EXPECT_EQ(qv::ui::testing::Text(window, "lblDigStatus"), "D:1111");
+  EXPECT_EQ(qv::ui::testing::Text(window, "lblAnalogStatus").left(4), "A:0 ");
+  // The picture shows the camera's pattern: many grey levels, not one.
+  const QImage picture = window->findChild<QWidget*>("Pictor1")->grab().toImage();
+  std::set<int> greys;
+  for (int y = 0; y < picture.height(); y += 7)
+    for (int x = 0; x < picture.width(); x += 7) greys.insert(qGray(picture.pixel(x, y)));
+  EXPECT_GT(greys.size(), 50u);
+  qv::ui::testing::Screenshot(window, "frmMain_live_inputs");
+  form.Unload();
 }
 
 }  // namespace

@@ -669,6 +669,12 @@ void FileDialog::cmdOK_Click() {
     st.gbolNoFrameDisplay = false;
   }
   if (!bSaveFlag() && result == 0 && st.gLoadFrameSource == FRAME_SOURCE_BITMAP_FILES) {
+    // 5.1 Stepping through the play list goes on from where the load ended.
+    if (!c.optFromToValue) Main().SetPlayListState(Series().mudtFrameListState);
+    // 5.2 The loaded series is the cut range.
+    const FrameReadout::BitmapPlayRange& loaded = Frames().BitmapRange();
+    modPlay::SetCutRangeMark(0, loaded.first, true, true);
+    modPlay::SetCutRangeMark(1, loaded.last, true, true);
     KGRAB::UpdateFrameRangeControls();
     modPlay::ShowCutRangeOnSlider();
     int32_t width = 0, height = 0, line = 0, bits = 0;

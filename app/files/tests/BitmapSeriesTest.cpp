@@ -341,4 +341,45 @@ TEST_F(BitmapSeriesTest, LoadingStartsAtTheFirstFileThereAndNamesTheSeriesFrames
   EXPECT_EQ(Frames().BitmapRange().last, 6);
 }
 
+TEST_F(BitmapSeriesTest, OkLoadingAListHandsOnItsPlaceAndMakesTheListTheCutRange) {
+  Dialog().SetSaveFlag(false);
+  FilesMod().gLoadFrameSource = FRAME_SOURCE_BITMAP_FILES;
+  Dialog().c.txtSearchSpec = "a";
+  Dialog().c.optFromToValue = false;
+  for (int32_t frame : {4, 5, 8}) Write(File(frame, "a"), "bmp");
+  PlayList& list = App().gudtPlayList;
+  list.count = 2;
+  list.fromFrame[1] = 4;
+  list.toFrame[1] = 5;
+  list.fromFrame[2] = 8;
+  list.toFrame[2] = 0;
+  KGRAB::CutRangeFrom(1);
+  KGRAB::CutRangeTo(9);
+  Dialog().Series().mudtFrameListState.entry = 7;  // stale: the load starts the list anew
+  Dialog().cmdOK_Click();
+  EXPECT_EQ(memory.reads, (std::vector<int32_t>{4}));
+  // The main window steps on from the dialog's place in the list.
+  const PlayListCursor handed = Main().PlayListState();
+  const PlayListCursor own = Dialog().Series().mudtFrameListState;
+  EXPECT_EQ(handed.entry, own.entry);
+  EXPECT_EQ(handed.currentFrame, own.currentFrame);
+  EXPECT_EQ(handed.fresh, own.fresh);
+  EXPECT_NE(handed.entry, 7);
+  // The series' first and last frame are the cut range.
+  EXPECT_EQ(Frames().BitmapRange().first, 4);
+  EXPECT_EQ(Frames().BitmapRange().last, 8);
+  EXPECT_EQ(KGRAB::CutRangeFrom(-1), 4);
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 8);
+
+  // A range load leaves the main window's place alone.
+  Main().SetPlayListState(PlayListCursor{});
+  Dialog().c.optFromToValue = true;
+  Dialog().c.txtFrom = "4";
+  Dialog().c.txtTo = "5";
+  Dialog().cmdOK_Click();
+  EXPECT_EQ(Main().PlayListState().entry, 0);
+  EXPECT_EQ(KGRAB::CutRangeFrom(-1), 4);
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 5);
+}
+
 }  // namespace

@@ -76,6 +76,9 @@ class FrameNavigation {
   void imgStepBack_DblClick() { mnuStepBack_Click(); }
   void imgStepForward_DblClick() {}
 
+  // PlayListState: the place in the play list that stepping goes on from.
+  PlayListCursor& PlayListState() { return m_playList; }
+
  private:
   void Play(int16_t state);
   void Step(int16_t state, bool& busy);

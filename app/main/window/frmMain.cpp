@@ -422,3 +422,7 @@ void frmMain::ShowMIFAddress() {
 }
 
 bool frmMain::InfoVisible() const { return App().gbolFormNonVisible == 0 && App().gbolFormMinimized == 0; }
+
+PlayListCursor frmMain::PlayListState() const { return m_navigation->PlayListState(); }
+
+void frmMain::SetPlayListState(const PlayListCursor& cursor) { m_navigation->PlayListState() = cursor; }

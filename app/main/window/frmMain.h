@@ -169,6 +169,9 @@ class frmMain : public WidgetForm, public MainWindow {
   void ShowMIFAddress() override;
   // False when the command line asked for a hidden or minimized window.
   bool InfoVisible() const override;
+  // PlayListState (the navigation's place in the play list).
+  PlayListCursor PlayListState() const override;
+  void SetPlayListState(const PlayListCursor& cursor) override;
 
   // Frames: the slider, the sequence bar, playing and stepping
   // (navigation/); the picture's events and the bars beside it (picture/).

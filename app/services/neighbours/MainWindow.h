@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "CommControl.h"
+#include "frames/PlayListStep.h"
 
 class RecStreamClass;
 
@@ -221,6 +222,11 @@ class MainWindow {
   }
   virtual RecStreamClass* objRawFile() { return nullptr; }
   virtual void SetSaveRawMenuChecked(bool checked) { (void)checked; }
+  // PlayListState, the main window's place in the play list: the file
+  // dialog hands over its own place after loading a list of bitmaps, so that
+  // stepping goes on from there.
+  virtual PlayListCursor PlayListState() const { return m_playListState; }
+  virtual void SetPlayListState(const PlayListCursor& cursor) { m_playListState = cursor; }
 
   // What the AVI export uses: frmMain::Dis_EnableButtonsForSave (the save
   // actions off while a run writes, and on again), and the raw play-back of
@@ -252,6 +258,7 @@ class MainWindow {
   std::string m_info2Caption;
   bool m_info2Visible = false;
   bool m_gammaMenuChecked = false;
+  PlayListCursor m_playListState;
   qv::platform::CommControl m_commandComm;
   qv::platform::CommControl m_mirrorComm;
 };

@@ -1,0 +1,435 @@
+// The main window's live mode against the bare grab loop on the same device.
+//
+// A child process runs one emulated interface (127.0.112.1) with the
+// emulated camera 7500 behind its UART 0 and on its data channel 0. This
+// process connects the camera as the main window does (libHpxGBit.so bound
+// by name, the camera's serial channel through SerBridge), with the real
+// frame read-out and the real picture control Pictor1 of the window
+// (offscreen), and runs in rounds whose order alternates:
+// - live: frmMain::DoLiveNow with a time limit (the loop grabs the next
+//   frame only after it showed the last one);
+// - bare: after request 208 (the live memory) the grab loop of
+//   bench_hpxgbit_grab (GRAB_NOWAIT, GET_STATUS_WAIT, kgrab_getbufptr, a copy
+//   out) for as long.
+// Cases: 1280 x 1024 grey 8 paced at 50 and at 100 frames/s (the
+// interface's data channel sends at that many image bytes per second), and
+// unpaced. Every frame shown by the live loop and every bare frame
+// is checked against the camera's pattern for the counter in its
+// information field; a counter that skips counts the frames between as
+// lost. Per path and round the program prints frames/s, frames lost and CPU
+// per frame of the user-interface thread and of the other threads (the
+// grabber's and the reception's; per-thread clocks from /proc), then min,
+// median and max of the live/bare ratios. Exit 1 on a failed grab, a live
+// loop that did not end with its time limit, or a wrong frame.
+//
+// Usage: bench_tachyra_live [milliseconds per round, default 2000] [rounds, default 5]
+//                           [only the case 0 .. 2]
+// The host network is faked (one adapter at 127.0.0.1/8 on loopback);
+// broadcasts go to the emulator only.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppState.h"
+#include "CamControlServices.h"
+#include "CamState.h"
+#include "EmuCameraModel.h"
+#include "EmuCameraUart.h"
+#include "EmuData.h"
+#include "EmuDevice.h"
+#include "EmuDiscovery.h"
+#include "EmuSerial.h"
+#include "GbitTestPeers.h"
+#include "QvComTestEquipment.h"
+#include "QvDevice.h"
+#include "channel/CameraLinkLibrary.h"
+#include "channel/SerialTransport.h"
+#include "defaults/MemoryAddress.h"
+#include "frames/FrameRanges.h"
+#include "flat/FlatApis.h"
+#include "ident/Identification.h"
+#include "log/LogFlags.h"
+#include "log/WriteLog.h"
+#include "memory/MemoryRequest.h"
+#include "neighbours/Neighbours.h"
+#include "neighbours/ProfileWindow.h"
+#include "readout/FrameInformation.h"
+#include "readout/FrameReadoutModule.h"
+#include "readout/FramesState.h"
+#include "readout/GrabberAccess.h"
+#include "requests/CameraRequest.h"
+#include "testing/CamFixture.h"
+#include "texts/LanguageFile.h"
+#include "window/frmMain.h"
+
+using namespace CamControl;
+
+namespace {
+
+constexpr uint16_t kBootpPort = 10072;
+
+// One interface per case: 127.0.112.n with the MAC ending in 0xD0 + n.
+struct Case {
+  int32_t width, height;
+  double paceFps;  // 0: unpaced
+  const char* address;
+  const char* mac;
+  uint8_t macLast;
+  int stop = -1;  // closing it ends the case's child
+};
+// The camera reports its whole sensor as its working set when it connects:
+// every case streams full 1280 x 1024 frames.
+Case kCases[] = {{1280, 1024, 50, "127.0.112.1", "00-50-C2-10-00-D1", 0xD1},
+                 {1280, 1024, 100, "127.0.112.2", "00-50-C2-10-00-D2", 0xD2},
+                 {1280, 1024, 0, "127.0.112.3", "00-50-C2-10-00-D3", 0xD3}};
+constexpr int kCaseCount = 3;
+std::vector<pid_t> gChildren;
+
+int gRoundMs = 2000;
+int gRounds = 5;
+int gOnlyCase = -1;
+bool gFailed = false;
+
+// ---- the child: the interface with the camera until the pipe closes ----
+
+// The camera holds the memory word this program gave it for its whole
+// sensor in an earlier session (fresh from the factory its status word
+// differs, and each status read of the connection fails and reconnects).
+// Its working set is the case's geometry, the whole sensor.
+void KeepMemoryWordOfAnEarlierSession(nvi::EmuCamera& camera, const Case& c) {
+  auto reply = [&](const char* command) {
+    camera.Receive(command);
+    std::string text;
+    for (const auto& [due, byte] : camera.TakeScheduled()) text.push_back(static_cast<char>(byte));
+    return text;
+  };
+  std::string version = reply(":v");
+  std::string extended = reply(":V");
+  IdentifyCamera(version, extended, Cam().CamVers, 1);
+  SetReadAddress(c.height, c.width);
+  char word[16];
+  std::snprintf(word, sizeof word, "%08X", static_cast<unsigned>(Cam().CamVers.lngMemoryConfig) & ~16u);
+  reply((std::string(":R1") + word).c_str());
+}
+
+[[noreturn]] void RunChild(const Case& c, int ready, int stop) {
+  {
+    nvi::EmuOptions options;
+    options.address = c.address;
+    options.identity.mac[5] = c.macLast;
+    gbittest::EmulatedCamera interface(options);
+    if (!interface.Start()) std::_Exit(2);
+    interface.device.SetPowerUpRegister(0x0C, static_cast<uint32_t>(c.width * c.height));
+    interface.device.SetPowerUpRegister(0x10, static_cast<uint32_t>(c.width));
+    interface.device.SetPowerUpRegister(0x14, static_cast<uint32_t>(c.height));
+    if (c.paceFps > 0) interface.channel->SetRate(c.paceFps * c.width * c.height);
+    auto camera = std::make_shared<nvi::EmuCamera>(
+        *nvi::EmuCameraModel::Find("7500"), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+    KeepMemoryWordOfAnEarlierSession(*camera, c);
+    nvi::EmuCameraUart::Attach(*interface.serial, camera, interface.channel.get());
+    char byte = 1;
+    if (::write(ready, &byte, 1) != 1) std::_Exit(2);
+    while (::read(stop, &byte, 1) > 0) {
+    }
+  }
+  std::_Exit(0);
+}
+
+// ---- the measurement ----
+
+// CPU seconds of this process's threads: the calling (user-interface)
+// thread and all others.
+struct ThreadCpu {
+  double ui = 0, others = 0;
+};
+
+ThreadCpu ThreadsCpu() {
+  ThreadCpu cpu;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  const std::string self = std::to_string(::gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
+    double user = 0, system = 0;
+    fields >> user >> system;
+    const double seconds = (user + system) / static_cast<double>(ticks);
+    (task.path().filename() == self ? cpu.ui : cpu.others) += seconds;
+  }
+  return cpu;
+}
+
+// The frames one path delivered: each checked against the camera's pattern
+// for its counter, the gaps in the counters counted as lost.
+struct FrameTally {
+  int32_t width = 0, height = 0;
+  int64_t frames = 0, lost = 0;
+  int32_t lastCounter = -1;
+  bool wrong = false;
+  void Take(const uint8_t* frame) {
+    if (frame == nullptr) {
+      wrong = true;
+      return;
+    }
+    std::array<uint8_t, IIF_BYTES> iif{};
+    std::memcpy(iif.data(), frame, IIF_BYTES);
+    const int32_t counter = iif[4] | iif[5] << 8 | iif[6] << 16;
+    if (IifWord(iif, 0) != IMAGE_MARKER) wrong = true;
+    for (int64_t o = IIF_BYTES; o < int64_t{width} * height; o += 97) {
+      if (frame[o] != static_cast<uint8_t>(o % width + 3 * (o / width) + 29 * counter)) {
+        wrong = true;
+        break;
+      }
+    }
+    if (lastCounter >= 0 && counter > lastCounter + 1) lost += counter - lastCounter - 1;
+    lastCounter = counter;
+    ++frames;
+  }
+};
+
+// The profile window, not loaded; the frame read-out asks it once for every
+// live frame it shows, which is where the shown frame is checked.
+class ShownFrameCheck : public ProfileWindow {
+ public:
+  bool IsLoaded() const override {
+    if (tally != nullptr) tally->Take(reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer));
+    return false;
+  }
+  FrameTally* tally = nullptr;
+};
+
+struct Figures {
+  double fps = 0;
+  int64_t lost = 0;
+  double uiCpu = 0, otherCpu = 0;  // microseconds per frame
+};
+
+Figures Measure(FrameTally& tally, const std::function<bool()>& run) {
+  const ThreadCpu cpu0 = ThreadsCpu();
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!run()) gFailed = true;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const ThreadCpu cpu1 = ThreadsCpu();
+  Figures f;
+  const double frames = static_cast<double>(std::max<int64_t>(tally.frames, 1));
+  f.fps = tally.frames / seconds;
+  f.lost = tally.lost;
+  f.uiCpu = (cpu1.ui - cpu0.ui) / frames * 1e6;
+  f.otherCpu = (cpu1.others - cpu0.others) / frames * 1e6;
+  if (tally.wrong) {
+    std::fprintf(stderr, "a frame that is not the camera's\n");
+    gFailed = true;
+  }
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void PrintRatios(const char* what, const std::vector<double>& r) {
+  if (r.empty()) return;
+  std::printf("  %-32s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
+              *std::max_element(r.begin(), r.end()));
+}
+
+// Forks the case's child (before any thread of this process runs); false
+// when it did not come up.
+bool StartChild(Case& c) {
+  int ready[2], stop[2];
+  if (::pipe(ready) != 0 || ::pipe(stop) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(stop[1]);
+    RunChild(c, ready[1], stop[0]);
+  }
+  ::close(ready[1]);
+  ::close(stop[0]);
+  gChildren.push_back(child);
+  c.stop = stop[1];
+  char byte = 0;
+  const bool up = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  return up;
+}
+
+class TachyraLive : public CamFixture {
+ protected:
+  void SetUp() override {
+    CamFixture::SetUp();
+    ResetFramesState();
+    QvDevice::SetFallbackPause(50);
+    QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>("127.0.0.1", "255.0.0.0"));
+    QvComTestEquipment::RedirectBroadcasts({kCases[0].address, kCases[1].address, kCases[2].address});
+    QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
+    App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
+    App().gLogFlags = LOG_ERROR;
+    App().gbolfrmMainLoaded = -1;
+    // The stopwatch of the live loop's time limit on the steady clock.
+    modWritelog::SetCounterSource(
+        [] {
+          return std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+        },
+        1000000);
+    modWritelog::ElapsedTime(false);
+    auto& n = *neighbours;
+    InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &check});
+    form.Load();
+    form.Show(nullptr);
+  }
+  void TearDown() override {
+    CloseCameraLinkSerial(PORT_CAMERA_LINK);
+    CloseGrabber(App().gDeviceNumber, 0);
+    FlatApis::kgrab_close(App().gDeviceNumber);
+    FlatApis::FreeCLLibrary();
+    form.Unload();
+    InstallNeighbours({});
+    QvComTestEquipment::Reset();
+    QvDevice::SetFallbackPause(4000);
+    ResetFramesState();
+    CamFixture::TearDown();
+  }
+
+  void RunCase(const Case& c) {
+    WriteFile(dataFolder / "CORVA.CAM", "[bench/live]\r\nLineLen=" + std::to_string(c.width) +
+                                            "\r\nNumLin=" + std::to_string(c.height) + "\r\nFrameRate=1000\r\n");
+    WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
+                                            "\r\nCameraMAC00=" + c.mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+    const bool connected = form.InitGrabberCamera(false, 3, true) == 0 && Cam().CamVers.CameraType == 6;
+    EXPECT_TRUE(connected) << "the camera did not connect";
+    if (connected) Rounds(c);
+    CloseCameraLinkSerial(PORT_CAMERA_LINK);
+    CloseGrabber(App().gDeviceNumber, 0);
+    FlatApis::kgrab_close(App().gDeviceNumber);
+    ResetCamState();
+    ResetFramesState();
+  }
+
+  void Rounds(const Case& c) {
+    const int32_t width = Cam().glngLineLen, height = Cam().glngNumLin;
+    std::printf("%d x %d (camera geometry %d x %d), %s, %d ms per path and round\n", c.width, c.height, width, height,
+                c.paceFps > 0 ? (std::to_string(static_cast<int>(c.paceFps)) + " frames/s paced").c_str() : "unpaced",
+                gRoundMs);
+    const int16_t base = KGRAB::GetCamParSetBase();
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> copy(bytes);
+    std::vector<double> fpsRatio, uiRatio, allRatio;
+    for (int round = 0; round < gRounds && !gFailed; ++round) {
+      FrameTally liveTally{width, height}, bareTally{width, height};
+      Figures live, bare;
+      auto runLive = [&] {
+        check.tally = &liveTally;
+        live = Measure(liveTally, [&] { return form.DoLiveNow(gRoundMs) == 0; });
+        check.tally = nullptr;
+      };
+      auto runBare = [&] {
+        bare = Measure(bareTally, [&] {
+          if (DoMemoryRequest(base, Cam().gCommandPort, REQ_PREPARE_RECORDING) < 0) return false;
+          const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(gRoundMs);
+          while (std::chrono::steady_clock::now() < end) {
+            const int32_t device = App().gDeviceNumber;
+            if (FlatApis::kgrab_grab(GRAB_NOWAIT, device) != 0 || FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, device) != 0)
+              return false;
+            const void* buffer = FlatApis::kgrab_getbufptr(device);
+            if (buffer == nullptr) return false;
+            std::memcpy(copy.data(), buffer, bytes);
+            bareTally.Take(copy.data());
+          }
+          return DoMemoryRequest(base, Cam().gCommandPort, REQ_RESTART_MEMORY) >= 0;
+        });
+      };
+      if (round % 2 == 0) {
+        runLive();
+        runBare();
+      } else {
+        runBare();
+        runLive();
+      }
+      if (gFailed || live.fps == 0 || bare.fps == 0) {
+        std::fprintf(stderr, "round %d: a failed grab, a live loop that did not end by its time or a wrong frame\n",
+                     round);
+        gFailed = true;
+        break;
+      }
+      std::printf("  round %d: live %7.1f fps %4lld lost %7.1f+%7.1f us/frame   bare %7.1f fps %4lld lost "
+                  "%7.1f+%7.1f us/frame (UI + other threads)\n",
+                  round, live.fps, static_cast<long long>(live.lost), live.uiCpu, live.otherCpu, bare.fps,
+                  static_cast<long long>(bare.lost), bare.uiCpu, bare.otherCpu);
+      fpsRatio.push_back(live.fps / bare.fps);
+      if (bare.uiCpu > 0) uiRatio.push_back(live.uiCpu / bare.uiCpu);
+      const double bareAll = bare.uiCpu + bare.otherCpu;
+      if (bareAll > 0) allRatio.push_back((live.uiCpu + live.otherCpu) / bareAll);
+    }
+    PrintRatios("live/bare frames/s", fpsRatio);
+    PrintRatios("live/bare CPU per frame, UI", uiRatio);
+    PrintRatios("live/bare CPU per frame, all", allRatio);
+  }
+
+  frmMain form;
+  CamControlServices camera;
+  FrameReadoutModule frames;
+  ShownFrameCheck check;
+};
+
+TEST_F(TachyraLive, LiveModeAgainstTheBareGrabLoop) {
+  for (int k = 0; k < kCaseCount; ++k) {
+    if (gOnlyCase >= 0 && k != gOnlyCase) continue;
+    RunCase(kCases[k]);
+    if (gFailed || HasFailure()) break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) gRoundMs = std::max(100, std::atoi(argv[1]));
+  if (argc > 2) gRounds = std::max(1, std::atoi(argv[2]));
+  if (argc > 3) gOnlyCase = std::atoi(argv[3]);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  for (Case& c : kCases) {
+    if (!StartChild(c)) {
+      std::fprintf(stderr, "the emulators did not start\n");
+      return 2;
+    }
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int fakeArgc = 1;
+  QApplication application(fakeArgc, argv);
+  ::testing::InitGoogleTest(&fakeArgc, argv);
+  const int result = RUN_ALL_TESTS();
+  for (const Case& c : kCases) ::close(c.stop);
+  for (pid_t child : gChildren) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  return result != 0 || gFailed ? 1 : 0;
+}

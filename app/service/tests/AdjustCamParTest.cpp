@@ -12,6 +12,7 @@
 #include "CamState.h"
 #include "DetectDeadPixView.h"
 #include "EmuCameraModel.h"
+#include "ServiceFormFixture.h"
 #include "ServiceState.h"
 #include "ServiceToolsServices.h"
 #include "UiTest.h"
@@ -30,55 +31,29 @@ namespace {
 
 using namespace qv::ui::testing;
 
-// The adjustment form's code for an emulated camera on the Camera Link
-// channel, identified; the camera control real, the service tools'
-// neighbour the real one, fakes for the rest; on the camera's clock.
-class AdjustTest : public CamControl::EmulatedCameraFixture {
+// The adjustment form's code for an emulated camera, identified, the
+// settings file writes counted.
+class AdjustTest : public ServiceFormFixture {
  protected:
   void SetUp() override {
-    EmulatedCameraFixture::SetUp();
-    UseVirtualTime();
-    AppState& app = App();
-    app.gstrAppPath = qv::platform::ProgramFolder().string();
-    app.gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
-    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
-    app.gLogFlags = 0;
-    app.gstrDataPath = dataFolder.string();
-    app.gstrCamFile = (dataFolder / "CORVA.CAM").string();
-    FakeNeighbours& f = *neighbours;
-    InstallNeighbours({&cameraServices, &f.main, &f.trigger, &f.files, &f.frames, &f.setup, &f.picture, &service,
-                       &f.profile});
+    ServiceFormFixture::SetUp();
     KGRAB::SetSettingsWriteObserverForTest([this](const std::string&) { ++settingsWrites; });
-    Svc() = ServiceState{};
   }
   void TearDown() override {
     form.reset();
     windowForm.Unload();
     deadPix.Unload();
     KGRAB::SetSettingsWriteObserverForTest(nullptr);
-    Svc() = ServiceState{};
-    Readout() = FramesState{};
-    EmulatedCameraFixture::TearDown();
+    ServiceFormFixture::TearDown();
   }
   void Camera(const std::string& model) {
-    Connect(model);
-    ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
-    AppState& app = App();
-    app.gintCamTypeCount = 1;
-    app.gaCamParSetIndex[0] = {1, 0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Identify(model));
     for (int16_t i = 1; i <= 8; ++i) CamControl::SetRegisterTable(0, i, static_cast<int16_t>(10 * i));
     form = std::make_unique<AdjustCamPar>();
     form->Form_Load();
   }
   SetupControls& C() { return form->Controls(); }
-  std::vector<std::string> Commands(const nvi::EmuCameraMark& from) {
-    std::vector<std::string> texts;
-    for (const auto& step : camera->Since(from)) texts.push_back(step.text);
-    return texts;
-  }
 
-  CamControlServices cameraServices;
-  ServiceToolsServices service;
   std::unique_ptr<AdjustCamPar> form;
   AdjustCamParForm windowForm;
   DetectDeadPixForm deadPix;

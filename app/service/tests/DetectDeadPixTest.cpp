@@ -13,6 +13,7 @@
 #include "DetectDeadPix.h"
 #include "DetectDeadPixView.h"
 #include "EmuCameraModel.h"
+#include "ServiceFormFixture.h"
 #include "ServiceState.h"
 #include "ServiceToolsServices.h"
 #include "UiTest.h"
@@ -36,24 +37,12 @@ using namespace qv::ui::testing;
 // channel, identified, with a parameter set of the whole sensor; the camera
 // control and the download form real, the frame read-out's detection state
 // set by the test; everything on the camera's virtual clock.
-class DeadPixTest : public CamControl::EmulatedCameraFixture {
+class DeadPixTest : public ServiceFormFixture {
  protected:
   void SetUp() override {
-    EmulatedCameraFixture::SetUp();
-    UseVirtualTime();
-    AppState& app = App();
-    app.gstrAppPath = qv::platform::ProgramFolder().string();
-    app.gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
-    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
-    app.gLogFlags = 0;
-    app.gstrDataPath = dataFolder.string();
-    app.gstrCamFile = (dataFolder / "CORVA.CAM").string();
-    FakeNeighbours& f = *neighbours;
-    InstallNeighbours({&cameraServices, &f.main, &f.trigger, &f.files, &f.frames, &f.setup, &f.picture, &service,
-                       &f.profile});
+    ServiceFormFixture::SetUp();
     modWritelog::SetCounterSource([this] { return clock ? clock->Now() / 1000 : 0; }, 1000000);
     vb::SetTimerSource([this] { return clock ? static_cast<double>(clock->Now()) / 1e9 : 0.0; });
-    Svc() = ServiceState{};
     DeadPixState() = DeadPixFormState{};
     Readout() = FramesState{};
   }
@@ -61,18 +50,13 @@ class DeadPixTest : public CamControl::EmulatedCameraFixture {
     form.reset();
     download.Unload();
     vb::SetTimerSource({});
-    Svc() = ServiceState{};
     DeadPixState() = DeadPixFormState{};
-    Readout() = FramesState{};
-    EmulatedCameraFixture::TearDown();
+    ServiceFormFixture::TearDown();
   }
 
   void Camera(const std::string& model) {
-    Connect(model);
-    ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    ASSERT_NO_FATAL_FAILURE(Identify(model));
     AppState& app = App();
-    app.gintCamTypeCount = 1;
-    app.gaCamParSetIndex[0] = {1, 0, 0, 0, 0};
     app.gCamParCamTyp = 0;
     app.gCamParScanMode = 0;
     app.gaCamPar(0, CP_LineLen) = CamControl::AccessImageWidth(CamControl::GEOMETRY_MAXIMUM, 0);
@@ -87,11 +71,6 @@ class DeadPixTest : public CamControl::EmulatedCameraFixture {
     std::string all;
     for (const auto& step : camera->Since(from)) all += step.text;
     return all;
-  }
-  std::vector<std::string> Commands(const nvi::EmuCameraMark& from) {
-    std::vector<std::string> texts;
-    for (const auto& step : camera->Since(from)) texts.push_back(step.text);
-    return texts;
   }
   std::string TableFile(const char* stem) const {
     return ReadFile(dataFolder / (std::string(stem) + Cam().CamVers.strSerialNumber + ".dat"));
@@ -116,8 +95,6 @@ class DeadPixTest : public CamControl::EmulatedCameraFixture {
     return lines;
   }
 
-  CamControlServices cameraServices;
-  ServiceToolsServices service;
   WriteFileToCameraForm download;
   std::unique_ptr<DetectDeadPix> form;
 };

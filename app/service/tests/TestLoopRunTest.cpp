@@ -10,6 +10,8 @@
 
 #include "ServiceFormFixture.h"
 #include "TestLoop.h"
+#include "TestLoopView.h"
+#include "UiTest.h"
 #include "frames/FrameRanges.h"
 #include "log/WriteLog.h"
 #include "params/CamParTable.h"
@@ -19,6 +21,8 @@
 #include "vb/VbText.h"
 
 namespace {
+
+using namespace qv::ui::testing;
 
 // The main window as the endurance test drives it: live periods that answer
 // from a script, a recording that runs for a set number of ticks once its
@@ -509,6 +513,33 @@ TEST_F(TestLoopRunTest, BothTestsAlternateByParameter11) {
   // The first series has one live cycle more: the switch looks at the count
   // before the cycle's end is counted.
   EXPECT_EQ(runs, (std::vector<int32_t>{1, 1, 3, 1, 3, 1, 3, 1}));
+}
+
+TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {
+  TestLoopForm windowForm;
+  windowForm.Show(nullptr);
+  QWidget* window = windowForm.Widget();
+  ASSERT_NE(window, nullptr);
+  TestLoop& model = *windowForm.Model();
+  model.UseCameraSetup(&setup);
+  ASSERT_TRUE(Press(window, "chkNoReset"));
+  for (int i : {21, 0, 1, 2}) {
+    model.Controls().SetText("txtParams", i, "100");
+    model.Controls().LostFocus("txtParams", i);
+  }
+  ASSERT_TRUE(Press(window, "chkResetLive", 0));
+  ASSERT_TRUE(Press(window, "chkRecord"));
+  ASSERT_EQ(model.Controls().Value("chkResetLive", 0), 1);
+  ASSERT_EQ(model.Controls().Value("chkRecord"), 1);
+  for (int t = 0; t < 30; ++t) {
+    clock->AdvanceTo(clock->Now() + 100 * nvi::kNsPerMs);
+    ++main.tick;
+    model.tmrTestl_Timer();
+  }
+  EXPECT_GE(model.Results().lngRecCycles, 1);
+  EXPECT_GE(model.Results().alngLiveCount[TestResults::LIVE_OK][1], 1);
+  Screenshot(window, "frmTestLoop-running");
+  windowForm.Unload();
 }
 
 // ---- the time-stamp check ----

@@ -166,6 +166,11 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
       palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
       palette.setColor(QPalette::Button, ControlWidgetTree::Colour(control.backColor));
       widget->setAutoFillBackground(true);
+    } else if (control.kind != Kind::Frame) {
+      // Back to the system's colour: the window's own again.
+      palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Window));
+      palette.setColor(QPalette::Button, QWidget::palette().color(QPalette::Button));
+      widget->setAutoFillBackground(false);
     }
     widget->setPalette(palette);
   }

@@ -538,6 +538,14 @@ TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {
   }
   EXPECT_GE(model.Results().lngRecCycles, 1);
   EXPECT_GE(model.Results().alngLiveCount[TestResults::LIVE_OK][1], 1);
+  // Only the test driven now shows green.
+  const bool recording = model.Results().lngTestMode == TestResults::MODE_RECORD;
+  for (int i = 0; i < 2; ++i) {
+    auto* status = static_cast<QWidget*>(Find(window, "lblTestStatus", i));
+    ASSERT_NE(status, nullptr);
+    const bool green = status->autoFillBackground() && status->palette().color(QPalette::Window) == QColor(0, 255, 0);
+    EXPECT_EQ(green, (i == 1) == recording) << i;
+  }
   Screenshot(window, "frmTestLoop-running");
   windowForm.Unload();
 }

@@ -29,6 +29,7 @@
 #include "vb/VbRandom.h"
 #include "CameraSetupView.h"
 #include <QLocale>
+#include <QTest>
 #include <map>
 
 namespace {
@@ -285,6 +286,9 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   });
   ASSERT_TRUE(Press(window, "cmdTest"));
   EXPECT_EQ(Text(window, "lblCountCycles"), "3");
+  QTest::mouseDClick(FindAs<QWidget>(window, "lblCountCycles"), Qt::LeftButton);
+  EXPECT_EQ(Text(window, "lblCountCycles"), "0");
+  EXPECT_EQ(m.dblCycles, 0);
   ASSERT_TRUE(Press(window, "cmdClose"));
   EXPECT_FALSE(tools.AdjustFormLoaded());
   EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));

@@ -299,7 +299,7 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
 }
 
 // The time-stamp check reads frames through the frame read-out: here
-// scripted stamps (microseconds) by the frame the main window was set to.
+// scripted stamps (microseconds) by frame.
 class TimeStampTest : public AdjustTest {
  protected:
   void SetUp() override {
@@ -309,7 +309,8 @@ class TimeStampTest : public AdjustTest {
       if (command == FC_SHOW_FRAME) shown.push_back(frame);
       if (command != FC_READ_FRAME) return;
       ASSERT_NE(Readout().gFrameTimeRequest, 0);
-      const int32_t n = neighbours->main.currentFrame;
+      ASSERT_EQ(neighbours->main.currentFrame, frame);  // the marker on the frame read
+      const int32_t n = frame;
       reads.push_back(n);
       Readout().gFrameTimeResult = stamps.count(n) != 0 ? stamps[n] : 1000.0 * n;
     };

@@ -63,6 +63,10 @@ class ShownPicture : public IPictureView {
     ++clipboardCopies;
     return control.CopyToClipboard();
   }
+  bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
+                   int32_t& bpp) override {
+    return control.GetFileInfo(QString::fromStdString(file), &width, &height, &byteWidth, &bpp);
+  }
 
   Pictor control;
   int32_t shown = 0;
@@ -95,12 +99,14 @@ class RecPlaybackFake : public MainWindow {
   }
   void GetFromRawData_Free() override { ++frees; }
   bool MainLoaded() const override { return true; }
+  void SetSaveRawMenuChecked(bool checked) override { saveRawChecked = checked; }
 
   int32_t frames = 20;
   int32_t slider = 0;
   std::set<int32_t> failing;
   std::vector<int32_t> reads;
   int frees = 0;
+  bool saveRawChecked = true;
 
  private:
   ShownPicture& m_picture;
@@ -380,6 +386,22 @@ TEST_F(BitmapSeriesTest, OkLoadingAListHandsOnItsPlaceAndMakesTheListTheCutRange
   EXPECT_EQ(Main().PlayListState().entry, 0);
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 4);
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 5);
+}
+
+TEST_F(BitmapSeriesTest, ALoadedEightBitSeriesOffersTheBayerControls) {
+  ASSERT_EQ(Run("4", "5"), 0);
+  Dialog().SetSaveFlag(false);
+  FilesMod().gLoadFrameSource = FRAME_SOURCE_BITMAP_FILES;
+  FilesMod().gbolBitmap8Bit = false;
+  Dialog().c.bayerVisible = false;
+  memory.onReadAndShowFrame = [](int32_t, int16_t command) {
+    if (command == FC_SOURCE_BITMAP) Cam().CamVers.gFrameSource = FRAME_SOURCE_BITMAP_FILES;
+  };
+  Dialog().cmdOK_Click();
+  EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_BITMAP_FILES);
+  EXPECT_TRUE(FilesMod().gbolBitmap8Bit) << "the loaded file has 8 bits per pixel";
+  EXPECT_TRUE(Dialog().c.bayerVisible);
+  EXPECT_FALSE(playback.saveRawChecked) << "the raw-save menu item unchecked";
 }
 
 }  // namespace

@@ -93,10 +93,15 @@ class MainWindowModel {
   int32_t gSourceFirstFrame = 0;
   // imgLive_Click runs (a second click does nothing); tmrRecord's ticks for
   // the recording loop; the auto-save asked for by the keyboard (the stop
-  // button clears it).
+  // button clears it); the keyboard's request that the recording loop save
+  // the recording and record again.
   bool mbolLiveClickBusy = false;
   int32_t mlngRecordTicks = 0;
   bool gbolKeyAutoSave = false;
+  bool gbolRepeatRecord = false;
+  // The recording loop hid the recording settings dialog, to be shown
+  // again after the recording (the settings item clears it).
+  bool gbolTriggerFormHidden = false;
 
  private:
   void Add(const std::string& name, Kind kind, const std::string& parent = {});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,6 +59,22 @@ class AdjustTest : public ServiceFormFixture {
     form->Form_Load();
   }
   SetupControls& C() { return form->Controls(); }
+  // The camera setup dialog shown on a parameter set it can load.
+  void ShowSetupDialog(CameraSetupForm& setup) {
+    App().gbolAppRunning = -1;  // the profile's assign ends no program
+    CamParTable& p = App().gaCamPar;
+    p(0, CP_LineLen) = 640;
+    p(0, CP_NumLin) = 512;
+    p(0, CP_FrameRate) = 500;
+    p(0, CP_ActSensorFreq) = 100;
+    p(0, CP_Photo) = 100;
+    p(0, CP_PhotoLow) = 50;
+    p(0, CP_TotalGain) = 1;
+    p(0, CP_slope_value) = 1;
+    p(0, CP_slope_count) = 1;
+    p(0, CP_Videodatenbreite) = 8;
+    setup.Show(nullptr);
+  }
 
   std::unique_ptr<AdjustCamPar> form;
   AdjustCamParForm windowForm;
@@ -122,6 +139,46 @@ TEST_F(AdjustTest, BlackLevelRegisterOfType3ReachesItsParameter) {
   form->TakeRegAxValues();
   EXPECT_EQ(App().gaCamPar(0, CP_BlackLevel), 77);
   EXPECT_EQ(C().Text("txtCamParValue", CP_BlackLevel), "77");
+}
+
+// OK takes registers and parameters over and has the form re-opened (here
+// loaded again as the trigger module's reload does); Cancel then returns to
+// what that load read.
+TEST_F(AdjustTest, OkStoresLeadingNumbersAndCancelReturnsToTheReopenedValues) {
+  Camera("4");
+  C().SetValue("sldRegAx", 2, 77);
+  C().SetText("txtCamParValue", 3, "True");
+  C().SetText("txtCamParValue", 4, "12abc");
+  form->cmdOK_Click();
+  EXPECT_EQ(App().gaCamPar(0, 3), 0);
+  EXPECT_EQ(App().gaCamPar(0, 4), 12);
+  EXPECT_NE(std::find(neighbours->log.calls.begin(), neighbours->log.calls.end(), "ReloadAdjustCamParFormIfOpen"),
+            neighbours->log.calls.end());
+  form = std::make_unique<AdjustCamPar>();
+  form->Form_Load();
+  std::vector<int32_t> reopened;
+  for (int i = 1; i <= 8; ++i) reopened.push_back(C().Value("sldRegAx", i));
+  ASSERT_NE(reopened[1], 20);  // not the load before OK
+  C().SetValue("sldRegAx", 2, reopened[1] == 200 ? 201 : 200);
+  C().SetValue("sldRegAx", 3, 0);
+  form->cmdCancel_Click();
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(C().Value("sldRegAx", i), reopened[static_cast<size_t>(i - 1)]) << i;
+}
+
+TEST_F(AdjustTest, BlackLevelOfType3IsMirroredIntoTheOpenSetupDialogAtOnce) {
+  Camera("3");
+  CameraSetupForm setup;
+  ShowSetupDialog(setup);
+  ASSERT_NE(setup.Model(), nullptr);
+  neighbours->setup.cameraWindowLoaded = true;
+  C().SetValue("sldRegAx", 6, 123);
+  EXPECT_EQ(setup.Model()->c.Text("txtRegA", 6), "123");
+  EXPECT_EQ(setup.Model()->c.Value("sldRegA", 6), 123);
+  EXPECT_EQ(C().Text("txtCamParValue", CP_BlackLevel), "123");
+  C().SetValue("sldRegAx", 5, 50);  // not type 3's black level
+  EXPECT_EQ(setup.Model()->c.Text("txtRegA", 6), "123");
+  neighbours->setup.cameraWindowLoaded = false;
+  setup.Unload();
 }
 
 TEST_F(AdjustTest, ParameterKeysStoreOnlyTheSensorTimingRows) {
@@ -390,19 +447,7 @@ TEST_F(TimeStampTest, ShortRangeReadsOneFrameAndStopInLiveRestartsTheLiveReadout
 TEST_F(AdjustTest, ImageSizeTestStepsTheSensorWindowWithTheRandomSource) {
   Camera("4");
   CameraSetupForm setup;
-  App().gbolAppRunning = -1;  // the profile's assign ends no program
-  CamParTable& p = App().gaCamPar;
-  p(0, CP_LineLen) = 640;
-  p(0, CP_NumLin) = 512;
-  p(0, CP_FrameRate) = 500;
-  p(0, CP_ActSensorFreq) = 100;
-  p(0, CP_Photo) = 100;
-  p(0, CP_PhotoLow) = 50;
-  p(0, CP_TotalGain) = 1;
-  p(0, CP_slope_value) = 1;
-  p(0, CP_slope_count) = 1;
-  p(0, CP_Videodatenbreite) = 8;
-  setup.Show(nullptr);
+  ShowSetupDialog(setup);
   ASSERT_NE(setup.Model(), nullptr);
   SetupControls& s = setup.Model()->c;
   vb::SetRandomSource([] { return 0.5; });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,9 +200,11 @@ TEST_F(DeadPixTest, OwnColumnTableReadFromTheCameraAndSavedAsFile) {
   camera->SetColumnTable(table);
   ExpectBox("please create+send+store ADC offset table first!", 1);
   form->cmdSendTable_Click(1);
+  App().gudtCorrectionTable.bytes[1280] = 0x17;  // left by an earlier, longer table
   form->cmdReadFPNTab_Click();
   neighbours->frames.columnTableBytes = Readout().processing.correctionByteCount;
   EXPECT_EQ(neighbours->frames.columnTableBytes, 1280);
+  EXPECT_EQ(App().gudtCorrectionTable.bytes[1280], 0);  // past the bytes read: nothing of it
   form->CreateColTable("O");
   const std::string file = TableFile("colcorr");
   ASSERT_EQ(file.size(), 1309u);
@@ -368,6 +371,8 @@ TEST_F(DeadPixTest, DetectionStartGuardsAndTheColumnStorePoll) {
   EXPECT_TRUE(std::filesystem::exists(dataFolder / "colcorr40004.dat"));
   EXPECT_EQ(C().Value("chkCorrectDeadPixCam", 1), 1);
   EXPECT_EQ(App().gaCamPar(0, CP_enable_ADC_offset_table), 1);
+  const std::string settings = ReadFile(App().gstrCamFile);
+  EXPECT_NE(settings.find("enable ADC offset table=1\r\n"), std::string::npos) << settings.substr(0, 400);
   EXPECT_TRUE(form->Form_QueryUnload());
 }
 

@@ -29,6 +29,7 @@
 #include "vb/VbRandom.h"
 #include "CameraSetupView.h"
 #include <QLocale>
+#include <QTest>
 #include <map>
 
 namespace {
@@ -285,6 +286,9 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   });
   ASSERT_TRUE(Press(window, "cmdTest"));
   EXPECT_EQ(Text(window, "lblCountCycles"), "3");
+  QTest::mouseDClick(FindAs<QWidget>(window, "lblCountCycles"), Qt::LeftButton);
+  EXPECT_EQ(Text(window, "lblCountCycles"), "0");
+  EXPECT_EQ(m.dblCycles, 0);
   ASSERT_TRUE(Press(window, "cmdClose"));
   EXPECT_FALSE(tools.AdjustFormLoaded());
   EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));
@@ -295,7 +299,7 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
 }
 
 // The time-stamp check reads frames through the frame read-out: here
-// scripted stamps (microseconds) by the frame the main window was set to.
+// scripted stamps (microseconds) by frame.
 class TimeStampTest : public AdjustTest {
  protected:
   void SetUp() override {
@@ -305,7 +309,8 @@ class TimeStampTest : public AdjustTest {
       if (command == FC_SHOW_FRAME) shown.push_back(frame);
       if (command != FC_READ_FRAME) return;
       ASSERT_NE(Readout().gFrameTimeRequest, 0);
-      const int32_t n = neighbours->main.currentFrame;
+      ASSERT_EQ(neighbours->main.currentFrame, frame);  // the marker on the frame read
+      const int32_t n = frame;
       reads.push_back(n);
       Readout().gFrameTimeResult = stamps.count(n) != 0 ? stamps[n] : 1000.0 * n;
     };

@@ -21,6 +21,7 @@
 #include "defaults/RegisterTables.h"
 #include "log/WriteLog.h"
 #include "readout/FramesState.h"
+#include "readout/PixelProcessing.h"
 #include "requests/RemoteCamera.h"
 #include "requests/RequestObserver.h"
 #include "state/ImageGeometry.h"
@@ -414,6 +415,49 @@ TEST_F(DeadPixTest, BadPixelRunSwitchesTheCameraCorrectionOffAndBack) {
   EXPECT_EQ(C().Text("lblBadPixDetected"), "1");
 }
 
+// The frame read-out's own hot-pixel pass on the emulated camera's frames:
+// a flat picture of type 3 with two hot pixels, read frame by frame from the
+// camera's memory into the working copy as the live loop does, the wait
+// timer ticking between frames.
+TEST_F(DeadPixTest, HotPixelsOfFlatType3FramesFoundByTheDetectionGiveTheirEntries) {
+  Camera("3");
+  App().gActionState = ACTION_LIVE;
+  Cam().glngMaxBadPixels = 256;
+  CamControl::AccessRegisterShadow(0, 8, 0x00F);
+  C().SetValue("chkComment", 0);
+  nvi::EmuPictureKnobs picture;
+  picture.flat = true;
+  picture.level = 60;
+  picture.hotPixels = {4100, 9000};
+  camera->SetPicture(picture);
+  nvi::EmuRecordingScript script;
+  script.ringFrames = 8;
+  camera->StartScriptedRecording(script);
+  clock->Advance(100 * nvi::kNsPerMs);
+  C().SetText("txtbadPixCnt", 0, "2");
+  C().LostFocus("txtbadPixCnt", 0);
+  C().SetText("txtbadPixCnt", 1, "3");
+  C().LostFocus("txtbadPixCnt", 1);
+  form->cmdDetect_Click(0);
+  ASSERT_TRUE(DeadPixState().detectionRunning);
+  const uint32_t base = camera->BaseWord(0) & 0x3FFFFFFFu, units = camera->BaseWord(3) & 0x3FFFFFFFu;
+  const int32_t width = Cam().glngLineLen, height = Cam().glngNumLin;
+  auto& frames = Readout();
+  for (uint32_t k = 0; k < 8 && DeadPixState().detectionRunning; ++k) {
+    frames.gaFrameBytes = camera->Bytes(base + k * units, static_cast<uint32_t>(width * height));
+    frames.frameBytesCapacity = width * height;
+    CamControl::RunPixelProcessing(reinterpret_cast<intptr_t>(frames.gaFrameBytes.data()), width, height);
+    form->tmrWaitDection_Timer();
+  }
+  EXPECT_FALSE(DeadPixState().detectionRunning);
+  EXPECT_EQ(C().Text("lblBadPixDetected"), "2");
+  const auto lines = Lines(TableFile("badpix"));
+  ASSERT_EQ(lines.size(), 258u);
+  EXPECT_EQ(lines[1], ":r8210:r8200:r8202:r8200");
+  EXPECT_EQ(lines[2], ":r8201:r8265:r8204:r8200");
+  EXPECT_EQ(lines[3], ":r8200:r8200:r8200:r8200");
+}
+
 TEST_F(DeadPixTest, ParameterBoxesAndThePcSwitchesKeptAcrossAReload) {
   Camera("4");
   Cam().glngMaxBadPixels = 256;
@@ -464,14 +508,24 @@ TEST_F(DeadPixWindowTest, LayoutsByCameraTypeDrivenByControlNames) {
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 0))->isVisible(), type3 || type5);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 1))->isVisible(), !type3);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraEnd"))->isVisible(), type5);
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              type3 || type5 ? "Detect + Correct Bad Pixels" : "Detect + Correct Pixel Columns");
     if (!type3) {
       ASSERT_TRUE(Press(window, "cmdReadExchangeParams"));
       EXPECT_EQ(Text(window, "txtDeltaEven"), "3");
+      // The main window's picture clicks tick and untick the column boxes.
+      ServiceTools& tools = service;
+      ASSERT_TRUE(tools.DetectDeadPixLoaded());
+      tools.SetDeadPixColumnChecked(5, 1);
+      EXPECT_EQ(windowForm.Model()->Controls().Value("chkColumns", 5), 1);
+      tools.SetDeadPixColumnChecked(0, 0);
+      EXPECT_EQ(windowForm.Model()->Controls().Value("chkColumns", 0), 0);
     }
     Screenshot(window, QString("frmDetectDeadPix-type") + model);
     ASSERT_TRUE(Press(window, "cmdExit"));
     EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));
     EXPECT_EQ(Svc().gbolDetectDeadPixLoaded, 0);
+    EXPECT_FALSE(static_cast<ServiceTools&>(service).DetectDeadPixLoaded());
     Disconnect();
   }
 }

@@ -73,7 +73,10 @@ void CImage::DrawEmptyPlot(QPainter& painter, const PictorRect& bounds) const {
 
 void CImage::SetHistogram(bool histogram) {
   m_histogram = histogram;
-  if (!histogram) m_twoChannel.Free();
+  if (!histogram) {
+    m_twoChannel.Free();
+    m_channelPlot = QImage();
+  }
 }
 
 void CImage::DrawHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
@@ -107,7 +110,6 @@ void CImage::DrawHistogram(QPainter& painter, const PictorRect& bounds, const Pi
 
 bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
                                   CImage& plotting) {
-  (void)plotting;
   uint32_t bar = 0x404040;
   if (mode == kRedMode) bar = 0x0000D8;
   if (mode == kGreenMode) bar = 0x00D800;
@@ -146,16 +148,23 @@ bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, c
   }
 
   const double f = fullest == 0 ? 0.0 : 255.0 / double(fullest);
-  // The plot's columns on white, each bar a column of pixels from the
-  // bottom up, set in an image of their own and copied at once.
-  QImage plot(plotWidth, height, QImage::Format_RGB32);
-  if (plot.isNull()) return false;
-  plot.fill(Qt::white);
-  const QRgb colour = FromColourRef(bar).rgb();
+  // The plot's columns, each bar a column of pixels from the bottom up on
+  // white (bins on one column: the tallest), made in one pass over the
+  // plotting store's image and copied at once.
+  std::array<int32_t, kSquare> bars{};
   for (int32_t i = 0; i < 256; ++i) {
     const int32_t c = int32_t(double(bins[i]) * f);
-    const int32_t x = (i * plotWidth) >> 8;
-    for (int32_t y = height - height * c / 255; y < height; ++y) reinterpret_cast<QRgb*>(plot.scanLine(y))[x] = colour;
+    int32_t& column = bars[size_t((i * plotWidth) >> 8)];
+    column = std::max(column, height * c / 255);
+  }
+  QImage& plot = plotting.m_channelPlot;
+  if (plot.width() != plotWidth || plot.height() != height) plot = QImage(plotWidth, height, QImage::Format_RGB32);
+  if (plot.isNull()) return false;
+  const QRgb colour = FromColourRef(bar).rgb(), white = QColor(Qt::white).rgb();
+  uchar* bits = plot.bits();
+  for (int32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * plot.bytesPerLine());
+    for (int32_t x = 0; x < plotWidth; ++x) row[x] = bars[size_t(x)] >= height - y ? colour : white;
   }
   painter.drawImage(QPoint(bounds.left + margin, bounds.top), plot);
   if (width > kSquare) {

@@ -149,9 +149,13 @@ TEST_F(AdjustTest, OkStoresLeadingNumbersAndCancelReturnsToTheReopenedValues) {
   C().SetValue("sldRegAx", 2, 77);
   C().SetText("txtCamParValue", 3, "True");
   C().SetText("txtCamParValue", 4, "12abc");
+  C().SetText("txtCamParValue", 9, "2,5");   // rows 8-16 in the locale's format too
+  C().SetText("txtCamParValue", 17, "2,5");  // elsewhere the leading number only
   form->cmdOK_Click();
   EXPECT_EQ(App().gaCamPar(0, 3), 0);
   EXPECT_EQ(App().gaCamPar(0, 4), 12);
+  EXPECT_EQ(App().gaCamPar(0, 9), 2.5);
+  EXPECT_EQ(App().gaCamPar(0, 17), 2);
   EXPECT_NE(std::find(neighbours->log.calls.begin(), neighbours->log.calls.end(), "ReloadAdjustCamParFormIfOpen"),
             neighbours->log.calls.end());
   form = std::make_unique<AdjustCamPar>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -386,9 +388,13 @@ TEST_F(DeadPixTest, SilentCameraEndsTheStoreWaitAfterSixtySecondsWithoutAFile) {
   faults.silent = true;
   camera->SetFaults(faults);
   App().gaCamPar(0, CP_enable_ADC_offset_table) = 0;
+  const nvi::EmuCameraMark mark = camera->Mark();
   int ticks = 0;
   for (; ticks < 599; ++ticks) form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 4);  // 59.9 s: still waiting
+  const auto polls = Commands(mark);
+  EXPECT_EQ(polls.size(), 599u);  // one poll a tick
+  EXPECT_EQ(std::count(polls.begin(), polls.end(), ":Dcs00"), 599);
   ExpectBox("no answer from the camera, the ADC offset table was not stored!", 1);
   form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 0);
@@ -513,6 +519,8 @@ TEST_F(DeadPixWindowTest, LayoutsByCameraTypeDrivenByControlNames) {
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 0))->isVisible(), type3 || type5);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 1))->isVisible(), !type3);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraEnd"))->isVisible(), type5);
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 5)->text(), type5 ? "31" : "6");  // the offset's default
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 6)->text(), "512");
     EXPECT_EQ(window->windowTitle().toStdString(),
               type3 || type5 ? "Detect + Correct Bad Pixels" : "Detect + Correct Pixel Columns");
     if (!type3) {

@@ -309,6 +309,31 @@ TEST_F(DeadPixTest, CameraSwitchesByTheCamerasTrace) {
   EXPECT_TRUE(Commands(mark).empty());
 }
 
+TEST_F(DeadPixTest, ShutterLineOffsetByNibblesOrByteGoesOutAtTheNextClick) {
+  Camera("5");
+  C().SetText("txtbadPixCnt", 3, "2");
+  C().LostFocus("txtbadPixCnt", 3);
+  C().SetText("txtbadPixCnt", 4, "5");
+  C().LostFocus("txtbadPixCnt", 4);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 0x25);
+  C().SetText("txtbadPixCnt", 5, "301");
+  C().KeyPress("txtbadPixCnt", 5, 13);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 301 & 255);
+  nvi::EmuCameraMark mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 1);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r922D"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 45);
+  mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 0);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r9200"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 0);
+  // A transmission of the form refuses the close too.
+  Svc().gbolCorrTransmission = true;
+  ExpectBox("please wait for end of transmission...", 1);
+  EXPECT_FALSE(form->Form_QueryUnload());
+  Svc().gbolCorrTransmission = false;
+}
+
 TEST_F(DeadPixTest, ExchangeParametersSentAndReadBack) {
   Camera("4");
   CamControl::AccessRegisterShadow(0, 8, 0x00F);

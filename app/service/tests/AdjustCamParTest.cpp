@@ -29,6 +29,7 @@
 #include "vb/VbDate.h"
 #include "vb/VbRandom.h"
 #include "CameraSetupView.h"
+#include <QListWidget>
 #include <QLocale>
 #include <QTest>
 #include <map>
@@ -445,6 +446,29 @@ TEST_F(TimeStampTest, ShortRangeReadsOneFrameAndStopInLiveRestartsTheLiveReadout
   EXPECT_EQ(form->lngCheckFrame, 11);
   EXPECT_EQ(neighbours->main.currentFrame, 0);
   EXPECT_NE(App().gbolLiveRestartRequested, 0);
+}
+
+TEST_F(TimeStampTest, TheWindowListsTheWrongStampsAndItsDoubleClickClearsThem) {
+  ASSERT_NO_FATAL_FAILURE(Identify("4"));
+  Range(20);
+  for (int32_t n = 1; n <= 20; ++n) stamps[n] = 1000.0 * n + (n >= 12 ? 1000 : 0);
+  windowForm.Show(nullptr);
+  QWidget* window = windowForm.Widget();
+  ASSERT_TRUE(SetText(window, "txtTimeDiff", "1.5"));
+  ASSERT_TRUE(Press(window, "cmdCheckDiff"));
+  auto* list = FindAs<QListWidget>(window, "lstWrongTs");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "00012  2.000");
+  // The button's colour of the run is gone with it.
+  auto* check = FindAs<QWidget>(window, "cmdCheckDiff");
+  EXPECT_EQ(check->palette().color(QPalette::Button), window->palette().color(QPalette::Button));
+  Screenshot(window, "frmAdjustCamPar-time-stamps");
+  const QPoint line = list->visualItemRect(list->item(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+  EXPECT_EQ(shown, std::vector<int32_t>{12});
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+  EXPECT_TRUE(WaitUntil([&] { return list->count() == 0; }));
 }
 
 // The image-size test steps the setup dialog's sensor window.

@@ -167,10 +167,9 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
       palette.setColor(QPalette::Button, ControlWidgetTree::Colour(control.backColor));
       widget->setAutoFillBackground(true);
     } else if (control.kind != Kind::Frame) {
-      // Back to the system's colour: the window's own again.
+      // Back to the system's colour (a button that was green while a test ran).
       palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Window));
       palette.setColor(QPalette::Button, QWidget::palette().color(QPalette::Button));
-      widget->setAutoFillBackground(false);
     }
     widget->setPalette(palette);
   }

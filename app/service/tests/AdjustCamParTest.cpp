@@ -29,6 +29,7 @@
 #include "vb/VbDate.h"
 #include "vb/VbRandom.h"
 #include "CameraSetupView.h"
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QTest>
@@ -455,6 +456,10 @@ TEST_F(TimeStampTest, TheWindowListsTheWrongStampsAndItsDoubleClickClearsThem) {
   windowForm.Show(nullptr);
   QWidget* window = windowForm.Widget();
   ASSERT_TRUE(SetText(window, "txtTimeDiff", "1.5"));
+  auto* limit = FindAs<QLineEdit>(window, "txtTimeDiff");
+  window->activateWindow();
+  limit->setFocus();
+  EXPECT_TRUE(WaitUntil([&] { return limit->selectedText() == "1.5"; }));  // the whole text on focus
   ASSERT_TRUE(Press(window, "cmdCheckDiff"));
   auto* list = FindAs<QListWidget>(window, "lstWrongTs");
   ASSERT_NE(list, nullptr);

@@ -287,7 +287,12 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
   uint32_t count = 0;
   const uint8_t* data = nullptr;
   uint32_t size = 0;
-  while (count < m_take && m_ring.Take(data, size)) {
+  m_ringDrained = false;
+  while (count < m_take) {
+    if (!m_ring.Take(data, size)) {
+      m_ringDrained = true;
+      break;
+    }
     m_batch[count].msg_len = Scatter(m_batch[count].msg_hdr, data, size);
     ++count;
   }
@@ -375,6 +380,13 @@ uint32_t DataLinkUDP::Run() {
       }
       if (IsStopping()) return 0;
       empty = count == 0;
+      // The ring gathers by itself: the kernel hands over a block when it is
+      // full or its retire time-out ran out. Once it is drained, the thread
+      // waits for the next block.
+      if (m_useRing) {
+        empty = empty || m_ringDrained;
+        continue;
+      }
       // The socket is drained while images stream: let the next datagrams
       // gather, for a time that follows how much came during the last pause.
       // A batch that took only what the image being received needed has

@@ -103,6 +103,7 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   PacketRing m_ring;
   std::atomic<bool> m_useRing{false};
   std::atomic<bool> m_ringBroken{false};
+  bool m_ringDrained = false;  // the last ring batch took every datagram there was
   std::string m_ringRefusal;  // under the gate
   // The path chosen at Connect, and why the ring was not taken, as the log
   // line says it (under the gate).

@@ -54,7 +54,8 @@ std::string DataLinkUDP::GetRingRefusal() const {
   return m_ringRefusal;
 }
 
-std::string DataLinkUDP::DescribeReceptionPath() const {
+std::string DataLinkUDP::GetReceptionPathText() const {
+  GateHold hold(const_cast<QvGate&>(m_gate));
   std::string text = "Data link of channel " + std::to_string(m_channelId) + ": ";
   if (m_useRing) return text + "image data from the packet ring on " + m_ring.InterfaceName();
   text += "image data from the UDP socket";
@@ -163,7 +164,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   {
     GateHold hold(m_gate);
     OpenRing();
-    path = DescribeReceptionPath();
+    path = GetReceptionPathText();
   }
   // The log says which path runs.
   std::fprintf(stderr, "%s\n", path.c_str());

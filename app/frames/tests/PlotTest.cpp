@@ -343,6 +343,7 @@ TEST_F(PlotTest, TheWindowDrawsItsLineAndRegionOnTheMainPictureAndPlotsThem) {
 }
 
 TEST_F(PlotTest, TheMeasuringDialogShowsTheDistanceAndEmptiesTheResultLabelOnClose) {
+  App().gaLangText[0][0] = "Close";
   frmMeasure form;
   form.Show(nullptr);
   QWidget* w = form.Widget();

@@ -1,6 +1,8 @@
 #include "AdjustCamParView.h"
 
 #include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "forms/PlaceForm.h"
 
@@ -24,12 +26,18 @@ AdjustCamParView::AdjustCamParView(Form& form, std::function<void()> unloadLater
                                        [&m](int) { m.lstWrongTs_DblClick(); }}}});
   for (const char* name : kCounterLabels)
     if (QWidget* label = Control(name)) label->installEventFilter(this);
+  if (QWidget* limit = Control("txtTimeDiff")) limit->installEventFilter(this);
   Refresh();
 }
 
 AdjustCamParView::~AdjustCamParView() = default;
 
 bool AdjustCamParView::eventFilter(QObject* watched, QEvent* event) {
+  // The time limit's box selects its whole text when it takes the focus.
+  if (event->type() == QEvent::FocusIn && watched == Control("txtTimeDiff")) {
+    auto* box = static_cast<QLineEdit*>(watched);
+    QTimer::singleShot(0, box, [box] { box->selectAll(); });
+  }
   if (event->type() == QEvent::MouseButtonDblClick) {
     for (const char* name : kCounterLabels) {
       if (watched == Control(name)) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,9 +202,11 @@ TEST_F(DeadPixTest, OwnColumnTableReadFromTheCameraAndSavedAsFile) {
   camera->SetColumnTable(table);
   ExpectBox("please create+send+store ADC offset table first!", 1);
   form->cmdSendTable_Click(1);
+  App().gudtCorrectionTable.bytes[1280] = 0x17;  // left by an earlier, longer table
   form->cmdReadFPNTab_Click();
   neighbours->frames.columnTableBytes = Readout().processing.correctionByteCount;
   EXPECT_EQ(neighbours->frames.columnTableBytes, 1280);
+  EXPECT_EQ(App().gudtCorrectionTable.bytes[1280], 0);  // past the bytes read: nothing of it
   form->CreateColTable("O");
   const std::string file = TableFile("colcorr");
   ASSERT_EQ(file.size(), 1309u);
@@ -304,6 +309,31 @@ TEST_F(DeadPixTest, CameraSwitchesByTheCamerasTrace) {
   EXPECT_TRUE(Commands(mark).empty());
 }
 
+TEST_F(DeadPixTest, ShutterLineOffsetByNibblesOrByteGoesOutAtTheNextClick) {
+  Camera("5");
+  C().SetText("txtbadPixCnt", 3, "2");
+  C().LostFocus("txtbadPixCnt", 3);
+  C().SetText("txtbadPixCnt", 4, "5");
+  C().LostFocus("txtbadPixCnt", 4);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 0x25);
+  C().SetText("txtbadPixCnt", 5, "301");
+  C().KeyPress("txtbadPixCnt", 5, 13);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 301 & 255);
+  nvi::EmuCameraMark mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 1);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r922D"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 45);
+  mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 0);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r9200"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 0);
+  // A transmission of the form refuses the close too.
+  Svc().gbolCorrTransmission = true;
+  ExpectBox("please wait for end of transmission...", 1);
+  EXPECT_FALSE(form->Form_QueryUnload());
+  Svc().gbolCorrTransmission = false;
+}
+
 TEST_F(DeadPixTest, ExchangeParametersSentAndReadBack) {
   Camera("4");
   CamControl::AccessRegisterShadow(0, 8, 0x00F);
@@ -368,6 +398,8 @@ TEST_F(DeadPixTest, DetectionStartGuardsAndTheColumnStorePoll) {
   EXPECT_TRUE(std::filesystem::exists(dataFolder / "colcorr40004.dat"));
   EXPECT_EQ(C().Value("chkCorrectDeadPixCam", 1), 1);
   EXPECT_EQ(App().gaCamPar(0, CP_enable_ADC_offset_table), 1);
+  const std::string settings = ReadFile(App().gstrCamFile);
+  EXPECT_NE(settings.find("enable ADC offset table=1\r\n"), std::string::npos) << settings.substr(0, 400);
   EXPECT_TRUE(form->Form_QueryUnload());
 }
 
@@ -381,9 +413,13 @@ TEST_F(DeadPixTest, SilentCameraEndsTheStoreWaitAfterSixtySecondsWithoutAFile) {
   faults.silent = true;
   camera->SetFaults(faults);
   App().gaCamPar(0, CP_enable_ADC_offset_table) = 0;
+  const nvi::EmuCameraMark mark = camera->Mark();
   int ticks = 0;
   for (; ticks < 599; ++ticks) form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 4);  // 59.9 s: still waiting
+  const auto polls = Commands(mark);
+  EXPECT_EQ(polls.size(), 599u);  // one poll a tick
+  EXPECT_EQ(std::count(polls.begin(), polls.end(), ":Dcs00"), 599);
   ExpectBox("no answer from the camera, the ADC offset table was not stored!", 1);
   form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 0);
@@ -508,6 +544,8 @@ TEST_F(DeadPixWindowTest, LayoutsByCameraTypeDrivenByControlNames) {
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 0))->isVisible(), type3 || type5);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 1))->isVisible(), !type3);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraEnd"))->isVisible(), type5);
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 5)->text(), type5 ? "31" : "6");  // the offset's default
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 6)->text(), "512");
     EXPECT_EQ(window->windowTitle().toStdString(),
               type3 || type5 ? "Detect + Correct Bad Pixels" : "Detect + Correct Pixel Columns");
     if (!type3) {

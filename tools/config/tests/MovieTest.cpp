@@ -380,6 +380,20 @@ TEST_F(MovieSave, TheGrabbedFramesBecomeTheMovie) {
   EXPECT_TRUE(MovieChecked());
   // With the writer, "Movie" asks nothing more.
   Press(Form(), QStringLiteral("1097"));
+  // The properties show the writer's path and codec; a compressor chosen in
+  // them and then cancelled leaves the writer's choice, handle and all.
+  OnModal(QStringLiteral("QvMovieSelectionDialog"), [&](QDialog& dialog) {
+    EXPECT_EQ(Text(&dialog, QStringLiteral("1097")), QString::fromStdString(file.string()));
+    EXPECT_EQ(Text(&dialog, QStringLiteral("1098")), QStringLiteral("Full Frames (Uncompressed)"));
+    OnModal(QStringLiteral("CompressorChoiceDialog"), [](QDialog& choice) {
+      Select(&choice, QStringLiteral("lstCompressor"), QStringLiteral("MJPEG (Motion JPEG) (MJPG)"));
+      Press(&choice, QStringLiteral("cmdOK"));
+    });
+    Press(&dialog, QStringLiteral("1100"));
+    Press(&dialog, QStringLiteral("2"));
+  });
+  Press(Form(), QStringLiteral("1100"));
+  EXPECT_EQ(FourCCText(Page().MovieWriter()->CompressorChoice().fccHandler), "DIB ");
   Press(Form(), QStringLiteral("1059"));
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(WaitUntil([&] { return channel->Stats().imagesSent > 3; }));

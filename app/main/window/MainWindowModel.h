@@ -76,6 +76,13 @@ class MainWindowModel {
   // the frames after the trigger it keeps meanwhile) and the camera's
   // recording state it tracks (glngCameraRecordState, not 0 while tracked).
   bool mbolRecordStartPending = false;
+  // The recording chain: tmrRecordAction's handler works, StartRecord runs,
+  // the demonstration loop's cycle (-1, then 0 once the loop ended), and the
+  // repeat request of the F11 key (gbolRepeatRecord).
+  bool mbolRecordActionBusy = false;
+  bool mbolRecordRunning = false;
+  int16_t mintMesseCycle = -1;
+  bool gbolRepeatRecord = false;
   bool mbolRecordActive = false;
   bool mbolAbortRequested = false;
   int32_t mlngSavedFramesAfter = 0;

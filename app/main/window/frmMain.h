@@ -56,8 +56,15 @@ class frmMain : public WidgetForm, public MainWindow {
   // the information window is still loaded or not.
   void ArmInfoMessage(const std::string& text, int32_t style);
   void tmrInfo_Timer();
-  // Arms tmrRecordAction (50 ms) unless a recording start is pending.
+  // The recording chain (record/RecordControl) and the recording loop
+  // (record/RecordLoop): arms tmrRecordAction (50 ms) unless a recording
+  // start is pending; its tick; the repeated recording; one recording.
   void StartRecordTimer();
+  void tmrRecordAction_Timer();
+  int32_t StartRecord();
+  virtual int16_t DoRecordNow();
+  void writeRecordLog(int16_t intNr);
+  int32_t Wait4SDWriteComplete();
 
   // Live mode and the toolbar (live/LiveLoop).
   int32_t DoLiveNow(int32_t lngLiveTime = 0);

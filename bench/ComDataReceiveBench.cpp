@@ -1,4 +1,5 @@
-// Receive benchmark of the image data path, against a bare receive loop.
+// Receive benchmark of the image data path, against bare receive loops and
+// the open GigE Vision library.
 //
 // The emulated interface (in this process, on 127.0.29.1) streams 1 MiB
 // images at 118 MiB/s (gigabit line rate) in a continuous run. Each packet
@@ -11,15 +12,19 @@
 // open one) and on its socket, each with the receiver's default setting and
 // the device's default time-outs, receiving into a QvBuffer; a writer thread keeps
 // receptions armed, a consumer takes every image and checks every byte of it
-// against the pattern of its id. Comparator, in the same run and interleaved
-// with ours: a bare loop that receives the same stream with recvmmsg into one
-// buffer and does nothing else, once into 16 KiB that every datagram
-// overwrites and once into an image's 1 MiB filled datagram after datagram
-// (the memory an image takes; the destination's memory traffic is most of
-// the cost at 8128 bytes). For each run: images lost (failed or never seen),
-// the CPU per second of streaming of the reception thread, the arming thread
-// and the consumer (apart), and of the bare loops; the ratios are the
-// receiving side (reception and arming) over each bare loop.
+// against the pattern of its id. Comparators, in the same run and
+// interleaved with ours: a bare loop that receives the same stream with
+// recvmmsg into one buffer and does nothing else, once into 16 KiB that
+// every datagram overwrites and once into an image's 1 MiB filled datagram
+// after datagram; and, where it is installed and the benchmark has a network
+// namespace of its own, the open GigE Vision library receiving 1 MiB images
+// of the same payload size at the same rate from a fake camera of its own
+// device API, on its packet-socket path and on its standard socket path
+// (AravisComparator.h; its whole receiving process measured). For each run:
+// images lost (failed or never seen), the CPU per second of streaming of the
+// reception thread, the arming thread and the consumer (apart), of the bare
+// loops and of the library's receiving process; the ratios are our
+// receiving side (reception and arming) over each comparator.
 //
 // Usage: bench_comdata_receive [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]
 
@@ -37,10 +42,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AravisComparator.h"
 #include "BareDataLinks.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
@@ -58,7 +65,7 @@ const char* kAddress = "127.0.29.1";
 
 struct Options {
   double seconds = 10;
-  int runs = 3;
+  int runs = 5;
   double loss = 0.01;
   bool realLoss = false;
   std::vector<uint32_t> payloads = {1440, 8128};
@@ -309,16 +316,25 @@ Bare RunBare(Stream& stream, double seconds, size_t bufferSize, uint32_t payload
   return result;
 }
 
-// A network namespace of the process's own with loopback up and an nftables
-// rule that drops the given share of the datagrams leaving the data port.
-bool MakeRealLoss(double loss, std::string& why) {
+// A network namespace of the process's own with loopback up.
+bool MakeNamespace(std::string& why) {
   if (::unshare(CLONE_NEWNET) != 0) {
-    why = std::string("no network namespace: ") + std::strerror(errno);
+    why = std::string("no network namespace of its own: ") + std::strerror(errno);
     return false;
   }
+  if (std::system("ip link set lo up") != 0) {
+    why = "the loopback interface could not be brought up";
+    return false;
+  }
+  return true;
+}
+
+// An nftables rule that drops the given share of the datagrams leaving the
+// data port (in the namespace of the process's own).
+bool MakeRealLoss(double loss, std::string& why) {
   const int perMille = static_cast<int>(loss * 1000 + 0.5);
   const std::string rules =
-      "ip link set lo up && nft add table inet qvbench && "
+      "nft add table inet qvbench && "
       "nft add chain inet qvbench out '{ type filter hook output priority 0; }' && "
       "nft add rule inet qvbench out udp sport " +
       std::to_string(nvi::kDataPortBase) + " numgen random mod 1000 '<' " + std::to_string(perMille) + " drop";
@@ -334,9 +350,28 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& v) {
+  if (v.empty()) return {};
+  return {*std::min_element(v.begin(), v.end()), Median(v), *std::max_element(v.begin(), v.end())};
+}
+
+void PrintSpread(uint32_t payload, const char* path, const char* what, const std::vector<double>& v, double scale,
+                 const char* unit) {
+  if (v.empty()) return;
+  const Spread s = SpreadOf(v);
+  std::printf("%-4u %-13s %-34s min %7.2f median %7.2f max %7.2f%s\n", payload, path, what, s.min * scale,
+              s.median * scale, s.max * scale, unit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  int code = 0;
+  if (AravisChildMode(argc, argv, code)) return code;
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -356,10 +391,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::string why;
+  const bool ownNamespace = MakeNamespace(why);
+  if (!ownNamespace) std::printf("network: %s; the host's loopback interface instead\n", why.c_str());
   double seeded = o.loss;
   if (o.realLoss) {
-    std::string why;
-    if (MakeRealLoss(o.loss, why)) {
+    if (ownNamespace && MakeRealLoss(o.loss, why)) {
       seeded = 0;
       std::printf("loss: nftables numgen random, %.2f %% of every datagram of the data port\n", o.loss * 100);
     } else {
@@ -367,25 +404,52 @@ int main(int argc, char** argv) {
     }
   }
   if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
+  const bool aravis = AravisAvailable() && ownNamespace;
+  if (!aravis)
+    std::printf("GigE Vision library: not run (%s)\n",
+                AravisAvailable() ? "it needs a network namespace of the benchmark's own" : "not built with it");
   std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
               kLineRate / 1048576, o.runs, o.seconds);
-  std::printf("%-4s %-6s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "size", "path",
+  std::printf("%-4s %-13s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "size", "path",
               "run", "images", "lost", "corrupt", "failed", "unseen", "drops", "resends", "MiB/s", "reception", "arming",
               "consumer", "bare16K", "ratio", "bare1M", "ratio");
+  std::printf("%-4s %-13s %3s %6s %5s %36s | %9s\n", "size", "library path", "run", "images", "bad", "", "process");
   std::fflush(stdout);
   bool targetsMet = true;
   for (uint32_t payload : o.payloads) {
     Stream stream(payload, seeded);
-    // Ours on the packet ring (where it can be had) and on the socket, and
-    // the bare loops, interleaved in each run.
-    std::vector<double> ratios[2], imageRatios[2], sides[2];
-    uint64_t lost[2] = {0, 0};
+    std::unique_ptr<AravisCamera> camera;
+    if (aravis) camera = std::make_unique<AravisCamera>("127.0.0.1");
+    // The library's camera sends the images our emulator sends in a second.
+    const double frameRate = kLineRate / kImageSize * payload / (payload + 10.0);
+    // Ours on the packet ring (where it can be had) and on the socket, the
+    // bare loops and the library's two paths, interleaved in each run.
+    std::vector<double> ratios[2], imageRatios[2], sides[2], library[2], overLibrary[2][2];
+    uint64_t lost[2] = {0, 0}, libraryBad[2] = {0, 0};
     bool ringRan = false;
     for (int run = 1; run <= o.runs; ++run) {
       const Ours ring = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::RING);
       const Ours socket = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::SOCKET);
       const Bare bare = RunBare(stream, o.seconds, 16384, payload);
       const Bare bareImage = RunBare(stream, o.seconds, kImageSize, payload);
+      AravisRun lib[2];
+      for (int q = 0; aravis && q < 2; ++q) {
+        lib[q] = RunAravis("127.0.0.1", q == 0, payload, frameRate, kLineRate, o.seconds);
+        const char* name = q == 0 ? "lib-packet" : "lib-socket";
+        if (!lib[q].ran) {
+          std::printf("%-4u %-13s %3d did not run: %s\n", payload, name, run, lib[q].why.c_str());
+          continue;
+        }
+        if (lib[q].packetSocket != (q == 0))
+          std::printf("%-4u %-13s %3d note: the receiver %s a packet socket\n", payload, name, run,
+                      lib[q].packetSocket ? "held" : "held no");
+        if (!lib[q].why.empty()) std::printf("%-4u %-13s %3d note: %s\n", payload, name, run, lib[q].why.c_str());
+        library[q].push_back(lib[q].cpu / lib[q].seconds);
+        libraryBad[q] += lib[q].failed;
+        std::printf("%-4u %-13s %3d %6llu %5llu %36s | %9.1f\n", payload, name, run,
+                    static_cast<unsigned long long>(lib[q].completed), static_cast<unsigned long long>(lib[q].failed),
+                    "", lib[q].cpu / lib[q].seconds * 1000);
+      }
       const double comparator = bare.cpu / bare.seconds;
       const double imageComparator = bareImage.cpu / bareImage.seconds;
       for (int p = 0; p < 2; ++p) {
@@ -396,11 +460,13 @@ int main(int argc, char** argv) {
         sides[p].push_back(side);
         ratios[p].push_back(side / comparator);
         imageRatios[p].push_back(side / imageComparator);
+        for (int q = 0; q < 2; ++q)
+          if (lib[q].ran && lib[q].cpu > 0) overLibrary[p][q].push_back(side / (lib[q].cpu / lib[q].seconds));
         lost[p] += ours.lost + ours.corrupt;
         std::printf(
-            "%-4u %-6s %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
+            "%-4u %-13s %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
             "%6.2f\n",
-            payload, p == 0 ? "ring" : "socket", run, static_cast<unsigned long long>(ours.received),
+            payload, p == 0 ? "ours-ring" : "ours-socket", run, static_cast<unsigned long long>(ours.received),
             static_cast<unsigned long long>(ours.lost), static_cast<unsigned long long>(ours.corrupt),
             static_cast<unsigned long long>(ours.failed), static_cast<unsigned long long>(ours.unseen),
             static_cast<unsigned long long>(ours.drops), static_cast<unsigned long long>(ours.resendRequests),
@@ -413,23 +479,28 @@ int main(int argc, char** argv) {
     const double target = payload <= 1440 ? 1.5 : 1.3;
     for (int p = 0; p < 2; ++p) {
       if (sides[p].empty()) continue;
-      const char* name = p == 0 ? "ring" : "socket";
-      std::printf("%-4u %-6s receiving side CPU ms/s: min %.1f median %.1f max %.1f\n", payload, name,
-                  *std::min_element(sides[p].begin(), sides[p].end()) * 1000, Median(sides[p]) * 1000,
-                  *std::max_element(sides[p].begin(), sides[p].end()) * 1000);
-      std::printf("%-4u %-6s ratio to the bare loop into 16 KiB: min %.2f median %.2f max %.2f\n", payload, name,
-                  *std::min_element(ratios[p].begin(), ratios[p].end()), Median(ratios[p]),
-                  *std::max_element(ratios[p].begin(), ratios[p].end()));
-      std::printf("%-4u %-6s ratio to the bare loop into 1 MiB:  min %.2f median %.2f max %.2f; images lost %llu\n",
-                  payload, name, *std::min_element(imageRatios[p].begin(), imageRatios[p].end()),
-                  Median(imageRatios[p]), *std::max_element(imageRatios[p].begin(), imageRatios[p].end()),
-                  static_cast<unsigned long long>(lost[p]));
+      const char* name = p == 0 ? "ours-ring" : "ours-socket";
+      PrintSpread(payload, name, "receiving side CPU ms/s:", sides[p], 1000, "");
+      PrintSpread(payload, name, "over the bare loop into 16 KiB:", ratios[p], 1, "");
+      PrintSpread(payload, name, "over the bare loop into 1 MiB:", imageRatios[p], 1, "");
+      PrintSpread(payload, name, "over the library's packet socket:", overLibrary[p][0], 1, "");
+      PrintSpread(payload, name, "over the library's socket path:", overLibrary[p][1], 1, "");
+      std::printf("%-4u %-13s images lost %llu\n", payload, name, static_cast<unsigned long long>(lost[p]));
       if (lost[p] != 0) targetsMet = false;
     }
+    for (int q = 0; q < 2; ++q) {
+      const char* name = q == 0 ? "lib-packet" : "lib-socket";
+      PrintSpread(payload, name, "receiving process CPU ms/s:", library[q], 1000, "");
+      if (!library[q].empty())
+        std::printf("%-4u %-13s images not complete %llu\n", payload, name,
+                    static_cast<unsigned long long>(libraryBad[q]));
+    }
     // The socket path keeps its target against the bare loop; the ring path
-    // costs no more than the socket path.
+    // costs no more than the socket path, nor than the library's packet
+    // socket where that ran.
     if (Median(ratios[1]) > target) targetsMet = false;
     if (ringRan && Median(sides[0]) > Median(sides[1])) targetsMet = false;
+    if (ringRan && !overLibrary[0][0].empty() && Median(overLibrary[0][0]) > 1.0) targetsMet = false;
   }
   std::printf("%s\n", targetsMet ? "targets met" : "targets NOT met");
   return targetsMet ? 0 : 1;

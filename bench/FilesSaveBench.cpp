@@ -7,9 +7,12 @@
 // thread with direct I/O in 4 MiB pwrite calls, and fio (direct, io_uring,
 // 4 MiB, queue depth 4) writes the same amount when it is installed. Every
 // file is checked (length, each frame's number). Prints MiB/s and CPU per
-// GiB of each, min / median / max over the rounds and ours / bare.
+// GiB of each, min / median / max over the rounds and ours / bare. Then the
+// bitmap series of FilesBitmapBench.cpp in the same folder (--no-bitmaps
+// leaves it out, --bitmaps-only runs it alone).
 //
 //   bench_files_save [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
+//                    [--no-bitmaps | --bitmaps-only]
 //
 // DIR defaults to the current folder; the files are deleted afterwards. The
 // exit status is 1 when a save fails or a file comes out wrong.
@@ -18,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "FilesBitmapBench.h"
 #include "CamState.h"
 #include "FilesState.h"
 #include "channel/WaitService.h"
@@ -46,6 +51,8 @@ struct Options {
   int64_t size = int64_t{4} << 30;
   int rounds = 5;
   bool fio = true;
+  bool raw = true;
+  bool bitmaps = true;
 };
 
 // The message loop's yields: nothing else runs.
@@ -239,17 +246,6 @@ Result RunFio(const Options& o, int64_t bytes) {
   return r;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void Spread(const std::string& what, const std::vector<double>& v) {
-  if (v.empty()) return;
-  std::printf("  %-44s min %8.3f median %8.3f max %8.3f\n", what.c_str(), *std::min_element(v.begin(), v.end()),
-              Median(v), *std::max_element(v.begin(), v.end()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,11 +260,21 @@ int main(int argc, char** argv) {
       o.rounds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--no-fio") {
       o.fio = false;
+    } else if (a == "--no-bitmaps") {
+      o.bitmaps = false;
+    } else if (a == "--bitmaps-only") {
+      o.raw = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--dir DIR] [--size BYTES] [--rounds N] [--no-fio] [--no-bitmaps | --bitmaps-only]\n",
+                   argv[0]);
       return 2;
     }
   }
+  // The picture control of the bitmap series is a widget.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
   NoWaits waits;
   CamControl::InstallWaitService(&waits);
   bool failed = false;
@@ -276,6 +282,7 @@ int main(int argc, char** argv) {
     int32_t width, height;
   } geometries[] = {{1280, 1024}, {640, 480}};
   for (const Geometry& g : geometries) {
+    if (!o.raw) break;
     const int64_t frameBytes = int64_t{g.width} * g.height;
     const int32_t count = static_cast<int32_t>(std::max<int64_t>(1, (o.size - kHead) / frameBytes));
     const int64_t bytes = kHead + frameBytes * count;
@@ -320,6 +327,7 @@ int main(int argc, char** argv) {
     Spread("saver 16 MB blocks / bare (target >= 0.95):", ratioBlocks);
   }
   InstallNeighbours({});
+  if (o.bitmaps) failed = !RunBitmapSeriesBench(o.dir, o.rounds) || failed;
   CamControl::InstallWaitService(nullptr);
   if (failed) std::printf("a save or a file check failed\n");
   return failed ? 1 : 0;

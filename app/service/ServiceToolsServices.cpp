@@ -43,6 +43,14 @@ bool ServiceToolsServices::ImageSizeTestRunning() const {
   return form != nullptr && form->bolImageSizeTestRunning != 0;
 }
 
+// Without the form only the mark is cleared; nothing is loaded for it.
+void ServiceToolsServices::StopImageSizeTest() {
+  if (AdjustCamPar* form = AdjustForm())
+    form->StopImageSizeTest();
+  else
+    Svc().gbolImageSizeTest = 0;
+}
+
 bool ServiceToolsServices::DownloadMode() const { return Svc().gSerialTerminalActive == 1; }
 
 void ServiceToolsServices::SetAproxiCyclesLabel(const std::string& caption) {
@@ -55,4 +63,11 @@ void ServiceToolsServices::showColDetectionResults() {
 
 void ServiceToolsServices::ActivateExchangeColumns(bool active) {
   if (DetectDeadPix* form = DeadPixForm()) form->ActivateExchangeColumns(active);
+}
+
+bool ServiceToolsServices::DetectDeadPixLoaded() const { return DeadPixForm() != nullptr; }
+
+void ServiceToolsServices::SetDeadPixColumnChecked(int16_t index, int16_t value) {
+  DetectDeadPix* form = DeadPixForm();
+  if (form != nullptr && index >= 0 && index < 16) form->Controls().SetValue("chkColumns", index, value != 0 ? 1 : 0);
 }

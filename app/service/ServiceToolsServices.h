@@ -15,8 +15,11 @@ class ServiceToolsServices : public ServiceTools {
   void ShowAllParams() override;
   void SetRegisterText(int16_t k, int32_t value) override;
   bool ImageSizeTestRunning() const override;
+  void StopImageSizeTest() override;
   bool DownloadMode() const override;
   void SetAproxiCyclesLabel(const std::string& caption) override;
   void showColDetectionResults() override;
   void ActivateExchangeColumns(bool active) override;
+  bool DetectDeadPixLoaded() const override;
+  void SetDeadPixColumnChecked(int16_t index, int16_t value) override;
 };

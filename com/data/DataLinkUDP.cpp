@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,6 +52,15 @@ void DataLinkUDP::AllowRing(bool allowed) { g_ringAllowed = allowed; }
 std::string DataLinkUDP::GetRingRefusal() const {
   GateHold hold(const_cast<QvGate&>(m_gate));
   return m_ringRefusal;
+}
+
+std::string DataLinkUDP::DescribeReceptionPath() const {
+  std::string text = "Data link of channel " + std::to_string(m_channelId) + ": ";
+  if (m_useRing) return text + "image data from the packet ring on " + m_ring.InterfaceName();
+  text += "image data from the UDP socket";
+  if (!m_ringRefusal.empty()) return text + " (no packet ring: " + m_ringRefusal + ")";
+  if (!m_multicast.empty()) return text + " (multicast)";
+  return text + (g_ringAllowed ? "" : " (packet rings not allowed)");
 }
 
 void DataLinkUDP::OpenRing() {
@@ -149,10 +159,14 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   socklen_t length = sizeof granted;
   if (::getsockopt(m_link.NativeSocket(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
     m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+  std::string path;
   {
     GateHold hold(m_gate);
     OpenRing();
+    path = DescribeReceptionPath();
   }
+  // The log says which path runs.
+  std::fprintf(stderr, "%s\n", path.c_str());
   m_connected = true;
   m_resetFlag = true;
 }

@@ -104,6 +104,9 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   std::atomic<bool> m_useRing{false};
   std::atomic<bool> m_ringBroken{false};
   std::string m_ringRefusal;  // under the gate
+  // The path chosen at Connect, and why the ring was not taken, as the log
+  // line says it (under the gate).
+  std::string DescribeReceptionPath() const;
   // Opens the ring for the connected socket (under the gate).
   void OpenRing();
   // Takes up to m_take datagrams from the ring into the batch.

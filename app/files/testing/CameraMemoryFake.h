@@ -13,17 +13,22 @@
 // Frame n is the active parameter set's size: a 108-byte information field
 // (n as 32-bit little-endian, then "IIF!", zeros), then a pattern of row,
 // column and n. Chosen reads fail (-50, no address); a hook runs before each
-// read. It records the frames read.
+// read, another on each frame command. It records the frames read.
 class CameraMemoryFake : public FrameReadout {
  public:
   static constexpr size_t IIF_BYTES = 108;
 
   int32_t ReadFrameRetry(int32_t frame) override;
+  int32_t ReadAndShowFrame(int32_t frame, int16_t command) override {
+    if (onReadAndShowFrame) onReadAndShowFrame(frame, command);
+    return FrameReadout::ReadAndShowFrame(frame, command);
+  }
   // The bytes of frame n for a frame of `bytes` bytes of `width` columns.
   static std::vector<uint8_t> FrameBytes(int32_t frame, int32_t width, int64_t bytes);
 
   std::set<int32_t> failingReads;
   std::function<void(int32_t frame)> beforeRead;
+  std::function<void(int32_t frame, int16_t command)> onReadAndShowFrame;
   std::vector<int32_t> reads;
 
  private:

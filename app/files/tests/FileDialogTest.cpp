@@ -10,15 +10,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "AppState.h"
+#include "ControlRef.h"
 #include "CamState.h"
 #include "Environment.h"
 #include "FilesState.h"
 #include "display/DisplayHelpers.h"
 #include "filedialog/FileDialog.h"
 #include "filedialog/frmFile.h"
+#include "forms/MessageBox.h"
+#include "neighbours/MainWindow.h"
+#include "takegeo/frmSetTakeGeo.h"
 #include "neighbours/FrameReadout.h"
 #include "rec/RecStreamClass.h"
 #include "save/AutoSave.h"
@@ -40,7 +46,7 @@ class FileDialogTest : public SaverFixture {
  protected:
   void SetUp() override {
     SaverFixture::SetUp();
-    for (int n : {0, 57, 58, 59, 61, 62, 64, 154, 199, 212, 319, 320, 321, 364, 390, 391, 398, 399, 401}) {
+    for (int n : {0, 57, 58, 59, 61, 62, 64, 154, 199, 212, 319, 320, 321, 364, 390, 391, 397, 398, 399, 401}) {
       App().gaLangText[0][n] = "t" + std::to_string(n);
     }
     App().gaLangText[0][0] = "&Close";
@@ -316,6 +322,191 @@ TEST_F(FileDialogTest, UnloadingPutsTheMenuGlobalsBack) {
   EXPECT_EQ(FilesMod().gSaveFrameDestination, 0);
   EXPECT_TRUE(FilesMod().gbolFileAbort);
   EXPECT_FALSE(FilesMod().gbolNoFrameDisplay);
+}
+
+TEST_F(FileDialogTest, TheTextBoxesDropOtherKeysWithABeep) {
+  struct Case {
+    void (FileDialog::*press)(int16_t&);
+    char key;
+    bool kept;
+  } cases[] = {
+      {&FileDialog::txtSearchSpec_KeyPress, 'a', true},  {&FileDialog::txtSearchSpec_KeyPress, '7', true},
+      {&FileDialog::txtSearchSpec_KeyPress, '*', true},  {&FileDialog::txtSearchSpec_KeyPress, '_', true},
+      {&FileDialog::txtSearchSpec_KeyPress, '-', true},  {&FileDialog::txtSearchSpec_KeyPress, '+', true},
+      {&FileDialog::txtSearchSpec_KeyPress, ' ', true},  {&FileDialog::txtSearchSpec_KeyPress, '.', true},
+      {&FileDialog::txtSearchSpec_KeyPress, 8, true},    {&FileDialog::txtSearchSpec_KeyPress, '/', false},
+      {&FileDialog::txtSearchSpec_KeyPress, '?', false}, {&FileDialog::txtSearchSpec_KeyPress, '\\', false},
+      {&FileDialog::txtFileExtension_KeyPress, '.', true}, {&FileDialog::txtFileExtension_KeyPress, 'b', true},
+      {&FileDialog::txtFileExtension_KeyPress, '*', true}, {&FileDialog::txtFileExtension_KeyPress, 8, true},
+      {&FileDialog::txtFileExtension_KeyPress, '_', false}, {&FileDialog::txtFileExtension_KeyPress, ' ', false},
+  };
+  Open(Mode::SaveBitmaps);
+  for (const Case& c : cases) {
+    const int beeps = ui.Beeps();
+    int16_t key = c.key;
+    (Dialog().*c.press)(key);
+    EXPECT_EQ(key != 0, c.kept) << int(c.key);
+    EXPECT_EQ(ui.Beeps() - beeps, c.kept ? 0 : 1) << int(c.key);
+  }
+  // Enter applies an allowed extension and beeps at another; leaving the
+  // box with another one beeps and keeps it.
+  Dialog().c.txtSearchSpec = "shot";
+  Dialog().c.txtFileExtension = ".rec";
+  int16_t enter = 13;
+  Dialog().txtFileExtension_KeyPress(enter);
+  EXPECT_EQ(enter, 0);
+  EXPECT_EQ(Dialog().c.filListPattern, "shot*.rec");
+  const int beeps = ui.Beeps();
+  Dialog().c.txtFileExtension = ".tif";
+  enter = 13;
+  Dialog().txtFileExtension_KeyPress(enter);
+  EXPECT_EQ(Dialog().c.filListPattern, "shot*.rec");
+  Dialog().txtFileExtension_LostFocus();
+  EXPECT_EQ(ui.Beeps(), beeps + 2);
+  EXPECT_EQ(Dialog().c.txtFileExtension, ".tif");
+  EXPECT_EQ(Dialog().chkFileType(), 1) << "the mode stays";
+}
+
+TEST_F(FileDialogTest, LoadingARecSaysWhichFileFailedAndWhy) {
+  struct Case {
+    int32_t error;
+    std::string message;  // after the file's name
+    bool composed;        // the name composed before the read
+  } cases[] = {{-21, "t399", true}, {-20, "t64", false}, {-31, "t398", false}, {-22, "t401", false}, {-7, "", false}};
+  FilesMod().AutoSaveParam.strRecFile = "/srv/none.rec";
+  Open(Mode::LoadRec);
+  Dialog().dirList_Change(recFolder.string());
+  SetText(Window(), "txtSearchSpec", "take");
+  for (const Case& c : cases) {
+    neighbours->main.rawDataError = c.error;
+    const std::string name = c.composed ? (recFolder / "take").string() : "/srv/none.rec";
+    ExpectBox(QString::fromStdString(name + c.message), 1);
+    EXPECT_TRUE(Press(Window(), "cmdOK"));
+    EXPECT_EQ(ui.Boxes().back().style, uint32_t{KGRAB::vbExclamation}) << c.error;
+  }
+  const auto& calls = neighbours->log.calls;
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "ShowFrameFromRawData(buffer,True)"), calls.end());
+}
+
+TEST_F(FileDialogTest, TheRecStandardDialogOpensAndTakesTheStem) {
+  FilesMod().AutoSaveParam.strDrive = "C:\\";
+  Open(Mode::LoadRec);
+  ui.ExpectOpenFile({true, QString::fromStdString((recFolder / "take.rec").string()), 1});
+  EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+  ASSERT_EQ(ui.FileRequests().size(), 1u);
+  EXPECT_EQ(ui.FileRequests()[0].request.title, "Raw-files");
+  EXPECT_EQ(ui.FileRequests()[0].request.filter, "Raw-files (*.rec)|*.rec|t321 (*.*)|*.*");
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "C:");
+  EXPECT_EQ(Dialog().c.dirListPath, recFolder.string());
+  EXPECT_EQ(Text(Window(), "txtSearchSpec"), "take");
+}
+
+TEST_F(FileDialogTest, FoldersThatCannotBeReadKeepTheListsWhereTheyWere) {
+  Open(Mode::SaveBitmaps);
+  Dialog().dirList_Change(recFolder.string());
+  const std::string drive = Dialog().c.drvListDrive;
+  Dialog().drvList_Change("/no/such/drive");
+  EXPECT_EQ(Dialog().c.drvListDrive, drive);
+  EXPECT_EQ(Dialog().c.dirListPath, recFolder.string());
+  const std::string gone = (recFolder / "gone").string();
+  ExpectBox(QString::fromStdString(gone + ": " + std::strerror(ENOENT)), 1);
+  Dialog().dirList_Click(gone);
+  ASSERT_FALSE(ui.Boxes().empty());
+  EXPECT_EQ(ui.Boxes().back().style, 16u);
+}
+
+TEST_F(FileDialogTest, ARecSavesRangeIsCheckedAgainstTheFreeSpace) {
+  // Room for about one frame of 64 x 32: a range of two does not fit.
+  SaverHeader(64, 32);
+  freeBytes = 3 * 1024;
+  struct Case {
+    Mode mode;
+    size_t boxes;
+  } cases[] = {{Mode::SaveRec, 1}, {Mode::SaveBitmaps, 0}};
+  for (const Case& c : cases) {
+    Open(c.mode);
+    const size_t before = ui.Boxes().size();
+    if (c.boxes != 0) ExpectBox("t397", 1);
+    Dialog().c.txtFrom = "1";
+    Dialog().txtRange_GotFocus(1);
+    Dialog().c.txtTo = "9";
+    int16_t digit = '9';
+    Dialog().txtRange_KeyPress(1, digit);
+    int16_t enter = 13;
+    Dialog().txtRange_KeyPress(1, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(ui.Boxes().size() - before, c.boxes);
+    Form().Unload();
+  }
+}
+
+TEST_F(FileDialogTest, TheDialogIsPlacedBelowThePictureWithTheHelpOfItsMode) {
+  neighbours->main.SetControlProperty("picRingInfo", -1, MainWindow::ControlProp::Top, 1200);
+  neighbours->main.SetControlProperty("picRingInfo", -1, MainWindow::ControlProp::Height, 3000);
+  App().gaToolTipText[193] = "the play list";
+  struct Case {
+    Mode mode;
+    uint32_t help;
+  } cases[] = {{Mode::SaveBitmaps, 3500}, {Mode::LoadBitmaps, 3000}};
+  for (const Case& c : cases) {
+    Open(c.mode);
+    EXPECT_NEAR(Form().Top(), 1200 + 3000 + 800, 15) << "to a pixel";
+    EXPECT_EQ(qv::ui::ControlRef(Window()).HelpContextID(), c.help);
+    for (const char* name : {"txtFrom", "optList", "lstFrames", "cmdOK"})
+      EXPECT_EQ(qv::ui::FindControl(Window(), name).HelpContextID(), 0u) << name;
+    EXPECT_EQ(FindAs<QRadioButton>(Window(), "optList")->toolTip(), "the play list");
+    EXPECT_EQ(FindAs<QListWidget>(Window(), "lstFrames")->toolTip(), "the play list");
+    Form().Unload();
+  }
+}
+
+TEST_F(FileDialogTest, ASaveClosesTheExportDialogsAndTheDisplayCanBeSwitchedWhileItRuns) {
+  files.TakeGeometryForm().Load();
+  ASSERT_TRUE(FilesMod().gSetTakeGeoFormOpen);
+  Open(Mode::SaveBitmaps);
+  Dialog().dirList_Change(recFolder.string());
+  SetText(Window(), "txtSearchSpec", "shot");
+  SetText(Window(), "txtFrom", "1");
+  SetText(Window(), "txtTo", "3");
+  // The picture neighbour writes nothing: each frame's "not written"
+  // question is answered Yes, so the save goes on.
+  App().gaLangText[0][66] = "|66";
+  App().gaLangText[0][67] = "|67";
+  for (int frame : {1, 2, 3}) {
+    const std::string file = (recFolder / ("shot0000" + std::to_string(frame) + ".bmp")).string();
+    ExpectBox(QString::fromStdString(file + "|66|67"), 6);
+  }
+  std::vector<bool> noDisplay;
+  memory.beforeRead = [&](int32_t frame) {
+    noDisplay.push_back(FilesMod().gbolNoFrameDisplay);
+    if (frame == 2) Press(Window(), "chkFileSaveDisplay");  // switched on
+  };
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  EXPECT_FALSE(files.TakeGeometryForm().IsLoaded());
+  EXPECT_FALSE(FilesMod().gSetTakeGeoFormOpen);
+  EXPECT_EQ(noDisplay, (std::vector<bool>{true, true, false}));
+  EXPECT_FALSE(FilesMod().gbolNoFrameDisplay) << "after the save";
+  // Outside a save the box leaves the display on.
+  Press(Window(), "chkFileSaveDisplay");
+  EXPECT_FALSE(FilesMod().gbolNoFrameDisplay);
+}
+
+TEST_F(FileDialogTest, AShortenedNameIsMeasuredOncePerLength) {
+  Open(Mode::SaveBitmaps);
+  int measured = 0;
+  Dialog().compFileWidth = [] { return 100; };
+  Dialog().compFileTextWidth = [&](const std::string& text) {
+    ++measured;
+    return static_cast<int32_t>(text.size()) * 10;
+  };
+  const std::string a = "/srv/data/img0007.bmp", b = "/srv/data/abc0008.bmp";  // 21 characters
+  Dialog().showBmpFileName(a);
+  EXPECT_EQ(Dialog().c.lblCompFile, "..." + a.substr(a.size() - 5));  // 100 x 21 / 210 - 5
+  Dialog().showBmpFileName(b);
+  EXPECT_EQ(Dialog().c.lblCompFile, "..." + b.substr(b.size() - 5));
+  EXPECT_EQ(measured, 1);
+  Dialog().showBmpFileName(a + "x");
+  EXPECT_EQ(measured, 2);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "Environment.h"
 #include "FilesModule.h"
 #include "FilesState.h"
+#include "filedialog/FileDialog.h"
 #include "filedialog/frmFile.h"
+#include "neighbours/PictureView.h"
 #include "neighbours/FrameReadout.h"
 #include "rec/RawHeader.h"
 #include "sdcard/modSDCard.h"
@@ -46,6 +48,26 @@ class CardMain : public FakeMainWindow {
   size_t frameBytes = 0;
   std::vector<std::vector<uint8_t>> shown;
   std::vector<std::string> captions, infoCaptions;
+};
+
+// The picture control as a bitmap save from the card uses it: it "writes"
+// the frame the main window shows last, as its bytes.
+class CardPicture : public IPictureView {
+ public:
+  explicit CardPicture(const CardMain& main) : m_main(main) {}
+  int32_t ImageWidth() const override { return 64; }
+  int32_t ImageFullHeight() const override { return 48; }
+  int32_t ImageBits() const override { return 8; }
+  bool BMPsave(const std::string& file) override {
+    if (m_main.shown.empty()) return false;
+    const std::vector<uint8_t>& bytes = m_main.shown.back();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return true;
+  }
+
+ private:
+  const CardMain& m_main;
 };
 
 struct CardSequence {
@@ -315,6 +337,48 @@ TEST_F(SdCardTest, AReadIsRetriedOnceAfterReopeningTheReaderAlone) {
   EXPECT_EQ(modSDCard::ReadSdCardFrame(5, false, false), 0);
   EXPECT_EQ(main->shown.size(), shown + 1);
   files.FileDialogForm().Unload();
+}
+
+TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnce) {
+  WriteCard("KestraType= Kestra7\r\nReadFailsOnce=2\r\n", {{4, 1.5, 1}});
+  modSDCard::OpenSdCardReader();
+  ASSERT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_SD_CARD);
+  // The save reads through the files module, as the application's does.
+  CardPicture picture(*main);
+  FilesModule files;
+  FakeNeighbours& n = *neighbours;
+  InstallNeighbours({&n.camera, main.get(), &n.trigger, &files, &n.frames, &n.setup, &picture, &n.service,
+                     &n.profile});
+  files.FileDialogForm().Load();
+  FileDialog& dialog = files.FileDialogForm().Model();
+  const std::filesystem::path folder = root / "bmp";
+  std::filesystem::create_directories(folder);
+  FilesMod().gstrLastFilePath = folder.string();
+  dialog.SetSaveFlag(true);
+  dialog.c.txtSearchSpec = "card";
+  dialog.c.txtFileExtension = ".bmp";
+  dialog.c.optFromToValue = true;
+  dialog.c.txtFrom = "1";
+  dialog.c.txtTo = "3";
+  FilesMod().gbolNoFrameDisplay = true;
+  main->infoCaptions.clear();
+  std::string name;
+  EXPECT_EQ(dialog.DoFileActions(1, 100, 0, name), 0);
+  for (int frame : {1, 2, 3}) {
+    const std::string file = (folder / ("card0000" + std::to_string(frame) + ".bmp")).string();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes == CardFrame(frame)) << file;
+  }
+  // Only the reader was opened again: the dialog, the source and the
+  // main window's information label are as they were.
+  EXPECT_TRUE(FilesMod().gbolfrmFileLoaded);
+  EXPECT_TRUE(files.FileDialogForm().IsLoaded());
+  EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_SD_CARD);
+  EXPECT_TRUE(main->infoCaptions.empty());
+  files.FileDialogForm().Unload();
+  InstallNeighbours({&n.camera, main.get(), &n.trigger, &n.files, &n.frames, &n.setup, &n.picture, &n.service,
+                     &n.profile});
 }
 
 TEST_F(SdCardTest, OpeningFailuresAreReportedByStatusAndTheCameraIsTheSourceAgain) {

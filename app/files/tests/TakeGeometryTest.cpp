@@ -14,6 +14,7 @@
 #include "takegeo/frmSetTakeGeo.h"
 #include "testing/SaverFixture.h"
 #include "testing/UiTest.h"
+#include "vb/VbError.h"
 
 namespace {
 
@@ -149,6 +150,17 @@ TEST_F(TakeGeometryTest, MissingValuesLeaveTheirSettingsAndRatesAreKeptInTheGeom
   EXPECT_EQ(Values(), std::vector<std::string>(5, "?"));
   EXPECT_FALSE(FindAs<QPushButton>(Window(), "cmdApply")->isEnabled());
   EXPECT_FALSE(Screenshot(Window(), "frmSetTakeGeo_none").isEmpty());
+}
+
+TEST_F(TakeGeometryTest, AFailingStepIsLoggedAndApplyGoesOnToTheEnd) {
+  memory.onReadAndShowFrame = [](int32_t, int16_t command) {
+    if (command == FC_SHOW_FRAME) throw vb::VbError(5, "Invalid procedure call or argument");
+  };
+  App().gActionState = 0;
+  Open();
+  ASSERT_TRUE(Press(Window(), "cmdApply"));
+  EXPECT_TRUE(Logged("frmSetTakeGeo.cmdApply_Click: runtime-error 5, Invalid procedure call or argument"));
+  EXPECT_TRUE(FindAs<QPushButton>(Window(), "cmdApply")->isEnabled());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void KeyMap::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
         Files().SetAutoSaveMode(1);
         Files().SaveAutoSaveParam(kAutoSaveKey);
         KGRAB::ShowAutoSaveState();
-        m_keyAutoSave = true;
+        m_form.Model().gbolKeyAutoSave = true;
       }
     });
     KeyCode = KEY_F5;

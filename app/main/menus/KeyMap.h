@@ -37,11 +37,6 @@ class KeyMap {
   // start-record shortcut); run-time errors are skipped.
   void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
 
-  // gbolKeyAutoSave: auto-save was switched on by a key (the stop image
-  // clears it).
-  bool KeyAutoSave() const { return m_keyAutoSave; }
-  void SetKeyAutoSave(bool on) { m_keyAutoSave = on; }
-
  private:
   void TableKey(int16_t key, int16_t shift);
   void MoveSlider(int32_t value);
@@ -49,5 +44,4 @@ class KeyMap {
   frmMain& m_form;
   Commands m_commands;
   bool m_busy = false;
-  bool m_keyAutoSave = false;
 };

@@ -40,20 +40,11 @@ namespace {
 
 using CamControl::SkipQuietly;
 
-constexpr int16_t kNoPlace = -1;
+constexpr int16_t kNoPlace = MenuCommands::NO_PLACE;
 constexpr int32_t kAnswerNo = 7;
 constexpr int16_t kItemNoWarning = 6;
-constexpr uint32_t kMagenta = 0x00FF00FF;
-constexpr int32_t kMarkerTop = 10;
 constexpr int32_t kCameraTempFirstMs = 50;
 constexpr int32_t kShowTemperature = 5;
-
-void SetFormControl(Form& form, const char* control, auto apply) {
-  if (QWidget* widget = form.Widget()) {
-    qv::ui::ControlRef ref = qv::ui::FindControl(widget, control);
-    if (ref.IsValid()) apply(ref);
-  }
-}
 
 bool Ask(int text, int32_t style) {
   return KGRAB::ShowMsgBox(LangText(text), style, App().gstrMsgTitle) != kAnswerNo;
@@ -63,139 +54,24 @@ bool Ask(int text, int32_t style) {
 
 MenuCommands::MenuCommands(frmMain& form) : m_form(form) {}
 
-Form* MenuCommands::ShowDialog(const char* name, int16_t place) {
+void MenuCommands::SetFormControl(Form& form, const char* control,
+                                  const std::function<void(qv::ui::ControlRef&)>& apply) {
+  if (QWidget* widget = form.Widget()) {
+    qv::ui::ControlRef ref = qv::ui::FindControl(widget, control);
+    if (ref.IsValid()) apply(ref);
+  }
+}
+
+Form* MenuCommands::ShowDialog(frmMain& owner, const char* name, int16_t place) {
   Form* dialog = Forms().Find(name);
   if (dialog == nullptr) return nullptr;
-  dialog->Show(&m_form);
+  dialog->Show(&owner);
   dialog->SetWindowState(Form::vbNormal);
-  if (place != kNoPlace) KGRAB::PlaceForm(*dialog, place);
+  if (place != NO_PLACE) KGRAB::PlaceForm(*dialog, place);
   return dialog;
 }
 
-// ---- File items ----
-
-void MenuCommands::FileLog(const std::string& fixedText) {
-  if (!FilesMod().gbolTestRaw) return;
-  DeclaretionsMod::WriteFileLog(fixedText + std::to_string(FilesMod().AutoSaveParam.iRawData) + " " +
-                                m_form.Model()("lblLastFrame").caption);
-}
-
-void MenuCommands::mnuLoadClick(int32_t enuFrameSource) {
-  MainWindowModel& m = m_form.Model();
-  m("mnuSave").checked = false;
-  m("mnuSaveRaw").checked = false;
-  m_form.Sync();
-  Files().SetFileDialogSaveMode(false);
-  Form* dialog = Forms().Find("frmFile");
-  if (dialog == nullptr) return;
-  dialog->Unload();
-  FilesMod().gbolFileDlgFromMenu = true;
-  Readout().gLoadSource = enuFrameSource;
-  dialog->Load();
-  FilesMod().gbolFileDlgFromMenu = false;
-  ShowDialog("frmFile", 5);
-}
-
-void MenuCommands::mnuSaveRaw_Bmp(int32_t enuFrameDestination) {
-  FileLog("mnuSaveRaw_Bmp AutoSaveParam.iRawData:");
-  Files().SetFileDialogSaveMode(true);
-  Form* dialog = Forms().Find("frmFile");
-  if (dialog == nullptr) return;
-  dialog->Unload();
-  FilesMod().gbolFileDlgFromMenu = true;
-  Files().SetSaveDestination(enuFrameDestination);
-  dialog->Load();
-  FilesMod().gbolFileDlgFromMenu = false;
-  dialog->Show(&m_form);
-  dialog->SetWindowState(Form::vbNormal);
-  SetFormControl(*dialog, "txtFileExtension",
-                 [](qv::ui::ControlRef& box) { box.SetToolTipText(QString::fromLatin1(SAVE_TOOL_TIP)); });
-  KGRAB::PlaceForm(*dialog, 5);
-}
-
-void MenuCommands::mnuLoad_Click() {
-  FileLog("mnuLoad_Click AutoSaveParam.iRawData:");
-  MainWindowModel& m = m_form.Model();
-  m("mnuSaveRaw").enabled = Cam().CamVers.gFrameSource == FRAME_SOURCE_CAMERA;
-  m("mnuLoadRaw").checked = false;
-  mnuLoadClick(FRAME_SOURCE_BITMAP_FILES);
-}
-
-void MenuCommands::mnuLoadRaw_Click() {
-  FileLog("mnuLoadRaw_Click AutoSaveParam.iRawData:");
-  mnuLoadClick(FRAME_SOURCE_RAW_FILE);
-}
-
-void MenuCommands::mnuSave_Click() {
-  FileLog("mnuSave_Click AutoSaveParam.iRawData:");
-  m_form.Model()("mnuSaveRaw").checked = false;
-  m_form.Sync();
-  mnuSaveRaw_Bmp(0);
-}
-
-void MenuCommands::mnuSaveRaw_Click() {
-  FileLog("mnuSaveRaw_Click AutoSaveParam.iRawData:");
-  m_form.Model()("mnuSave").checked = false;
-  m_form.Sync();
-  mnuSaveRaw_Bmp(1);
-}
-
-void MenuCommands::mnuPlaySettings_Click() {
-  try {
-    ShowDialog("frmPlay", 8);
-  } catch (const vb::VbError&) {
-    // An error on the way ends the command silently.
-  }
-}
-
-void MenuCommands::mnuRecordSettings_Click() {
-  m_triggerFormHidden = false;
-  Form* dialog = ShowDialog("frmTrigger", kNoPlace);
-  if (dialog == nullptr) return;
-  const auto& cam = Cam().CamVers;
-  SetFormControl(*dialog, "chkStandby", [&](qv::ui::ControlRef& box) {
-    box.Object()->setProperty("Value", CamControl::IsTrueFlag(cam.bolStandby));
-  });
-  SetFormControl(*dialog, "chkAutoSave2SD", [&](qv::ui::ControlRef& box) {
-    box.Object()->setProperty("Value", CamControl::IsTrueFlag(cam.bolAutoSaveToSd));
-  });
-  KGRAB::PlaceForm(*dialog, 4);
-}
-
-void MenuCommands::mnuStartRecord_Click() { m_form.StartRecordTimer(); }
-
-void MenuCommands::mnuMeasure_Click() {
-  Form* dialog = Forms().Find("frmMeasure");
-  if (dialog == nullptr) return;
-  dialog->Unload();
-  dialog->Load();
-  dialog->SetTop(m_form.Top() + 1100);
-  dialog->SetLeft(m_form.Left() + m_form.Width() - dialog->Width() - m_form.Model()("vsbContrast").width - 100);
-  dialog->Show(&m_form);
-  dialog->SetWindowState(Form::vbNormal);
-}
-
-void MenuCommands::mnuMarker_Click(int16_t Index) {
-  MainWindowModel& m = m_form.Model();
-  for (int i = 0; i <= 4; ++i) m("mnuMarker", i).checked = i == Index;
-  m_form.Sync();
-  IPictureView& picture = Picture();
-  for (int32_t& line : m_markerLines) {
-    if (line == 0) continue;
-    picture.DeleteLinePt(line);
-    line = 0;
-  }
-  for (int k = 0; k < Index && k < static_cast<int>(m_markerLines.size()); ++k) {
-    const int32_t column = 20 * k + kMarkerTop;
-    const int32_t end = vb::CLng(picture.ImageHeight() / 2.0);
-    const int32_t line = picture.AddLinePt(column, kMarkerTop, column, end);
-    m_markerLines[static_cast<size_t>(k)] = line;
-    picture.SetLinePtLines(line, 1);
-    picture.SetLinePtVisible(line, true);
-    picture.SetLinePtColor(line, kMagenta);
-  }
-  picture.Refresh();
-}
+Form* MenuCommands::ShowDialog(const char* name, int16_t place) { return ShowDialog(m_form, name, place); }
 
 // ---- Dialogs ----
 

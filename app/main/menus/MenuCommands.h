@@ -2,14 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Form;
 class frmMain;
+namespace qv::ui {
+class ControlRef;
+}
 
-// The main window's menu commands: the File menu's load and save items
-// with the file dialog frmFile, the play, recording and measuring dialogs,
-// start record and the marker lines; the dialog table of the Camera,
+// The main window's menu commands: the dialog table of the Camera,
 // Filter, View, Help and File menus with its place numbers and questions,
 // the camera's standby and SD-card writing, the View and Record toggles,
 // raw display, the information line, the language, help, the status-area
@@ -18,24 +20,16 @@ class frmMain;
 // user-interface thread only.
 class MenuCommands {
  public:
-  static constexpr const char* SAVE_TOOL_TIP = "Allowed only .bmp  or .rec (for raw[download] files).";
+  static constexpr int16_t NO_PLACE = -1;
 
   explicit MenuCommands(frmMain& form);
 
-  // File items.
-  void mnuLoad_Click();
-  void mnuLoadRaw_Click();
-  void mnuSave_Click();
-  void mnuSaveRaw_Click();
-  void mnuPlaySettings_Click();
-  void mnuRecordSettings_Click();
-  void mnuStartRecord_Click();
-  void mnuMeasure_Click();
-  void mnuMarker_Click(int16_t Index);
-  int32_t MarkerLine(int index) const { return m_markerLines.at(static_cast<size_t>(index)); }
-  // gbolTriggerFormHidden: the recording loop hid the trigger dialog.
-  bool TriggerFormHidden() const { return m_triggerFormHidden; }
-  void SetTriggerFormHidden(bool hidden) { m_triggerFormHidden = hidden; }
+  // Shows the dialog modeless, owned by the main window, in window state
+  // normal, and places it by its number (NO_PLACE: not placed). Null: no
+  // such dialog.
+  static Form* ShowDialog(frmMain& owner, const char* name, int16_t place);
+  // Applies `apply` to the named control of a dialog when it has one.
+  static void SetFormControl(Form& form, const char* control, const std::function<void(qv::ui::ControlRef&)>& apply);
 
   // Dialogs.
   void mnuCameraSetup_Click();
@@ -77,17 +71,9 @@ class MenuCommands {
   std::array<int16_t, 5> SdWritingTexts() const { return m_sdTexts; }
 
  private:
-  void mnuLoadClick(int32_t enuFrameSource);
-  void mnuSaveRaw_Bmp(int32_t enuFrameDestination);
-  void FileLog(const std::string& fixedText);
-  // Shows the dialog modeless, owned by the main window, in window state
-  // normal, and places it by its number (-1: not placed). Null: no such
-  // dialog.
   Form* ShowDialog(const char* name, int16_t place);
   void SaveLanguageChoice(bool bolEnglish);
 
   frmMain& m_form;
-  std::array<int32_t, 4> m_markerLines{};
   std::array<int16_t, 5> m_sdTexts{};
-  bool m_triggerFormHidden = false;
 };

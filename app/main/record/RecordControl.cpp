@@ -22,7 +22,6 @@
 #include "log/LogEntry.h"
 #include "memory/MemoryPreparation.h"
 #include "memory/MemoryRequest.h"
-#include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/RecordingFiles.h"
@@ -91,7 +90,7 @@ void CloseWindows(frmMain& w) {
     Form* trigger = Forms().Find("frmTrigger");
     if (trigger != nullptr && trigger->IsLoaded()) {
       trigger->Hide();
-      w.Menus().SetTriggerFormHidden(true);
+      w.Model().gbolTriggerFormHidden = true;
     }
   });
   for (const char* name : {"frmFile", "frmAVI", "frmPlay", "frmSetTakeGeo"}) UnloadIfLoaded(name);

@@ -2,21 +2,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <vector>
 
 #include "AppState.h"
 #include "FilesState.h"
-#include "menus/MenuCommands.h"
+#include "menus/FileMenus.h"
 #include "CommonSlider.h"
+#include "Environment.h"
 #include "UiTest.h"
 #include "frames/FrameRanges.h"
 #include "navigation/FrameNavigation.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/PictureView.h"
+#include "neighbours/RecordingFiles.h"
 #include "picture/PictureInteraction.h"
 #include "readout/FramesState.h"
 #include "testing/ServicesFixture.h"
@@ -26,6 +31,14 @@
 using namespace qv::ui::testing;
 
 namespace {
+
+// The automatic-save settings as the keys see and change them.
+class AutoSaveFiles : public RecordingFiles {
+ public:
+  int16_t AutoSaveState() const override { return state; }
+  void SetAutoSaveState(int16_t s) override { state = s; }
+  int16_t state = 0;
+};
 
 class ShownFrames : public FrameReadout {
  public:
@@ -42,7 +55,7 @@ class FrameNavigationViewTest : public ServicesFixture {
   void SetUp() override {
     ServicesFixture::SetUp();
     ResetFramesState();
-    InstallNeighbours({nullptr, &form, nullptr, nullptr, &frames, nullptr, &form.Pictor1()});
+    InstallNeighbours({nullptr, &form, nullptr, &files, &frames, nullptr, &form.Pictor1()});
     form.Load();
     form.Show(nullptr);
     window = form.Widget();
@@ -69,6 +82,7 @@ class FrameNavigationViewTest : public ServicesFixture {
   VirtualWaitService waits;
   frmMain form;
   ShownFrames frames;
+  AutoSaveFiles files;
   QWidget* window = nullptr;
   qv::ui::CommonSlider* slider = nullptr;
 };
@@ -148,6 +162,19 @@ TEST_F(FrameNavigationViewTest, TheWindowSeesKeysBeforeTheFocusedControl) {
   QTest::keyClick(slider, Qt::Key_F6);
   EXPECT_TRUE(form.Model().mbolRecordStartPending);
   FilesMod().gbolTestRaw = false;
+  // Esc while nothing records: the automatic-save state 7 or 8 becomes 0.
+  for (int16_t state : {7, 8, 3}) {
+    files.state = state;
+    QTest::keyClick(slider, Qt::Key_Escape);
+    EXPECT_EQ(files.state, state == 3 ? 3 : 0) << state;
+  }
+  // F11 with auto-save on: live stopped, then the repeat asked of the
+  // recording loop.
+  files.SetAutoSaveMode(1);
+  App().gActionState = ACTION_LIVE;
+  QTest::keyClick(slider, Qt::Key_F11);
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  EXPECT_TRUE(form.Model().gbolRepeatRecord);
 }
 
 TEST_F(FrameNavigationViewTest, MarkerLinesAndTheLanguageMenu) {
@@ -158,16 +185,34 @@ TEST_F(FrameNavigationViewTest, MarkerLinesAndTheLanguageMenu) {
   auto* marker = window->findChild<QAction*>("mnuMarker(4)");
   ASSERT_NE(marker, nullptr);
   marker->trigger();
-  EXPECT_NE(form.Menus().MarkerLine(3), 0);
+  EXPECT_NE(form.FileItems().MarkerLine(3), 0);
   EXPECT_TRUE(marker->isChecked());
   QApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  int magenta = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) magenta += shot.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+  EXPECT_GT(magenta, 4 * 2 * 50) << "four pairs of lines over half the picture's height";
   EXPECT_FALSE(Screenshot(window, "frmMain_marker_lines").isEmpty());
+  // The language menu opened from the menu bar, drawn over the window where
+  // it pops up.
+  auto* bar = window->findChild<QMenuBar*>();
   auto* language = window->findChild<QMenu*>("mnuLanguage");
-  ASSERT_NE(language, nullptr);
-  language->popup(window->mapToGlobal(QPoint(290, 20)));
-  QApplication::processEvents();
-  EXPECT_TRUE(language->isVisible());
-  EXPECT_FALSE(Screenshot(language, "frmMain_language_menu").isEmpty());
+  ASSERT_TRUE(bar && language);
+  const QRect entry = bar->actionGeometry(language->menuAction());
+  ASSERT_FALSE(entry.isEmpty());
+  language->popup(bar->mapToGlobal(entry.bottomLeft()));
+  ASSERT_TRUE(WaitUntil([&] { return language->isVisible(); }));
+  const QPoint at = window->mapFromGlobal(language->pos());
+  QPixmap canvas(window->rect().united(QRect(at, language->size())).size());
+  canvas.fill(Qt::darkGray);
+  {
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, window->grab());
+    painter.drawPixmap(at, language->grab());
+  }
+  const auto folder = qv::platform::GetEnv("QV_SCREENSHOT_DIR");
+  EXPECT_TRUE(canvas.save(QDir(folder ? QString::fromStdString(*folder) : "screenshots").absoluteFilePath("frmMain_language_menu.png")));
   language->hide();
 }
 

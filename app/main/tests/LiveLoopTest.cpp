@@ -22,6 +22,7 @@
 #include "readout/FramesState.h"
 #include "requests/CameraRequest.h"
 #include "requests/RequestObserver.h"
+#include "save/DiskSpace.h"
 #include "service/ServiceMenu.h"
 #include "tests/MainCameraFixture.h"
 #include "texts/LanguageFile.h"
@@ -275,6 +276,28 @@ TEST_F(LiveLoopTest, TheToolbarCommands) {
   form.imgStartRecord_Click();
   EXPECT_TRUE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
   EXPECT_EQ(waits->TimerInterval(WaitService::TMR_RECORD_ACTION), 50);
+}
+
+TEST_F(LiveLoopTest, TheStopItemMarksARecordingAndTheRecordButtonAsksTheDiskFirst) {
+  App().gActionState = ACTION_RECORD;
+  App().recordingFlag = 0;
+  form.imgStop_Click();
+  EXPECT_EQ(App().recordingFlag, 0) << "the stop button marks nothing";
+  App().gActionState = ACTION_RECORD;
+  form.mnuStop_Click();
+  EXPECT_EQ(App().recordingFlag, -1) << "the stop item marks the recording";
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  // Auto-save on: a disk that holds the recording less than twice starts
+  // nothing; one that holds it often arms the start.
+  neighbours->files.SetAutoSaveMode(1);
+  DeclaretionsMod::SetFreeSpaceSourceForTest([](const std::string&) { return int64_t{1000}; });
+  ExpectBox(QString::fromStdString(LangText(397)), 1);
+  form.imgStartRecord_Click();
+  EXPECT_FALSE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
+  DeclaretionsMod::SetFreeSpaceSourceForTest([](const std::string&) { return int64_t{1} << 40; });
+  form.imgStartRecord_Click();
+  EXPECT_TRUE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
+  DeclaretionsMod::SetFreeSpaceSourceForTest({});
 }
 
 }  // namespace

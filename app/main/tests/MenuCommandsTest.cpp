@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "VirtualKeys.h"
 #include "display/DisplayHelpers.h"
 #include "log/LogFlags.h"
+#include "menus/FileMenus.h"
 #include "menus/KeyMap.h"
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
@@ -28,6 +31,7 @@
 #include "testing/FakeForm.h"
 #include "testing/ServicesFixture.h"
 #include "testing/VirtualWaitService.h"
+#include "texts/LanguageFile.h"
 #include "window/frmMain.h"
 
 namespace {
@@ -148,6 +152,7 @@ class MenuCommandsTest : public ServicesFixture {
     return code;
   }
   MenuCommands& menus() { return form.Menus(); }
+  FileMenus& fileMenus() { return form.FileItems(); }
 
   VirtualWaitService waits;
   frmMain form;
@@ -162,30 +167,31 @@ class MenuCommandsTest : public ServicesFixture {
 TEST_F(MenuCommandsTest, EachDialogOpensAtItsPlace) {
   struct Case {
     const char* dialog;
-    void (MenuCommands::*command)();
+    std::function<void()> command;
     int place;  // -1 not placed
   };
   form.Model()("mnuTestIt", 6).checked = true;  // no questions
   const Case cases[] = {
-      {"frmCamera", &MenuCommands::mnuCameraSetup_Click, -1},
-      {"frmAdapterSelect", &MenuCommands::mnuAdapterSelect_Click, 3},
-      {"frmFactoryDefault", &MenuCommands::mnuLoadFactoryProfile_Click, 16},
-      {"frmSetTakeGeo", &MenuCommands::mnuLastRecordingGeo_Click, 17},
-      {"frmWriteFileToCamera", &MenuCommands::mnuDownloadFirmware_Click, 11},
-      {"frmFilterQuadmode", &MenuCommands::LoadFilterForm, 18},
-      {"frmGammaCorrection", &MenuCommands::mnuGammaCorrection_Click, 14},
-      {"frmAVI", &MenuCommands::mnuSaveAVI_Click, 6},
-      {"frmInfotext", &MenuCommands::mnuInfotext_Click, 0},
-      {"frmXHair", &MenuCommands::mnuCrossHair_Click, -1},
-      {"frmAbout", &MenuCommands::mnuInfo_Click, -1},
-      {"frmPlay", &MenuCommands::mnuPlaySettings_Click, 8},
-      {"frmTrigger", &MenuCommands::mnuRecordSettings_Click, 4},
+      {"frmCamera", [&] { menus().mnuCameraSetup_Click(); }, -1},
+      {"frmCameraSelect", [&] { form.mnuCameraSelect_Click(); }, 2},
+      {"frmAdapterSelect", [&] { menus().mnuAdapterSelect_Click(); }, 3},
+      {"frmFactoryDefault", [&] { menus().mnuLoadFactoryProfile_Click(); }, 16},
+      {"frmSetTakeGeo", [&] { menus().mnuLastRecordingGeo_Click(); }, 17},
+      {"frmWriteFileToCamera", [&] { menus().mnuDownloadFirmware_Click(); }, 11},
+      {"frmFilterQuadmode", [&] { menus().LoadFilterForm(); }, 18},
+      {"frmGammaCorrection", [&] { menus().mnuGammaCorrection_Click(); }, 14},
+      {"frmAVI", [&] { menus().mnuSaveAVI_Click(); }, 6},
+      {"frmInfotext", [&] { menus().mnuInfotext_Click(); }, 0},
+      {"frmXHair", [&] { menus().mnuCrossHair_Click(); }, -1},
+      {"frmAbout", [&] { menus().mnuInfo_Click(); }, -1},
+      {"frmPlay", [&] { fileMenus().mnuPlaySettings_Click(); }, 8},
+      {"frmTrigger", [&] { fileMenus().mnuRecordSettings_Click(); }, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialog);
     Dialog dialog(c.dialog);
     dialog.state = Form::vbMinimized;
-    (menus().*(c.command))();
+    c.command();
     ASSERT_FALSE(dialog.calls.empty());
     EXPECT_EQ(dialog.calls.back(), "Show(frmMain)");
     EXPECT_EQ(dialog.state, Form::vbNormal);
@@ -231,7 +237,7 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   auto& m = form.Model();
   m("mnuSave").checked = m("mnuSaveRaw").checked = m("mnuLoadRaw").checked = true;
   Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
-  menus().mnuLoad_Click();
+  fileMenus().mnuLoad_Click();
   EXPECT_FALSE(m("mnuSaveRaw").enabled);
   EXPECT_FALSE(m("mnuSave").checked || m("mnuSaveRaw").checked || m("mnuLoadRaw").checked);
   EXPECT_EQ(Readout().gLoadSource, FRAME_SOURCE_BITMAP_FILES);
@@ -241,36 +247,55 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   EXPECT_EQ(Place(file), 5);
   EXPECT_EQ(extension->toolTip(), "as the dialog sets it");
   Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
-  menus().mnuLoad_Click();
+  fileMenus().mnuLoad_Click();
   EXPECT_TRUE(m("mnuSaveRaw").enabled);
   // Saving: the mode before the unload, the destination while from the menu.
   log.clear();
   file.calls.clear();
-  menus().mnuSaveRaw_Click();
+  fileMenus().mnuSaveRaw_Click();
   EXPECT_EQ(log, (Log{"SaveMode(True)", "SaveDestination(1)"}));
   EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load(from menu)", "Show(frmMain)"}));
   EXPECT_EQ(extension->toolTip().toStdString(), "Allowed only .bmp  or .rec (for raw[download] files).");
   EXPECT_EQ(Place(file), 5);
   log.clear();
-  menus().mnuLoadRaw_Click();
+  fileMenus().mnuLoadRaw_Click();
   EXPECT_EQ(Readout().gLoadSource, FRAME_SOURCE_RAW_FILE);
+}
+
+TEST_F(MenuCommandsTest, TheRecordingSettingsShowTheCamerasBoxes) {
+  Dialog trigger("frmTrigger");
+  trigger.widget = std::make_unique<QWidget>();
+  auto* standby = new QCheckBox(trigger.widget.get());
+  standby->setObjectName("chkStandby");
+  auto* sd = new QCheckBox(trigger.widget.get());
+  sd->setObjectName("chkAutoSave2SD");
+  form.Model().gbolTriggerFormHidden = true;
+  for (const bool on : {true, false}) {
+    Cam().CamVers.bolStandby = on ? -1 : 0;
+    Cam().CamVers.bolAutoSaveToSd = on ? 0 : -1;
+    fileMenus().mnuRecordSettings_Click();
+    EXPECT_EQ(standby->property("Value").toInt(), on ? 1 : 0);
+    EXPECT_EQ(sd->property("Value").toInt(), on ? 0 : 1);
+  }
+  EXPECT_FALSE(form.Model().gbolTriggerFormHidden);
+  EXPECT_EQ(trigger.calls.back(), "Show(frmMain)");
 }
 
 TEST_F(MenuCommandsTest, TheFileLogLineOnlyWithTestraw) {
   Dialog file("frmFile");
   App().gstrLogFile = (dataFolder / "qktest.log").string();
   form.Model()("lblLastFrame").caption = "0000123";
-  menus().mnuSave_Click();
+  fileMenus().mnuSave_Click();
   EXPECT_FALSE(std::filesystem::exists(App().gstrLogFile));
   FilesMod().gbolTestRaw = true;
-  menus().mnuSave_Click();
+  fileMenus().mnuSave_Click();
   const std::string text = ReadFile(App().gstrLogFile);
   EXPECT_NE(text.find("mnuSave_Click AutoSaveParam.iRawData:0 0000123"), std::string::npos) << text;
   EXPECT_NE(text.find("mnuSaveRaw_Bmp AutoSaveParam.iRawData:0 0000123"), std::string::npos) << text;
 }
 
 TEST_F(MenuCommandsTest, MarkerLines) {
-  menus().mnuMarker_Click(4);
+  fileMenus().mnuMarker_Click(4);
   EXPECT_EQ(picture.Lines(), (std::vector<std::string>{"10,10-10,240", "30,10-30,240", "50,10-50,240", "70,10-70,240"}));
   for (const auto& [id, colour] : picture.colours) {
     EXPECT_EQ(colour, 0x00FF00FFu);
@@ -279,15 +304,15 @@ TEST_F(MenuCommandsTest, MarkerLines) {
   }
   EXPECT_TRUE(form.Model()("mnuMarker(4)").checked);
   EXPECT_FALSE(form.Model()("mnuMarker(0)").checked);
-  menus().mnuMarker_Click(2);
+  fileMenus().mnuMarker_Click(2);
   EXPECT_EQ(picture.Lines(), (std::vector<std::string>{"10,10-10,240", "30,10-30,240"}));
-  menus().mnuMarker_Click(0);
+  fileMenus().mnuMarker_Click(0);
   EXPECT_TRUE(picture.Lines().empty());
   picture.height = 481;
-  menus().mnuMarker_Click(1);
+  fileMenus().mnuMarker_Click(1);
   EXPECT_EQ(picture.Lines(), (std::vector<std::string>{"10,10-10,240"}));
   picture.height = 483;
-  menus().mnuMarker_Click(1);
+  fileMenus().mnuMarker_Click(1);
   EXPECT_EQ(picture.Lines(), (std::vector<std::string>{"10,10-10,242"}));
 }
 
@@ -344,6 +369,11 @@ TEST_F(MenuCommandsTest, TheLanguageIsWrittenForTheNextStart) {
   EXPECT_TRUE(form.Model()("mnuGerman").checked);
   EXPECT_FALSE(form.Model()("mnuEnglish").checked);
   EXPECT_EQ(App().gLanguage, 0);  // nothing reloaded
+  EXPECT_EQ(KGRAB::ReadLanguageChoice(), 1) << "the next start reads German";
+  ExpectBox(QString::fromStdString(LangText(159)), 1);
+  menus().mnuEnglish_Click();
+  EXPECT_EQ(ReadFile(dataFolder / "LANG.DAT"), " 0 \r\n");
+  EXPECT_EQ(KGRAB::ReadLanguageChoice(), 0);
   // A data folder that cannot be written: the box, the marks unchanged.
   App().gstrDataPath = (dataFolder / "missing" / "folder").string();
   form.Model()("mnuEnglish").checked = true;
@@ -388,7 +418,7 @@ TEST_F(MenuCommandsTest, RecordingKeys) {
   FilesMod().gbolTestRaw = true;
   EXPECT_EQ(Key(KeyMap::KEY_F6), KeyMap::KEY_F5);
   EXPECT_EQ(files.AutoSaveMode(), 1);
-  EXPECT_TRUE(form.Keys().KeyAutoSave());
+  EXPECT_TRUE(form.Model().gbolKeyAutoSave);
   EXPECT_EQ(log, (Log{"SaveAutoSaveParam(17)"}));
   EXPECT_EQ(Key(KeyMap::KEY_F6), KeyMap::KEY_F5);
   EXPECT_EQ(log.size(), 1u);

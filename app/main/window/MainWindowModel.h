@@ -77,12 +77,10 @@ class MainWindowModel {
   // recording state it tracks (glngCameraRecordState, not 0 while tracked).
   bool mbolRecordStartPending = false;
   // The recording chain: tmrRecordAction's handler works, StartRecord runs,
-  // the demonstration loop's cycle (-1, then 0 once the loop ended), and the
-  // repeat request of the F11 key (gbolRepeatRecord).
+  // and the demonstration loop's cycle (-1, then 0 once the loop ended).
   bool mbolRecordActionBusy = false;
   bool mbolRecordRunning = false;
   int16_t mintMesseCycle = -1;
-  bool gbolRepeatRecord = false;
   bool mbolRecordActive = false;
   bool mbolAbortRequested = false;
   int32_t mlngSavedFramesAfter = 0;
@@ -100,10 +98,15 @@ class MainWindowModel {
   int32_t gSourceFirstFrame = 0;
   // imgLive_Click runs (a second click does nothing); tmrRecord's ticks for
   // the recording loop; the auto-save asked for by the keyboard (the stop
-  // button clears it).
+  // button clears it); the keyboard's request that the recording loop save
+  // the recording and record again.
   bool mbolLiveClickBusy = false;
   int32_t mlngRecordTicks = 0;
   bool gbolKeyAutoSave = false;
+  bool gbolRepeatRecord = false;
+  // The recording loop hid the recording settings dialog, to be shown
+  // again after the recording (the settings item clears it).
+  bool gbolTriggerFormHidden = false;
 
  private:
   void Add(const std::string& name, Kind kind, const std::string& parent = {});

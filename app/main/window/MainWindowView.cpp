@@ -27,6 +27,7 @@
 #include "log/LogEntry.h"
 #include "VirtualKeys.h"
 #include "menus/KeyMap.h"
+#include "menus/FileMenus.h"
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
 #include "picture/PictureInteraction.h"
@@ -434,15 +435,19 @@ void MainWindowView::OnAction(const std::string& name) {
   if (name == "mnuStop") m_form.mnuStop_Click();
   FrameNavigation& nav = m_form.Navigation();
   MenuCommands& menus = m_form.Menus();
+  FileMenus& files = m_form.FileItems();
+  static const std::map<std::string, void (FileMenus::*)()> kFileItems = {
+      {"mnuLoad", &FileMenus::mnuLoad_Click},
+      {"mnuLoadRaw", &FileMenus::mnuLoadRaw_Click},
+      {"mnuSave", &FileMenus::mnuSave_Click},
+      {"mnuSaveRaw", &FileMenus::mnuSaveRaw_Click},
+      {"mnuPlaySettings", &FileMenus::mnuPlaySettings_Click},
+      {"mnuRecordSettings", &FileMenus::mnuRecordSettings_Click},
+      {"mnuStartRecord", &FileMenus::mnuStartRecord_Click},
+      {"mnuMeasure", &FileMenus::mnuMeasure_Click},
+  };
+  if (auto item = kFileItems.find(name); item != kFileItems.end()) Run([&] { (files.*(item->second))(); });
   static const std::map<std::string, void (MenuCommands::*)()> kMenuItems = {
-      {"mnuLoad", &MenuCommands::mnuLoad_Click},
-      {"mnuLoadRaw", &MenuCommands::mnuLoadRaw_Click},
-      {"mnuSave", &MenuCommands::mnuSave_Click},
-      {"mnuSaveRaw", &MenuCommands::mnuSaveRaw_Click},
-      {"mnuPlaySettings", &MenuCommands::mnuPlaySettings_Click},
-      {"mnuRecordSettings", &MenuCommands::mnuRecordSettings_Click},
-      {"mnuStartRecord", &MenuCommands::mnuStartRecord_Click},
-      {"mnuMeasure", &MenuCommands::mnuMeasure_Click},
       {"mnuCameraSetup", &MenuCommands::mnuCameraSetup_Click},
       {"mnuAdapterSelect", &MenuCommands::mnuAdapterSelect_Click},
       {"mnuLoadFactoryProfile", &MenuCommands::mnuLoadFactoryProfile_Click},
@@ -472,7 +477,7 @@ void MainWindowView::OnAction(const std::string& name) {
   if (auto item = kMenuItems.find(name); item != kMenuItems.end()) Run([&] { (menus.*(item->second))(); });
   if (name.rfind("mnuMarker(", 0) == 0) {
     const auto index = static_cast<int16_t>(std::stoi(name.substr(10, name.size() - 11)));
-    Run([&] { menus.mnuMarker_Click(index); });
+    Run([&] { files.mnuMarker_Click(index); });
   }
   if (name == "mnuBack") nav.mnuBack_Click();
   if (name == "mnuForward") nav.mnuForward_Click();

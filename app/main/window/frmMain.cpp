@@ -9,6 +9,7 @@
 #include "requests/SkipOnFault.h"
 #include "grabber/GrabberParams.h"
 #include "log/LogFlags.h"
+#include "menus/FileMenus.h"
 #include "menus/KeyMap.h"
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
@@ -44,13 +45,14 @@ frmMain::frmMain()
       m_pictureEvents(std::make_unique<PictureInteraction>(*this)),
       m_picture(std::make_unique<MainPicture>()),
       m_keys(std::make_unique<KeyMap>(*this)),
+      m_fileMenus(std::make_unique<FileMenus>(*this)),
       m_menus(std::make_unique<MenuCommands>(*this)) {
   CamControl::SetTimerHandler(WaitService::TMR_TIMER1, [this] { m_navigation->Timer1_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, [this] { tmrRecord_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_RECORD_ACTION, [this] { tmrRecordAction_Timer(); });
-  auto& keys = m_keys->Hooks();
+  KeyMap::Commands& keys = m_keys->Hooks();
   keys.stop = [this] { mnuStop_Click(); };
   keys.abortRecording = [this](int16_t mode) { DoAbortRecording(mode); };
   keys.repeatRecord = [this] { m_model.gbolRepeatRecord = true; };

@@ -16,6 +16,7 @@ class IPictureView;
 class MainPicture;
 class KeyMap;
 class MenuCommands;
+class FileMenus;
 
 // The main window: its model of named controls, the procedures of its
 // layout, control states and status display, the MainWindow neighbour the
@@ -184,9 +185,11 @@ class frmMain : public WidgetForm, public MainWindow {
   // (navigation/); the picture's events and the bars beside it (picture/).
   FrameNavigation& Navigation() { return *m_navigation; }
   PictureInteraction& PictureEvents() { return *m_pictureEvents; }
-  // The keyboard shortcuts (menus/) and the menu commands of the File,
-  // Camera, Filter, View, Help, language and Record menus.
+  // The keyboard shortcuts (menus/), the File menu's load and save items
+  // with the play, recording, measuring and marker items, and the menu
+  // commands of the Camera, Filter, View, Help, language and Record menus.
   KeyMap& Keys() { return *m_keys; }
+  FileMenus& FileItems() { return *m_fileMenus; }
   MenuCommands& Menus() { return *m_menus; }
   // vsbZoom set from code: its Change handler runs when the value differs.
   void SetZoomBar(int32_t value);
@@ -235,6 +238,7 @@ class frmMain : public WidgetForm, public MainWindow {
   std::unique_ptr<PictureInteraction> m_pictureEvents;
   std::unique_ptr<MainPicture> m_picture;
   std::unique_ptr<KeyMap> m_keys;
+  std::unique_ptr<FileMenus> m_fileMenus;
   std::unique_ptr<MenuCommands> m_menus;
   bool m_inResize = false;
 };

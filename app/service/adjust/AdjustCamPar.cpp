@@ -123,9 +123,9 @@ void AdjustCamPar::Build() {
   c.Add("chkEnableFPN", -1, K::CheckBox, "picFPN", 0, 60, 1600, 255, "Correct FPN");
   c.Add("Label6", -1, K::Label, "picFPN", 1700, 60, 1500, 255, "FPN multiplier:");
   c.Add("txtFPN", -1, K::TextBox, "picFPN", 3300, 30, 900, 315, "");
-  c.Add("txtReadOff", -1, K::TextBox, "", 6400, b, 1100, 375, "0");
 
   BuildTests();
+  BuildFrameTests();
   c.OnClick("optSet1", [this](int i) { optSet1_Click(i); });
   c.OnChange("sldRegAx", [this](int i) { sldRegAx_Change(i); });
   c.OnKeyDown("sldRegAx", [this](int i, int16_t code, int16_t) {
@@ -144,7 +144,6 @@ void AdjustCamPar::Build() {
     return KGRAB::KeyAsciiDigitsOnly(key);
   });
   c.OnLostFocus("txtFPN", [this](int) { txtFPN_LostFocus(); });
-  c.OnLostFocus("txtReadOff", [this](int) { App().gFrameAddressOffset = LeadingLong(m_c.Text("txtReadOff")); });
   c.OnClick("cmdOK", [this](int) { cmdOK_Click(); });
   c.OnClick("cmdCancel", [this](int) { cmdCancel_Click(); });
   c.OnClick("cmdDefault", [this](int) { cmdDefault_Click(); });
@@ -171,7 +170,7 @@ void AdjustCamPar::Form_Load() {
     CamControl::SetRegisterTable(2, i, value);
   }
   m_regBusy = false;
-  m_c.SetText("txtReadOff", Number(App().gFrameAddressOffset));
+  SetTestDefaults();
   m_c.SetVisible("cmdADCselfCalibration", false);
   const auto names = RegisterNames(Type());
   for (int i = 1; i <= 8; ++i) m_c.SetCaption("lblRegAX", i, names[static_cast<size_t>(i)]);
@@ -231,12 +230,6 @@ void AdjustCamPar::ShowAllParams() {
   }
   m_c.SetEnabled("txtCamParValue", 5, Type() == 7);
   Changed();
-}
-
-void AdjustCamPar::StopImageSizeTest() {
-  // The image-size test runs only while the form is loaded.
-  bolImageSizeTestRunning = 0;
-  Svc().gbolImageSizeTest = 0;
 }
 
 void AdjustCamPar::showParFrame(int16_t index) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DialogSupport.h"
+#include "ServiceList.h"
 #include "SetupControls.h"
 
 // The adjustment form frmAdjustCamPar without widgets: the sensor's eight
@@ -67,9 +68,30 @@ class AdjustCamPar {
   double dblCycles = 0, dblTxErr = 0, dblRxErr = 0, dblCmpErr = 0;
   std::array<int16_t, 4> aintTestPhase{};
 
+  // The time-stamp check of the recorded frames.
+  void cmdCheckDiff_Click();
+  int16_t txtTimeDiff_KeyPress(int16_t keyAscii);
+  void lstWrongTs_Click(int index);
+  void lstWrongTs_DblClick();
+  ServiceList lstWrongTs;
+  int32_t lngCheckFrame = 1;
+  double dblPrevTimeStamp = 0, dblTimeStamp = 0;
+
+  // The image-size test and the store test (form timers).
+  void cmdTestI_Click();
+  void tmrTestI_Timer();
+  void cmdpc_Click();
+  void tmrTestpc_Timer();
+  int32_t lngImageSizeCycles = 0;
+
  private:
   void Build();
   void BuildTests();
+  void BuildFrameTests();
+  void SetTestDefaults();
+  double ReadTimeStamp(int32_t frame);
+  double AllowedTimeDiff() const;
+  void EndCheck();
   void ShowCounters();
   void Changed();
   void DoEvents();
@@ -81,6 +103,8 @@ class AdjustCamPar {
   int m_running = 0;
   bool m_bolLoading = false;
   bool m_regBusy = false;
+  bool m_suppressListClick = false;
+  uint32_t m_checkDiffBackColor = 0;
 };
 
 // The register names of a camera type (entries 1 to 8; empty: hidden).

@@ -7,7 +7,9 @@ AdjustCamParView::AdjustCamParView(Form&, std::function<void()> unloadLater)
   hooks.unload = [this] { UnloadLater(); };
   m_model = std::make_unique<AdjustCamPar>(hooks);
   setWindowTitle("Adjust Parameters and Test");
-  Build(m_model->Controls(), {});
+  AdjustCamPar& m = *m_model;
+  Build(m.Controls(), {{"lstWrongTs", {&m.lstWrongTs, [&m](int i) { m.lstWrongTs_Click(i); },
+                                       [&m](int) { m.lstWrongTs_DblClick(); }}}});
   Refresh();
 }
 

@@ -26,6 +26,10 @@
 #include "testing/VirtualWaitService.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbDate.h"
+#include "vb/VbRandom.h"
+#include "CameraSetupView.h"
+#include <QLocale>
+#include <map>
 
 namespace {
 
@@ -288,6 +292,178 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   windowForm.Show(nullptr);
   EXPECT_TRUE(windowForm.Model()->Controls()("fraAdjust", 3).visible);
   EXPECT_FALSE(windowForm.Model()->Controls()("fraAdjust", 0).visible);
+}
+
+// The time-stamp check reads frames through the frame read-out: here
+// scripted stamps (microseconds) by the frame the main window was set to.
+class TimeStampTest : public AdjustTest {
+ protected:
+  void SetUp() override {
+    AdjustTest::SetUp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    neighbours->frames.onReadAndShowFrame = [this](int32_t frame, int16_t command) {
+      if (command == FC_SHOW_FRAME) shown.push_back(frame);
+      if (command != FC_READ_FRAME) return;
+      ASSERT_NE(Readout().gFrameTimeRequest, 0);
+      const int32_t n = neighbours->main.currentFrame;
+      reads.push_back(n);
+      Readout().gFrameTimeResult = stamps.count(n) != 0 ? stamps[n] : 1000.0 * n;
+    };
+  }
+  void TearDown() override {
+    QLocale::setDefault(QLocale::system());
+    AdjustTest::TearDown();
+  }
+  void Range(int32_t count) {
+    App().glngDisplayFirstFrame = 1;
+    App().glngDisplayFrameCount = count;
+  }
+  std::map<int32_t, double> stamps;
+  std::vector<int32_t> reads, shown;
+};
+
+TEST_F(TimeStampTest, DefaultLimitIsOnePeriodAndTwoCounts) {
+  Cam().gdblTimerBasis = 51.52;
+  App().gaCamPar(0, CP_FrameRate) = 1000;
+  Camera("4");
+  EXPECT_EQ(C().Text("txtTimeDiff"), "1.103");
+  App().gaCamPar(0, CP_FrameRate) = 0;
+  form = std::make_unique<AdjustCamPar>();
+  form->Form_Load();
+  EXPECT_EQ(C().Text("txtTimeDiff"), "20");
+  int16_t key = '.';
+  EXPECT_EQ(C().KeyPress("txtTimeDiff", -1, key), ',');
+}
+
+TEST_F(TimeStampTest, WrongStampsAreListedAndTheButtonTurnsRed) {
+  Camera("4");
+  Range(30);
+  // 2 ms from 11 to 12; 14 and 15 equal (not listed); 25 earlier than 24.
+  for (int32_t n = 1; n <= 30; ++n)
+    stamps[n] = 1050.0 * n + (n >= 12 ? 950 : 0) - (n >= 15 ? 1050 : 0) - (n >= 25 ? 1051 : 0);
+  // The box's "." became ","; in this locale it is read all the same.
+  C().SetText("txtTimeDiff", "1,103");
+  const uint32_t colour = C()("cmdCheckDiff").backColor;
+  uint32_t colourAt20 = 0;
+  waits->WhenDoEvents([&] { return form->lngCheckFrame == 20; }, [&] { colourAt20 = C()("cmdCheckDiff").backColor; });
+  neighbours->main.currentFrame = 0;
+  Readout().gLastShownFrame = 7;
+  form->cmdCheckDiff_Click();
+  EXPECT_EQ(reads.size(), 29u);  // frames 1 .. 29
+  EXPECT_EQ(form->lstWrongTs.items, (std::vector<std::string>{"00012  2.000", "00025  -0.001"}));
+  EXPECT_EQ(colourAt20, 255u);
+  EXPECT_EQ(C()("cmdCheckDiff").backColor, colour);
+  EXPECT_EQ(C().Text("cmdCheckDiff"), "Check");
+  EXPECT_EQ(form->lngCheckFrame, 1);
+  EXPECT_EQ(neighbours->main.currentFrame, 7);  // back to the frame on display
+  EXPECT_TRUE(shown.empty());                   // the check's selections show nothing
+  form->lstWrongTs_Click(0);
+  EXPECT_EQ(shown, std::vector<int32_t>{12});
+  form->lstWrongTs_DblClick();
+  EXPECT_TRUE(form->lstWrongTs.items.empty());
+}
+
+TEST_F(TimeStampTest, ShortRangeReadsOneFrameAndStopInLiveRestartsTheLiveReadout) {
+  Camera("4");
+  Range(1);
+  form->lngCheckFrame = 5;
+  form->cmdCheckDiff_Click();
+  EXPECT_EQ(reads, std::vector<int32_t>{5});
+  EXPECT_TRUE(form->lstWrongTs.items.empty());
+  EXPECT_EQ(form->lngCheckFrame, 1);
+  // Stopped by its button: it goes on at its frame next time; live restarts.
+  Range(100);
+  App().gActionState = ACTION_LIVE;
+  waits->WhenDoEvents([&] { return true; }, [&] { form->cmdCheckDiff_Click(); });
+  form->cmdCheckDiff_Click();
+  EXPECT_EQ(form->lngCheckFrame, 11);
+  EXPECT_EQ(neighbours->main.currentFrame, 0);
+  EXPECT_NE(App().gbolLiveRestartRequested, 0);
+}
+
+// The image-size test steps the setup dialog's sensor window.
+TEST_F(AdjustTest, ImageSizeTestStepsTheSensorWindowWithTheRandomSource) {
+  Camera("4");
+  CameraSetupForm setup;
+  App().gbolAppRunning = -1;  // the profile's assign ends no program
+  CamParTable& p = App().gaCamPar;
+  p(0, CP_LineLen) = 640;
+  p(0, CP_NumLin) = 512;
+  p(0, CP_FrameRate) = 500;
+  p(0, CP_ActSensorFreq) = 100;
+  p(0, CP_Photo) = 100;
+  p(0, CP_PhotoLow) = 50;
+  p(0, CP_TotalGain) = 1;
+  p(0, CP_slope_value) = 1;
+  p(0, CP_slope_count) = 1;
+  p(0, CP_Videodatenbreite) = 8;
+  setup.Show(nullptr);
+  ASSERT_NE(setup.Model(), nullptr);
+  SetupControls& s = setup.Model()->c;
+  vb::SetRandomSource([] { return 0.5; });
+  const int32_t maxHeight = CamControl::AccessImageHeight(CamControl::GEOMETRY_MAXIMUM, 0);
+  const int32_t maxWidth = CamControl::AccessImageWidth(CamControl::GEOMETRY_MAXIMUM, 0);
+  const int32_t hStep = CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 1, 0);
+  const int32_t wStep = CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 0, 0);
+  ASSERT_GT(hStep, 0);
+  form->cmdTestI_Click();
+  EXPECT_EQ(C().Text("cmdTestI"), "Stop Test");
+  EXPECT_EQ(C().Value("tmrTestI"), 200);
+  EXPECT_NE(Svc().gbolImageSizeTest, 0);
+  s.SetText("txtSensorParams", 1, std::to_string(maxHeight - hStep));
+  s.SetText("txtSensorParams", 0, std::to_string(maxWidth));
+  form->tmrTestI_Timer();
+  EXPECT_EQ(s.Text("txtSensorParams", 1), std::to_string(maxHeight));
+  EXPECT_EQ(s.Text("txtSensorParams", 0), "144");
+  EXPECT_TRUE(setup.Model()->bolApplyText);
+  EXPECT_EQ(C().Value("tmrTestI"), 5100);  // 0.5 x 200 + 5000
+  EXPECT_TRUE(C()("tmrTestI").enabled);
+  EXPECT_EQ(C().Text("lblTest"), "1");
+  s.SetText("txtSensorParams", 0, std::to_string(144 - 2 * wStep));
+  form->tmrTestI_Timer();
+  EXPECT_EQ(s.Text("txtSensorParams", 1), "100");
+  EXPECT_EQ(s.Text("txtSensorParams", 0), "1280");
+  form->StopImageSizeTest();
+  EXPECT_EQ(C().Text("cmdTestI"), "Test");
+  EXPECT_FALSE(C()("tmrTestI").enabled);
+  EXPECT_EQ(Svc().gbolImageSizeTest, 0);
+  EXPECT_FALSE(setup.Model()->bolApplyText);
+  vb::SetRandomSource({});
+  setup.Unload();
+}
+
+TEST_F(AdjustTest, StopOfTheImageSizeTestWithoutTheFormOnlyClearsItsMark) {
+  Svc().gbolImageSizeTest = -1;
+  service.StopImageSizeTest();
+  EXPECT_EQ(Svc().gbolImageSizeTest, 0);
+  EXPECT_FALSE(windowForm.IsLoaded());
+}
+
+TEST_F(AdjustTest, StoreTestArmsFirstThenStoresEverySecondAndReadOffsetFollowsTheBox) {
+  Camera("4");
+  form->cmdpc_Click();
+  EXPECT_EQ(C().Text("cmdpc"), "start test :pc");
+  EXPECT_FALSE(C()("tmrTestpc").enabled);
+  form->cmdpc_Click();
+  EXPECT_EQ(C().Text("cmdpc"), "stop test :pc");
+  EXPECT_TRUE(C()("tmrTestpc").enabled);
+  EXPECT_EQ(C().Value("tmrTestpc"), 1000);
+  const nvi::EmuCameraMark mark = camera->Mark();
+  form->tmrTestpc_Timer();
+  const auto commands = Commands(mark);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands[0], ":pc");
+  EXPECT_TRUE(C()("tmrTestpc").enabled);
+  // Stopped while the tick yields: the timer stays off.
+  waits->WhenDoEvents([&] { return true; }, [&] { form->cmdpc_Click(); });
+  form->tmrTestpc_Timer();
+  EXPECT_FALSE(C()("tmrTestpc").enabled);
+  EXPECT_EQ(C().Value("tmrTestpc"), 0);
+
+  C().SetText("txtReadOff", "4096");
+  EXPECT_EQ(App().gFrameAddressOffset, 4096);
+  C().SetText("txtReadOff", "");
+  EXPECT_EQ(App().gFrameAddressOffset, 0);
 }
 
 }  // namespace

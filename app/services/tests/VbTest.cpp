@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "vb/VbFormat.h"
 #include "vb/VbNumbers.h"
+#include "vb/VbRandom.h"
 #include "vb/VbRegional.h"
 #include "vb/VbText.h"
 
@@ -157,6 +158,22 @@ TEST(VbRegional, NumbersGoOutWithTheUsersSeparatorAndComeBackWithEither) {
                {"", std::nullopt}, {"abc", std::nullopt}, {"1,000.5", std::nullopt}, {"2,5x", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(vb::CDblRegional(c.text), c.value) << c.text;
   QLocale::setDefault(old);
+}
+
+TEST(VbRandom, GeneratorStaysBelowOneAndATestSourceTakesItsPlace) {
+  bool varied = false;
+  const double first = vb::Rnd();
+  for (int i = 0; i < 1000; ++i) {
+    const double r = vb::Rnd();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+    varied = varied || r != first;
+  }
+  EXPECT_TRUE(varied);
+  vb::SetRandomSource([] { return 0.25; });
+  EXPECT_EQ(vb::Rnd(), 0.25);
+  vb::SetRandomSource({});
+  EXPECT_LT(vb::Rnd(), 1.0);
 }
 
 }  // namespace

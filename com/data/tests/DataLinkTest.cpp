@@ -4,7 +4,11 @@
 #include <arpa/inet.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,8 +122,14 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
     command.Connect(QvAdapterID(), text.c_str());
     command.SetAnswerTimeout(40);
     link = std::make_unique<DataLinkUDP>(0, &command);
+    ::testing::internal::CaptureStderr();
     link->Connect(QvAdapterID(), text.c_str());
+    const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(link->GetReceptionPath(), GetParam()) << link->GetRingRefusal();
+    // The log says which path runs.
+    EXPECT_EQ(log, GetParam() == DataLinkUDP::ReceptionPath::RING
+                       ? "Data link of channel 0: image data from the packet ring on lo\n"
+                       : "Data link of channel 0: image data from the UDP socket (packet rings not allowed)\n");
     link->SetFirstPacketTimeout(2000);
     link->SetPacketTimeout(200);
     link->SetRequestTimeout(5000);
@@ -525,8 +536,55 @@ TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
 // and says why; an image still arrives whole.
 TEST_P(DataLinkUDPTest, WithoutCapNetRawTheSocketPathRuns) {
   if (GetParam() != DataLinkUDP::ReceptionPath::RING) GTEST_SKIP() << "the ring variant drops the capability";
-  EXPECT_EXIT(::_exit(DropCapNetRaw() ? ReceiveOnTheSocketPath() : 2),
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(::_exit(DropCapNetRaw() ? ReceiveOnTheSocketPath() : 2), ::testing::ExitedWithCode(0),
+              "Data link of channel 0: image data from the UDP socket \\(no packet ring: Packet socket: "
+              "Operation not permitted\\)");
+}
+
+// A ring whose interface goes down ends the receptions as a failed socket
+// does: aborted at once, not left to their time-outs. In a child process
+// with a network namespace of its own, whose loopback interface it takes
+// down; 77 where it cannot have one.
+int ReceiveWhileTheInterfaceGoesDown() {
+  if (::unshare(CLONE_NEWNET) != 0) return 77;
+  const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq lo{};
+  std::strcpy(lo.ifr_name, "lo");
+  lo.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+  if (::ioctl(control, SIOCSIFFLAGS, &lo) != 0) return 77;
+  nvi::EmuOptions options;
+  options.address = "127.1.20.40";
+  nvi::EmuDevice own(options);
+  if (!own.Start(nullptr)) return 3;
+  own.SetResetFlag(false);
+  CmdLinkUDP commands;
+  commands.Connect(QvAdapterID(), "[127.1.20.40]");
+  DataLinkUDP udp(0, &commands);
+  udp.Connect(QvAdapterID(), "[127.1.20.40]");
+  if (udp.GetReceptionPath() != DataLinkUDP::ReceptionPath::RING) return 4;
+  udp.ClearResetFlag();
+  udp.SetFirstPacketTimeout(20000);
+  std::vector<uint8_t> image(10000);
+  QvResultEvent done(false, false);
+  DriverSharedMemory record{};
+  udp.ReceiveImage(image.data(), 10000, &done, &record, false, false, nullptr);
+  lo.ifr_flags = 0;
+  if (::ioctl(control, SIOCSIFFLAGS, &lo) != 0) return 5;
+  ::close(control);
+  const uint32_t result = done.WaitUntilSignaled(5000);
+  return result == QV_RESULT_ABORTED ? 0 : 6;
+}
+
+TEST_P(DataLinkUDPTest, ARingWhoseInterfaceGoesDownEndsTheReceptions) {
+  if (GetParam() != DataLinkUDP::ReceptionPath::RING) GTEST_SKIP() << "a ring's failure";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(ReceiveWhileTheInterfaceGoesDown());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace of the test's own";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DataLinkUDPTest,

@@ -35,6 +35,8 @@
 #include "QvPixelConverter.h"
 #include "QvPixelType.h"
 #include "QvRGB32.h"
+#include "QvMovieSelectionDialog.h"
+#include "QvVideoCompressor.h"
 #include "SavingThread.h"
 #include "MessageBoxStyle.h"
 #include <QApplication>
@@ -190,6 +192,8 @@ void QvAcquisitionPage::BuildControls() {
   connect(m_saveTo, &QPushButton::clicked, this, &QvAcquisitionPage::OnSaveTo);
   connect(m_save, &QPushButton::clicked, this, &QvAcquisitionPage::OnSave);
   connect(m_saveCancel, &QPushButton::clicked, this, &QvAcquisitionPage::OnSaveCancel);
+  connect(m_formatButtons[IDC_FORMAT_MOVIE], &QRadioButton::clicked, this, &QvAcquisitionPage::OnMovieClicked);
+  connect(m_properties, &QPushButton::clicked, this, &QvAcquisitionPage::OnMovieProperties);
 }
 
 bool QvAcquisitionPage::OnCommand(int id) {
@@ -339,6 +343,32 @@ void QvAcquisitionPage::OnSaveCancel() {
   if (m_savingThread) m_savingThread->StopThread();
 }
 
+void QvAcquisitionPage::OnMovieClicked() {
+  if (!m_movieWriter) OnMovieProperties();
+  if (!m_movieWriter) {
+    // Cancelled: no format is checked rather than a movie without a file.
+    m_formats->setExclusive(false);
+    m_formatButtons[IDC_FORMAT_MOVIE]->setChecked(false);
+    m_formats->setExclusive(true);
+  }
+}
+
+void QvAcquisitionPage::OnMovieProperties() {
+  QvMovieSelectionDialog dialog(nullptr);
+  if (m_movieWriter) {
+    dialog.m_moviePath = QString::fromStdString(m_movieWriter->m_moviePath);
+    dialog.SetCompressorChoice(m_movieWriter->CompressorChoice());
+  }
+  if (qv::ui::Ui().RunModal(dialog) != QDialog::Accepted) return;
+  if (!m_movieWriter) m_movieWriter = std::make_unique<QvVideoCompressor>();
+  m_movieWriter->SetCompressorChoice(dialog.TakeCompressorChoice());
+  m_movieWriter->m_moviePath = dialog.m_moviePath.toStdString();
+  // "Movie" checked; the other controls keep what the operator typed (the
+  // fields may not hold it yet).
+  m_saveFormat = SAVE_MOVIE;
+  m_formatButtons[IDC_FORMAT_MOVIE]->setChecked(true);
+}
+
 void QvAcquisitionPage::ShowSaveControls(bool saving, bool infinite) {
   m_progress->setVisible(saving && !infinite);
   m_saveCancel->setVisible(saving);
@@ -353,7 +383,6 @@ void QvAcquisitionPage::OnSave() {
   const QvChannel channel = CurrentChannel();
   QvImageBuffer& buffer = app.GetImageBuffer(channel);
   QvPerfMonitor& monitor = app.m_grabber->GetPerformanceMonitor(QvChannel(0, ""));
-  (void)monitor;
   if (!DoDataExchange(true)) return;
   const int format = m_saveFormat;
   // The destination type lives as long as the save.
@@ -371,10 +400,19 @@ void QvAcquisitionPage::OnSave() {
   }
   const std::string folder = m_saveFolder.toStdString();
   std::FILE* idFile = nullptr;
-  // The movie writer is not part of this program yet: a movie save has no
-  // valid location. An empty folder is no location for the id file either.
-  if (format == SAVE_MOVIE || folder.empty()) {
+  // An empty folder is no location for the id file either.
+  const bool located = format == SAVE_MOVIE ? m_movieWriter && !m_movieWriter->m_moviePath.empty() : !folder.empty();
+  if (!located) {
     SaveBox(this, QStringLiteral("You must select a valid location for the sequence!"), "Invalid sequence location!");
+    return;
+  }
+  QvVideoCompressor* const movie = format == SAVE_MOVIE ? m_movieWriter.get() : nullptr;
+  if (movie != nullptr &&
+      movie->Open(static_cast<uint16_t>(buffer.GetSizeX()), static_cast<uint16_t>(buffer.GetSizeY()), 4,
+                  monitor.GetFrameRate()) != 0) {
+    QvErrorInfo error;
+    movie->GetErrorInfo(&error);
+    SaveBox(this, QString::fromLocal8Bit(error.Message), "Cannot start Video Compressor!");
     return;
   }
   if (format == SAVE_IDS) {
@@ -402,6 +440,7 @@ void QvAcquisitionPage::OnSave() {
   job.count = m_framesToSave;
   job.infinite = m_infinite != 0;
   job.folder = folder;
+  if (movie != nullptr) job.writeFrame = [movie](const uint8_t* frame) { return movie->CompressImage(frame); };
   QPointer<QProgressBar> progress = m_progress;
   job.progress = [progress](uint32_t value) {
     QMetaObject::invokeMethod(
@@ -436,6 +475,7 @@ void QvAcquisitionPage::OnSave() {
   m_savingThread.reset();
   m_displayEnabled = displayEnabled;
   UpdateControls(app.m_grabber->IsStarted(channel));
+  if (movie != nullptr) movie->Close();
   if (idFile != nullptr) std::fclose(idFile);
   if (displaying) {
     uint32_t displayFlags = app.m_displayFlags;

@@ -40,6 +40,7 @@ namespace tavrel {
 
 class ColorAdjustmentDialog;
 class QvSignalDialog;
+class QvVideoCompressor;
 class SavingThread;
 
 class QvAcquisitionPage : public TavrelPage {
@@ -156,7 +157,12 @@ class QvAcquisitionPage : public TavrelPage {
   void OnSaveTo();
   void OnSave();
   void OnSaveCancel();
+  // "Movie" clicked (the movie properties when there is no movie writer
+  // yet) and "Properties..." (the movie selection dialog).
+  void OnMovieClicked();
+  void OnMovieProperties();
   SavingThread* Saver() const { return m_savingThread.get(); }
+  QvVideoCompressor* MovieWriter() const { return m_movieWriter.get(); }
   ColorAdjustmentDialog* ColorDialog() const { return m_colorDialog.get(); }
   // The data exchange: the fields into the controls, or (save) back with the
   // range checks; false when a value was refused.
@@ -193,6 +199,7 @@ class QvAcquisitionPage : public TavrelPage {
   std::optional<FilterValues> m_filterValues;
   std::unique_ptr<QvSignalDialog> m_signalDialog;
   std::unique_ptr<ColorAdjustmentDialog> m_colorDialog;
+  std::unique_ptr<QvVideoCompressor> m_movieWriter;
   std::unique_ptr<SavingThread> m_savingThread;
   // Above 0 while the page writes its fields into its controls.
   int m_filling = 0;

@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include "QvCameraInterface.h"
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
@@ -35,6 +36,20 @@ void TavrelTest::Start(const QStringList& arguments) { app->Startup(arguments); 
 void TavrelTest::Show() {
   app->m_sheet.show();
   ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return app->m_sheet.IsInitialized(); }));
+}
+
+void TavrelTest::ShowAcquisition(const char* address, uint16_t width, uint16_t height) {
+  StartEmulator(address);
+  channel->SetRate(static_cast<double>(width) * height * 100.0);
+  Start();
+  AddEntry("Bench", address, "Standard CameraLink Camera");
+  Show();
+  ASSERT_NE(app->m_camera, nullptr);
+  QvCameraInterface& camera = *app->m_camera;
+  ASSERT_EQ(camera.SetSizeX(width), 0u) << Message(camera);
+  ASSERT_EQ(camera.SetSizeY(height), 0u) << Message(camera);
+  ASSERT_EQ(camera.UpdateToCamera(false), 0u) << Message(camera);
+  ASSERT_TRUE(app->m_sheet.SetActivePage(1));
 }
 
 void TavrelTest::SetProfile(const char* name, const std::string& value) {

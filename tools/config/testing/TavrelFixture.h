@@ -37,6 +37,10 @@ class TavrelTest : public qv::ui::testing::UiTest {
   void AddEntry(const char* name, const char* address, const char* cameraType = "");
   // The application's grabber connected to the current entry.
   void ConnectGrabber();
+  // The emulator on `address` sending width x height grey images (100 a
+  // second), the program started and connected to it with a Camera Link
+  // camera of that size, on the Acquisition page.
+  void ShowAcquisition(const char* address, uint16_t width, uint16_t height);
 
   std::string Message(const QvErrorInterface& object) const;
   // A file in the test's folder.

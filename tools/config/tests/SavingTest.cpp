@@ -10,8 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -20,9 +25,12 @@
 #include "EmuData.h"
 #include "MessageBoxStyle.h"
 #include "QvAcquisitionPage.h"
-#include "QvCameraInterface.h"
 #include "QvGrabber.h"
+#include "DriverSharedMemory.h"
+#include "QvGrayscale8.h"
 #include "QvImageBuffer.h"
+#include "QvRGBFilter.h"
+#include "QvResultEvent.h"
 #include "SavingThread.h"
 #include "TavrelFixture.h"
 
@@ -33,7 +41,6 @@ using namespace qv::ui::testing;
 using tavrel::testing::TavrelTest;
 namespace fs = std::filesystem;
 
-constexpr const char* kCameraType = "Standard CameraLink Camera";
 constexpr uint16_t kWidth = 256;
 constexpr uint16_t kHeight = 64;
 
@@ -122,19 +129,52 @@ TEST(BitmapFile, GreyAndColourFilesAsOutsideReadersSeeThem) {
   fs::remove_all(folder);
 }
 
+// An image put into the buffer as the grabbing thread puts one: its bytes,
+// then its id.
+void Feed(QvImageBuffer& buffer, uint32_t id, uint8_t fill) {
+  void* data = nullptr;
+  QvResultEvent* event = nullptr;
+  uint32_t slot = 0;
+  ASSERT_EQ(buffer.LockForWrite(&data, &event, &slot, 0, nullptr), 0u);
+  const uint32_t size = buffer.GetSizeX() * buffer.GetSizeY();
+  std::memset(data, fill, size);
+  buffer.SetWriteSize(slot, size);
+  buffer.GetSharedMemory(slot)->imageId = id;
+  buffer.SignalWriteEnd(slot);
+}
+
+TEST(SavingThreadFiles, RawFilesAreNamedByTheImageIdsWithAllTheirDigits) {
+  const fs::path folder = fs::temp_directory_path() / ("tavrel_fed_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  QvImageBuffer buffer(16, 4, 0x10001);
+  ASSERT_EQ(buffer.SetQueueSize(8), 0u);
+  const uint32_t ids[] = {7, 8, 9, 10, 11, 123456789};
+  for (uint32_t id : ids) Feed(buffer, id, static_cast<uint8_t>(id));
+  SaveJob job;
+  job.format = SaveJob::RAW;
+  job.count = 6;
+  job.folder = folder.string();
+  std::atomic<uint32_t> progress{0};
+  job.progress = [&](uint32_t value) { progress = value; };
+  const QvGrayscale8 destination(false);
+  const QvRGBFilter filter(8);
+  {
+    SavingThread thread(std::move(job), buffer, nullptr, destination, filter, nullptr, 0);
+    ASSERT_EQ(thread.StartThread(), 0u);
+    ASSERT_EQ(thread.WaitUntilSignaled(10000), 0u);
+    EXPECT_EQ(thread.Failed(), 0u);
+  }
+  EXPECT_EQ(progress.load(), 6u);
+  for (const char* name : {"00000007", "00000008", "00000009", "00000010", "00000011", "123456789"}) {
+    const fs::path file = folder / (std::string(name) + ".raw");
+    EXPECT_EQ(Bytes(file), std::string(64, static_cast<char>(std::stoul(name)))) << name;
+  }
+  fs::remove_all(folder);
+}
+
 struct FrameSave : TavrelTest {
   void Connect(const char* address) {
-    StartEmulator(address);
-    channel->SetRate(kWidth * kHeight * 100.0);
-    Start();
-    AddEntry("Bench", address, kCameraType);
-    Show();
-    ASSERT_NE(app->m_camera, nullptr);
-    QvCameraInterface& camera = *app->m_camera;
-    ASSERT_EQ(camera.SetSizeX(kWidth), 0u);
-    ASSERT_EQ(camera.SetSizeY(kHeight), 0u);
-    ASSERT_EQ(camera.UpdateToCamera(false), 0u);
-    ASSERT_TRUE(app->m_sheet.SetActivePage(1));
+    ShowAcquisition(address, kWidth, kHeight);
     saveFolder = File("saved");
     fs::create_directories(saveFolder);
   }
@@ -246,9 +286,10 @@ TEST_F(FrameSave, AnInfiniteSaveEndsWithCancelOrEscape) {
 
 TEST_F(FrameSave, WrongLocationsAndUnsavedImagesAreReported) {
   Connect("127.0.157.4");
-  // An empty folder: the location message for every format, nothing written.
+  // An empty folder: the location message for every format of files,
+  // nothing written (a movie's location is its writer's path).
   for (int radio : {QvAcquisitionPage::IDC_FORMAT_IDS, QvAcquisitionPage::IDC_FORMAT_RAW,
-                    QvAcquisitionPage::IDC_FORMAT_BITMAP, QvAcquisitionPage::IDC_FORMAT_MOVIE}) {
+                    QvAcquisitionPage::IDC_FORMAT_BITMAP}) {
     ExpectBox(QStringLiteral("You must select a valid location for the sequence!"), qv::ui::MessageBoxStyle::IDOK);
     Save(radio, 1, fs::path());
     ASSERT_FALSE(ui.Boxes().empty());
@@ -265,6 +306,28 @@ TEST_F(FrameSave, WrongLocationsAndUnsavedImagesAreReported) {
   Grab();
   ExpectBox(QStringLiteral("3 of 3 images could not be saved: Not a directory"), qv::ui::MessageBoxStyle::IDOK);
   Save(QvAcquisitionPage::IDC_FORMAT_RAW, 3, notFolder);
+  EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("Error!"));
+  Press(Form(), QStringLiteral("1037"));
+}
+
+// A file-size limit below one image stands for a full disk.
+TEST_F(FrameSave, AFullDiskGivesTheSummary) {
+  Connect("127.0.157.6");
+  Grab();
+  ASSERT_TRUE(WaitUntil([&] { return channel->Stats().imagesSent > 3; }));
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  const sighandler_t signal = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ExpectBox(QStringLiteral("3 of 3 images could not be saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
+  Save(QvAcquisitionPage::IDC_FORMAT_RAW, 3, saveFolder);
+  // A failed bitmap ends the save at its image.
+  ExpectBox(QStringLiteral("1 of 1 images could not be saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
+  Save(QvAcquisitionPage::IDC_FORMAT_BITMAP, 3, saveFolder);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, signal);
   EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("Error!"));
   Press(Form(), QStringLiteral("1037"));
 }

@@ -132,7 +132,8 @@ def check(status, program, env, folder, shots, trace):
     camera = read(trace) if os.path.exists(trace) else ""
     expect(":T" in camera, "the camera was asked its temperature")
     expect(":AY" not in camera, "no :AY sent")
-    for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-live", "05-stopped"):
+    for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
+                 "06-live", "07-stopped"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         expect(ok, "screenshot " + name)

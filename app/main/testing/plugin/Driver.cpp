@@ -6,16 +6,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QWindow>
 
@@ -32,6 +36,45 @@ QString TextOf(QWidget* w) {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   return w->windowTitle();
+}
+
+// Puts the text into an edit control as typing would end; false: the
+// control takes no text.
+bool PutText(QWidget* w, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(text);
+    emit edit->textEdited(text);
+    emit edit->editingFinished();
+    return true;
+  }
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    plain->setPlainText(text);
+    return true;
+  }
+  if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+    rich->setPlainText(text);
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->isEditable()) {
+    combo->setEditText(text);
+    return true;
+  }
+  return false;
+}
+
+// Makes the item with this text the current one of a combo or list box.
+bool SelectItem(QWidget* w, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    const int index = combo->findText(text);
+    if (index >= 0) combo->setCurrentIndex(index);
+    return index >= 0;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    if (!found.isEmpty()) list->setCurrentItem(found.first());
+    return !found.isEmpty();
+  }
+  return false;
 }
 
 QString WithoutAccelerator(QString text) { return text.remove('&'); }
@@ -226,6 +269,14 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
       if (viewport) QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     });
     return Outcome::Done;
+  }
+  if (verb == "set-text" || verb == "select") {
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(LimitOf(s, 4), s[2] + " cannot be reached");
+    const bool done = verb == "set-text" ? PutText(c, s[3]) : SelectItem(c, s[3]);
+    if (!done) why = s[2] + (verb == "set-text" ? " takes no text" : " has no item \"" + s[3] + "\"");
+    return done ? Outcome::Done : Outcome::Failed;
   }
   if (verb == "trigger") {
     if (!need(3)) return Outcome::Failed;

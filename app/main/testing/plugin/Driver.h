@@ -20,6 +20,7 @@ namespace tachyra::testing {
 //   wait-colour WINDOW CONTROL 0xBBGGRR [MS] (the text colour)
 //   click WINDOW CONTROL              double-click WINDOW GRID ROWTEXT [MS]
 //   trigger WINDOW MENUITEM           answer BUTTONTEXT [MS]
+//   set-text WINDOW CONTROL TEXT [MS] select WINDOW COMBOORLIST ITEM [MS]
 //   screenshot NAME                   sleep MS
 //   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
 // Texts with blanks stand in double quotes. A message box that comes while

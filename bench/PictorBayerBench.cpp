@@ -45,7 +45,7 @@ int ColourAt(int x, int y) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = pictorbench::Rounds(argc, argv);
   cv::setNumThreads(1);
   // A smooth scene with some texture, so that every method has work.
   std::mt19937 random(29);

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace pictorbench {
+
+// The rounds the first argument asks for (at least 1; 5 without one).
+inline int Rounds(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 5; }
 
 // Seconds per call: `run` in batches of `batch` for `slice` seconds, the
 // fastest batch taken.

@@ -51,6 +51,7 @@
 #include "CamControlServices.h"
 #include "CamState.h"
 #include "EmuCameraModel.h"
+#include "channel/QtWaitService.h"
 #include "EmuCameraUart.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
@@ -209,13 +210,17 @@ struct FrameTally {
   }
 };
 
-// The profile window, not loaded; the frame read-out asks it once for every
-// live frame it shows, which is where the shown frame is checked.
+// The profile window, seemingly loaded: the frame read-out hands it every
+// live frame it shows (the pixel value display without a mouse position),
+// which is where the shown frame is checked. Paints ask it too, at any
+// time; they check nothing.
 class ShownFrameCheck : public ProfileWindow {
  public:
-  bool IsLoaded() const override {
-    if (tally != nullptr) tally->Take(reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer));
-    return false;
+  bool IsLoaded() const override { return true; }
+  void DispPixelValueAtMousePos(int32_t x, int32_t y, bool) override {
+    if (tally != nullptr && x == -1 && y == -1) {
+      tally->Take(reinterpret_cast<const uint8_t*>(Readout().gLastFrameBuffer));
+    }
   }
   FrameTally* tally = nullptr;
 };
@@ -282,6 +287,9 @@ class TachyraLive : public CamFixture {
  protected:
   void SetUp() override {
     CamFixture::SetUp();
+    // The program's own yield: Qt's events (the picture's paints among
+    // them) run inside each wait.
+    CamControl::InstallWaitService(&waits);
     ResetFramesState();
     QvDevice::SetFallbackPause(50);
     QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>("127.0.0.1", "255.0.0.0"));
@@ -316,6 +324,7 @@ class TachyraLive : public CamFixture {
     QvComTestEquipment::Reset();
     QvDevice::SetFallbackPause(4000);
     ResetFramesState();
+    CamControl::InstallWaitService(nullptr);
     CamFixture::TearDown();
   }
 
@@ -394,6 +403,7 @@ class TachyraLive : public CamFixture {
     PrintRatios("live/bare CPU per frame, all", allRatio);
   }
 
+  QtWaitService waits;
   frmMain form;
   CamControlServices camera;
   FrameReadoutModule frames;

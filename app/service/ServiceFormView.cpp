@@ -166,6 +166,10 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
       palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
       palette.setColor(QPalette::Button, ControlWidgetTree::Colour(control.backColor));
       widget->setAutoFillBackground(true);
+    } else if (control.kind != Kind::Frame) {
+      // Back to the system's colour (a button that was green while a test ran).
+      palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Window));
+      palette.setColor(QPalette::Button, QWidget::palette().color(QPalette::Button));
     }
     widget->setPalette(palette);
   }

@@ -2,7 +2,9 @@
 
 #include "AdjustCamParView.h"
 #include "DetectDeadPixView.h"
+#include "AppState.h"
 #include "ServiceState.h"
+#include "TestLoopView.h"
 #include "forms/FormRegistry.h"
 
 namespace {
@@ -18,6 +20,13 @@ DetectDeadPix* DeadPixForm() {
 AdjustCamPar* AdjustForm() {
   if (Svc().gbolAdjustCamParOpen == 0) return nullptr;
   auto* form = dynamic_cast<AdjustCamParForm*>(Forms().Find("frmAdjustCamPar"));
+  return form != nullptr ? form->Model() : nullptr;
+}
+
+// The endurance form's code while it is loaded.
+TestLoop* LoadedTestLoop() {
+  if (!App().gTestLoopActive) return nullptr;
+  auto* form = dynamic_cast<TestLoopForm*>(Forms().Find("frmTestLoop"));
   return form != nullptr ? form->Model() : nullptr;
 }
 
@@ -70,4 +79,20 @@ bool ServiceToolsServices::DetectDeadPixLoaded() const { return DeadPixForm() !=
 void ServiceToolsServices::SetDeadPixColumnChecked(int16_t index, int16_t value) {
   DetectDeadPix* form = DeadPixForm();
   if (form != nullptr && index >= 0 && index < 16) form->Controls().SetValue("chkColumns", index, value != 0 ? 1 : 0);
+}
+
+bool ServiceToolsServices::TimeFromFrameChecked() const {
+  TestLoop* form = LoadedTestLoop();
+  return form != nullptr && form->Controls().Value("chkNoMd") != 0;
+}
+
+bool ServiceToolsServices::TestLoopLoaded() const { return LoadedTestLoop() != nullptr; }
+
+bool ServiceToolsServices::ShowNoSquareChecked() const {
+  TestLoop* form = LoadedTestLoop();
+  return form != nullptr && form->Controls().Value("chkShowNoSquare") != 0;
+}
+
+void ServiceToolsServices::SetDetectResultLabel(int16_t index, const std::string& caption) {
+  if (TestLoop* form = LoadedTestLoop()) form->Controls().SetCaption("lblDetectResult", index, caption);
 }

@@ -6,7 +6,8 @@
 // open adjustment form's parameter boxes, registers and image-size test; the
 // download form's serial terminal mark (the Camera Link serial calls act
 // while it is set); the loaded dead-pixel form's result labels and column
-// exchange for the frame processing. The program installs it among the services'
+// exchange for the frame processing; the loaded endurance form's detection
+// labels and switches. The program installs it among the services'
 // neighbours. User-interface thread only.
 class ServiceToolsServices : public ServiceTools {
  public:
@@ -22,4 +23,8 @@ class ServiceToolsServices : public ServiceTools {
   void ActivateExchangeColumns(bool active) override;
   bool DetectDeadPixLoaded() const override;
   void SetDeadPixColumnChecked(int16_t index, int16_t value) override;
+  bool TimeFromFrameChecked() const override;
+  bool TestLoopLoaded() const override;
+  bool ShowNoSquareChecked() const override;
+  void SetDetectResultLabel(int16_t index, const std::string& caption) override;
 };

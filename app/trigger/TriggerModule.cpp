@@ -66,6 +66,15 @@ DialogModel::Control& Dialog(const char* control) { return frmTrigger().Controls
 
 }  // namespace
 
+void TriggerModule::SetFramesBeforeRelative(const std::string& percent) {
+  Load();
+  TriggerForm& form = frmTrigger();
+  form.SetOption("optBefore", 1);
+  form.Controls()("txtFrameBeforeRelativ").text = percent;
+  form.typedPercentFlag = true;
+  form.CheckAndStoretxtFrameBeforeRelativInput();
+}
+
 int16_t TriggerModule::getfrmTriggerWidth(bool bolWithAutoSavePanel) {
   return frmTrigger().getfrmTriggerWidth(bolWithAutoSavePanel);
 }

@@ -10,6 +10,7 @@
 class TriggerModule : public TriggerDialog {
  public:
   int32_t GetSequenceCount() override;
+  void SetFramesBeforeRelative(const std::string& percent) override;
   int32_t HandleImageInfo(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& value) override;
   int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) override;
   int32_t HandleImageInfoOfFrame(intptr_t buffer) override;

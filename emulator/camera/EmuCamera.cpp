@@ -669,6 +669,11 @@ void EmuCamera::SetColumnTable(const std::vector<uint8_t>& table) {
   settings_.columnTable = table;
 }
 
+void EmuCamera::SetPicture(const EmuPictureKnobs& knobs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  memory_.picture = knobs;
+}
+
 void EmuCamera::BeDeaf(uint32_t ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t now = clock_->Now();

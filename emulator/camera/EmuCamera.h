@@ -262,6 +262,8 @@ class EmuCamera {
   void SetDownloadKnobs(const EmuDownloadKnobs& knobs);
   // The column table ":Dcr01" answers (a test sets its bytes).
   void SetColumnTable(const std::vector<uint8_t>& table);
+  // The picture and time stamps of the frames read from now on.
+  void SetPicture(const EmuPictureKnobs& knobs);
   // SD writing (":?s") ends by itself this long after its start (0: only
   // ":GW0D28" ends it).
   void SetSdWritingTime(uint32_t ms);

@@ -319,6 +319,8 @@ EmuCameraMemory::Frame EmuCameraMemory::FrameAt(uint32_t address, int64_t now) {
     f.written = true;
     f.counter = seq.firstCounter + static_cast<uint32_t>(index + 1);
     f.timeStamp = TimeStampCount(seq.start + FrameTime(r, index + 1));
+    if (const auto shift = picture.stampShift.find(f.counter); shift != picture.stampShift.end())
+      f.timeStamp += static_cast<uint32_t>(shift->second);
     f.lineLength = r.lineLength;
     f.triggerFrame = seq.trigger == index + 1;
     return f;
@@ -345,6 +347,12 @@ void EmuCameraMemory::PutInfoField(std::vector<uint8_t>& out, uint32_t counter, 
 }
 
 void EmuCameraMemory::PutPattern(std::vector<uint8_t>& out, uint32_t counter, uint32_t lineLength) const {
+  if (picture.flat) {
+    for (size_t o = kInfoFieldBytes; o < out.size(); ++o) out[o] = picture.level;
+    for (uint32_t o : picture.hotPixels)
+      if (o >= kInfoFieldBytes && o < out.size()) out[o] = 255;
+    return;
+  }
   const uint32_t w = lineLength ? lineLength : row_.sensorWidth;
   for (size_t o = kInfoFieldBytes; o < out.size(); ++o)
     out[o] = static_cast<uint8_t>(o % w + 3 * (o / w) + 29 * counter);

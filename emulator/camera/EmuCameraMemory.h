@@ -20,12 +20,26 @@
 // No lock of its own: EmuCamera runs every call under its lock.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "EmuCameraModel.h"
 
 namespace nvi {
+
+// The picture and time stamps of the frames as a test chooses them: a flat
+// picture of one grey level with bytes of 255 at chosen offsets of the frame
+// (counted from its first byte, the information field included; offsets in
+// the information field are left alone) in place of the pattern; and the
+// time stamp of chosen recorded frames (by their counter) moved by a number
+// of counts.
+struct EmuPictureKnobs {
+  bool flat = false;
+  uint8_t level = 0;
+  std::vector<uint32_t> hotPixels;
+  std::map<uint32_t, int32_t> stampShift;
+};
 
 class EmuCameraMemory {
  public:
@@ -107,6 +121,8 @@ class EmuCameraMemory {
     std::vector<CopiedSequence> sequences;  // the sequences begun
   };
   Copy RecordingCopy(int64_t now);
+
+  EmuPictureKnobs picture;
 
   // ---- information texts, ":md" ----
   std::string info[4];

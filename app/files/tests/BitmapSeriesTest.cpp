@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -63,6 +66,10 @@ class ShownPicture : public IPictureView {
     ++clipboardCopies;
     return control.CopyToClipboard();
   }
+  bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
+                   int32_t& bpp) override {
+    return control.GetFileInfo(QString::fromStdString(file), &width, &height, &byteWidth, &bpp);
+  }
 
   Pictor control;
   int32_t shown = 0;
@@ -95,12 +102,14 @@ class RecPlaybackFake : public MainWindow {
   }
   void GetFromRawData_Free() override { ++frees; }
   bool MainLoaded() const override { return true; }
+  void SetSaveRawMenuChecked(bool checked) override { saveRawChecked = checked; }
 
   int32_t frames = 20;
   int32_t slider = 0;
   std::set<int32_t> failing;
   std::vector<int32_t> reads;
   int frees = 0;
+  bool saveRawChecked = true;
 
  private:
   ShownPicture& m_picture;
@@ -301,6 +310,42 @@ TEST_F(BitmapSeriesTest, AFullDiskLeavesNoBrokenFileAndAsksWhetherToGoOn) {
   EXPECT_FALSE(FilesMod().gbolFileSaving);
 }
 
+// A real full file system: a tmpfs of four pages in a mount namespace of its
+// own, where the machine lets one be made; the case then runs again in that
+// namespace (this program, this case alone) with QV_FULL_TMPFS naming it.
+TEST_F(BitmapSeriesTest, AFullFileSystemKeepsTheWholeFilesAndDropsTheBrokenOne) {
+  const char* full = std::getenv("QV_FULL_TMPFS");
+  if (full == nullptr) {
+    if (::geteuid() != 0 || std::system("unshare -m true >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const fs::path mountPoint = root / "tmpfs";
+    fs::create_directories(mountPoint);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "QV_FULL_TMPFS='" + mountPoint.string() + "' unshare -m sh -c \"mount -t tmpfs -o size=16k tmpfs '" +
+                                mountPoint.string() + "' && exec '" + self +
+                                "' --gtest_filter=BitmapSeriesTest.AFullFileSystemKeepsTheWholeFilesAndDropsTheBrokenOne\" 2>&1";
+    std::string output;
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(::pclose(child), 0) << output;
+    EXPECT_TRUE(fs::is_empty(mountPoint)) << "the tmpfs was the child's alone";
+    return;
+  }
+  // In the namespace: each picture of 64 x 32 takes one page, the fifth finds
+  // the file system full.
+  folder = full;
+  FilesMod().gstrLastFilePath = folder.string();
+  ExpectBox(QString::fromStdString(File(5) + "|66|67"), 7);
+  EXPECT_EQ(Run("1", "8"), 0);
+  EXPECT_EQ(Bitmaps(), (std::vector<std::string>{"shot00001.bmp", "shot00002.bmp", "shot00003.bmp", "shot00004.bmp"}))
+      << "nothing of frame 5, no temporary file";
+  for (int32_t frame : {1, 2, 3, 4}) ExpectPicture(File(frame), frame);
+  EXPECT_EQ(memory.reads, (std::vector<int32_t>{1, 2, 3, 4, 5})) << "No stops";
+}
+
 TEST_F(BitmapSeriesTest, LoadingStartsAtTheFirstFileThereAndNamesTheSeriesFrames) {
   Dialog().SetSaveFlag(false);
   Dialog().c.txtSearchSpec = "a";
@@ -380,6 +425,22 @@ TEST_F(BitmapSeriesTest, OkLoadingAListHandsOnItsPlaceAndMakesTheListTheCutRange
   EXPECT_EQ(Main().PlayListState().entry, 0);
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 4);
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 5);
+}
+
+TEST_F(BitmapSeriesTest, ALoadedEightBitSeriesOffersTheBayerControls) {
+  ASSERT_EQ(Run("4", "5"), 0);
+  Dialog().SetSaveFlag(false);
+  FilesMod().gLoadFrameSource = FRAME_SOURCE_BITMAP_FILES;
+  FilesMod().gbolBitmap8Bit = false;
+  Dialog().c.bayerVisible = false;
+  memory.onReadAndShowFrame = [](int32_t, int16_t command) {
+    if (command == FC_SOURCE_BITMAP) Cam().CamVers.gFrameSource = FRAME_SOURCE_BITMAP_FILES;
+  };
+  Dialog().cmdOK_Click();
+  EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_BITMAP_FILES);
+  EXPECT_TRUE(FilesMod().gbolBitmap8Bit) << "the loaded file has 8 bits per pixel";
+  EXPECT_TRUE(Dialog().c.bayerVisible);
+  EXPECT_FALSE(playback.saveRawChecked) << "the raw-save menu item unchecked";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -365,6 +366,22 @@ TEST_F(FileDialogTest, TheTextBoxesDropOtherKeysWithABeep) {
   EXPECT_EQ(ui.Beeps(), beeps + 2);
   EXPECT_EQ(Dialog().c.txtFileExtension, ".tif");
   EXPECT_EQ(Dialog().chkFileType(), 1) << "the mode stays";
+}
+
+TEST_F(FileDialogTest, ThePointerIsBusyWhileTheFileListIsFilled) {
+  Open(Mode::SaveBitmaps);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "loading gave the pointer back";
+  std::vector<int> shapes;  // the pointer's shape at each change
+  const auto view = Dialog().setBusy;
+  Dialog().setBusy = [&](bool busy) {
+    view(busy);
+    const QCursor* cursor = QApplication::overrideCursor();
+    shapes.push_back(cursor == nullptr ? -1 : cursor->shape());
+  };
+  SetText(Window(), "txtSearchSpec", "shot");
+  Key("txtSearchSpec", Qt::Key_Return);
+  Dialog().dirList_Click(recFolder.string());
+  EXPECT_EQ(shapes, (std::vector<int>{Qt::WaitCursor, -1, Qt::WaitCursor, -1}));
 }
 
 TEST_F(FileDialogTest, LoadingARecSaysWhichFileFailedAndWhy) {

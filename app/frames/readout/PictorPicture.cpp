@@ -170,3 +170,15 @@ void PictorPicture::SetLinePtColor(int32_t id, uint32_t colour) { Call("SetLineP
 void PictorPicture::SetLinePtVisible(int32_t id, bool visible) { Call("SetLinePtVisible", {id, visible}); }
 double PictorPicture::GetLinePtLength(int32_t id) const { return Call("GetLinePtLength", {id}).toDouble(); }
 void PictorPicture::SetLinePtLines(int32_t id, int32_t lines) { Call("SetLinePtLines", {id, lines}); }
+void PictorPicture::SetLinePtLineSpace(int32_t id, double space) { Call("SetLinePtLineSpace", {id, space}); }
+void PictorPicture::SetLinePtGradient(int32_t id, int32_t gradient) { Call("SetLinePtGradient", {id, gradient}); }
+void PictorPicture::SetLinePtParallelVisible(int32_t id, bool visible) {
+  Call("SetLinePtParallelVisible", {id, visible});
+}
+void PictorPicture::SetLinePtActiveLine(int32_t id, bool active) { Call("SetLinePtActiveLine", {id, active}); }
+uint32_t PictorPicture::GetColor(int32_t x, int32_t y) const { return Call("GetColor", {x, y}).toUInt(); }
+bool PictorPicture::SetBayerWhite() { return Call("SetBayerWhite", {}).toBool(); }
+void PictorPicture::ResetBayerWhite() { Call("ResetBayerWhite", {}); }
+intptr_t PictorPicture::lpCtrl() const { return static_cast<intptr_t>(Get("lpCtrl").toLongLong()); }
+bool PictorPicture::BMPsave(const std::string& file) { return Call("BMPsave", {Text(file)}).toBool(); }
+bool PictorPicture::CopyToClipboard() { return Call("CopyToClipboard", {}).toBool(); }

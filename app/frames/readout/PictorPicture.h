@@ -73,12 +73,22 @@ class PictorPicture : public IPictureView {
   void SetLinePtVisible(int32_t id, bool visible) override;
   void SetLinePtLines(int32_t id, int32_t lines) override;
   double GetLinePtLength(int32_t id) const override;
+  void SetLinePtLineSpace(int32_t id, double space) override;
+  void SetLinePtGradient(int32_t id, int32_t gradient) override;
+  void SetLinePtParallelVisible(int32_t id, bool visible) override;
+  void SetLinePtActiveLine(int32_t id, bool active) override;
+  uint32_t GetColor(int32_t x, int32_t y) const override;
+  bool SetBayerWhite() override;
+  void ResetBayerWhite() override;
+  intptr_t lpCtrl() const override;
+  bool BMPsave(const std::string& file) override;
+  bool CopyToClipboard() override;
   bool GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
                    int32_t& bpp) override;
   bool CopyFileBitsToBuffer(const std::string& file, intptr_t buffer, int32_t size) override;
   bool BMPopen(const std::string& file) override;
 
- private:
+ protected:
   // The member called; CallByReference hands back what it wrote into its
   // pointer parameters.
   QVariant Call(const char* member, QVariantList arguments) const;
@@ -87,5 +97,6 @@ class PictorPicture : public IPictureView {
   void Set(const char* property, const QVariant& value);
   [[noreturn]] void Raise(const QString& message) const;
 
+ private:
   QPointer<QObject> m_control;
 };

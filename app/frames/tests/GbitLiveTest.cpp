@@ -40,77 +40,13 @@
 #include "requests/RemoteCamera.h"
 #include "testing/CamFixture.h"
 #include "testing/GbitCameraSession.h"
+#include "testing/GbitLiveFixture.h"
 
 using namespace CamControl;
 
 namespace {
 
-class GbitLive : public CamFixture {
- protected:
-  void SetUp() override {
-    CamFixture::SetUp();
-    ResetFramesState();
-    QvDevice::SetFallbackPause(50);
-    QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>());
-    QString message;
-    pictor.reset(qv::platform::ComponentFactory::CreateControl("PICTORLib.Pictor", nullptr, &message));
-    ASSERT_NE(pictor, nullptr) << message.toStdString();
-    picture = std::make_unique<PictorPicture>(pictor.get());
-    auto& n = *neighbours;
-    InstallNeighbours(
-        {&n.camera, &n.main, &n.trigger, &n.files, &module, &n.setup, picture.get(), &n.service, &n.profile});
-    App().gaCamParSetIndex[0][1] = kSet;
-    App().gLogFlags = LOG_ERROR;
-  }
-  void TearDown() override {
-    CloseCameraLinkSerial(PORT_CAMERA_LINK);
-    CloseGrabber(App().gDeviceNumber, 0);
-    FlatApis::FreeCLLibrary();
-    InstallNeighbours({});
-    picture.reset();
-    pictor.reset();
-    emulated.reset();
-    QvComTestEquipment::Reset();
-    QvDevice::SetFallbackPause(4000);
-    ResetFramesState();
-    CamFixture::TearDown();
-  }
-
-  // The interface at `address` with a camera of `model` behind UART 0 and
-  // on channel 0; the grabber opened at width x height and the camera
-  // identified through the serial channel. The interface's MAC address ends
-  // in `macLast`: each test takes the camera lock of a MAC of its own, as
-  // the tests run side by side.
-  void Connect(const char* address, uint8_t macLast, const std::string& model, int32_t width, int32_t height) {
-    nvi::EmuOptions options;
-    options.address = address;
-    options.identity.mac[5] = macLast;
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "00-50-C2-10-00-%02X", macLast);
-    emulated = std::make_unique<gbittest::EmulatedCamera>(options);
-    ASSERT_TRUE(emulated->Start());
-    camera = std::make_shared<nvi::EmuCamera>(*nvi::EmuCameraModel::Find(model),
-                                              std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
-    nvi::EmuCameraUart::Attach(*emulated->serial, camera, emulated->channel.get());
-    QvComTestEquipment::RedirectBroadcasts({address});
-    QvComTestEquipment::RedirectBroadcastPort(68, gbittest::kBootpPort);
-
-    WriteFile(dataFolder / "x.cam",
-              "[cam/mode]\r\nLinelen=" + std::to_string(width) + "\r\nNumlin=" + std::to_string(height) + "\r\n");
-    WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + mac + "\r\nCameraMAC01=" + mac + "\r\nCameraMAC02=" + mac +
-                                            "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
-    const std::string text = (dataFolder / "x.cam").string() + ";cam/mode;" + (dataFolder / "hpxgb.ini").string();
-    ASSERT_NO_FATAL_FAILURE(GbitCameraSession::OpenAndIdentify(text, kSet, width, height));
-  }
-
-  static constexpr int16_t kSet = 1;
-  FrameReadoutModule module;
-  std::unique_ptr<QWidget> pictor;
-  std::unique_ptr<PictorPicture> picture;
-  std::unique_ptr<gbittest::EmulatedCamera> emulated;
-  std::shared_ptr<nvi::EmuCamera> camera;
-};
+class GbitLive : public GbitLiveFixture {};
 
 TEST_F(GbitLive, FiftyLiveFramesCarryTheirMarkerAndPatternAndThePictureForgetsThemAtTheClose) {
   Connect("127.0.0.160", 0xA0, "3", 256, 64);

@@ -12,6 +12,7 @@ qv_add_test(frames_tests UI LABEL frames
     ${CMAKE_CURRENT_LIST_DIR}/LiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeasureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowBufferTest.cpp

@@ -275,7 +275,12 @@ void MenuCommands::SaveLanguageChoice(bool bolEnglish) {
   KGRAB::ShowMsgBox(LangText(159), 48, App().gstrMsgTitle);
 }
 
-void MenuCommands::mnuStartHelp_Click() { extdlls::ShowHelpContext(App().gstrHelpFile, 0); }
+void MenuCommands::mnuStartHelp_Click() {
+  // The main window's own help context (0 while it has no window).
+  QWidget* window = m_form.Widget();
+  const uint32_t context = window != nullptr ? qv::ui::ControlRef(window).HelpContextID() : 0;
+  extdlls::ShowHelpContext(App().gstrHelpFile, static_cast<int32_t>(context));
+}
 
 // ---- Status area ----
 

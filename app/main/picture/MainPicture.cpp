@@ -60,3 +60,16 @@ void MainPicture::SetLinePtLines(int32_t id, int32_t lines) { To().SetLinePtLine
 double MainPicture::GetLinePtLength(int32_t id) const { return To().GetLinePtLength(id); }
 int32_t MainPicture::BayerFilterMethod() const { return To().BayerFilterMethod(); }
 void MainPicture::SetBayerFilterMethod(int32_t method) { To().SetBayerFilterMethod(method); }
+void MainPicture::SetLinePtLineSpace(int32_t id, double space) { To().SetLinePtLineSpace(id, space); }
+void MainPicture::SetLinePtGradient(int32_t id, int32_t gradient) { To().SetLinePtGradient(id, gradient); }
+void MainPicture::SetLinePtParallelVisible(int32_t id, bool visible) { To().SetLinePtParallelVisible(id, visible); }
+void MainPicture::SetLinePtActiveLine(int32_t id, bool active) { To().SetLinePtActiveLine(id, active); }
+uint32_t MainPicture::GetColor(int32_t x, int32_t y) const { return To().GetColor(x, y); }
+bool MainPicture::SetBayerWhite() { return To().SetBayerWhite(); }
+void MainPicture::ResetBayerWhite() { To().ResetBayerWhite(); }
+intptr_t MainPicture::lpCtrl() const { return To().lpCtrl(); }
+int32_t MainPicture::ImageFullHeight() const { return To().ImageFullHeight(); }
+int32_t MainPicture::ImageBits() const { return To().ImageBits(); }
+intptr_t MainPicture::lpImageBox() { return To().lpImageBox(); }
+bool MainPicture::BMPsave(const std::string& file) { return To().BMPsave(file); }
+bool MainPicture::CopyToClipboard() { return To().CopyToClipboard(); }

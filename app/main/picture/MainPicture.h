@@ -68,6 +68,19 @@ class MainPicture : public IPictureView {
   void SetLinePtVisible(int32_t id, bool visible) override;
   void SetLinePtLines(int32_t id, int32_t lines) override;
   double GetLinePtLength(int32_t id) const override;
+  void SetLinePtLineSpace(int32_t id, double space) override;
+  void SetLinePtGradient(int32_t id, int32_t gradient) override;
+  void SetLinePtParallelVisible(int32_t id, bool visible) override;
+  void SetLinePtActiveLine(int32_t id, bool active) override;
+  uint32_t GetColor(int32_t x, int32_t y) const override;
+  bool SetBayerWhite() override;
+  void ResetBayerWhite() override;
+  intptr_t lpCtrl() const override;
+  int32_t ImageFullHeight() const override;
+  int32_t ImageBits() const override;
+  intptr_t lpImageBox() override;
+  bool BMPsave(const std::string& file) override;
+  bool CopyToClipboard() override;
   int32_t BayerFilterMethod() const override;
   void SetBayerFilterMethod(int32_t method) override;
 

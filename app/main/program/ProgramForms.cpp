@@ -24,6 +24,8 @@
 #include "filters/frmXHair.h"
 #include "log/LogWindowView.h"
 #include "play/frmPlay.h"
+#include "plot/frmMeasure.h"
+#include "plot/frmPlot.h"
 #include "readout/FrameReadoutModule.h"
 #include "selection/AdapterSelectView.h"
 #include "selection/CameraSelectView.h"
@@ -48,6 +50,8 @@ struct ProgramForms::Parts {
   frmFilterQuadmode filterQuadmode;
   frmGammaCorrection gammaCorrection;
   frmXHair crossHair;
+  frmPlot plot;
+  frmMeasure measure;
 
   // The setup dialogs.
   AdapterSelectForm adapterSelect;
@@ -82,5 +86,6 @@ Neighbours ProgramForms::AsNeighbours() {
   n.setup = &m_parts->setup;
   n.picture = &m_main.Pictor1();
   n.service = &m_parts->service;
+  n.profile = &m_parts->plot;
   return n;
 }

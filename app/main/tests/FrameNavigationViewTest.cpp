@@ -15,6 +15,7 @@
 #include "menus/FileMenus.h"
 #include "CommonSlider.h"
 #include "Environment.h"
+#include "ControlRef.h"
 #include "UiTest.h"
 #include "frames/FrameRanges.h"
 #include "navigation/FrameNavigation.h"
@@ -214,6 +215,16 @@ TEST_F(FrameNavigationViewTest, MarkerLinesAndTheLanguageMenu) {
   const auto folder = qv::platform::GetEnv("QV_SCREENSHOT_DIR");
   EXPECT_TRUE(canvas.save(QDir(folder ? QString::fromStdString(*folder) : "screenshots").absoluteFilePath("frmMain_language_menu.png")));
   language->hide();
+}
+
+// Help opens the program's help file at the main window's own context.
+TEST_F(FrameNavigationViewTest, HelpOpensAtTheMainWindowsContext) {
+  App().gstrHelpFile = "/nowhere/tachyra.chm";
+  qv::ui::ControlRef(window).SetHelpContextID(2950);
+  ASSERT_TRUE(Trigger(window, "mnuStartHelp"));
+  ASSERT_FALSE(ui.HelpCalls().empty());
+  EXPECT_EQ(ui.HelpCalls().back().file, "/nowhere/tachyra.chm");
+  EXPECT_EQ(ui.HelpCalls().back().id, 2950u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "UiTest.h"
 #include "grabber/GrabberParams.h"
 #include "neighbours/Neighbours.h"
+#include "neighbours/PictureView.h"
 #include "testing/ServicesFixture.h"
 #include "testing/VirtualWaitService.h"
 #include "window/frmMain.h"
@@ -145,6 +148,25 @@ TEST_F(MainWindowViewTest, ScreenshotsOfTheModes) {
   const auto& record = form.Model()("imgStartRecord");
   EXPECT_GE(window->width() * 15, record.left + record.width + 150);
   EXPECT_FALSE(Screenshot(window, "frmMain_narrow").isEmpty());
+}
+
+// The file dialog saves a shown frame and copies it through the main
+// picture; Qt's own reader and clipboard see the result.
+TEST_F(MainWindowViewTest, ThePictureSavesTheFrameShownAsABitmapAndCopiesItToTheClipboard) {
+  std::vector<uint8_t> frame(64 * 32);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(4 * (i % 64));
+  IPictureView& picture = form.Pictor1();
+  ASSERT_TRUE(picture.SetColorPicture(reinterpret_cast<intptr_t>(frame.data()), 64, 32, 8));
+  const std::string file = (dataFolder / "shown.bmp").string();
+  ASSERT_TRUE(picture.BMPsave(file));
+  const QImage saved(QString::fromStdString(file));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.width(), 64);
+  EXPECT_EQ(saved.height(), picture.ImageFullHeight());
+  EXPECT_EQ(qGray(saved.pixel(10, saved.height() - 1)), 40);
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(picture.CopyToClipboard());
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), saved.size());
 }
 
 TEST_F(MainWindowViewTest, HiddenDiagnosticLabelDoesNotReloadAFrame) {

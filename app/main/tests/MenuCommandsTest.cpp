@@ -28,6 +28,7 @@
 #include "neighbours/TriggerDialog.h"
 #include "play/PlayForm.h"
 #include "readout/FramesState.h"
+#include "requests/RequestObserver.h"
 #include "testing/FakeForm.h"
 #include "testing/ServicesFixture.h"
 #include "testing/VirtualWaitService.h"
@@ -229,6 +230,36 @@ TEST_F(MenuCommandsTest, QuestionsBeforeTheCameraDialogs) {
   download.loaded = true;
   menus().mnuDownloadFirmware_Click();
   EXPECT_EQ(tools.restricted, 0);
+}
+
+// Standby and SD-card writing ask first; No sends nothing. A failed write
+// request leaves the writing dialog closed (no camera answers here).
+TEST_F(MenuCommandsTest, TheCameraCommandsAskFirst) {
+  std::vector<int32_t> sent;
+  CamControl::SetRequestObserverForTest([&](const CamControl::ObservedRequest& r) {
+    if (!r.memory) sent.push_back(r.request);
+  });
+  Dialog writing("frmSDWritingInfo");
+  struct Case {
+    int text, answer;
+    std::function<void()> command;
+    std::vector<int32_t> requests;
+  };
+  const Case cases[] = {
+      {373, 7, [&] { menus().mnuCameraStandby_Click(); }, {}},
+      {373, 6, [&] { menus().mnuCameraStandby_Click(); }, {340}},
+      {435, 7, [&] { menus().mnuSave2SDCard_Click(); }, {}},
+      {435, 6, [&] { menus().mnuSave2SDCard_Click(); }, {343}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text * 10 + c.answer);
+    sent.clear();
+    ExpectBox(QString::fromStdString(LangText(c.text)), c.answer);
+    c.command();
+    EXPECT_EQ(sent, c.requests);
+  }
+  EXPECT_TRUE(writing.calls.empty());
+  CamControl::SetRequestObserverForTest({});
 }
 
 TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {

@@ -181,6 +181,7 @@ void AdjustCamPar::Form_Load() {
   m_c.SetCaption("cmdOK", LangText(161).empty() ? "&OK" : LangText(161));
   m_c.SetVisible("picFPN", false);
   m_c.SetVisible("cmdDetectDeadPix", false);
+  if (placeForm) placeForm(12);
   if (Type() >= 3 && Type() <= 5) m_c.SetVisible("cmdDetectDeadPix", true);
   if (Type() == 6 || Type() == 7) {
     m_c.SetVisible("picFPN", true);

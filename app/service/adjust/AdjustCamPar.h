@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DialogSupport.h"
@@ -30,6 +31,8 @@ class AdjustCamPar {
   int16_t intLinkTestRunning = 0;
 
   void Form_Load();
+  // Places the form among the main window's forms (set by its window).
+  std::function<void(int16_t formNumber)> placeForm;
   // The form has no unload handler of its own: only Close clears the open
   // flag (its neighbours find no code once the window is gone).
   void Form_Unload() {}

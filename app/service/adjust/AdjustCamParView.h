@@ -24,6 +24,9 @@ class AdjustCamParView : public ServiceFormView {
  protected:
   int32_t FormWidth() const override { return AdjustCamPar::kFormWidth; }
   int32_t FormHeight() const override { return AdjustCamPar::kFormHeight; }
+  // A double click on a counter label of the link test; the focus of the
+  // time-stamp check's limit box.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<AdjustCamPar> m_model;

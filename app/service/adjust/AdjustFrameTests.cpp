@@ -99,7 +99,7 @@ double AdjustCamPar::ReadTimeStamp(int32_t frame) {
   FramesState& frames = Readout();
   frames.gFrameTimeRequest = -1;
   frames.gFrameTimeResult = -1;  // a read that fails leaves -1
-  Frames().ReadAndShowFrame(0, FC_READ_FRAME);
+  Frames().ReadAndShowFrame(frame, FC_READ_FRAME);
   frames.gFrameTimeRequest = 0;
   return frames.gFrameTimeResult;
 }

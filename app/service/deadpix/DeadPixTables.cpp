@@ -2,6 +2,7 @@
 // column table), reading the camera's column table and uploading a file
 // through the download form.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -161,6 +162,11 @@ void DetectDeadPix::cmdReadFPNTab_Click() {
   CamControl::DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_READ_COLUMN_TABLE, value1, value2,
                               text);
   CamControl::HexStringToByteTable(text, 0);
+  // Entries past those read hold nothing of an earlier read (the file of
+  // type 5 carries twice the bytes read).
+  auto& table = App().gudtCorrectionTable.bytes;
+  for (size_t i = static_cast<size_t>(std::max(Readout().processing.correctionByteCount, 0)); i < table.size(); ++i)
+    table[i] = static_cast<int16_t>(table[i] & ~0xFF);
 }
 
 void DetectDeadPix::cmdSendTable_Click(int index) {

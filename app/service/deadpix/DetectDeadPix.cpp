@@ -357,6 +357,7 @@ void DetectDeadPix::Form_Load() {
   ShowPcSwitches();
   m_c.SetValue("chkShowDeadPix", p.gShowBadPixels ? 1 : 0);
   m_c.SetText("lblAproxiCycles", "");
+  if (placeForm) placeForm(15);
   Layout(type);
   if (type != 3) {
     auto& params = App().gaintExchangeParams;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DialogSupport.h"
@@ -73,6 +74,8 @@ class DetectDeadPix {
   void ExchangeField_LostFocus(const std::string& name);
 
   static constexpr uint32_t kTimerInterval = 100;
+  // Places the form among the main window's forms (set by its window).
+  std::function<void(int16_t formNumber)> placeForm;
 
  private:
   void Build();

@@ -21,6 +21,10 @@
 #include "vb/VbNumbers.h"
 #include "vb/VbRegional.h"
 #include "vb/VbText.h"
+#include "vb/VbError.h"
+#include "forms/MessageBox.h"
+#include "log/LogEntry.h"
+#include "log/LogFlags.h"
 
 namespace {
 
@@ -126,28 +130,70 @@ void TestLoop::Build() {
     c.Add("txtParams", i, K::TextBox, frame, left + labelWidth + 60, top, 900, 315,
           kParamRows[static_cast<size_t>(i)].defaultText);
   };
-  c.Add("fraLive", -1, K::Frame, "", 120, 60, 6000, 3420, "(Reset) / Live Test");
-  const int liveOrder[] = {21, 0, 1, 2, 5, 18, 19, 20, 12, 13};
-  for (int r = 0; r < 10; ++r) param(liveOrder[r], "fraLive", 120, 280 + 300 * r, 2900);
-  c.Add("chkResetLive", 0, K::CheckBox, "fraLive", 4100, 280, 1800, 255, "do cyclic live test");
-  c.Add("chkNoReset", -1, K::CheckBox, "fraLive", 4100, 580, 1800, 255, "no reset in cycle");
-  c.Add("chkResetLive", 3, K::CheckBox, "fraLive", 4100, 880, 1800, 255, "change geo after");
-  c.Add("chkResetLive", 6, K::CheckBox, "fraLive", 4100, 1180, 1800, 255, "change fps after");
-  c.Add("chkOrder", -1, K::CheckBox, "fraLive", 4100, 1480, 1800, 255, "change 1st");
+  auto label = [&](const std::string& name, int index, const std::string& frame, int32_t left, int32_t top,
+                   int32_t width, const std::string& caption) {
+    c.Add(name, index, K::Label, frame, left, top, width, 255, caption);
+  };
+  // A status label: the state caption on its test's colour.
+  auto status = [&](int index, const std::string& frame, int32_t left, int32_t top) {
+    label("Label" + std::to_string(30 + index), -1, frame, left, top + 30, 1000, "Test-Status:");
+    c.Add("lblTestStatus", index, K::Label, frame, left + 1040, top, 2500, 300, "IDLE");
+    c.SetBorderStyle("lblTestStatus", index, 1);
+  };
 
-  c.Add("fraRecord", -1, K::Frame, "", 6240, 60, 6240, 3420, "Recording Test");
+  c.Add("fraLive", -1, K::Frame, "", 120, 60, 7200, 3420, "(Reset) / Live Test");
+  const int liveOrder[] = {21, 0, 1, 2, 5, 18, 19, 20, 12, 13};
+  for (int r = 0; r < 10; ++r) param(liveOrder[r], "fraLive", 120, 280 + 300 * r, 2280);
+  c.Add("chkResetLive", 0, K::CheckBox, "fraLive", 3480, 280, 1800, 255, "do cyclic live test");
+  c.Add("chkNoReset", -1, K::CheckBox, "fraLive", 3480, 580, 1800, 255, "no reset in cycle");
+  c.Add("chkResetLive", 3, K::CheckBox, "fraLive", 3480, 880, 1800, 255, "change geo after");
+  c.Add("chkResetLive", 6, K::CheckBox, "fraLive", 3480, 1180, 1800, 255, "change fps after");
+  c.Add("chkOrder", -1, K::CheckBox, "fraLive", 3480, 1480, 1800, 255, "change 1st");
+  status(0, "fraLive", 3480, 1860);
+  label("Label" + std::to_string(32), -1, "fraLive", 3480, 2240, 1500, "elapsed time [ms]");
+  label("lblCycleCnt", 0, "fraLive", 5140, 2240, 1000, "0");
+  const char* liveColumns[] = {"OK", "timeout error", "marker error"};
+  for (int k = 0; k < 3; ++k)
+    c.Add("Label" + std::to_string(33 + k), -1, K::Label, "fraLive", 4700 + 800 * k, 2480, 780, 420, liveColumns[k]);
+  const char* liveRows[] = {"act frame geo", "all frame geos"};
+  for (int r = 0; r < 2; ++r) {
+    label("Label" + std::to_string(36 + r), -1, "fraLive", 3480, 2900 + 250 * r, 1200, liveRows[r]);
+    int k = 0;
+    for (const char* name : {"lblOK", "lblNOK", "lblIM"}) label(name, r, "fraLive", 4700 + 800 * k++, 2900 + 250 * r, 780, "0");
+  }
+
+  c.Add("fraRecord", -1, K::Frame, "", 7440, 60, 8400, 3420, "Recording Test");
   for (int r = 0; r < 5; ++r) param(6 + r, "fraRecord", 120, 280 + 300 * r, 2940);
+  label("lblCycleCnt", 2, "fraRecord", 4080, 1520, 500, "0");
+  status(1, "fraRecord", 4700, 280);
+  label("Label" + std::to_string(38), -1, "fraRecord", 4700, 680, 1500, "elapsed time [ms]");
+  label("lblCycleCnt", 1, "fraRecord", 6240, 680, 1000, "0");
+  label("Label" + std::to_string(39), -1, "fraRecord", 4700, 960, 2400, "used setting (cam-file):");
+  label("lblSetting", -1, "fraRecord", 4700, 1220, 3580, "");
+  label("Label" + std::to_string(40), -1, "fraRecord", 4700, 1500, 1100, "last err geo: ");
+  label("lblReordingResult", 2, "fraRecord", 5800, 1500, 2480, "");
   const char* recordBoxes[][2] = {{"chkRecord", "test recording now"},      {"chkChangeGeo", "change settings after"},
                                   {"chkrepeat", "repeat setting changes"},  {"chkTimeStamps", "check timestamps"},
                                   {"chkTimeStampsNeg", "check negat. timestamp"},
                                   {"chkStopImageMarker", "stop if Marker Error"},
                                   {"chkStopIIFError", "stop if IIF Error"}};
   for (int r = 0; r < 7; ++r)
-    c.Add(recordBoxes[r][0], -1, K::CheckBox, "fraRecord", 120 + 3000 * (r % 2), 1820 + 280 * (r / 2), 2900, 255,
+    c.Add(recordBoxes[r][0], -1, K::CheckBox, "fraRecord", 120 + 3000 * (r % 2), 1840 + 250 * (r / 2), 2940, 255,
           recordBoxes[r][1]);
-  c.Add("lstWrongTs", -1, K::Label, "fraRecord", 120, 2960, 6000, 360, "");
+  c.Add("lstWrongTs", -1, K::Label, "fraRecord", 6300, 1840, 1980, 860, "");
+  c.SetBorderStyle("lstWrongTs", -1, 1);
+  const char* recordColumns[] = {"rec cycles", "timestamp", "timeout", "marker", "IIF"};
+  const int recordResults[] = {0, 1, 3, 4, 5};
+  for (int k = 0; k < 5; ++k) {
+    label("Label" + std::to_string(41 + k), -1, "fraRecord", 120 + 1100 * k, 2860, 1040, recordColumns[k]);
+    label("lblReordingResult", recordResults[k], "fraRecord", 120 + 1100 * k, 3100, 1040, "0");
+  }
+  label("Label" + std::to_string(46), -1, "fraRecord", 5700, 2860, 900, "FrameNr:");
+  label("lblFrameNr", -1, "fraRecord", 6640, 2860, 1000, "");
+  label("lblTimeDiff", -1, "fraRecord", 5700, 3100, 900, "Diff [ms]:");
+  label("lblCalcDiff", -1, "fraRecord", 6640, 3100, 1000, "");
 
-  c.Add("fraPixel", -1, K::Frame, "", 120, 3540, 7080, 1740, "Detect faulty pixels");
+  c.Add("fraPixel", -1, K::Frame, "", 120, 3540, 10000, 1740, "Detect faulty pixels");
   param(3, "fraPixel", 120, 280, 1900);
   param(4, "fraPixel", 120, 580, 1900);
   for (int r = 0; r < 4; ++r) param(14 + r, "fraPixel", 3120 + 1860 * (r % 2), 280 + 300 * (r / 2), 840);
@@ -157,14 +203,23 @@ void TestLoop::Build() {
     c.Add("chkResetLive", std::atoi(pixelBoxes[r][0]), K::CheckBox, "fraPixel", 120 + 1680 * r, 1000, 1640, 255,
           pixelBoxes[r][1]);
   c.Add("chkShowNoSquare", -1, K::CheckBox, "fraPixel", 120, 1320, 2400, 255, "mark pixel only ");
+  const char* detectCaptions[] = {"# of detect cycles", "# of faulty frames", "faulty pix in frame max",
+                                  "# of faulty pix in frame", "x/y of last faulty pix:"};
+  for (int r = 0; r < 5; ++r)
+    label("Label" + std::to_string(47 + r), -1, "fraPixel", 6900, 240 + 280 * r, 2150, detectCaptions[r]);
+  for (int r = 0; r < 4; ++r) label("lblDetectResult", r, "fraPixel", 9100, 240 + 280 * r, 760, "0");
+  label("lblDetectResult", 4, "fraPixel", 9100, 1360, 300, "0");
+  label("Label" + std::to_string(52), -1, "fraPixel", 9420, 1360, 120, "/");
+  label("lblDetectResult", 5, "fraPixel", 9560, 1360, 300, "0");
 
-  param(11, "", 7440, 3600, 2940);
-  c.Add("chkStopAfterError", -1, K::CheckBox, "", 7440, 4000, 4000, 255, "Stop after any error");
-  c.Add("chkNoMd", -1, K::CheckBox, "", 7440, 4320, 4000, 255, "IIF with 2 live frames, not :mdxxxx");
-  c.Add("cmdResestCounter", -1, K::Button, "", 7440, 4800, 2000, 375, "reset counter");
-  c.Add("CancelButton", -1, K::Button, "", 9600, 4800, 2000, 375, "Abort testing");
+  param(11, "", 10240, 3600, 2940);
+  label("lblCycleCnt", 3, "", 14200, 3640, 600, "0");
+  c.Add("chkStopAfterError", -1, K::CheckBox, "", 10240, 4000, 4000, 255, "Stop after any error");
+  c.Add("chkNoMd", -1, K::CheckBox, "", 10240, 4320, 4000, 255, "IIF with 2 live frames, not :mdxxxx");
+  c.Add("cmdResestCounter", -1, K::Button, "", 10240, 4800, 2000, 375, "reset counter");
+  c.Add("CancelButton", -1, K::Button, "", 12400, 4800, 2000, 375, "Abort testing");
 
-  c.Add("fraSD", -1, K::Frame, "", 120, 5460, 12360, 780, "SD card writing Test");
+  c.Add("fraSD", -1, K::Frame, "", 120, 5460, 15720, 780, "SD card writing Test");
   param(22, "fraSD", 120, 300, 2200);
   c.Add("chkSDWriting", -1, K::CheckBox, "fraSD", 3600, 330, 1800, 255, "Write SD card");
   const char* sdLabels[][2] = {{"lblSDOk", "ok cycles:"}, {"lblSDnOk", "nOK cycles:"},
@@ -192,36 +247,10 @@ void TestLoop::Build() {
     d.stopOnHit = m_c.Value("chkStopAfterError") != 0;
     saveTestParams(33);
   });
-  c.OnClick("chkResetLive", [this](int i) {
-    DisturbTestRecord& d = Detection();
-    const bool on = m_c.Value("chkResetLive", i) != 0;
-    switch (i) {
-      case 1:
-        if (!on) d.clearOnce = true;
-        d.enabled = on;
-        break;
-      case 2:
-        d.display = on ? 2 : 0;
-        if (!on) d.clearOnce = true;
-        break;
-      case 3:
-        saveTestParams(24);
-        break;
-      case 4:
-        d.accumulate = on;
-        break;
-      case 5:
-        d.regionOn = on;
-        saveTestParams(23);
-        break;
-      case 6:
-        saveTestParams(25);
-        break;
-      default:
-        break;
-    }
-  });
+  c.OnClick("chkResetLive", [this](int i) { chkResetLive_Click(i); });
   c.OnClick("CancelButton", [this](int) { CancelButton_Click(); });
+  c.OnClick("chkRecord", [this](int) { chkRecord_Click(); });
+  c.OnClick("tmrTestl", [this](int) { tmrTestl_Timer(); });
   c.OnClick("chkSDWriting", [this](int) { chkSDWriting_Click(); });
   c.OnClick("tmrTestSD", [this](int) { tmrTestSD_Timer(); });
   c.OnClick("cmdResestCounter", [this](int) { cmdResestCounter_Click(); });
@@ -321,6 +350,52 @@ void TestLoop::TestparamExt2Int(int index) {
   Changed();
 }
 
+void TestLoop::chkResetLive_Click(int index) {
+  DisturbTestRecord& d = Detection();
+  const bool on = m_c.Value("chkResetLive", index) != 0;
+  switch (index) {
+    case 0:
+      if (on)
+        m_live.SwitchOn();
+      else
+        m_live.SwitchOff();
+      break;
+    case 1:
+      if (!on) {
+        m_results.writeTestCycleResults(5);
+        d.clearOnce = true;
+      }
+      d.enabled = on;
+      break;
+    case 2:
+      d.display = on ? 2 : 0;
+      if (!on) d.clearOnce = true;
+      break;
+    case 3:
+      saveTestParams(24);
+      break;
+    case 4:
+      d.accumulate = on;
+      break;
+    case 5:
+      d.regionOn = on;
+      saveTestParams(23);
+      break;
+    case 6:
+      saveTestParams(25);
+      break;
+    default:
+      break;
+  }
+}
+
+void TestLoop::chkRecord_Click() {
+  if (m_c.Value("chkRecord") != 0)
+    m_record.SwitchOn();
+  else
+    m_record.SwitchOff();
+}
+
 void TestLoop::txtParams_GotFocus(int index) { (void)index; }
 
 int16_t TestLoop::txtParams_KeyPress(int index, int16_t keyAscii) {
@@ -346,6 +421,8 @@ void TestLoop::Form_Load() {
   lngSdState = 0;
   lngSdSeconds = 0;
   for (int i = 0; i < kParams; ++i) TestparamExt2Int(i);
+  m_results.ShowLiveCounters();
+  m_results.ShowDetectResults();
   m_c.SetValue("tmrTestl", 100);
   m_c.SetEnabled("tmrTestl", true);
   DisturbTestRecord& d = Detection();
@@ -355,6 +432,7 @@ void TestLoop::Form_Load() {
   d.stopOnHit = false;
   m_c.SetValue("chkStopAfterError", 0);
   caption = "Test Camera: " + Camera().CameraName();
+  m_c.SetCaption("lblReordingResult", 2, "");
   App().gTestLoopActive = true;
   const bool sd = CamControl::HasFirmwareFeature5() != 0;
   m_c.SetVisible("fraSD", sd);
@@ -378,6 +456,10 @@ void TestLoop::Form_Unload() {
 void TestLoop::Form_Terminate() { App().gTestLoopActive = false; }
 
 void TestLoop::CancelButton_Click() {
+  if (m_c.Value("chkRecord") != 0) {
+    m_record.lngRecState = 0;
+    m_results.writeTestCycleResults(9);
+  }
   if (m_hooks.unload) m_hooks.unload();
   DisturbTestRecord& d = Detection();
   d.clearOnce = true;
@@ -450,8 +532,84 @@ void TestLoop::tmrTestSD_Timer() {
   Changed();
 }
 
+void TestLoop::lstWrongTs_DblClick() {
+  lstWrongTs.Clear();
+  Changed();
+}
+
 void TestLoop::cmdResestCounter_Click() {
+  m_results.ResetAll();
   lngSdOk = lngSdNok = lngSdSerialErrors = lngSdSeconds = 0;
   for (const char* label : {"lblSDOk", "lblSDnOk", "lblSDSerialError", "lblWorking"}) m_c.SetCaption(label, vb::Str(0));
   Changed();
+}
+
+// ---- the scheduler ----
+
+void TestLoop::tmrTestl_Timer() {
+  if (m_tickRunning) return;
+  m_tickRunning = true;
+  RunningScope running(m_running);
+  Guarded(&TestLoop::LivePart);
+  Guarded(&TestLoop::RecordPart);
+  m_tickRunning = false;
+  Changed();
+}
+
+void TestLoop::Guarded(void (TestLoop::*part)()) {
+  try {
+    (this->*part)();
+  } catch (const vb::VbError& e) {
+    const std::string text = "tmrTestl: runtime-error " + vb::CStr(e.Number()) + ", " + e.what();
+    KGRAB::ShowMsgBox(text, 0, "");
+    KGRAB::WriteLogEntry(text, LOG_ALWAYS);
+  }
+}
+
+void TestLoop::LivePart() {
+  if (m_c.Value("chkResetLive", 0) == 0) {
+    m_c.SetCaption("lblTestStatus", 0, "IDLE");
+    m_live.lngLiveState = 1;
+    return;
+  }
+  TestResults& r = m_results;
+  const bool mayRun = m_live.MayRun();
+  if (m_c.Value("chkRecord") != 0) {
+    if (r.lngTestMode == TestResults::MODE_RECORD && m_record.lngRecState == 3 && r.lngCyclesSinceToggle >= values[11]) {
+      r.lngCyclesSinceToggle = 0;
+      r.lngTestMode = TestResults::MODE_LIVE;
+      r.writeTestCycleResults(6);
+      r.alngLiveCount[TestResults::LIVE_REPORTED][TestResults::GEOMETRY] =
+          r.alngLiveCount[TestResults::LIVE_CYCLES][TestResults::GEOMETRY];
+    }
+    if ((r.lngTestMode == TestResults::MODE_LIVE || r.lngTestMode == TestResults::MODE_NONE) && mayRun) {
+      r.setActualTestMode(TestResults::MODE_LIVE);
+      m_live.DoLiveTest();
+    }
+  } else if (mayRun) {
+    r.setActualTestMode(TestResults::MODE_LIVE);
+    m_live.DoLiveTest();
+  }
+}
+
+void TestLoop::RecordPart() {
+  if (m_c.Value("chkRecord") == 0) return;
+  TestResults& r = m_results;
+  if (m_c.Value("chkResetLive", 0) == 0) {
+    r.setActualTestMode(TestResults::MODE_RECORD);
+    m_record.DoRecordTest();
+    return;
+  }
+  if (r.lngTestMode == TestResults::MODE_LIVE && m_live.lngLiveState == 8 && r.lngCyclesSinceToggle >= values[11]) {
+    r.lngCyclesSinceToggle = 0;
+    r.lngTestMode = TestResults::MODE_RECORD;
+    m_record.lngRecState = 2;
+    m_live.bolLiveSeriesOpen = false;
+    r.writeTestCycleResults(3);
+    r.lngRecCyclesReported = r.lngRecCyclesOfSetting;
+  }
+  if (r.lngTestMode == TestResults::MODE_RECORD || r.lngTestMode == TestResults::MODE_NONE) {
+    r.setActualTestMode(TestResults::MODE_RECORD);
+    m_record.DoRecordTest();
+  }
 }

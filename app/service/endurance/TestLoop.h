@@ -5,7 +5,12 @@
 #include <string>
 
 #include "DialogSupport.h"
+#include "ServiceList.h"
 #include "SetupControls.h"
+#include "CameraSetupAccess.h"
+#include "LiveTest.h"
+#include "RecordTest.h"
+#include "TestResults.h"
 #include "misc/chkTime.h"
 
 // The endurance test form frmTestLoop ("Test Camera") without widgets: its
@@ -20,9 +25,12 @@ class TestLoop {
   explicit TestLoop(DialogHooks hooks = {});
 
   SetupControls& Controls() { return m_c; }
+  TestResults& Results() { return m_results; }
+  LiveTest& Live() { return m_live; }
+  RecordTest& Record() { return m_record; }
   bool Running() const { return m_running > 0; }
   int32_t FormHeight() const { return m_formHeight; }
-  static constexpr int32_t kFormWidth = 12600;
+  static constexpr int32_t kFormWidth = 16080;
   static constexpr int kParams = 23;
 
   // The internal values of the parameters (the detection's live in the
@@ -45,8 +53,21 @@ class TestLoop {
   // The SD card writing test.
   void chkSDWriting_Click();
   void tmrTestSD_Timer();
-  // "reset counter", as far as the SD test's counters go.
+  // "reset counter": every counter of the form.
   void cmdResestCounter_Click();
+  // The list of wrong time stamps; a double click empties it.
+  ServiceList lstWrongTs;
+  void lstWrongTs_DblClick();
+  void chkResetLive_Click(int index);
+  void chkRecord_Click();
+
+  // The scheduler: a live and a record step every 100 ms, alternating the
+  // two tests by parameter 11 when both are on. A tick that comes while a
+  // step still runs (the live display lets messages run) is skipped.
+  void tmrTestl_Timer();
+  // Test equipment: a stand-in for the camera setup dialog (null: the
+  // dialog itself).
+  void UseCameraSetup(CameraSetupAccess* access) { m_setup = access != nullptr ? access : &m_defaultSetup; }
   int32_t lngSdState = 0, lngSdSeconds = 0, lngSdOk = 0, lngSdNok = 0, lngSdSerialErrors = 0;
 
   void txtParams_GotFocus(int index);
@@ -60,6 +81,15 @@ class TestLoop {
   static std::pair<const char*, int> StoredBox(int saveIndex);
 
   SetupControls m_c;
+  TestResults m_results{m_c};
+  CameraSetupAccess m_defaultSetup;
+  CameraSetupAccess* m_setup = &m_defaultSetup;
+  LiveTest m_live{m_c, m_results, values, m_setup};
+  RecordTest m_record{m_c, m_results, values, dblMaxTsDiffMs, lstWrongTs};
+  bool m_tickRunning = false;
+  void LivePart();
+  void RecordPart();
+  void Guarded(void (TestLoop::*part)());
   DialogHooks m_hooks;
   int m_running = 0;
   int32_t m_formHeight = 6390;

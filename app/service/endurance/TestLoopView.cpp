@@ -8,7 +8,8 @@ TestLoopView::TestLoopView(Form&, std::function<void()> unloadLater) : ServiceFo
   };
   hooks.unload = [this] { UnloadLater(); };
   m_model = std::make_unique<TestLoop>(hooks);
-  Build(m_model->Controls(), {});
+  TestLoop& m = *m_model;
+  Build(m.Controls(), {{"lstWrongTs", {&m.lstWrongTs, nullptr, [&m](int) { m.lstWrongTs_DblClick(); }}}});
   Refresh();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,7 +29,10 @@
 #include "vb/VbDate.h"
 #include "vb/VbRandom.h"
 #include "CameraSetupView.h"
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QTest>
 #include <map>
 
 namespace {
@@ -57,6 +61,22 @@ class AdjustTest : public ServiceFormFixture {
     form->Form_Load();
   }
   SetupControls& C() { return form->Controls(); }
+  // The camera setup dialog shown on a parameter set it can load.
+  void ShowSetupDialog(CameraSetupForm& setup) {
+    App().gbolAppRunning = -1;  // the profile's assign ends no program
+    CamParTable& p = App().gaCamPar;
+    p(0, CP_LineLen) = 640;
+    p(0, CP_NumLin) = 512;
+    p(0, CP_FrameRate) = 500;
+    p(0, CP_ActSensorFreq) = 100;
+    p(0, CP_Photo) = 100;
+    p(0, CP_PhotoLow) = 50;
+    p(0, CP_TotalGain) = 1;
+    p(0, CP_slope_value) = 1;
+    p(0, CP_slope_count) = 1;
+    p(0, CP_Videodatenbreite) = 8;
+    setup.Show(nullptr);
+  }
 
   std::unique_ptr<AdjustCamPar> form;
   AdjustCamParForm windowForm;
@@ -121,6 +141,50 @@ TEST_F(AdjustTest, BlackLevelRegisterOfType3ReachesItsParameter) {
   form->TakeRegAxValues();
   EXPECT_EQ(App().gaCamPar(0, CP_BlackLevel), 77);
   EXPECT_EQ(C().Text("txtCamParValue", CP_BlackLevel), "77");
+}
+
+// OK takes registers and parameters over and has the form re-opened (here
+// loaded again as the trigger module's reload does); Cancel then returns to
+// what that load read.
+TEST_F(AdjustTest, OkStoresLeadingNumbersAndCancelReturnsToTheReopenedValues) {
+  Camera("4");
+  C().SetValue("sldRegAx", 2, 77);
+  C().SetText("txtCamParValue", 3, "True");
+  C().SetText("txtCamParValue", 4, "12abc");
+  C().SetText("txtCamParValue", 9, "2,5");   // rows 8-16 in the locale's format too
+  C().SetText("txtCamParValue", 17, "2,5");  // elsewhere the leading number only
+  form->cmdOK_Click();
+  EXPECT_EQ(App().gaCamPar(0, 3), 0);
+  EXPECT_EQ(App().gaCamPar(0, 4), 12);
+  EXPECT_EQ(App().gaCamPar(0, 9), 2.5);
+  EXPECT_EQ(App().gaCamPar(0, 17), 2);
+  EXPECT_NE(std::find(neighbours->log.calls.begin(), neighbours->log.calls.end(), "ReloadAdjustCamParFormIfOpen"),
+            neighbours->log.calls.end());
+  form = std::make_unique<AdjustCamPar>();
+  form->Form_Load();
+  std::vector<int32_t> reopened;
+  for (int i = 1; i <= 8; ++i) reopened.push_back(C().Value("sldRegAx", i));
+  ASSERT_NE(reopened[1], 20);  // not the load before OK
+  C().SetValue("sldRegAx", 2, reopened[1] == 200 ? 201 : 200);
+  C().SetValue("sldRegAx", 3, 0);
+  form->cmdCancel_Click();
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(C().Value("sldRegAx", i), reopened[static_cast<size_t>(i - 1)]) << i;
+}
+
+TEST_F(AdjustTest, BlackLevelOfType3IsMirroredIntoTheOpenSetupDialogAtOnce) {
+  Camera("3");
+  CameraSetupForm setup;
+  ShowSetupDialog(setup);
+  ASSERT_NE(setup.Model(), nullptr);
+  neighbours->setup.cameraWindowLoaded = true;
+  C().SetValue("sldRegAx", 6, 123);
+  EXPECT_EQ(setup.Model()->c.Text("txtRegA", 6), "123");
+  EXPECT_EQ(setup.Model()->c.Value("sldRegA", 6), 123);
+  EXPECT_EQ(C().Text("txtCamParValue", CP_BlackLevel), "123");
+  C().SetValue("sldRegAx", 5, 50);  // not type 3's black level
+  EXPECT_EQ(setup.Model()->c.Text("txtRegA", 6), "123");
+  neighbours->setup.cameraWindowLoaded = false;
+  setup.Unload();
 }
 
 TEST_F(AdjustTest, ParameterKeysStoreOnlyTheSensorTimingRows) {
@@ -285,6 +349,9 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   });
   ASSERT_TRUE(Press(window, "cmdTest"));
   EXPECT_EQ(Text(window, "lblCountCycles"), "3");
+  QTest::mouseDClick(FindAs<QWidget>(window, "lblCountCycles"), Qt::LeftButton);
+  EXPECT_EQ(Text(window, "lblCountCycles"), "0");
+  EXPECT_EQ(m.dblCycles, 0);
   ASSERT_TRUE(Press(window, "cmdClose"));
   EXPECT_FALSE(tools.AdjustFormLoaded());
   EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));
@@ -295,7 +362,7 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
 }
 
 // The time-stamp check reads frames through the frame read-out: here
-// scripted stamps (microseconds) by the frame the main window was set to.
+// scripted stamps (microseconds) by frame.
 class TimeStampTest : public AdjustTest {
  protected:
   void SetUp() override {
@@ -305,7 +372,8 @@ class TimeStampTest : public AdjustTest {
       if (command == FC_SHOW_FRAME) shown.push_back(frame);
       if (command != FC_READ_FRAME) return;
       ASSERT_NE(Readout().gFrameTimeRequest, 0);
-      const int32_t n = neighbours->main.currentFrame;
+      ASSERT_EQ(neighbours->main.currentFrame, frame);  // the marker on the frame read
+      const int32_t n = frame;
       reads.push_back(n);
       Readout().gFrameTimeResult = stamps.count(n) != 0 ? stamps[n] : 1000.0 * n;
     };
@@ -381,23 +449,38 @@ TEST_F(TimeStampTest, ShortRangeReadsOneFrameAndStopInLiveRestartsTheLiveReadout
   EXPECT_NE(App().gbolLiveRestartRequested, 0);
 }
 
+TEST_F(TimeStampTest, TheWindowListsTheWrongStampsAndItsDoubleClickClearsThem) {
+  ASSERT_NO_FATAL_FAILURE(Identify("4"));
+  Range(20);
+  for (int32_t n = 1; n <= 20; ++n) stamps[n] = 1000.0 * n + (n >= 12 ? 1000 : 0);
+  windowForm.Show(nullptr);
+  QWidget* window = windowForm.Widget();
+  ASSERT_TRUE(SetText(window, "txtTimeDiff", "1.5"));
+  auto* limit = FindAs<QLineEdit>(window, "txtTimeDiff");
+  window->activateWindow();
+  limit->setFocus();
+  EXPECT_TRUE(WaitUntil([&] { return limit->selectedText() == "1.5"; }));  // the whole text on focus
+  ASSERT_TRUE(Press(window, "cmdCheckDiff"));
+  auto* list = FindAs<QListWidget>(window, "lstWrongTs");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "00012  2.000");
+  // The button's colour of the run is gone with it.
+  auto* check = FindAs<QWidget>(window, "cmdCheckDiff");
+  EXPECT_EQ(check->palette().color(QPalette::Button), window->palette().color(QPalette::Button));
+  Screenshot(window, "frmAdjustCamPar-time-stamps");
+  const QPoint line = list->visualItemRect(list->item(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+  EXPECT_EQ(shown, std::vector<int32_t>{12});
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+  EXPECT_TRUE(WaitUntil([&] { return list->count() == 0; }));
+}
+
 // The image-size test steps the setup dialog's sensor window.
 TEST_F(AdjustTest, ImageSizeTestStepsTheSensorWindowWithTheRandomSource) {
   Camera("4");
   CameraSetupForm setup;
-  App().gbolAppRunning = -1;  // the profile's assign ends no program
-  CamParTable& p = App().gaCamPar;
-  p(0, CP_LineLen) = 640;
-  p(0, CP_NumLin) = 512;
-  p(0, CP_FrameRate) = 500;
-  p(0, CP_ActSensorFreq) = 100;
-  p(0, CP_Photo) = 100;
-  p(0, CP_PhotoLow) = 50;
-  p(0, CP_TotalGain) = 1;
-  p(0, CP_slope_value) = 1;
-  p(0, CP_slope_count) = 1;
-  p(0, CP_Videodatenbreite) = 8;
-  setup.Show(nullptr);
+  ShowSetupDialog(setup);
   ASSERT_NE(setup.Model(), nullptr);
   SetupControls& s = setup.Model()->c;
   vb::SetRandomSource([] { return 0.5; });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include "defaults/RegisterTables.h"
 #include "log/WriteLog.h"
 #include "readout/FramesState.h"
+#include "readout/PixelProcessing.h"
 #include "requests/RemoteCamera.h"
 #include "requests/RequestObserver.h"
 #include "state/ImageGeometry.h"
@@ -198,9 +202,11 @@ TEST_F(DeadPixTest, OwnColumnTableReadFromTheCameraAndSavedAsFile) {
   camera->SetColumnTable(table);
   ExpectBox("please create+send+store ADC offset table first!", 1);
   form->cmdSendTable_Click(1);
+  App().gudtCorrectionTable.bytes[1280] = 0x17;  // left by an earlier, longer table
   form->cmdReadFPNTab_Click();
   neighbours->frames.columnTableBytes = Readout().processing.correctionByteCount;
   EXPECT_EQ(neighbours->frames.columnTableBytes, 1280);
+  EXPECT_EQ(App().gudtCorrectionTable.bytes[1280], 0);  // past the bytes read: nothing of it
   form->CreateColTable("O");
   const std::string file = TableFile("colcorr");
   ASSERT_EQ(file.size(), 1309u);
@@ -303,6 +309,31 @@ TEST_F(DeadPixTest, CameraSwitchesByTheCamerasTrace) {
   EXPECT_TRUE(Commands(mark).empty());
 }
 
+TEST_F(DeadPixTest, ShutterLineOffsetByNibblesOrByteGoesOutAtTheNextClick) {
+  Camera("5");
+  C().SetText("txtbadPixCnt", 3, "2");
+  C().LostFocus("txtbadPixCnt", 3);
+  C().SetText("txtbadPixCnt", 4, "5");
+  C().LostFocus("txtbadPixCnt", 4);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 0x25);
+  C().SetText("txtbadPixCnt", 5, "301");
+  C().KeyPress("txtbadPixCnt", 5, 13);
+  EXPECT_EQ(Readout().processing.gShutterLineValue, 301 & 255);
+  nvi::EmuCameraMark mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 1);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r922D"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 45);
+  mark = camera->Mark();
+  C().SetValue("chkCorShuttterLineCamKestra5", 0);
+  EXPECT_EQ(Commands(mark), std::vector<std::string>{":r9200"});
+  EXPECT_EQ(App().gaCamPar(0, CP_shutterline_correction_offset), 0);
+  // A transmission of the form refuses the close too.
+  Svc().gbolCorrTransmission = true;
+  ExpectBox("please wait for end of transmission...", 1);
+  EXPECT_FALSE(form->Form_QueryUnload());
+  Svc().gbolCorrTransmission = false;
+}
+
 TEST_F(DeadPixTest, ExchangeParametersSentAndReadBack) {
   Camera("4");
   CamControl::AccessRegisterShadow(0, 8, 0x00F);
@@ -367,6 +398,8 @@ TEST_F(DeadPixTest, DetectionStartGuardsAndTheColumnStorePoll) {
   EXPECT_TRUE(std::filesystem::exists(dataFolder / "colcorr40004.dat"));
   EXPECT_EQ(C().Value("chkCorrectDeadPixCam", 1), 1);
   EXPECT_EQ(App().gaCamPar(0, CP_enable_ADC_offset_table), 1);
+  const std::string settings = ReadFile(App().gstrCamFile);
+  EXPECT_NE(settings.find("enable ADC offset table=1\r\n"), std::string::npos) << settings.substr(0, 400);
   EXPECT_TRUE(form->Form_QueryUnload());
 }
 
@@ -380,9 +413,13 @@ TEST_F(DeadPixTest, SilentCameraEndsTheStoreWaitAfterSixtySecondsWithoutAFile) {
   faults.silent = true;
   camera->SetFaults(faults);
   App().gaCamPar(0, CP_enable_ADC_offset_table) = 0;
+  const nvi::EmuCameraMark mark = camera->Mark();
   int ticks = 0;
   for (; ticks < 599; ++ticks) form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 4);  // 59.9 s: still waiting
+  const auto polls = Commands(mark);
+  EXPECT_EQ(polls.size(), 599u);  // one poll a tick
+  EXPECT_EQ(std::count(polls.begin(), polls.end(), ":Dcs00"), 599);
   ExpectBox("no answer from the camera, the ADC offset table was not stored!", 1);
   form->tmrWaitDection_Timer();
   EXPECT_EQ(Readout().gColumnDetectStage, 0);
@@ -412,6 +449,49 @@ TEST_F(DeadPixTest, BadPixelRunSwitchesTheCameraCorrectionOffAndBack) {
   EXPECT_EQ(commands[1], ":pc");
   EXPECT_TRUE(std::filesystem::exists(dataFolder / "badpix30003.dat"));
   EXPECT_EQ(C().Text("lblBadPixDetected"), "1");
+}
+
+// The frame read-out's own hot-pixel pass on the emulated camera's frames:
+// a flat picture of type 3 with two hot pixels, read frame by frame from the
+// camera's memory into the working copy as the live loop does, the wait
+// timer ticking between frames.
+TEST_F(DeadPixTest, HotPixelsOfFlatType3FramesFoundByTheDetectionGiveTheirEntries) {
+  Camera("3");
+  App().gActionState = ACTION_LIVE;
+  Cam().glngMaxBadPixels = 256;
+  CamControl::AccessRegisterShadow(0, 8, 0x00F);
+  C().SetValue("chkComment", 0);
+  nvi::EmuPictureKnobs picture;
+  picture.flat = true;
+  picture.level = 60;
+  picture.hotPixels = {4100, 9000};
+  camera->SetPicture(picture);
+  nvi::EmuRecordingScript script;
+  script.ringFrames = 8;
+  camera->StartScriptedRecording(script);
+  clock->Advance(100 * nvi::kNsPerMs);
+  C().SetText("txtbadPixCnt", 0, "2");
+  C().LostFocus("txtbadPixCnt", 0);
+  C().SetText("txtbadPixCnt", 1, "3");
+  C().LostFocus("txtbadPixCnt", 1);
+  form->cmdDetect_Click(0);
+  ASSERT_TRUE(DeadPixState().detectionRunning);
+  const uint32_t base = camera->BaseWord(0) & 0x3FFFFFFFu, units = camera->BaseWord(3) & 0x3FFFFFFFu;
+  const int32_t width = Cam().glngLineLen, height = Cam().glngNumLin;
+  auto& frames = Readout();
+  for (uint32_t k = 0; k < 8 && DeadPixState().detectionRunning; ++k) {
+    frames.gaFrameBytes = camera->Bytes(base + k * units, static_cast<uint32_t>(width * height));
+    frames.frameBytesCapacity = width * height;
+    CamControl::RunPixelProcessing(reinterpret_cast<intptr_t>(frames.gaFrameBytes.data()), width, height);
+    form->tmrWaitDection_Timer();
+  }
+  EXPECT_FALSE(DeadPixState().detectionRunning);
+  EXPECT_EQ(C().Text("lblBadPixDetected"), "2");
+  const auto lines = Lines(TableFile("badpix"));
+  ASSERT_EQ(lines.size(), 258u);
+  EXPECT_EQ(lines[1], ":r8210:r8200:r8202:r8200");
+  EXPECT_EQ(lines[2], ":r8201:r8265:r8204:r8200");
+  EXPECT_EQ(lines[3], ":r8200:r8200:r8200:r8200");
 }
 
 TEST_F(DeadPixTest, ParameterBoxesAndThePcSwitchesKeptAcrossAReload) {
@@ -464,14 +544,26 @@ TEST_F(DeadPixWindowTest, LayoutsByCameraTypeDrivenByControlNames) {
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 0))->isVisible(), type3 || type5);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraDetect", 1))->isVisible(), !type3);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraEnd"))->isVisible(), type5);
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 5)->text(), type5 ? "31" : "6");  // the offset's default
+    EXPECT_EQ(FindAs<QLineEdit>(window, "txtbadPixCnt", 6)->text(), "512");
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              type3 || type5 ? "Detect + Correct Bad Pixels" : "Detect + Correct Pixel Columns");
     if (!type3) {
       ASSERT_TRUE(Press(window, "cmdReadExchangeParams"));
       EXPECT_EQ(Text(window, "txtDeltaEven"), "3");
+      // The main window's picture clicks tick and untick the column boxes.
+      ServiceTools& tools = service;
+      ASSERT_TRUE(tools.DetectDeadPixLoaded());
+      tools.SetDeadPixColumnChecked(5, 1);
+      EXPECT_EQ(windowForm.Model()->Controls().Value("chkColumns", 5), 1);
+      tools.SetDeadPixColumnChecked(0, 0);
+      EXPECT_EQ(windowForm.Model()->Controls().Value("chkColumns", 0), 0);
     }
     Screenshot(window, QString("frmDetectDeadPix-type") + model);
     ASSERT_TRUE(Press(window, "cmdExit"));
     EXPECT_TRUE(WaitUntil([&] { return !windowForm.IsLoaded(); }));
     EXPECT_EQ(Svc().gbolDetectDeadPixLoaded, 0);
+    EXPECT_FALSE(static_cast<ServiceTools&>(service).DetectDeadPixLoaded());
     Disconnect();
   }
 }

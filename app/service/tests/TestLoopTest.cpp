@@ -17,6 +17,9 @@
 #include "testing/CamFixture.h"
 #include "testing/EmulatedCameraFixture.h"
 #include "vb/VbDate.h"
+#include "frames/FrameRanges.h"
+#include "params/CamParTable.h"
+#include <cstdio>
 
 namespace {
 
@@ -171,6 +174,172 @@ TEST_F(TestLoopTest, DetectionSwitchesSetTheDisturbedPixelTest) {
   EXPECT_TRUE(d.clearOnce);
   C().SetValue("chkStopAfterError", 1);
   EXPECT_TRUE(d.stopOnHit);
+}
+
+// The result file's lines as Python reads them: the text after the log
+// writer's date, time and elapsed-time stamps.
+std::vector<std::string> ResultLines(const std::string& file) {
+  const std::string command =
+      "python3 -c \"import sys,os\nif os.path.exists(sys.argv[1]):\n"
+      "  for raw in open(sys.argv[1], encoding='latin-1'):\n"
+      "    l=raw.rstrip('\\r\\n')\n    print(l[l.index('  ')+2:])\" '" + file + "'";
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char buffer[1024];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  pclose(pipe);
+  return lines;
+}
+
+// The result lines on a 1280 x 1024 frame at 0/0 with 500 fps of camera
+// "Cam" #1234, MAC 00-50-C2-10-00-01, firmware "FW 1.0".
+class TestResultsTest : public TestLoopTest {
+ protected:
+  void SetUp() override {
+    TestLoopTest::SetUp();
+    IniFile::WriteCameraMAC("00-50-C2-10-00-01");
+    App().gstrCameraDisplayName = "Cam";
+    App().gstrVersionText = "Version: 1.2.3";
+    Cam().CamVers.strSerialNumber = "1234";
+    Cam().CamVers.strFirmware = "FW 1.0";
+    const int16_t base = KGRAB::GetCamParSetBase();
+    App().gaCamPar(base, CP_FrameLeft) = 0;
+    App().gaCamPar(base, CP_FrameTop) = 0;
+    App().gaCamPar(base, CP_FrameRate) = 500;
+    Open();
+  }
+  // The lines written since the last call.
+  std::vector<std::string> NewLines() {
+    std::vector<std::string> all = ResultLines(form->Results().ResultFile());
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
+    seen = all.size();
+    return fresh;
+  }
+  size_t seen = 0;
+};
+
+using Lines = std::vector<std::string>;
+const std::string kIdentity = "Cam #1234 MAC-Adresse: 00-50-C2-10-00-01, firmware: FW 1.0, Version: 1.2.3";
+
+TEST_F(TestResultsTest, LinesOfEachKindAfterTheStamps) {
+  TestResults& r = form->Results();
+  EXPECT_EQ(r.ResultFile(), (dataFolder / "ct_10-00-01.txt").string());
+  // On and off at once: no live line, no percentage.
+  r.writeTestCycleResults(1);
+  r.writeTestCycleResults(3);
+  r.writeTestCycleResults(4);
+  EXPECT_EQ(NewLines(), (Lines{"Start LIVe-test, " + kIdentity, "LIV ended after:  0 cycles, "}));
+  // 10 cycles, 9 ok, a time-out; written once.
+  r.alngLiveCount[TestResults::LIVE_CYCLES] = {10, 10};
+  r.alngLiveCount[TestResults::LIVE_OK] = {9, 9};
+  r.alngLiveCount[TestResults::LIVE_TIMEOUT] = {1, 1};
+  r.writeTestCycleResults(3);
+  r.writeTestCycleResults(3);
+  EXPECT_EQ(NewLines(),
+            Lines{"LIV: left/top=0/0, 1280x1024, 500 fps,  10 cycles,  90 % ok, Errors -  timeout:  1"});
+  r.alngLiveCount[TestResults::LIVE_MARKER] = {0, 2};
+  r.alngLiveCount[TestResults::LIVE_CYCLES][1] = 12;
+  r.writeTestCycleResults(4);
+  EXPECT_EQ(NewLines(), Lines{"LIV ended after:  12 cycles,  75 % ok, Errors -  timeout:  1 marker:  2"});
+  // The detection's line, clean and with faulty frames; written before a
+  // live line while the detection is on.
+  auto& d = Readout().processing.gDisturbTest;
+  d.framesTested = 50;
+  r.writeTestCycleResults(5);
+  EXPECT_EQ(NewLines(), Lines{" 50 frames tested for pix diff of 128 to neighbour,  100% ok!"});
+  d.framesWithHits = 3;
+  d.hitsMax = 7;
+  d.enabled = true;
+  r.alngLiveCount[TestResults::LIVE_CYCLES][0] = 11;
+  r.alngLiveCount[TestResults::LIVE_OK][0] = 10;
+  r.writeTestCycleResults(3);
+  EXPECT_EQ(NewLines(), (Lines{" 50 frames tested for pix diff of 128 to neighbour,  94% ok,  3 faulty frames, max "
+                               "faulty pixel in frame:  7 ",
+                               "LIV: left/top=0/0, 1280x1024, 500 fps,  1 cycles,  90.9 % ok, Errors -  timeout:  1"}));
+  d.enabled = false;
+  // Record lines: the second without a recording is not written.
+  r.writeTestCycleResults(2);
+  r.lngRecCyclesOfSetting = 10;
+  r.lngRecCycles = 120;
+  r.writeTestCycleResults(6);
+  r.writeTestCycleResults(6);
+  EXPECT_EQ(NewLines(), (Lines{"Start RECording-test, " + kIdentity,
+                               "REC: left/top=0/0, 1280x1024, 500 fps,  10 cycles,  result: all OK; 120 cycles total"}));
+  // Findings: new wrong stamps (reported once), the image markers.
+  r.lngRecCyclesOfSetting = 12;
+  r.lngTsChecked = 200;
+  r.lngTsWrong = 3;
+  Readout().gMarkerErrorCount = 4;
+  r.writeTestCycleResults(6);
+  r.writeTestCycleResults(9);
+  EXPECT_EQ(NewLines(), (Lines{"REC: left/top=0/0, 1280x1024, 500 fps,  2 cycles,  result: 200 timestamps checked, 3 "
+                               "wrong, 4 wrong image markers; 120 cycles total",
+                               "REC ended with: left/top=0/0, 1280x1024, 500 fps,  0 cycles,  result: 4 wrong image "
+                               "markers; 120 cycles total"}));
+  r.writeTestCycleResults(7);
+  r.writeTestCycleResults(8);
+  EXPECT_EQ(NewLines(), (Lines{"Error: recording ended unexpected, timeout?", "Error: start recording failed, timeout?"}));
+}
+
+TEST_F(TestResultsTest, SwitchingTheDetectionOffWritesItsLine) {
+  Readout().processing.gDisturbTest.framesTested = 5;
+  C().SetValue("chkResetLive", 1, 1);
+  EXPECT_EQ(NewLines(), Lines{});
+  C().SetValue("chkResetLive", 1, 0);
+  EXPECT_EQ(NewLines(), Lines{" 5 frames tested for pix diff of 128 to neighbour,  100% ok!"});
+}
+
+TEST_F(TestResultsTest, StatusColoursAndTestModes) {
+  TestResults& r = form->Results();
+  struct Case {
+    int32_t mode;
+    uint32_t live, record;
+    int32_t after;
+  } cases[] = {{1, TestResults::kGreen, TestResults::kButtonFace, 1},
+               {2, TestResults::kRed, TestResults::kButtonFace, 0},
+               {3, TestResults::kButtonFace, TestResults::kGreen, 3},
+               {4, TestResults::kButtonFace, TestResults::kRed, 0},
+               {0, TestResults::kButtonFace, TestResults::kButtonFace, 0},
+               {7, TestResults::kButtonFace, TestResults::kButtonFace, 7}};
+  for (const Case& c : cases) {
+    int32_t mode = c.mode;
+    r.setActualTestMode(mode);
+    EXPECT_EQ(C()("lblTestStatus", 0).backColor, c.live) << c.mode;
+    EXPECT_EQ(C()("lblTestStatus", 1).backColor, c.record) << c.mode;
+    EXPECT_EQ(r.lngTestMode, c.after) << c.mode;
+    EXPECT_EQ(mode, c.after) << c.mode;
+  }
+}
+
+TEST_F(TestResultsTest, ResetCounterClearsEveryCounterAndLabel) {
+  TestResults& r = form->Results();
+  for (auto& kind : r.alngLiveCount) kind = {3, 5};
+  r.ShowLiveCounters();
+  r.lngRecCycles = r.lngRecTsErrors = r.lngRecReadErrors = r.lngRecMarkerErrors = r.lngRecIifErrors = 2;
+  r.lngRecCyclesOfSetting = r.lngCyclesSinceToggle = 4;
+  r.ShowRecordCounters();
+  C().SetCaption("lblReordingResult", 2, "1280x1024 ,500 fps");
+  Readout().processing.gDisturbTest.framesTested = 9;
+  // A geometry change clears only its own scope.
+  r.ClearCounterResetTest(false);
+  EXPECT_EQ(C().Text("lblOK", 0), "0");
+  EXPECT_EQ(C().Text("lblOK", 1), "5");
+  EXPECT_EQ(r.alngLiveCount[TestResults::LIVE_CYCLES][1], 5);
+  C().Press("cmdResestCounter");
+  for (const char* name : {"lblOK", "lblNOK", "lblIM"})
+    for (int scope = 0; scope < 2; ++scope) EXPECT_EQ(C().Text(name, scope), "0") << name << scope;
+  for (int i : {0, 1, 3, 4, 5}) EXPECT_EQ(C().Text("lblReordingResult", i), "0") << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(C().Text("lblDetectResult", i), "0") << i;
+  for (int i : {2, 3}) EXPECT_EQ(C().Text("lblCycleCnt", i), "0") << i;
+  EXPECT_EQ(C().Text("lblReordingResult", 2), "");
+  EXPECT_EQ(r.alngLiveCount[TestResults::LIVE_CYCLES][1], 0);
+  EXPECT_EQ(r.lngRecIifErrors, 0);
+  EXPECT_EQ(Readout().processing.gDisturbTest.framesTested, 0);
 }
 
 TEST_F(TestLoopTest, WindowWithAndWithoutTheSdFrame) {

@@ -25,6 +25,30 @@ class MainWindow {
   // switching the frame source to the camera when asked.
   virtual void DoReConnect(bool bolSetFrameSource) { (void)bolSetFrameSource; }
 
+  // The live and record commands the endurance test drives:
+  // frmMain::DoLiveNow (live display for lngLiveTime ms; 0, or the frame
+  // read-out's error code when live reading failed), StartRecordTimer (a
+  // recording starts at the record timer's tick), DoAbortRecording (the
+  // abort bookkeeping: 1 asks the running recording to stop),
+  // glngRecordProgress (1 from the recording's start, 2 once it has ended in
+  // the camera and is read back, 0 when the recording procedure is over) and
+  // frmMain::ReadSettings (a camera settings file into the parameter table,
+  // the sequence parameters skipped when asked: 0 read, negative when the
+  // file holds no camera-type section, else the error of the failed open).
+  virtual int32_t DoLiveNow(int32_t lngLiveTime) {
+    (void)lngLiveTime;
+    return 0;
+  }
+  virtual void StartRecordTimer() {}
+  virtual int32_t DoAbortRecording(int32_t enuCmd) {
+    (void)enuCmd;
+    return 0;
+  }
+  virtual int32_t RecordProgress() const { return 0; }
+  virtual int32_t ReadSettings(const std::string& strFilename, bool bolSkipSequenceParams) {
+    (void)strFilename, (void)bolSkipSequenceParams;
+    return 53;
+  }
   // What the camera setup dialog calls: frmMain::Form_Resize (lays the
   // window out), ImageMarkerToIIF (the image marker into the information
   // field), RecLiveForCameraEnabeld (False disables the live and record

@@ -161,6 +161,25 @@ class IPictureView {
     (void)id;
     return 0;
   }
+  // A line's look: the spacing of its parallel lines, the gradient of its
+  // edge search, its parallel lines shown, and the line the mouse moves.
+  virtual void SetLinePtLineSpace(int32_t id, double space) { (void)id, (void)space; }
+  virtual void SetLinePtGradient(int32_t id, int32_t gradient) { (void)id, (void)gradient; }
+  virtual void SetLinePtParallelVisible(int32_t id, bool visible) { (void)id, (void)visible; }
+  virtual void SetLinePtActiveLine(int32_t id, bool active) { (void)id, (void)active; }
+
+  // The colour shown at picture pixel (x, y) as 0x00BBGGRR (0 outside).
+  virtual uint32_t GetColor(int32_t x, int32_t y) const {
+    (void)x, (void)y;
+    return 0;
+  }
+  // The white balance from the white-balance area, and the factors back to
+  // 1.0 with the start pattern the control finds. True when balanced.
+  virtual bool SetBayerWhite() { return false; }
+  virtual void ResetBayerWhite() {}
+  // lpCtrl: the control's own address, which a second control takes as its
+  // HistogramSource (0 none).
+  virtual intptr_t lpCtrl() const { return 0; }
 
   // BayerFilterMethod: how Bayer frames are turned into colour (0 the
   // plainest).

@@ -152,6 +152,23 @@ class TriggerDialog {
     return 0;
   }
 
+  // The image-information checks of the recordings read back: the wrong
+  // fields noticed in all read-backs (glngWrongIifs), those of the last one
+  // (glngIifErrors), whether one was seen (gbolIifErrorSeen) and the three
+  // error texts as they stand. ResetWrongIifs sets the total back to 0.
+  struct IifErrorCounts {
+    int32_t wrongIifs = 0;
+    int32_t iifErrors = 0;
+    bool seen = false;
+    std::string texts[3];
+  };
+  virtual IifErrorCounts IifErrors() const { return {}; }
+  virtual void ResetWrongIifs() {}
+  // frmTrigger: the frames before the trigger made relative (optBefore(1)),
+  // the box txtFrameBeforeRelativ set to `percent` and marked edited, and
+  // CheckAndStoretxtFrameBeforeRelativInput (stored and sent to the camera).
+  virtual void SetFramesBeforeRelative(const std::string& percent) { (void)percent; }
+
   // The dialog frmTrigger itself: whether it is loaded, loading (addressing
   // it) and unloading it; its frames-before scroll bar vsbFrameBefore (Max,
   // Min, value), the text box that shows the frames before, and the two

@@ -251,6 +251,19 @@ TEST_F(TriggerHandlersEmulated, FramesBeforeAndTheShare) {
   EXPECT_GT(share, 0);
 }
 
+TEST_F(TriggerHandlersEmulated, AllFramesBeforeTheTriggerAsTheEnduranceTestAsksForThem) {
+  Cam().CamVers.lngFramesPerSequence = 400;
+  form.Controls()("vsbFrameBefore").max = 1000;
+  const nvi::EmuCameraMark mark = camera->Mark();
+  TriggerModule().SetFramesBeforeRelative("100");
+  EXPECT_EQ(Par(CP_Frames_before_relative), 1);
+  EXPECT_EQ(form.Controls()("txtFrameBeforeRelativ").text, "100");
+  double share = 0;
+  trigger::HandleFramesBeforeRelative(1, share);
+  EXPECT_EQ(share, 1);
+  EXPECT_EQ(Since(mark).back(), ":pR30");
+}
+
 TEST_F(TriggerHandlersEmulated, TriggerSourcesAndTheirProfileRequests) {
   const int16_t set = KGRAB::GetCamParSetBase();
   App().gaCamPar(set, CP_Glintra_triggerline_visible) = 1;

@@ -281,6 +281,8 @@ class CImage {
   // The 256 x 256 32-bit counters (then colours) of the two-channel plot,
   // top row first, made on first use and kept between plots.
   PictorBuffer m_twoChannel;
+  // The columns of the channel plot, kept between plots of one size.
+  QImage m_channelPlot;
   // The work buffer of the interpolating Bayer methods, kept while the
   // picture's geometry stays.
   PictorBuffer m_bayerWork;

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,21 @@ PictorRect ClampArea(const PictorRect& area, int32_t width, int32_t height) {
 // so that runs of equal values do not wait on each other.
 void CountBytes(const uint8_t* p, int32_t count, int32_t stride, std::array<std::array<uint32_t, 256>, 4>& bins) {
   int32_t i = 0;
+  if (stride == 1) {
+    // Eight bytes a load.
+    for (; i + 8 <= count; i += 8, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      ++bins[0][w & 0xFF];
+      ++bins[1][(w >> 8) & 0xFF];
+      ++bins[2][(w >> 16) & 0xFF];
+      ++bins[3][(w >> 24) & 0xFF];
+      ++bins[0][(w >> 32) & 0xFF];
+      ++bins[1][(w >> 40) & 0xFF];
+      ++bins[2][(w >> 48) & 0xFF];
+      ++bins[3][w >> 56];
+    }
+  }
   for (; i + 4 <= count; i += 4, p += 4 * stride) {
     ++bins[0][p[0]];
     ++bins[1][p[stride]];
@@ -57,7 +73,10 @@ void CImage::DrawEmptyPlot(QPainter& painter, const PictorRect& bounds) const {
 
 void CImage::SetHistogram(bool histogram) {
   m_histogram = histogram;
-  if (!histogram) m_twoChannel.Free();
+  if (!histogram) {
+    m_twoChannel.Free();
+    m_channelPlot = QImage();
+  }
 }
 
 void CImage::DrawHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
@@ -91,7 +110,6 @@ void CImage::DrawHistogram(QPainter& painter, const PictorRect& bounds, const Pi
 
 bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, const PictorRect& area, int32_t mode,
                                   CImage& plotting) {
-  (void)plotting;
   uint32_t bar = 0x404040;
   if (mode == kRedMode) bar = 0x0000D8;
   if (mode == kGreenMode) bar = 0x00D800;
@@ -104,22 +122,21 @@ bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, c
   std::array<std::array<uint32_t, 256>, 4> parts{};
   const PictorRect r = ClampArea(area, m_displayWidth, m_displayHeight);
   const int32_t columns = r.right - r.left;
-  if (m_display.Data() != nullptr && columns > 0) {
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      const uint8_t* row = DisplayRow(y);
-      if (m_displayDepth == 8) {
-        CountBytes(row + r.left, columns, 1, parts);
-      } else if (m_displayDepth == 24) {
-        const uint8_t* p = row + size_t(r.left) * 3;
-        if (mode == kRedMode) {
-          CountBytes(p + 2, columns, 3, parts);
-        } else if (mode == kGreenMode) {
-          CountBytes(p + 1, columns, 3, parts);
-        } else if (mode == kBlueMode) {
-          CountBytes(p, columns, 3, parts);
-        } else {
-          for (int32_t x = 0; x < columns; ++x, p += 3) ++parts[0][(p[0] + p[1] + p[2]) / 3];
-        }
+  const int32_t bytes = m_displayDepth / 8;
+  if (m_display.Data() != nullptr && columns > 0 && (bytes == 1 || bytes == 3)) {
+    // Rows in memory order (the picture's bottom row first); whole rows
+    // without padding as one run.
+    const bool whole = r.left == 0 && r.right == m_displayWidth && m_displayRowSize == columns * bytes;
+    const int32_t runs = whole ? 1 : r.bottom - r.top;
+    const int32_t length = whole ? columns * (r.bottom - r.top) : columns;
+    int32_t offset = 0;  // the byte counted in a 24-bit pixel (blue 0, green 1, red 2); -1 their mean
+    if (bytes == 3) offset = mode == kRedMode ? 2 : mode == kGreenMode ? 1 : mode == kBlueMode ? 0 : -1;
+    for (int32_t k = 0; k < runs; ++k) {
+      const uint8_t* p = DisplayRow(r.bottom - 1 - k) + size_t(r.left) * size_t(bytes);
+      if (offset >= 0) {
+        CountBytes(p + offset, length, bytes, parts);
+      } else {
+        for (int32_t x = 0; x < length; ++x, p += 3) ++parts[0][(p[0] + p[1] + p[2]) / 3];
       }
     }
   }
@@ -131,14 +148,25 @@ bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, c
   }
 
   const double f = fullest == 0 ? 0.0 : 255.0 / double(fullest);
-  painter.save();
-  painter.setPen(QPen(FromColourRef(bar), 1));
+  // The plot's columns, each bar a column of pixels from the bottom up on
+  // white (bins on one column: the tallest), made in one pass over the
+  // plotting store's image and copied at once.
+  std::array<int32_t, kSquare> bars{};
   for (int32_t i = 0; i < 256; ++i) {
     const int32_t c = int32_t(double(bins[i]) * f);
-    const int32_t x = bounds.left + ((i * plotWidth) >> 8) + margin;
-    painter.drawLine(x, bounds.bottom, x, bounds.bottom - height * c / 255);
+    int32_t& column = bars[size_t((i * plotWidth) >> 8)];
+    column = std::max(column, height * c / 255);
   }
-  painter.restore();
+  QImage& plot = plotting.m_channelPlot;
+  if (plot.width() != plotWidth || plot.height() != height) plot = QImage(plotWidth, height, QImage::Format_RGB32);
+  if (plot.isNull()) return false;
+  const QRgb colour = FromColourRef(bar).rgb(), white = QColor(Qt::white).rgb();
+  uchar* bits = plot.bits();
+  for (int32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * plot.bytesPerLine());
+    for (int32_t x = 0; x < plotWidth; ++x) row[x] = bars[size_t(x)] >= height - y ? colour : white;
+  }
+  painter.drawImage(QPoint(bounds.left + margin, bounds.top), plot);
   if (width > kSquare) {
     const QColor strip = FromColourRef(kStrips);
     painter.fillRect(QRect(bounds.left, bounds.top, margin, height), strip);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,31 @@ TEST(EmuCameraMemory, OneSequenceTriggeredAtFrame6WithTrailer2) {
   EXPECT_EQ(U32(zero, 96), kA | 3);  // the address word of the recording
   EXPECT_EQ(U32(zero, 100), 0xC8000u);
   EXPECT_EQ(U32(zero, 104), 8u);
+}
+
+// A flat picture with hot pixels and a moved time stamp, on frame 5 of the
+// recording above (time stamp 97 counts).
+TEST(EmuCameraMemory, FlatPictureWithHotPixelsAndAMovedTimeStamp) {
+  CameraHarness cam("4");
+  Record(cam, 6);
+  cam.At(10 * kMs);
+  nvi::EmuPictureKnobs knobs;
+  knobs.flat = true;
+  knobs.level = 40;
+  knobs.hotPixels = {50, 4100, 9000, 5000000};  // one in the information field, one past the frame
+  knobs.stampShift = {{5, 3}, {6, -97}};
+  cam.camera->SetPicture(knobs);
+  const std::vector<uint8_t> frame = cam.camera->Bytes(0x78000, 1280 * 1024);
+  EXPECT_EQ(frame[4], 5);
+  EXPECT_EQ(U32(frame, 8), 100u);
+  EXPECT_EQ(frame[50], 0);
+  EXPECT_EQ(frame[108], 40);
+  EXPECT_EQ(frame[4100], 255);
+  EXPECT_EQ(frame[9000], 255);
+  EXPECT_EQ(frame[9001], 40);
+  EXPECT_EQ(std::count(frame.begin() + 108, frame.end(), 255), 2);
+  EXPECT_EQ(U32(cam.camera->Bytes(0x8C000, 12), 8), 116u - 97u);  // frame 6: 6 ms / 51.52 us = 116
+  EXPECT_EQ(U32(cam.camera->Bytes(0xA0000, 12), 8), 135u);        // frame 7 as it was
 }
 
 TEST(EmuCameraMemory, WrappedRing) {

@@ -68,6 +68,10 @@ void Write(std::FILE* file, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+size_t BitmapFileSize(uint32_t width, uint32_t height, bool grey) {
+  return (grey ? 1078u : 54u) + size_t{RowSize(width, grey)} * height;
+}
+
 void WriteBitmapFile(std::FILE* file, const uint8_t* pixels, uint32_t width, uint32_t height, bool grey) {
   const std::vector<uint8_t> headers = Headers(width, height, grey);
   Write(file, headers.data(), 14);

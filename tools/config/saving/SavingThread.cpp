@@ -72,6 +72,11 @@ uint32_t SavingThread::Run() {
   const uint32_t height = m_buffer.GetSizeY();
   std::unique_ptr<uint8_t[]> frame(new (std::nothrow) uint8_t[m_destination.GetBufferSizeFor(width, height) + 1u]);
   if (!frame) return QV_RESULT_NOT_ENOUGH_MEMORY;
+  if (m_job.format == SaveJob::BITMAP) {
+    // Without it (no memory) the stream's own buffer serves.
+    m_fileBufferSize = BitmapFileSize(width, height, (m_destination.GetTypeID() & kGreyFamily) != 0);
+    m_fileBuffer.reset(new (std::nothrow) char[m_fileBufferSize]);
+  }
   const uint32_t limit = m_job.infinite ? 1 : m_job.count;
   uint32_t counter = 0;
   try {
@@ -126,6 +131,7 @@ void SavingThread::Save(const uint8_t* data, uint32_t size, uint32_t id, uint8_t
       }
       std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName(m_job.folder, id, "bmp").c_str(), "wb"));
       if (!file) return Fail(errno);
+      if (m_fileBuffer) std::setvbuf(file.get(), m_fileBuffer.get(), _IOFBF, m_fileBufferSize);
       const bool grey = (m_destination.GetTypeID() & kGreyFamily) != 0;
       WriteBitmapFile(file.get(), frame, width, height, grey);
       if (std::fclose(file.release()) != 0) {

@@ -67,6 +67,9 @@ class SavingThread : public QvThread {
   uint32_t m_flags;
   std::atomic<uint32_t> m_failed{0};
   std::atomic<uint32_t> m_taken{0};
+  // The bitmap file's stream buffer, one file large (one write per file).
+  std::unique_ptr<char[]> m_fileBuffer;
+  size_t m_fileBufferSize = 0;
   mutable std::mutex m_errorLock;
   int m_firstError = 0;
 };

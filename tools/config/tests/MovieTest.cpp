@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct Seen {
   BITMAPINFOHEADER optionsFormat;
   std::vector<uint8_t> format;
   int writes = 0;
+  std::vector<uint8_t> lastSample;
   bool failWrites = false;
 };
 Seen g_seen;
@@ -85,6 +87,7 @@ AviCalls RecordingCalls() {
   calls.write = [](PAVISTREAM stream, int32_t start, int32_t samples, const void* buffer, int32_t bytes,
                    uint32_t flags, int32_t* samplesWritten, int32_t* bytesWritten) {
     ++g_seen.writes;
+    g_seen.lastSample.assign(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + bytes);
     if (g_seen.failWrites) return AVIERR_FILEWRITE;
     return AVIStreamWrite(stream, start, samples, buffer, bytes, flags, samplesWritten, bytesWritten);
   };
@@ -132,6 +135,7 @@ TEST(MovieWriter, UncompressedAndLosslessMoviesGiveTheFramesBack) {
   } cases[] = {{"DIB ", "rawvideo"}, {"FFV1", "ffv1"}};
   for (const auto& c : cases) {
     const fs::path file = folder.path / (std::string(c.codec) + ".avi");
+    std::ofstream(file) << std::string(100000, 'z');  // overwritten
     ASSERT_EQ(WriteMovie(file, Choice(c.handler), 25.0), 0u) << c.handler;
     const QJsonObject probe = avitest::Probe(file);
     const QJsonObject stream = avitest::FirstStream(probe);
@@ -184,6 +188,20 @@ TEST(MovieWriter, TheLibraryIsHandedTheStreamTheOptionsAndTheFormat) {
                                 0, 0x30, 0, 0, 0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(g_seen.format.data(), expected, 40), 0);
   EXPECT_EQ(g_seen.writes, 3);
+}
+
+TEST(MovieWriter, LinesArePackedAndTurnedBottomUp) {
+  TempFolder folder;
+  Recording recording;
+  QvVideoCompressor writer;
+  writer.SetCompressorChoice(Choice("DIB "));
+  writer.m_moviePath = (folder.path / "small.avi").string();
+  ASSERT_EQ(writer.Open(3, 2, 1, 25.0), 0u) << ErrorText(writer);
+  EXPECT_EQ(writer.ImageSize(), 6u);
+  const uint8_t image[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(writer.CompressImage(image), 0u);
+  EXPECT_EQ(g_seen.lastSample, (std::vector<uint8_t>{4, 5, 6, 1, 2, 3}));
+  EXPECT_EQ(g_seen.format.size(), 40u);  // no palette for 8 bits either
 }
 
 TEST(MovieWriter, TheRateIsTheFrameRateTimes100TruncatedAndNeverZero) {
@@ -362,6 +380,20 @@ TEST_F(MovieSave, TheGrabbedFramesBecomeTheMovie) {
   EXPECT_TRUE(MovieChecked());
   // With the writer, "Movie" asks nothing more.
   Press(Form(), QStringLiteral("1097"));
+  // The properties show the writer's path and codec; a compressor chosen in
+  // them and then cancelled leaves the writer's choice, handle and all.
+  OnModal(QStringLiteral("QvMovieSelectionDialog"), [&](QDialog& dialog) {
+    EXPECT_EQ(Text(&dialog, QStringLiteral("1097")), QString::fromStdString(file.string()));
+    EXPECT_EQ(Text(&dialog, QStringLiteral("1098")), QStringLiteral("Full Frames (Uncompressed)"));
+    OnModal(QStringLiteral("CompressorChoiceDialog"), [](QDialog& choice) {
+      Select(&choice, QStringLiteral("lstCompressor"), QStringLiteral("MJPEG (Motion JPEG) (MJPG)"));
+      Press(&choice, QStringLiteral("cmdOK"));
+    });
+    Press(&dialog, QStringLiteral("1100"));
+    Press(&dialog, QStringLiteral("2"));
+  });
+  Press(Form(), QStringLiteral("1100"));
+  EXPECT_EQ(FourCCText(Page().MovieWriter()->CompressorChoice().fccHandler), "DIB ");
   Press(Form(), QStringLiteral("1059"));
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(WaitUntil([&] { return channel->Stats().imagesSent > 3; }));

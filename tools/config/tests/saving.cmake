@@ -16,3 +16,11 @@ qv_add_test(tavrel_movie UI LABEL tavrel
 if(TARGET tavrel_movie)
   add_dependencies(tavrel_movie QvCamDialogs QvDispDialogs QvComDialogs QvAviDialogs)
 endif()
+
+# The compressor choice without a QApplication.
+qv_add_test(tavrel_movie_headless LABEL tavrel
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MovieChoiceHeadlessTest.cpp
+  LIBS TavrelCore)
+if(TARGET tavrel_movie_headless)
+  add_dependencies(tavrel_movie_headless QvAviDialogs)
+endif()

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace qv::ui {
 
@@ -17,6 +22,33 @@ QWidget* WidgetFromHandle(void* handle) {
     if (static_cast<void*>(widget) == handle) return widget;
   }
   return nullptr;
+}
+
+namespace {
+
+// Qt names the threads of a pool without a name of its own so; the system
+// keeps the first 15 characters.
+constexpr const char* kPooledThreadName = "Thread (pooled)";
+
+bool HasPooledThread() {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == kPooledThreadName) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AwaitPooledThreadsEnd(int limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (HasPooledThread()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace qv::ui

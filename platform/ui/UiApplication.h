@@ -20,4 +20,15 @@ QV_EXPORT bool HasApplication();
 // anything else, null included, gives null (no owner).
 QV_EXPORT QWidget* WidgetFromHandle(void* handle);
 
+// Waits, after the QApplication has gone, until the threads of Qt's global
+// pool have ended, at most `limitMs`; false when one is still there then.
+// Qt paints and converts large images on that pool and, at the
+// application's end, waits for its threads to finish their work but not to
+// end: they are detached and may still be on their way out while the process
+// exits. Qt drops its per-thread data key when its library is unloaded at
+// exit, and a thread that ends after that never frees its thread data (the
+// leak check reports it). A program calls this just before it returns from
+// main.
+QV_EXPORT bool AwaitPooledThreadsEnd(int limitMs);
+
 }  // namespace qv::ui

@@ -30,6 +30,7 @@
 #include "readout/FramesState.h"
 #include "requests/RequestObserver.h"
 #include "testing/FakeForm.h"
+#include "testing/FilesFixture.h"
 #include "testing/ServicesFixture.h"
 #include "testing/VirtualWaitService.h"
 #include "texts/LanguageFile.h"
@@ -394,6 +395,41 @@ TEST_F(MenuCommandsTest, TogglesAndTheInformationLine) {
   EXPECT_EQ(waits.TimerInterval(WaitService::TMR_CAMERA_TEMP), 50);
   menus().mnuCameraTemp_Click();
   EXPECT_FALSE(waits.TimerEnabled(WaitService::TMR_CAMERA_TEMP));
+}
+
+// The information line switched while a .rec file is the frame source: its
+// current frame is read from the file and shown again at once.
+class InfoLineOnARecFile : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    ResetFramesState();
+    Neighbours n;
+    n.main = &form;
+    InstallNeighbours(n);
+  }
+  void TearDown() override {
+    InstallNeighbours({});
+    ResetFramesState();
+    FilesFixture::TearDown();
+  }
+  frmMain form;
+};
+
+TEST_F(InfoLineOnARecFile, TheShownFrameIsReadAndShownAgain) {
+  SaverHeader(64, 16);
+  const std::string file = (recFolder / "a.rec").string();
+  ASSERT_EQ(WriteRecFile(file, 5, {5}), 0);
+  FilesMod().RawHeader = RawHeader();
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
+  FilesMod().gstrLastRecFile = file;
+  FilesMod().AutoSaveParam.lngRawRecordNumber = 3;
+  form.Model()("hsbFrame").max = 5;
+  Readout().gLastShownFrame = 0;
+  form.Menus().mnuInfoLine_Click();
+  EXPECT_TRUE(form.Model().gbolInfoLine);
+  EXPECT_EQ(Readout().gLastShownFrame, 3) << "frame 3 of the file shown again";
+  EXPECT_EQ(FilesMod().RawHeader.FrameWidthInPixel, 64) << "the file's header read";
 }
 
 TEST_F(MenuCommandsTest, TheLanguageIsWrittenForTheNextStart) {

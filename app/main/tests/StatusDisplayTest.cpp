@@ -8,8 +8,10 @@
 #include "conversions/Temperature.h"
 #include "state/CameraAccessLock.h"
 #include "testing/EmulatedCameraFixture.h"
+#include "menus/MenuCommands.h"
 #include "testing/VirtualWaitService.h"
 #include "window/StatusDisplay.h"
+#include "window/frmMain.h"
 
 namespace {
 
@@ -137,6 +139,23 @@ TEST_F(CameraTemperatureTest, ATickWhileTheChannelIsTakenSendsNothing) {
   EXPECT_EQ(Colourings(), 0u);
   EXPECT_EQ(waits->TimerInterval(WaitService::TMR_CAMERA_TEMP), 60000);  // the tick came and was lost
   CamControl::CameraAccessLock(CamControl::LOCK_LEAVE, CamControl::LOCK_OWNER_REMOTE_CAMERA);
+}
+
+// The temperature display switched on from its menu item: the camera is
+// asked 50 ms later, then every minute.
+TEST_F(CameraTemperatureTest, TheMenuItemSwitchedOnAsksTheCamera50MsLater) {
+  frmMain form;  // its own handler of the temperature timer, as in the program
+  CamControl::Waits().SetTimer(WaitService::TMR_CAMERA_TEMP, 0, false);
+  form.Model()("mnuCameraTemp").checked = false;
+  camera->ApplyFault("replace=T:46.00 C");
+  const int64_t start = waits->NowMs();
+  form.Menus().mnuCameraTemp_Click();
+  EXPECT_TRUE(form.Model()("mnuCameraTemp").checked);
+  const int64_t at = UntilColoured(1);
+  EXPECT_GE(at - start, 50);
+  EXPECT_LT(at - start, 600);
+  EXPECT_EQ(LastColouring(), "lblCameraTemp(255,enabled)") << "46.00 C at or over 45: red";
+  EXPECT_EQ(waits->TimerInterval(WaitService::TMR_CAMERA_TEMP), 60000);
 }
 
 }  // namespace

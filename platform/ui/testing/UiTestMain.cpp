@@ -7,9 +7,18 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "UiApplication.h"
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  // Qt's pooled painting threads end before the process does, so that the
+  // leak check at exit sees none of their thread data left behind.
+  qv::ui::AwaitPooledThreadsEnd(10000);
+  return result;
 }

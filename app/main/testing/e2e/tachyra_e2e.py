@@ -136,7 +136,11 @@ def check(status, program, env, folder, shots, trace):
                  "06-live", "07-stopped"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
-        expect(ok, "screenshot " + name)
+        # Qt's image reader read each one back in the program (driver.log).
+        ok = ok and re.search(r"^screenshot %s: \d+ x \d+, " % re.escape(name), driver, re.M) is not None
+        expect(ok, "screenshot " + name + " (read back by Qt's image reader)")
+    expect(re.search(r"^screenshot 06-live-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
+           "the live picture is not of one colour")
     return failures
 
 

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,10 +132,32 @@ void Driver::Log(const QString& line) {
 void Driver::Screenshot(const QString& name) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QPixmap shot = screen != nullptr ? screen->grabWindow(0) : QPixmap();
-  if (!shot.isNull()) shot.save(m_folder + "/" + name + ".png");
+  if (!shot.isNull()) Save(shot, name);
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && !w->objectName().isEmpty()) w->grab().save(m_folder + "/" + name + "-" + w->objectName() + ".png");
+    if (w->isVisible() && !w->objectName().isEmpty()) Save(w->grab(), name + "-" + w->objectName());
   }
+}
+
+void Driver::Save(const QPixmap& picture, const QString& name) {
+  const QString file = m_folder + "/" + name + ".png";
+  if (!picture.save(file, "PNG")) {
+    Log("screenshot " + name + ": not saved");
+    return;
+  }
+  // Read back by the image reader, as anyone opening it would.
+  QImageReader reader(file);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    Log("screenshot " + name + ": unreadable (" + reader.errorString() + ")");
+    return;
+  }
+  bool oneColour = true;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height() && oneColour; y += 3) {
+    for (int x = 0; x < image.width() && oneColour; x += 3) oneColour = image.pixel(x, y) == first;
+  }
+  Log(QString("screenshot %1: %2 x %3, %4").arg(name).arg(image.width()).arg(image.height())
+          .arg(oneColour ? "one colour" : "several colours"));
 }
 
 void Driver::Fail(const QString& why) {

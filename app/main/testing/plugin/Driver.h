@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+class QPixmap;
 class QWidget;
 
 namespace tachyra::testing {
@@ -25,7 +26,8 @@ namespace tachyra::testing {
 //   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
 // Texts with blanks stand in double quotes. A message box that comes while
 // no "answer" step waits for it fails the step. Each step gets a line in
-// QV_SCREENSHOT_DIR/driver.log; a failed one saves "failed-NN.png" and ends
+// QV_SCREENSHOT_DIR/driver.log, and so does each PNG read back; a failed one
+// saves "failed-NN.png" and ends
 // the program with status 3. User-interface thread only.
 class Driver : public QObject {
   Q_OBJECT
@@ -40,6 +42,9 @@ class Driver : public QObject {
   void Log(const QString& line);
   void Fail(const QString& why);
   void Screenshot(const QString& name);
+  // Saves a PNG and reads it back, its size and whether it is of one
+  // colour in driver.log.
+  void Save(const QPixmap& picture, const QString& name);
   static QWidget* Window(const QString& name);
   static QWidget* Control(const QString& window, const QString& name);
 

@@ -403,6 +403,7 @@ int main(int argc, char** argv) {
       std::printf("loss: %s; the emulator's seeded loss instead\n", why.c_str());
     }
   }
+  const bool lossless = o.loss <= 0;
   if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
   const bool aravis = AravisAvailable() && ownNamespace;
   if (!aravis)
@@ -424,7 +425,8 @@ int main(int argc, char** argv) {
     const double frameRate = kLineRate / kImageSize * payload / (payload + 10.0);
     // Ours on the packet ring (where it can be had) and on the socket, the
     // bare loops and the library's two paths, interleaved in each run.
-    std::vector<double> ratios[2], imageRatios[2], sides[2], library[2], overLibrary[2][2];
+    std::vector<double> ratios[2], imageRatios[2], sides[2], perImage[2], library[2], libraryPerImage[2],
+        overLibrary[2][2];
     uint64_t lost[2] = {0, 0}, libraryBad[2] = {0, 0};
     bool ringRan = false;
     for (int run = 1; run <= o.runs; ++run) {
@@ -445,6 +447,7 @@ int main(int argc, char** argv) {
                       lib[q].packetSocket ? "held" : "held no");
         if (!lib[q].why.empty()) std::printf("%-4u %-13s %3d note: %s\n", payload, name, run, lib[q].why.c_str());
         library[q].push_back(lib[q].cpu / lib[q].seconds);
+        if (lib[q].completed > 0) libraryPerImage[q].push_back(lib[q].cpu / lib[q].completed);
         libraryBad[q] += lib[q].failed;
         std::printf("%-4u %-13s %3d %6llu %5llu %36s | %9.1f\n", payload, name, run,
                     static_cast<unsigned long long>(lib[q].completed), static_cast<unsigned long long>(lib[q].failed),
@@ -460,16 +463,23 @@ int main(int argc, char** argv) {
         sides[p].push_back(side);
         ratios[p].push_back(side / comparator);
         imageRatios[p].push_back(side / imageComparator);
+        // Per image received: the library's camera may not keep the rate
+        // asked for on a loaded machine.
+        const double image = ours.received > 0 ? (ours.reception + ours.arming) / ours.received : 0;
+        if (image > 0) perImage[p].push_back(image);
         for (int q = 0; q < 2; ++q)
-          if (lib[q].ran && lib[q].cpu > 0) overLibrary[p][q].push_back(side / (lib[q].cpu / lib[q].seconds));
+          if (image > 0 && lib[q].ran && lib[q].completed > 0 && lib[q].cpu > 0)
+            overLibrary[p][q].push_back(image / (lib[q].cpu / lib[q].completed));
         lost[p] += ours.lost + ours.corrupt;
+        // On the ring path the socket's filter drops every datagram.
+        const std::string drops = p == 0 ? "-" : std::to_string(ours.drops);
         std::printf(
-            "%-4u %-13s %3d %6llu %5llu %7llu %6llu %6llu %5llu %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
+            "%-4u %-13s %3d %6llu %5llu %7llu %6llu %6llu %5s %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
             "%6.2f\n",
             payload, p == 0 ? "ours-ring" : "ours-socket", run, static_cast<unsigned long long>(ours.received),
             static_cast<unsigned long long>(ours.lost), static_cast<unsigned long long>(ours.corrupt),
             static_cast<unsigned long long>(ours.failed), static_cast<unsigned long long>(ours.unseen),
-            static_cast<unsigned long long>(ours.drops), static_cast<unsigned long long>(ours.resendRequests),
+            drops.c_str(), static_cast<unsigned long long>(ours.resendRequests),
             ours.received * (kImageSize / 1048576.0) / ours.seconds, ours.reception / ours.seconds * 1000,
             ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000, comparator * 1000,
             side / comparator, imageComparator * 1000, side / imageComparator);
@@ -481,26 +491,36 @@ int main(int argc, char** argv) {
       if (sides[p].empty()) continue;
       const char* name = p == 0 ? "ours-ring" : "ours-socket";
       PrintSpread(payload, name, "receiving side CPU ms/s:", sides[p], 1000, "");
+      PrintSpread(payload, name, "receiving side CPU per image:", perImage[p], 1e6, " us");
       PrintSpread(payload, name, "over the bare loop into 16 KiB:", ratios[p], 1, "");
       PrintSpread(payload, name, "over the bare loop into 1 MiB:", imageRatios[p], 1, "");
-      PrintSpread(payload, name, "over the library's packet socket:", overLibrary[p][0], 1, "");
-      PrintSpread(payload, name, "over the library's socket path:", overLibrary[p][1], 1, "");
+      PrintSpread(payload, name, "per image over library packet:", overLibrary[p][0], 1, "");
+      PrintSpread(payload, name, "per image over library socket:", overLibrary[p][1], 1, "");
       std::printf("%-4u %-13s images lost %llu\n", payload, name, static_cast<unsigned long long>(lost[p]));
       if (lost[p] != 0) targetsMet = false;
     }
     for (int q = 0; q < 2; ++q) {
       const char* name = q == 0 ? "lib-packet" : "lib-socket";
       PrintSpread(payload, name, "receiving process CPU ms/s:", library[q], 1000, "");
+      PrintSpread(payload, name, "receiving process CPU per image:", libraryPerImage[q], 1e6, " us");
       if (!library[q].empty())
         std::printf("%-4u %-13s images not complete %llu\n", payload, name,
                     static_cast<unsigned long long>(libraryBad[q]));
     }
     // The socket path keeps its target against the bare loop; the ring path
-    // costs no more than the socket path, nor than the library's packet
-    // socket where that ran.
+    // costs no more than the socket path, nor (per image) than the
+    // library's packet socket where that ran on the same terms: the
+    // library's stream has no loss, so with loss on ours that ratio is only
+    // shown.
     if (Median(ratios[1]) > target) targetsMet = false;
     if (ringRan && Median(sides[0]) > Median(sides[1])) targetsMet = false;
-    if (ringRan && !overLibrary[0][0].empty() && Median(overLibrary[0][0]) > 1.0) targetsMet = false;
+    if (ringRan && !overLibrary[0][0].empty()) {
+      if (!lossless)
+        std::printf("%-4u %-13s the ratio to the library is no target here: its stream has no loss\n", payload,
+                    "ours-ring");
+      else if (Median(overLibrary[0][0]) > 1.0)
+        targetsMet = false;
+    }
   }
   std::printf("%s\n", targetsMet ? "targets met" : "targets NOT met");
   return targetsMet ? 0 : 1;

@@ -58,6 +58,7 @@ uint32_t QvGrabber::Grab(const QvChannel& channel, uint8_t* buffer, uint32_t siz
     if (IgnoringMissingPackets()) receptionFlags |= QvDevice::FLAG_NO_RESEND_PACKETS;
     uint32_t r;
     if (!state->requestSent) {
+      monitor.SetReceptionPath(m_device->GetReceptionPath(channel));
       if (!(flags & FLAG_NO_FLUSH)) {
         r = m_device->FlushData(channel);
         if (r != QV_RESULT_OK) {

@@ -123,6 +123,7 @@ uint32_t QvGrabber::StartContinuous(const QvChannel& channel, bool send, uint32_
   if (!state) return GetErrorInfo(nullptr);
   if (!state->forceSingleShot) state->continuous = true;
   state->performanceMonitor->StartContinuous();
+  if (m_device) state->performanceMonitor->SetReceptionPath(m_device->GetReceptionPath(channel));
   if (send && !IsMulticastSlave()) {
     // The request-sent flag stays clear: the next grab arms with its own word.
     if (SendRequest(channel, ControlWord(channel, 0, true, true, flags)) != QV_RESULT_OK) {

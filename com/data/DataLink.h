@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "QvAdapterID.h"
 
@@ -39,6 +40,9 @@ class DataLink {
   // reception to the driver at once and keep it.
   virtual void WithdrawReceive(QvResultEvent* event);
   virtual void SendData(const void* data, uint32_t size) = 0;
+  // Which way the images come in, as the log says it (empty where there is
+  // one way only).
+  virtual std::string GetReceptionPathText() const { return {}; }
 
   uint32_t GetChannelID() const { return m_channelId; }
   bool IsConnected() const { return m_connected.load(); }

@@ -54,7 +54,8 @@ std::string DataLinkUDP::GetRingRefusal() const {
   return m_ringRefusal;
 }
 
-std::string DataLinkUDP::DescribeReceptionPath() const {
+std::string DataLinkUDP::GetReceptionPathText() const {
+  GateHold hold(const_cast<QvGate&>(m_gate));
   std::string text = "Data link of channel " + std::to_string(m_channelId) + ": ";
   if (m_useRing) return text + "image data from the packet ring on " + m_ring.InterfaceName();
   text += "image data from the UDP socket";
@@ -163,7 +164,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   {
     GateHold hold(m_gate);
     OpenRing();
-    path = DescribeReceptionPath();
+    path = GetReceptionPathText();
   }
   // The log says which path runs.
   std::fprintf(stderr, "%s\n", path.c_str());
@@ -287,7 +288,12 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
   uint32_t count = 0;
   const uint8_t* data = nullptr;
   uint32_t size = 0;
-  while (count < m_take && m_ring.Take(data, size)) {
+  m_ringDrained = false;
+  while (count < m_take) {
+    if (!m_ring.Take(data, size)) {
+      m_ringDrained = true;
+      break;
+    }
     m_batch[count].msg_len = Scatter(m_batch[count].msg_hdr, data, size);
     ++count;
   }
@@ -375,6 +381,13 @@ uint32_t DataLinkUDP::Run() {
       }
       if (IsStopping()) return 0;
       empty = count == 0;
+      // The ring gathers by itself: the kernel hands over a block when it is
+      // full or its retire time-out ran out. Once it is drained, the thread
+      // waits for the next block.
+      if (m_useRing) {
+        empty = empty || m_ringDrained;
+        continue;
+      }
       // The socket is drained while images stream: let the next datagrams
       // gather, for a time that follows how much came during the last pause.
       // A batch that took only what the image being received needed has

@@ -79,6 +79,9 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // (empty when it was, or was not tried).
   ReceptionPath GetReceptionPath() const { return m_useRing.load() ? ReceptionPath::RING : ReceptionPath::SOCKET; }
   std::string GetRingRefusal() const;
+  // The path chosen at the last Connect, and why the ring was not taken, as
+  // the log line says it.
+  std::string GetReceptionPathText() const override;
   // Whether links connected from now on may take the ring (default true);
   // false keeps them on the socket.
   static void AllowRing(bool allowed);
@@ -103,10 +106,8 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   PacketRing m_ring;
   std::atomic<bool> m_useRing{false};
   std::atomic<bool> m_ringBroken{false};
+  bool m_ringDrained = false;  // the last ring batch took every datagram there was
   std::string m_ringRefusal;  // under the gate
-  // The path chosen at Connect, and why the ring was not taken, as the log
-  // line says it (under the gate).
-  std::string DescribeReceptionPath() const;
   // Opens the ring for the connected socket (under the gate).
   void OpenRing();
   // Takes up to m_take datagrams from the ring into the batch.

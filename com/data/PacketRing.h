@@ -19,7 +19,11 @@ class PacketRing {
   static constexpr uint32_t BLOCK_SIZE = 1u << 20;
   static constexpr uint32_t BLOCK_COUNT = 16;
   static constexpr uint32_t FRAME_SIZE = 2048;
-  static constexpr uint32_t RETIRE_MS = 1;
+  // A block is handed over after at most 4 ms: the reading thread wakes
+  // some 250 times a second while images stream (a block of small packets
+  // fills in about 8 ms at gigabit rate), and the end of an image reaches
+  // it no later than that.
+  static constexpr uint32_t RETIRE_MS = 4;
 
   PacketRing() = default;
   ~PacketRing();

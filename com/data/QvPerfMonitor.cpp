@@ -71,6 +71,16 @@ uint32_t QvPerfMonitor::GetBadImageCount() const {
   return m_badImageCount.load();
 }
 
+void QvPerfMonitor::SetReceptionPath(const std::string& text) {
+  GateHold hold(m_gate);
+  m_receptionPath = text;
+}
+
+std::string QvPerfMonitor::GetReceptionPath() const {
+  GateHold hold(m_gate);
+  return m_receptionPath;
+}
+
 uint32_t QvPerfMonitor::GetWindow() const {
   GateHold hold(m_gate);
   return m_window;

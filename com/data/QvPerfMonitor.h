@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "QvExport.h"
 #include "QvGate.h"
@@ -34,6 +35,11 @@ class QV_EXPORT QvPerfMonitor {
 
   uint32_t GetWindow() const;
 
+  // Which way the images come in (the data link's text), set by the grabber
+  // when it starts receiving.
+  void SetReceptionPath(const std::string& text);
+  std::string GetReceptionPath() const;
+
   // The process-wide clock in seconds; tests may put a clock of their own in
   // its place (null restores the real one).
   static double Now();
@@ -50,5 +56,6 @@ class QV_EXPORT QvPerfMonitor {
   uint32_t m_window = 100;
   double m_startTime = 0;
   double m_stopTime = 0;
+  std::string m_receptionPath;
   mutable QvGate m_gate;
 };

@@ -173,6 +173,9 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   // (never by a multicast slave). Receive flags: FLAG_BAD_IMAGE_PASSTHROUGH and
   // FLAG_NO_RESEND_PACKETS; the other connect flags are ignored.
   uint32_t FlushData(const QvChannel& channel);
+  // Which way the channel's images come in, as its data link's log line says
+  // it; empty without a data link.
+  std::string GetReceptionPath(const QvChannel& channel) const;
   uint32_t ReceiveData(const QvChannel& channel, void* buffer, unsigned int size, QvResultEvent* event,
                        DriverSharedMemory* shared, uint32_t* controlWord, uint32_t flags,
                        const DataReceiverSetting* setting);

@@ -49,6 +49,16 @@ void QvDevice::SendControlWord(DataLink& link, uint32_t controlWord) {
   link.SendData(packet, kControlPacketSize);
 }
 
+std::string QvDevice::GetReceptionPath(const QvChannel& channel) const {
+  const unsigned short id = channel.GetID();
+  if (m_commandOnly || m_dataLinks == nullptr || id >= GetChannelCount()) return {};
+  try {
+    return m_dataLinks->GetLink(id, false)->GetReceptionPathText();
+  } catch (...) {
+    return {};
+  }
+}
+
 uint32_t QvDevice::FlushData(const QvChannel& channel) {
   const unsigned short id = channel.GetID();
   if (id >= GetChannelCount()) return Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__);

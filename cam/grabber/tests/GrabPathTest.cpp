@@ -2,9 +2,12 @@
 // the emulated interface streaming synthetic images.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -390,6 +393,25 @@ TEST_F(GrabPath, TheGrabbingThreadFillsTheBufferFromOneContinuousWord) {
   // A second start works on the same channel.
   ASSERT_EQ(grabber.StartGrabbing(zero, buffer), 0u) << Message(grabber);
   ReadImages(buffer, 3);
+}
+
+// The performance monitor says which way the images come in: the packet
+// ring where the process may open one, else the UDP socket.
+TEST_F(GrabPath, ThePerformanceMonitorSaysWhichWayTheImagesComeIn) {
+  const int probe = ::socket(AF_PACKET, SOCK_RAW, 0);
+  const bool ring = probe >= 0;
+  if (ring) ::close(probe);
+  Connect("127.0.105.9");
+  EXPECT_EQ(grabber.GetPerformanceMonitor(zero).GetReceptionPath(), "");
+  std::vector<uint8_t> image(kImageSize);
+  QvResultEvent done(false, false);
+  ASSERT_EQ(grabber.Grab(zero, image.data(), kImageSize, &done, nullptr, 0), 0u) << Message(grabber);
+  const std::string path = grabber.GetPerformanceMonitor(zero).GetReceptionPath();
+  EXPECT_EQ(path.rfind(ring ? "Data link of channel 0: image data from the packet ring on lo"
+                            : "Data link of channel 0: image data from the UDP socket",
+                       0),
+            0u)
+      << path;
 }
 
 TEST_F(GrabPath, ForcedSingleShotsAskForOneImageEach) {

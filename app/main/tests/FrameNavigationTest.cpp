@@ -64,6 +64,9 @@ class FrameNavigationTest : public ServicesFixture {
     ResetFramesState();
     ResetPlayModel();
     InstallNeighbours({nullptr, &form, &trigger, nullptr, &readout});
+    // The window is loaded: a play loop that ends goes back to it rather
+    // than ending the program.
+    App().gbolfrmMainLoaded = -1;
     Readout().gSourceFirstFrame = 1;
     Readout().gSourceFrameCount = 10;
     auto& slider = form.Model()("hsbFrame");

@@ -24,7 +24,7 @@
 #include "requests/RequestObserver.h"
 #include "save/DiskSpace.h"
 #include "service/ServiceMenu.h"
-#include "testing/EmulatedCameraFixture.h"
+#include "tests/MainCameraFixture.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbError.h"
 #include "window/frmMain.h"
@@ -33,32 +33,10 @@ namespace {
 
 constexpr int32_t kTimeout = -50;
 
-// The grabber's parameters are taken and forgotten (no grabber library).
-int32_t IgnoreSetParam(const char*, const char*, int32_t) { return 0; }
-
-class LiveLoopTest : public CamControl::EmulatedCameraFixture {
+class LiveLoopTest : public MainCameraFixture {
  protected:
   void SetUp() override {
-    EmulatedCameraFixture::SetUp();
-    App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
-    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
-    const auto program = root / "program";
-    std::filesystem::create_directories(program);
-    App().gstrAppPath = program.string();
-    App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
-    App().gstrLogFile = (dataFolder / "qktest.log").string();
-    WriteFile(dataFolder / "CORVA.CAM", "[test/755x]\r\nLineLen=640\r\nNumLin=480\r\nFrameRate=1000\r\n");
-    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&IgnoreSetParam));
-    KGRAB::SetEndProgramHookForTest([this](int) { ++ends; });
-    Connect("7500");
-    UseVirtualTime();
-    Neighbours n{&neighbours->camera, &form,  &neighbours->trigger, &neighbours->files,
-                 &neighbours->frames, &neighbours->setup, &neighbours->picture, &neighbours->service,
-                 &neighbours->profile};
-    InstallNeighbours(n);
-    ASSERT_EQ(form.InitGrabberCamera(false, 3, true), 0);
-    App().gbolfrmMainLoaded = -1;
-    neighbours->log.calls.clear();
+    MainCameraFixture::SetUp();
     neighbours->frames.onReadAndShowFrame = [this](int32_t, int16_t command) { OnFrame(command); };
     CamControl::SetRequestObserverForTest([this](const CamControl::ObservedRequest& r) {
       if (!r.memory) requests.push_back(std::to_string(r.request) + "(" + std::to_string(r.argument) + ")");
@@ -67,9 +45,7 @@ class LiveLoopTest : public CamControl::EmulatedCameraFixture {
   }
   void TearDown() override {
     CamControl::SetRequestObserverForTest({});
-    KGRAB::SetEndProgramHookForTest({});
-    FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
-    EmulatedCameraFixture::TearDown();
+    MainCameraFixture::TearDown();
   }
 
   // Each live frame: the scripted result (0 once the script is done), the
@@ -97,17 +73,6 @@ class LiveLoopTest : public CamControl::EmulatedCameraFixture {
       App().gActionState = ACTION_IDLE;
     }
   }
-  std::vector<std::string> Calls(const std::string& prefix) const {
-    std::vector<std::string> found;
-    for (const auto& call : neighbours->log.calls) {
-      if (call.rfind(prefix, 0) == 0) found.push_back(call);
-    }
-    return found;
-  }
-  size_t Count(const std::string& call) const { return Calls(call).size(); }
-  std::string LogText() const { return ReadFile(dataFolder / "qktest.log"); }
-
-  frmMain form;
   std::deque<int32_t> script;
   std::function<void(int)> eachFrame;
   int frameLimit = 0;
@@ -117,7 +82,6 @@ class LiveLoopTest : public CamControl::EmulatedCameraFixture {
   int64_t frameMicroseconds = 700000;
   int statusChecks = 0;
   std::vector<std::string> requests;
-  int ends = 0;
 };
 
 TEST_F(LiveLoopTest, ATimeLimitEndsAfterTheFirstFrameDoneAtOrAfterIt) {

@@ -131,6 +131,9 @@ class MenuCommandsTest : public ServicesFixture {
     ResetPlayModel();
     App().gstrDataPath = dataFolder.string();
     InstallNeighbours({nullptr, &form, &trigger, &files, &readout, nullptr, &picture, &tools});
+    // The window is loaded: a play loop that ends goes back to it rather
+    // than ending the program.
+    App().gbolfrmMainLoaded = -1;
     form.SetLeft(1000), form.SetTop(500);
     auto& slider = form.Model()("hsbFrame");
     slider.min = 1, slider.max = 100, slider.value = 50, slider.largeChange = 10;

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "AppState.h"
+#include "ini/IniFile.h"
+#include "vb/VbError.h"
 #include "CamControlServices.h"
 #include "CamState.h"
 #include "Environment.h"
@@ -97,6 +99,11 @@ class StartupTest : public CamControl::EmulatedCameraFixture {
   void TearDown() override {
     form.Info().Unload();
     form.Unload();
+    // The connection took the camera's lock; the program's exit lets it go.
+    try {
+      IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, "");
+    } catch (const vb::VbError&) {
+    }
     KGRAB::SetEndProgramHookForTest({});
     FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
     Startup::SetInstanceLockNameForTest("");
@@ -314,6 +321,8 @@ TEST_F(StartupTest, ARecordingAtStartOnlyAfterAGoodConnection) {
     if (!connected) ExpectBox(QString::fromStdString(KGRAB::GetErrorText(-402)), 1);
     Start("StartRecordAfterPowerUp");
     EXPECT_EQ(form.Model().mbolRecordStartPending, connected);
+    // The recording itself is not this test's: its start stays armed only.
+    CamControl::Waits().SetTimer(WaitService::TMR_RECORD_ACTION, 0, false);
     const int64_t end = waits->NowMs() + 50;
     while (waits->NowMs() < end) CamControl::Waits().DoEvents();
   }

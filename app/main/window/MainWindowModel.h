@@ -76,6 +76,11 @@ class MainWindowModel {
   // the frames after the trigger it keeps meanwhile) and the camera's
   // recording state it tracks (glngCameraRecordState, not 0 while tracked).
   bool mbolRecordStartPending = false;
+  // The recording chain: tmrRecordAction's handler works, StartRecord runs,
+  // and the demonstration loop's cycle (-1, then 0 once the loop ended).
+  bool mbolRecordActionBusy = false;
+  bool mbolRecordRunning = false;
+  int16_t mintMesseCycle = -1;
   bool mbolRecordActive = false;
   bool mbolAbortRequested = false;
   int32_t mlngSavedFramesAfter = 0;

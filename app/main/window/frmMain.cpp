@@ -36,7 +36,6 @@ namespace {
 
 constexpr int16_t kResizeGet = 0;
 constexpr int16_t kCameraSelectPlace = 2;
-constexpr int32_t kRecordActionMs = 50;
 
 }  // namespace
 
@@ -52,6 +51,7 @@ frmMain::frmMain()
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, [this] { tmrCameraTemp_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_INFO, [this] { tmrInfo_Timer(); });
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, [this] { tmrRecord_Timer(); });
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD_ACTION, [this] { tmrRecordAction_Timer(); });
   KeyMap::Commands& keys = m_keys->Hooks();
   keys.stop = [this] { mnuStop_Click(); };
   keys.abortRecording = [this](int16_t mode) { DoAbortRecording(mode); };
@@ -63,6 +63,7 @@ frmMain::~frmMain() {
   CamControl::SetTimerHandler(WaitService::TMR_CAMERA_TEMP, {});
   CamControl::SetTimerHandler(WaitService::TMR_INFO, {});
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, {});
+  CamControl::SetTimerHandler(WaitService::TMR_RECORD_ACTION, {});
   m_info.Unload();
 }
 
@@ -143,53 +144,6 @@ void frmMain::tmrInfo_Timer() {
   KGRAB::ShowMsgBox(m_model.infoMessageText, m_model.glngInfoMsgStyle, App().gstrMsgTitle);
 }
 
-int32_t frmMain::DoAbortRecording(int32_t enuCmd) {
-  auto& vers = Cam().CamVers;
-  switch (enuCmd) {
-    case 0:
-      m_model.mbolRecordActive = true;
-      break;
-    case 1: {
-      if (!m_model.mbolRecordActive) {
-        const int16_t state = Files().AutoSaveState();
-        if (state == 7 || state == 8) Files().SetAutoSaveState(0);
-        break;
-      }
-      m_model.mlngSavedFramesAfter = vers.lngTrailerCount;
-      if (App().gintRecordingMode == 5) {
-        const int16_t base = KGRAB::GetCamParSetBase();
-        const int16_t port = Cam().gCommandPort;
-        if (vers.lngCommandVariant != 1) {
-          CamControl::DoMemoryRequest(base, port, REQ_STOP_WRITE);
-          CamControl::DoMemoryRequest(base, port, REQ_SET_BASE_128, 2, 15);
-        } else {
-          CamControl::RemoteCamera(base, port, REQ_RESET_CAMERA, 0, 0);
-        }
-      }
-      App().gActionState = ACTION_IDLE;
-      m_model.mbolAbortRequested = true;
-      Files().SetAutoSaveState(0);
-      break;
-    }
-    case 2:
-      if (m_model.mbolAbortRequested) {
-        m_model.mbolAbortRequested = false;
-        vers.lngTrailerCount = m_model.mlngSavedFramesAfter;
-        CamControl::ApplyTrailerCount(0, 0);
-      }
-      m_model.mbolRecordActive = false;
-      break;
-    case 3:
-      m_model.mbolAbortRequested = false;
-      break;
-    case 4:
-      return m_model.mbolAbortRequested ? 0 : 1;
-    default:
-      break;
-  }
-  return 2;
-}
-
 void frmMain::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
   Shutdown::Form_QueryUnload(*this, Cancel, UnloadMode);
 }
@@ -227,16 +181,6 @@ void frmMain::mnuRecordingLoop_Click() {
     loop->Show(this);
     loop->SetWindowState(Form::vbNormal);
   });
-}
-
-void frmMain::StartRecordTimer() {
-  if (m_model.mbolRecordStartPending) return;
-  m_model.mbolRecordStartPending = true;
-  auto& timer = m_model("tmrRecordAction");
-  timer.interval = kRecordActionMs;
-  timer.enabled = true;
-  CamControl::Waits().SetTimer(WaitService::TMR_RECORD_ACTION, kRecordActionMs, false);
-  CamControl::Waits().SetTimer(WaitService::TMR_RECORD_ACTION, kRecordActionMs, true);
 }
 
 void frmMain::Form_Resize() {

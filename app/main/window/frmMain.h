@@ -57,8 +57,15 @@ class frmMain : public WidgetForm, public MainWindow {
   // the information window is still loaded or not.
   void ArmInfoMessage(const std::string& text, int32_t style);
   void tmrInfo_Timer();
-  // Arms tmrRecordAction (50 ms) unless a recording start is pending.
-  void StartRecordTimer();
+  // The recording chain (record/RecordControl) and the recording loop
+  // (record/RecordLoop): arms tmrRecordAction (50 ms) unless a recording
+  // start is pending; its tick; the repeated recording; one recording.
+  void StartRecordTimer() override;
+  void tmrRecordAction_Timer();
+  int32_t StartRecord();
+  virtual int16_t DoRecordNow();
+  void writeRecordLog(int16_t intNr);
+  int32_t Wait4SDWriteComplete();
 
   // Live mode and the toolbar (live/LiveLoop).
   int32_t DoLiveNow(int32_t lngLiveTime = 0);
@@ -76,7 +83,10 @@ class frmMain : public WidgetForm, public MainWindow {
   // The recording's abort bookkeeping: 0 a recording begins, 1 stop
   // request, 2 its end, 3 forget the request, 4 gives 1 unless an abort was
   // asked; 2 otherwise.
-  int32_t DoAbortRecording(int32_t enuCmd = 0);
+  int32_t DoAbortRecording(int32_t enuCmd = 0) override;
+  // glngCameraRecordState: 1 while a recording is prepared and runs, 2 once
+  // the camera has ended it, 0 after.
+  int32_t RecordProgress() const override { return m_model.glngCameraRecordState; }
 
   // Shut-down.
   void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);

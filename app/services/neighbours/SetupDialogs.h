@@ -15,6 +15,9 @@ class SetupDialogs {
   // Values (0 or 1) of the maximum-shutter and the low-light check boxes.
   virtual int16_t MaxShutterCheckBox() const { return 0; }
   virtual int16_t LowLightCheckBox() const { return 0; }
+  // Sets the low-light check box (its click runs as the dialog's guard
+  // value glngCamDialogState says).
+  virtual void SetLowLightCheckBox(int16_t value) { (void)value; }
 
   // gbolfrmCameraLoaded (the camera setup dialog is loaded) and
   // gbolCameraSetupBusy (it applies a profile; the live read-out waits).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "neighbours/CameraControl.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
@@ -421,6 +422,10 @@ class FakeFrameReadout : public FrameReadout {
     return 0;
   }
   int32_t ColumnTableByteCount() const override { return columnTableBytes; }
+  int32_t ReadFrameRetry(int32_t frame) override {
+    m_log.Add("ReadFrameRetry(" + std::to_string(frame) + ")");
+    return retryResult;
+  }
   int32_t ReadAndShowFrameResult(int16_t command) const {
     auto it = frameResults.find(command);
     return it == frameResults.end() ? 0 : it->second;
@@ -441,6 +446,7 @@ class FakeFrameReadout : public FrameReadout {
   std::string iifHexText = "<IIF>";
   double timerBasis = 1;
   std::map<int16_t, int32_t> frameResults;  // ReadAndShowFrame's result by frame command
+  int32_t retryResult = -1;                 // ReadFrameRetry's
   std::function<void(int32_t, int16_t)> onReadAndShowFrame;
   intptr_t shownFrame = 0;
   bool reconnected = false;
@@ -456,6 +462,10 @@ class FakeSetupDialogs : public SetupDialogs {
   explicit FakeSetupDialogs(CallLog& log) : m_log(log) {}
   int16_t MaxShutterCheckBox() const override { return maxShutter; }
   int16_t LowLightCheckBox() const override { return lowLight; }
+  void SetLowLightCheckBox(int16_t value) override {
+    m_log.Add("chkLowLight(" + std::to_string(value) + "," + std::to_string(App().glngCamDialogState) + ")");
+    lowLight = value;
+  }
   bool CameraWindowLoaded() const override { return cameraWindowLoaded; }
   bool CameraSetupBusy() const override {
     if (setupBusyPolls > 0) {
@@ -517,6 +527,15 @@ class FakeRecordingFiles : public RecordingFiles {
     return result;
   }
   void CloseSdCardReader() override { m_log.Add("CloseSdCardReader"); }
+  void SetSdWritingTexts(int16_t title, int16_t message, int16_t abortQuestion, int16_t status1,
+                         int16_t status2) override {
+    m_log.Add("SdWritingTexts(" + std::to_string(title) + "," + std::to_string(message) + "," +
+              std::to_string(abortQuestion) + "," + std::to_string(status1) + "," + std::to_string(status2) + ")");
+  }
+  void ShowSdWritingInfoModal() override {
+    m_log.Add("frmSDWritingInfo.ShowModal");
+    if (onSdWritingModal) onSdWritingModal();
+  }
   bool FileDialogSaveMode() const override { return saveMode; }
   int16_t AutoSaveState() const override { return autoSaveState; }
   void SelectFrameSource(int32_t source) override {
@@ -566,6 +585,7 @@ class FakeRecordingFiles : public RecordingFiles {
   int16_t autoSaveState = 0;
   bool noFrameDisplay = false;
   std::function<void(int32_t)> onSelectFrameSource;
+  std::function<void()> onSdWritingModal;
   bool listLoaded[2] = {};
   std::vector<std::string> lists[2];
   int32_t listHeight[2] = {};

@@ -16,6 +16,11 @@ int16_t CameraSetupServices::MaxShutterCheckBox() const {
 
 int16_t CameraSetupServices::LowLightCheckBox() const { return static_cast<int16_t>(Dialog().c.Value("chkLowLight")); }
 
+void CameraSetupServices::SetLowLightCheckBox(int16_t value) {
+  Dialog().c.SetValue("chkLowLight", value);
+  Dialog().Changed();
+}
+
 bool CameraSetupServices::CameraWindowLoaded() const { return m_form.IsLoaded(); }
 
 bool CameraSetupServices::CameraSetupBusy() const { return App().gbolApplyingProfile != 0; }

@@ -17,6 +17,7 @@ class CameraSetupServices : public SetupDialogs {
 
   int16_t MaxShutterCheckBox() const override;
   int16_t LowLightCheckBox() const override;
+  void SetLowLightCheckBox(int16_t value) override;
   bool CameraWindowLoaded() const override;
   bool CameraSetupBusy() const override;
   void SetFrameRateSliderMin(int32_t value) override;

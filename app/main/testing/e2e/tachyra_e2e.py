@@ -135,7 +135,7 @@ def check(status, program, env, folder, shots, trace):
                        "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
-                 "06-live", "07-stopped"):
+                 "06-live", "07-stopped", "08-recording", "09-recorded"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -143,6 +143,8 @@ def check(status, program, env, folder, shots, trace):
         expect(ok, "screenshot " + name + " (read back by Qt's image reader)")
     expect(re.search(r"^screenshot 06-live-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
            "the live picture is not of one colour")
+    expect(re.search(r"^screenshot 09-recorded-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
+           "the recorded frame read back is not of one colour")
     return failures
 
 

@@ -2,9 +2,17 @@
 #include <QApplication>
 
 #include "TachyraProgram.h"
+#include "UiApplication.h"
 #include "startup/CommandLine.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  return RunTachyra(CommandLineText(argc, argv));
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    result = RunTachyra(CommandLineText(argc, argv));
+  }
+  // Qt's pooled painting threads end before the process does (see
+  // AwaitPooledThreadsEnd).
+  qv::ui::AwaitPooledThreadsEnd(10000);
+  return result;
 }

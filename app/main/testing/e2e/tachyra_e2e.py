@@ -130,10 +130,12 @@ def check(status, program, env, folder, shots, trace):
     expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
     expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
     camera = read(trace) if os.path.exists(trace) else ""
-    expect(":T" in camera, "the camera was asked its temperature")
+    asked = len(re.findall(r"^\d+\t:T\t", camera, re.M))
+    expect(asked >= 2, "the camera was asked its temperature after the connection and when its display came on "
+                       "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
-                 "06-live", "07-stopped"):
+                 "06-live", "07-stopped", "08-recording", "09-recorded"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -141,6 +143,8 @@ def check(status, program, env, folder, shots, trace):
         expect(ok, "screenshot " + name + " (read back by Qt's image reader)")
     expect(re.search(r"^screenshot 06-live-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
            "the live picture is not of one colour")
+    expect(re.search(r"^screenshot 09-recorded-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
+           "the recorded frame read back is not of one colour")
     return failures
 
 

@@ -130,7 +130,9 @@ def check(status, program, env, folder, shots, trace):
     expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
     expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
     camera = read(trace) if os.path.exists(trace) else ""
-    expect(":T" in camera, "the camera was asked its temperature")
+    asked = len(re.findall(r"^\d+\t:T\t", camera, re.M))
+    expect(asked >= 2, "the camera was asked its temperature after the connection and when its display came on "
+                       "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
                  "06-live", "07-stopped", "08-recording", "09-recorded"):

@@ -16,6 +16,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,7 @@ EMULATOR_ADDRESS = "127.0.0.77"
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"
 HERE = os.path.dirname(os.path.abspath(__file__))
+REC_HEAD_AREA = 0x140000
 REC_CHECK = os.path.join(HERE, "..", "..", "..", "files", "tests", "rec_check.py")
 
 
@@ -141,7 +143,7 @@ def check(status, program, env, folder, shots, trace):
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
                  "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
-                 "12-save-raw", "13-saved-raw"):
+                 "12-save-raw", "13-saved-raw", "14-save-bitmaps", "15-saved-bitmaps"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -156,8 +158,44 @@ def check(status, program, env, folder, shots, trace):
     expect(len(at) >= 1 and at[0][0] == "1" and at[0][1] == "1", "the frame slider at frame 1")
     frames = int(at[1][0]) if len(at) >= 2 and at[1][0] == at[1][2] else 0
     expect(frames > 1, "the frame slider at its end, frame %d" % frames)
-    check_rec(expect, os.path.join(folder, "saves", "road.rec"), frames)
+    rec = os.path.join(folder, "saves", "road.rec")
+    check_rec(expect, rec, frames)
+    check_bitmaps(expect, [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)], rec)
     return failures
+
+
+def read_bitmap(path):
+    """Width, height, bits a pixel and the rows top first of an uncompressed
+    bitmap file, read from its own headers; None where it is not one."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    size, offset = struct.unpack_from("<I4xI", data, 2)
+    width, height, planes, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    stride = (width * bits + 31) // 32 * 4
+    if size != len(data) or planes != 1 or compression != 0 or offset + stride * abs(height) > len(data):
+        return None
+    rows = [data[offset + r * stride:offset + r * stride + width * bits // 8] for r in range(abs(height))]
+    return width, abs(height), bits, rows[::-1] if height > 0 else rows
+
+
+def check_bitmaps(expect, paths, rec):
+    """The bitmap series: each file read by its headers alone, its pixels
+    those of the same frame of the raw file."""
+    frames = []
+    if os.path.exists(rec):
+        with open(rec, "rb") as f:
+            f.seek(REC_HEAD_AREA)
+            frames = [f.read(1280 * 1024) for _ in paths]
+    for number, path in enumerate(paths, 1):
+        bitmap = read_bitmap(path) if os.path.exists(path) else None
+        expect(bitmap is not None and bitmap[:3] == (1280, 1024, 8), "the bitmap %s: 1280 x 1024, 8 bits" %
+               os.path.basename(path))
+        if bitmap is None:
+            continue
+        expect(b"".join(bitmap[3]) == frames[number - 1] if frames else False,
+               "the bitmap %s holds frame %d of the raw file" % (os.path.basename(path), number))
 
 
 def check_rec(expect, path, frames):

@@ -216,14 +216,8 @@ TEST_F(SdWritingTest, ACopiedRecordingReadsBackThroughTheCardReaderAndAnAbortLea
   const std::filesystem::path card = root / "card";
   std::filesystem::create_directories(card);
   camera->SetSdCardFolder(card.string());
-  nvi::EmuRecordingScript script;
-  script.lineLength = 64;
-  script.lines = 16;
-  script.sequences = 2;
-  script.ringFrames = 5;
-  script.trailer = 2;
-  script.triggerAtFrame = 3;
-  camera->StartScriptedRecording(script);
+  camera->StartScriptedRecording(
+      {.lineLength = 64, .lines = 16, .sequences = 2, .ringFrames = 5, .trailer = 2, .triggerAtFrame = 3});
   clock->Advance(1000 * nvi::kNsPerMs);
   ASSERT_FALSE(camera->IsRecording());
 

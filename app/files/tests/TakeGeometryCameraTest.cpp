@@ -45,12 +45,7 @@ class TakeGeometryCameraTest : public EmulatedCameraFixture {
       memoryRequests.push_back(r.request);
       if (r.request == REQ_READ_RECORD_STATE && recordBeforeState) {
         recordBeforeState = false;
-        nvi::EmuRecordingScript script;
-        script.lineLength = 640;
-        script.lines = 512;
-        script.trailer = 3;
-        script.triggerAtFrame = 5;
-        camera->StartScriptedRecording(script);
+        camera->StartScriptedRecording({.lineLength = 640, .lines = 512, .trailer = 3, .triggerAtFrame = 5});
         clock->Advance(20 * nvi::kNsPerMs);
       }
     });

@@ -112,6 +112,12 @@ void setLogFlags(int16_t Index) {
   if (Index == ITEM_LOG_CAMERA) flags = Flag(Index) != 0 ? flags | kLogCameraBits : flags & ~kLogCameraBits;
 }
 
+void SetItemChecked(MainWindowModel& m, int16_t Index, bool checked) {
+  if (Index < 0 || Index >= ITEM_COUNT) return;
+  Item(m, Index).checked = checked;
+  ShowActiveState(m);
+}
+
 void handleTestMnu(frmMain& w, int16_t Index, bool bolSetParams) {
   auto& m = w.Model();
   const int16_t base = KGRAB::GetCamParSetBase();

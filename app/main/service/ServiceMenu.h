@@ -48,6 +48,8 @@ void getTestmenuFromInifile(MainWindowModel& m, bool bolDiagnose);
 void setTestmenuToInifile(const MainWindowModel& m, int16_t Index);
 // Items 7 and 8 into gLogFlags (LOG_GRAB, the three camera bits).
 void setLogFlags(int16_t Index);
+// Sets or clears item Index's check mark; the caption follows the marks.
+void SetItemChecked(MainWindowModel& m, int16_t Index, bool checked);
 // Toggles a switch, or runs a command item, then saves it and applies it.
 void handleTestMnu(frmMain& w, int16_t Index, bool bolSetParams = false);
 // With item 5 on: the camera's information text 0 becomes the test pattern.

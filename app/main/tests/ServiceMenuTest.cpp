@@ -134,6 +134,23 @@ TEST_F(ServiceMenuTest, TheTestLoopOpensEachTimeAndIsSavedOff) {
   EXPECT_EQ(Caption(), "Test - ACTIVATED") << "its check mark counts";
 }
 
+TEST_F(ServiceMenuTest, TheTestLoopsCloseClearsItsCheckMarkThroughTheNeighbour) {
+  FakeForm loop("frmTestLoop", false);
+  form.mnuTestIt_Click(17);
+  ASSERT_EQ(Caption(), "Test - ACTIVATED");
+  Main().SetServiceItemChecked(17, false);
+  EXPECT_FALSE(Item(17).checked);
+  EXPECT_EQ(Caption(), "Test");
+}
+
+TEST_F(ServiceMenuTest, SettingsFilesAreReadThroughTheNeighbour) {
+  WriteFile(dataFolder / "with.cam", "[test/0]\r\nFrameRate=250\r\n");
+  WriteFile(dataFolder / "without.cam", "FrameRate=250\r\n");
+  EXPECT_EQ(Main().ReadSettings((dataFolder / "with.cam").string(), true), 0);
+  EXPECT_LT(Main().ReadSettings((dataFolder / "without.cam").string(), true), 0);
+  EXPECT_EQ(Main().ReadSettings((dataFolder / "missing.cam").string(), true), 53);
+}
+
 TEST_F(ServiceMenuTest, TheTestPatternIsNeverSaved) {
   form.handleTestMnu(3, false);
   EXPECT_TRUE(Item(3).checked);

@@ -16,6 +16,7 @@
 #include "picture/MainPicture.h"
 #include "picture/PictureInteraction.h"
 #include "service/ServiceMenu.h"
+#include "settings/CamSettingsReader.h"
 #include "shutdown/Shutdown.h"
 #include "startup/Startup.h"
 #include "CamState.h"
@@ -267,6 +268,13 @@ bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
 bool frmMain::CameraTempMenuChecked() const { return m_model("mnuCameraTemp").checked; }
 
 bool frmMain::MainLoaded() const { return App().gbolfrmMainLoaded != 0; }
+void frmMain::SetServiceItemChecked(int16_t index, bool checked) {
+  ServiceMenu::SetItemChecked(m_model, index, checked);
+  Sync();
+}
+int32_t frmMain::ReadSettings(const std::string& strFilename, bool bolSkipSequenceParams) {
+  return CamSettingsReader::ReadSettings(strFilename, bolSkipSequenceParams);
+}
 void frmMain::SetADConversionMenuVisible(bool visible) {
   m_model("mnuADConversion").visible = visible;
   Sync();

@@ -148,6 +148,9 @@ class frmMain : public WidgetForm, public MainWindow {
   bool CameraTempMenuChecked() const override;
   // gbolfrmMainLoaded: False once the window's close has begun.
   bool MainLoaded() const override;
+  void SetServiceItemChecked(int16_t index, bool checked) override;
+  // The camera settings file reader (settings/CamSettingsReader).
+  int32_t ReadSettings(const std::string& strFilename, bool bolSkipSequenceParams) override;
   void SetADConversionMenuVisible(bool visible) override;
   void SetConnectPicture(bool connected) override;
   void SetCameraTempLabel(uint32_t foreColor, bool enabled) override;

@@ -91,6 +91,7 @@ const std::array<StoredRow, 11> kStored = {{
 }};
 
 constexpr int kFirstStored = 23;
+constexpr int16_t kTestLoopMenuItem = 17;  // "TestLoop" of the main window's service menu
 constexpr int kLastStored = 33;
 
 std::string Trimmed(double value) { return vb::Trim(vb::Str(value)); }
@@ -451,6 +452,7 @@ void TestLoop::Form_Unload() {
   d.clearOnce = true;
   d.enabled = false;
   App().gTestLoopActive = false;
+  Main().SetServiceItemChecked(kTestLoopMenuItem, false);
 }
 
 void TestLoop::Form_Terminate() { App().gTestLoopActive = false; }

@@ -119,6 +119,7 @@ TEST_F(TestLoopTest, AReopenedFormReadsTheFileButNeverStopsAfterAnError) {
   EXPECT_TRUE(App().gTestLoopActive);
   form->Form_Unload();
   EXPECT_FALSE(App().gTestLoopActive);
+  EXPECT_EQ(neighbours->log.calls.back(), "mnuTestIt(17).Checked(False)");
 }
 
 TEST_F(TestLoopTest, ConversionsLimitTheValuesAsTheTestsUseThem) {

@@ -67,6 +67,9 @@ class MainWindow {
     (void)index;
     return false;
   }
+  // Sets or clears the check mark of service-menu item `index` (the menu's
+  // caption follows the marks).
+  virtual void SetServiceItemChecked(int16_t index, bool checked) { (void)index, (void)checked; }
 
   // frmMain::CurrentFrame, the number of the frame shown.
   virtual int32_t CurrentFrame() const { return m_currentFrame; }

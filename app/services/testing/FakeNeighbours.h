@@ -41,6 +41,9 @@ class FakeMainWindow : public MainWindow {
   int32_t ScaleWidth() const override { return scaleWidth; }
   void SetWindowWidth(int32_t twips) override { m_log.Add("frmMain.Width(" + std::to_string(twips) + ")"); }
   bool ServiceItemChecked(int16_t index) const override { return index == 3 && serviceItem3Checked; }
+  void SetServiceItemChecked(int16_t index, bool checked) override {
+    m_log.Add("mnuTestIt(" + std::to_string(index) + ").Checked(" + (checked ? "True" : "False") + ")");
+  }
   int32_t pictorHeight = 5000, scaleWidth = 12000;
   bool serviceItem3Checked = false;
   void DoStopActions() override { m_log.Add("DoStopActions"); }

@@ -48,14 +48,8 @@ TEST_F(RecordingLayoutEmulated, FourSequencesReadBackFrameByFrame) {
   ASSERT_EQ(cam.CamVers.bolLastFrameFlag, -1);
   cam.glngLineLen = 256;
   cam.glngNumLin = 64;
-  nvi::EmuRecordingScript script;
-  script.lineLength = 256;
-  script.lines = 64;
-  script.sequences = 4;
-  script.ringFrames = 12;
-  script.trailer = 3;
-  script.triggerAtFrame = 20;
-  camera->StartScriptedRecording(script);
+  camera->StartScriptedRecording(
+      {.lineLength = 256, .lines = 64, .sequences = 4, .ringFrames = 12, .trailer = 3, .triggerAtFrame = 20});
   clock->Advance(10000 * nvi::kNsPerMs);
   ASSERT_FALSE(camera->IsRecording());
 

@@ -68,6 +68,25 @@ TEST_F(RecordLoopTest, ModeZeroStartsThenPollsUntilTheCameraStopsAndReadsTheReco
   }
 }
 
+TEST_F(RecordLoopTest, FramesAreReadWhileRecordingOnlyWithDisplayRecordButTheNumberCounts) {
+  App().gintRecordingMode = 0;
+  for (bool display : {false, true}) {
+    SCOPED_TRACE(display);
+    calls.clear();
+    neighbours->log.calls.clear();
+    App().gLogFlags = display ? LOG_CAMERA | FLAG_DISPLAY_RECORD : LOG_CAMERA;
+    neighbours->frames.retryResult = 0;
+    std::string shown;
+    waits->WhenDoEvents([this] { return Told("217") >= 6; }, [&] {
+      shown = form.FrameNumberCaption();
+      camera->Trigger();
+    });
+    form.DoRecordNow();
+    EXPECT_GT(std::stoi(shown), 0);
+    EXPECT_EQ(Count("ReadFrameRetry(") > 0, display);
+  }
+}
+
 TEST_F(RecordLoopTest, ModeFiveArmsAfterTheOptionsAndPollsUntilTheStateIsZero) {
   TriggerMode();
   auto& vers = Cam().CamVers;

@@ -23,6 +23,8 @@
 #include "frames/FrameRanges.h"
 #include "memory/MemoryPreparation.h"
 #include "memory/MemoryRequest.h"
+#include "play/RawPlayback.h"
+#include "readout/FramesState.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/RecordingFiles.h"
 #include "requests/CameraRequest.h"
@@ -384,3 +386,13 @@ bool frmMain::InfoVisible() const { return App().gbolFormNonVisible == 0 && App(
 PlayListCursor frmMain::PlayListState() const { return m_navigation->PlayListState(); }
 
 void frmMain::SetPlayListState(const PlayListCursor& cursor) { m_navigation->PlayListState() = cursor; }
+
+intptr_t frmMain::GetRawData(int32_t& error) { return RawPlayback::GetRawData(error); }
+
+intptr_t frmMain::GetRawDatafromOpenedFile(int32_t& rc, const std::string& file) {
+  return RawPlayback::GetRawDatafromOpenedFile(rc, file);
+}
+
+void frmMain::ShowFrameFromRawData(intptr_t address, bool show) { RawPlayback::ShowFrameFromRawData(address, show); }
+
+RecStreamClass* frmMain::objRawFile() { return Readout().objRecStream.get(); }

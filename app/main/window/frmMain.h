@@ -84,6 +84,11 @@ class frmMain : public WidgetForm, public MainWindow {
   // request, 2 its end, 3 forget the request, 4 gives 1 unless an abort was
   // asked; 2 otherwise.
   int32_t DoAbortRecording(int32_t enuCmd = 0) override;
+  // The .rec file the file dialog names, read through the play-back.
+  intptr_t GetRawData(int32_t& error) override;
+  intptr_t GetRawDatafromOpenedFile(int32_t& rc, const std::string& file) override;
+  void ShowFrameFromRawData(intptr_t address, bool show) override;
+  RecStreamClass* objRawFile() override;
   // glngCameraRecordState: 1 while a recording is prepared and runs, 2 once
   // the camera has ended it, 0 after.
   int32_t RecordProgress() const override { return m_model.glngCameraRecordState; }

@@ -143,7 +143,8 @@ def check(status, program, env, folder, shots, trace):
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
                  "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
-                 "12-save-raw", "13-saved-raw", "14-save-bitmaps", "15-saved-bitmaps"):
+                 "12-save-raw", "13-saved-raw", "14-save-bitmaps", "15-saved-bitmaps",
+                 "16-loaded-raw", "17-compressor", "18-save-avi", "19-saved-avi"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -161,7 +162,38 @@ def check(status, program, env, folder, shots, trace):
     rec = os.path.join(folder, "saves", "road.rec")
     check_rec(expect, rec, frames)
     check_bitmaps(expect, [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)], rec)
+    check_avi(expect, os.path.join(folder, "saves", "road.avi"), rec)
     return failures
+
+
+def check_avi(expect, path, rec):
+    """The AVI file as ffprobe and ffmpeg read it: ten motion-JPEG frames of
+    the camera's size, the first close to the raw file's first frame."""
+    if not os.path.exists(path):
+        expect(False, "the AVI file %s saved" % path)
+        return
+    probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format", "-of", "json",
+                            path], capture_output=True, text=True)
+    streams = json.loads(probe.stdout or "{}").get("streams", []) if probe.returncode == 0 else []
+    video = [s for s in streams if s.get("codec_type") == "video"]
+    stream = video[0] if len(video) == 1 else {}
+    print("AVI file: %s, %s x %s, %s frames" % (stream.get("codec_name"), stream.get("width"), stream.get("height"),
+                                                stream.get("nb_read_frames")))
+    expect(probe.returncode == 0 and len(video) == 1, "ffprobe reads one video stream of the AVI file " +
+           probe.stderr.strip())
+    expect(stream.get("codec_name") == "mjpeg" and (stream.get("width"), stream.get("height")) == (1280, 1024),
+           "the AVI file: motion JPEG, 1280 x 1024")
+    expect(stream.get("nb_read_frames") == "10", "the AVI file holds frames 1 to 10")
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                              "gray", "-"], capture_output=True)
+    with open(rec, "rb") as f:
+        f.seek(REC_HEAD_AREA)
+        first = f.read(1280 * 1024)
+    same = len(decoded.stdout) == len(first)
+    difference = sum(abs(a - b) for a, b in zip(decoded.stdout, first)) / len(first) if same else 255.0
+    print("AVI file: mean difference of its first frame to the raw file's: %.2f" % difference)
+    expect(decoded.returncode == 0 and difference < 4.0, "ffmpeg decodes the AVI's first frame, the raw file's first "
+                                                         "frame but for the compression (%.2f)" % difference)
 
 
 def read_bitmap(path):

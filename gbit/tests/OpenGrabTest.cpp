@@ -6,11 +6,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "EmuWire.h"
@@ -19,6 +16,7 @@
 #include "KgrabOpen.h"
 #include "LinkDrv.h"
 #include "QvCurrentThread.h"
+#include "ThreadStat.h"
 
 namespace gbittest {
 namespace {
@@ -76,17 +74,7 @@ std::shared_ptr<FakeDriver> DriverFinding(const char* adapter, std::vector<uint8
 // The nice value of each thread of this process, by thread id.
 std::map<std::string, int> NiceOfThreads() {
   std::map<std::string, int> nice;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream in(task.path() / "stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 19; ++i) fields >> skip;  // state .. priority
-    fields >> nice[task.path().filename().string()];
-  }
+  for (const auto& [id, fields] : ThreadStats()) nice[id] = fields.size() > 16 ? std::stoi(fields[16]) : 0;
   return nice;
 }
 

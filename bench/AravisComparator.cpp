@@ -23,7 +23,7 @@ extern char** environ;
 namespace {
 
 constexpr uint32_t kWidth = 1024, kHeight = 1024;
-// GVSP packet size given to the camera: IP, UDP and the stream header around
+// Stream packet size given to the camera: IP, UDP and the stream header around
 // the payload.
 constexpr uint32_t kPacketOverhead = 20 + 8 + 8;
 // The camera waits for the next frame time when a frame took longer than

@@ -1,6 +1,6 @@
 #pragma once
 
-// The receive benchmark's outside comparator: the open GigE Vision library
+// The receive benchmark's outside comparator: the open receiver library
 // (Aravis, through its public API) receiving 1 MiB Mono8 images from a fake
 // camera of its own device API on loopback, on its packet-socket path and on
 // its standard socket path. The camera and each receiver run in processes

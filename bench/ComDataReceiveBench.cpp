@@ -1,5 +1,5 @@
 // Receive benchmark of the image data path, against bare receive loops and
-// the open GigE Vision library.
+// the open receiver library.
 //
 // The emulated interface (in this process, on 127.0.29.1) streams 1 MiB
 // images at 118 MiB/s (gigabit line rate) in a continuous run. Each packet
@@ -17,7 +17,7 @@
 // recvmmsg into one buffer and does nothing else, once into 16 KiB that
 // every datagram overwrites and once into an image's 1 MiB filled datagram
 // after datagram; and, where it is installed and the benchmark has a network
-// namespace of its own, the open GigE Vision library receiving 1 MiB images
+// namespace of its own, the open receiver library receiving 1 MiB images
 // of the same payload size at the same rate from a fake camera of its own
 // device API, on its packet-socket path and on its standard socket path
 // (AravisComparator.h; its whole receiving process measured). For each run:
@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
   if (seeded > 0) std::printf("loss: seeded, %.2f %% of every packet sent, resends included\n", seeded * 100);
   const bool aravis = AravisAvailable() && ownNamespace;
   if (!aravis)
-    std::printf("GigE Vision library: not run (%s)\n",
+    std::printf("Comparator library: not run (%s)\n",
                 AravisAvailable() ? "it needs a network namespace of the benchmark's own" : "not built with it");
   std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
               kLineRate / 1048576, o.runs, o.seconds);

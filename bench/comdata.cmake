@@ -1,7 +1,7 @@
 # Receive path of the image data: the emulated interface streams images over
 # loopback to a UDP data link and a QvBuffer (same process), paced at gigabit
 # line rate or as fast as it can send, with and without seeded packet loss.
-# Where the open GigE Vision library is installed (its header and library;
+# Where the open receiver library is installed (its header and library;
 # its pkg-config file asks for more than it needs), the benchmark also runs
 # it as the outside comparator; elsewhere it is built without.
 if(TARGET QvComLibObjects AND TARGET NviEmulator)
@@ -20,7 +20,7 @@ if(TARGET QvComLibObjects AND TARGET NviEmulator)
       target_include_directories(bench_comdata_receive PRIVATE ${QV_ARAVIS_INCLUDE_DIR})
       target_link_libraries(bench_comdata_receive PRIVATE ${QV_ARAVIS_LIBRARY} PkgConfig::QV_GIO)
     else()
-      message(STATUS "bench_comdata_receive: built without the GigE Vision comparator (not installed)")
+      message(STATUS "bench_comdata_receive: built without the comparator library (not installed)")
     endif()
   endif()
 endif()

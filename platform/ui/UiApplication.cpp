@@ -31,9 +31,11 @@ namespace {
 constexpr const char* kPooledThreadName = "Thread (pooled)";
 
 bool HasPooledThread() {
+  // Threads come and go while the folder is read: no step may throw.
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream comm(task.path() / "comm");
+  for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+       task.increment(error)) {
+    std::ifstream comm(task->path() / "comm");
     std::string name;
     if (std::getline(comm, name) && name == kPooledThreadName) return true;
   }

@@ -116,7 +116,9 @@ void DemonstrationLoop(frmMain& w) {
   }
   app.gActionState = ACTION_IDLE;
   if (messe.gbolMesseRecordLoop == 0) {
+    // Stopped as after a recording without the loop: the cycle counts anew.
     StopActionTimer(w.Model());
+    w.Model().mintMesseCycle = 0;
     app.cutRangeTo = 0;
   }
 }

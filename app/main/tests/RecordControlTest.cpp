@@ -134,6 +134,26 @@ TEST_F(RecordControlTest, AutoSaveRepeatsTriggerModeRecordingsUntilStoppedAndSwi
   }
 }
 
+TEST_F(RecordControlTest, TheDemonstrationLoopPlaysEachRecordingBackAndRecordsAgainUntilSwitchedOff) {
+  App().gintRecordingMode = 0;
+  auto& messe = Trig().messe;
+  messe.gbolMesseRecordLoop = -1;
+  const auto playing = [this](int recordings) {
+    return [this, recordings] { return Recordings() >= recordings && App().gActionState == ACTION_PLAY_FORWARD; };
+  };
+  // A key ends the first playback; the window is switched off in the second.
+  waits->WhenDoEvents(playing(1), [&, playing] {
+    messe.gbolMessePlaying = 0;
+    waits->WhenDoEvents(playing(2), [&] { messe.gbolMesseRecordLoop = 0, messe.gbolMessePlaying = 0; });
+  });
+  form.StartRecordTimer();
+  ASSERT_TRUE(RunUntil([&] { return messe.gbolMesseRecordLoop == 0 && ChainIdle(); }));
+  EXPECT_EQ(Recordings(), 2);
+  EXPECT_FALSE(waits->TimerEnabled(WaitService::TMR_RECORD_ACTION));
+  EXPECT_EQ(form.Model().mintMesseCycle, 0);
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+}
+
 TEST_F(RecordControlTest, AnAbortAskedDuringARecordingIsReportedUntilItsEndOrForgotten) {
   App().gintRecordingMode = 0;
   EXPECT_EQ(form.DoAbortRecording(4), 1);

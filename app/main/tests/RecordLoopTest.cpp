@@ -54,9 +54,11 @@ TEST_F(RecordLoopTest, ModeZeroStartsThenPollsUntilTheCameraStopsAndReadsTheReco
       {true, "200 317(0) status word write pointer 220 225(1,1636) 226 220"},
   };
   App().gintRecordingMode = 0;
+  neighbours->setup.cameraWindowLoaded = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     calls.clear();
+    neighbours->log.calls.clear();
     form.Model()("mnuTestIt", kItemNoFrameRate).checked = c.noFrameRate;
     TriggerAfterPolls(3);
     EXPECT_EQ(form.DoRecordNow(), ACTION_RECORD);
@@ -65,6 +67,26 @@ TEST_F(RecordLoopTest, ModeZeroStartsThenPollsUntilTheCameraStopsAndReadsTheReco
     EXPECT_EQ(form.CurrentFrame(), 1);
     EXPECT_EQ(form.Model().glngCameraRecordState, 0);
     EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(Calls("chkLowLight("), (std::vector<std::string>{"chkLowLight(0,3)"})) << "told to ignore the change";
+  }
+}
+
+TEST_F(RecordLoopTest, FramesAreReadWhileRecordingOnlyWithDisplayRecordButTheNumberCounts) {
+  App().gintRecordingMode = 0;
+  for (bool display : {false, true}) {
+    SCOPED_TRACE(display);
+    calls.clear();
+    neighbours->log.calls.clear();
+    App().gLogFlags = display ? LOG_CAMERA | FLAG_DISPLAY_RECORD : LOG_CAMERA;
+    neighbours->frames.retryResult = 0;
+    std::string shown;
+    waits->WhenDoEvents([this] { return Told("217") >= 6; }, [&] {
+      shown = form.FrameNumberCaption();
+      camera->Trigger();
+    });
+    form.DoRecordNow();
+    EXPECT_GT(std::stoi(shown), 0);
+    EXPECT_EQ(Count("ReadFrameRetry(") > 0, display);
   }
 }
 

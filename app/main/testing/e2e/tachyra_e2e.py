@@ -11,10 +11,12 @@ the screenshots and driver.log. --desktop opens the window on the display in
 use without a script: the operator picks adapter and camera."""
 
 import argparse
+import json
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,8 @@ EMULATOR_ADDRESS = "127.0.0.77"
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"
 HERE = os.path.dirname(os.path.abspath(__file__))
+REC_HEAD_AREA = 0x140000
+REC_CHECK = os.path.join(HERE, "..", "..", "..", "files", "tests", "rec_check.py")
 
 
 def prepare(bin_dir, folder):
@@ -89,6 +93,9 @@ def run_script(program, env, folder):
     script = os.path.join(folder, "road.txt")
     with open(os.path.join(HERE, "road.txt")) as f:
         text = f.read().replace("@TEXT293@", language_text(program, 293))
+    saves = os.path.join(folder, "saves")
+    os.makedirs(saves, exist_ok=True)
+    text = text.replace("@SAVES@", saves)
     with open(script, "w") as f:
         f.write(text)
     env = dict(env)
@@ -135,7 +142,8 @@ def check(status, program, env, folder, shots, trace):
                        "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
-                 "06-live", "07-stopped", "08-recording", "09-recorded"):
+                 "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
+                 "12-save-raw", "13-saved-raw", "14-save-bitmaps", "15-saved-bitmaps"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -145,7 +153,70 @@ def check(status, program, env, folder, shots, trace):
            "the live picture is not of one colour")
     expect(re.search(r"^screenshot 09-recorded-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
            "the recorded frame read back is not of one colour")
+    # The frame slider: at 1, then at its end, the last frame recorded.
+    at = re.findall(r"^hsbFrame at (\d+) \((\d+) \.\. (\d+)\)$", driver, re.M)
+    expect(len(at) >= 1 and at[0][0] == "1" and at[0][1] == "1", "the frame slider at frame 1")
+    frames = int(at[1][0]) if len(at) >= 2 and at[1][0] == at[1][2] else 0
+    expect(frames > 1, "the frame slider at its end, frame %d" % frames)
+    rec = os.path.join(folder, "saves", "road.rec")
+    check_rec(expect, rec, frames)
+    check_bitmaps(expect, [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)], rec)
     return failures
+
+
+def read_bitmap(path):
+    """Width, height, bits a pixel and the rows top first of an uncompressed
+    bitmap file, read from its own headers; None where it is not one."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    size, offset = struct.unpack_from("<I4xI", data, 2)
+    width, height, planes, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    stride = (width * bits + 31) // 32 * 4
+    if size != len(data) or planes != 1 or compression != 0 or offset + stride * abs(height) > len(data):
+        return None
+    rows = [data[offset + r * stride:offset + r * stride + width * bits // 8] for r in range(abs(height))]
+    return width, abs(height), bits, rows[::-1] if height > 0 else rows
+
+
+def check_bitmaps(expect, paths, rec):
+    """The bitmap series: each file read by its headers alone, its pixels
+    those of the same frame of the raw file."""
+    frames = []
+    if os.path.exists(rec):
+        with open(rec, "rb") as f:
+            f.seek(REC_HEAD_AREA)
+            frames = [f.read(1280 * 1024) for _ in paths]
+    for number, path in enumerate(paths, 1):
+        bitmap = read_bitmap(path) if os.path.exists(path) else None
+        expect(bitmap is not None and bitmap[:3] == (1280, 1024, 8), "the bitmap %s: 1280 x 1024, 8 bits" %
+               os.path.basename(path))
+        if bitmap is None:
+            continue
+        expect(b"".join(bitmap[3]) == frames[number - 1] if frames else False,
+               "the bitmap %s holds frame %d of the raw file" % (os.path.basename(path), number))
+
+
+def check_rec(expect, path, frames):
+    """The saved raw file, read by the reader of the file format alone."""
+    if not os.path.exists(path):
+        expect(False, "the raw file %s saved" % path)
+        return
+    result = subprocess.run([sys.executable, REC_CHECK, path], capture_output=True, text=True)
+    expect(result.returncode == 0, "the raw file read by the format's reader " + result.stderr.strip())
+    if result.returncode != 0:
+        return
+    rec = json.loads(result.stdout)
+    raw = rec["keys"].get("RAWHEADER", {})
+    print("raw file: %d bytes, %s x %s, %d whole frames, %d bytes over, state frames %d" %
+          (rec["length"], raw.get("FrameWidthInPixel"), raw.get("FrameHeightInPixel"), rec["whole_frames"],
+           rec["partial_bytes"], rec["state"]["lFramesRecorded"]))
+    expect("End of header" in rec["last_record"] and rec["head_gaps_zero"], "the raw file's head area")
+    expect(rec["frame_size"] > 0 and rec["partial_bytes"] == 0, "the raw file holds whole frames only")
+    expect(rec["whole_frames"] == frames, "the raw file holds the %d frames recorded (%d)" %
+           (frames, rec["whole_frames"]))
+    expect(rec["state"]["lFramesRecorded"] == frames, "the raw file's state record: %d frames recorded" % frames)
 
 
 def main():

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QImageReader>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,13 +96,6 @@ int LimitOf(const QStringList& step, int position) {
   bool ok = false;
   const int limit = step.size() > position ? step[position].toInt(&ok) : 0;
   return ok && limit > 0 ? limit : kDefaultLimitMs;
-}
-
-// Runs after the driver's tick has returned: a handler that runs a loop
-// must not run inside the tick.
-template <typename F>
-void Later(F&& action) {
-  QTimer::singleShot(0, qApp, std::forward<F>(action));
 }
 
 }  // namespace
@@ -236,6 +233,13 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     if (!need(2)) return Outcome::Failed;
     return Window(s[1]) != nullptr ? Outcome::Done : waiting(LimitOf(s, 2), s[1] + " not shown");
   }
+  if (verb == "wait-done") {
+    return m_acting == 0 ? Outcome::Done : waiting(LimitOf(s, 1), "the program still handles a step before");
+  }
+  if (verb == "wait-gone") {
+    if (!need(2)) return Outcome::Failed;
+    return Window(s[1]) == nullptr ? Outcome::Done : waiting(LimitOf(s, 2), s[1] + " still shown");
+  }
   if (verb == "wait-hidden") {
     if (!need(3)) return Outcome::Failed;
     QWidget* c = Control(s[1], s[2]);
@@ -301,6 +305,60 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     const bool done = verb == "set-text" ? PutText(c, s[3]) : SelectItem(c, s[3]);
     if (!done) why = s[2] + (verb == "set-text" ? " takes no text" : " has no item \"" + s[3] + "\"");
     return done ? Outcome::Done : Outcome::Failed;
+  }
+  if (verb == "key") {
+    // A key pressed on the control (with the focus on it), named as a key
+    // sequence names it: "Home", "End", "Ctrl+S".
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(kDefaultLimitMs, s[2] + " cannot be reached");
+    const QKeySequence sequence(s[3]);
+    if (sequence.isEmpty()) {
+      why = "no key \"" + s[3] + "\"";
+      return Outcome::Failed;
+    }
+    const QKeyCombination combination = sequence[0];
+    QPointer<QWidget> target(c);
+    Later([target, combination] {
+      if (!target) return;
+      target->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    });
+    return Outcome::Done;
+  }
+  if (verb == "wait-value") {
+    // A slider's value: a number, "min" or "max" (the slider's own ends).
+    if (!need(4)) return Outcome::Failed;
+    auto* slider = qobject_cast<QAbstractSlider*>(Control(s[1], s[2]));
+    if (slider == nullptr) return waiting(LimitOf(s, 4), s[2] + " is no slider");
+    const int wanted = s[3] == "min" ? slider->minimum() : s[3] == "max" ? slider->maximum() : s[3].toInt();
+    if (slider->value() != wanted) {
+      return waiting(LimitOf(s, 4), QString("%1 at %2 (%3 .. %4)").arg(s[2]).arg(slider->value())
+                                        .arg(slider->minimum()).arg(slider->maximum()));
+    }
+    Log(QString("%1 at %2 (%3 .. %4)").arg(s[2]).arg(slider->value()).arg(slider->minimum()).arg(slider->maximum()));
+    return Outcome::Done;
+  }
+  if (verb == "choose-folder") {
+    // A folder of a folder tree chosen as a click and a double click on it
+    // would: the tree's own file-system model finds its item.
+    if (!need(4)) return Outcome::Failed;
+    auto* view = qobject_cast<QAbstractItemView*>(Control(s[1], s[2]));
+    auto* model = view != nullptr ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    const QModelIndex index = model != nullptr ? model->index(s[3]) : QModelIndex();
+    if (!index.isValid()) return waiting(LimitOf(s, 4), "no folder \"" + s[3] + "\" in " + s[2]);
+    QPointer<QAbstractItemView> target(view);
+    const QString path = s[3];
+    Later([target, path] {
+      if (!target) return;
+      auto* folders = qobject_cast<QFileSystemModel*>(target->model());
+      const QModelIndex item = folders != nullptr ? folders->index(path) : QModelIndex();
+      if (!item.isValid()) return;
+      target->setCurrentIndex(item);
+      emit target->clicked(item);
+      emit target->doubleClicked(item);
+    });
+    return Outcome::Done;
   }
   if (verb == "trigger") {
     if (!need(3)) return Outcome::Failed;

@@ -24,6 +24,12 @@ namespace tachyra::testing {
 //   set-text WINDOW CONTROL TEXT [MS] select WINDOW COMBOORLIST ITEM [MS]
 //   screenshot NAME                   sleep MS
 //   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
+//   key WINDOW CONTROL KEY            (a key sequence's name: Home, End)
+//   wait-value WINDOW SLIDER N|min|max [MS]  wait-gone WINDOW [MS]
+//   choose-folder WINDOW FOLDERTREE PATH [MS] (its click and double click)
+//   wait-done [MS]                    (the program's handlers of the steps
+//                                     before have returned, e.g. a save
+//                                     that lets the window thread run on)
 // Texts with blanks stand in double quotes. A message box that comes while
 // no "answer" step waits for it fails the step. Each step gets a line in
 // QV_SCREENSHOT_DIR/driver.log, and so does each PNG read back; a failed one
@@ -47,10 +53,22 @@ class Driver : public QObject {
   void Save(const QPixmap& picture, const QString& name);
   static QWidget* Window(const QString& name);
   static QWidget* Control(const QString& window, const QString& name);
+  // Runs the action after the driver's tick has returned (a handler that
+  // runs a loop must not run inside the tick); counted in m_acting until the
+  // program's handlers of it have returned.
+  template <typename F>
+  void Later(F&& action) {
+    ++m_acting;
+    QTimer::singleShot(0, this, [this, act = std::forward<F>(action)]() mutable {
+      act();
+      --m_acting;
+    });
+  }
 
   QStringList m_steps;
   int m_index = 0;
   bool m_busy = false;
+  int m_acting = 0;
   bool m_started = false;
   std::chrono::steady_clock::time_point m_stepStart;
   QString m_folder;

@@ -162,6 +162,15 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
   EXPECT_EQ(boxes.compFile, "saved");
 }
 
+TEST_F(RawSave, ADialogSaveIntoALinuxFolderLeavesNoDrive) {
+  layout.Recording(1, 100, 50);
+  FilesMod().AutoSaveParam.strDrive = "C:";
+  ASSERT_EQ(DialogSave("1", "2"), 0);
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "");
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDirectory, recFolder.string());
+  EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 2);
+}
+
 TEST_F(RawSave, BlocksCarryEveryFrameOnceInOrder) {
   App().gaCamPar(0, CP_LineLen) = 2048;
   App().gaCamPar(0, CP_NumLin) = 1024;  // 2 MiB: 8 frames in 16 MB

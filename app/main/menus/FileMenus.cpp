@@ -45,6 +45,8 @@ void FileMenus::mnuLoadClick(int32_t enuFrameSource) {
   dialog->Unload();
   FilesMod().gbolFileDlgFromMenu = true;
   Readout().gLoadSource = enuFrameSource;
+  // The file dialog takes the source it loads from its own state.
+  FilesMod().gLoadFrameSource = enuFrameSource;
   dialog->Load();
   FilesMod().gbolFileDlgFromMenu = false;
   MenuCommands::ShowDialog(m_form, "frmFile", 5);

@@ -276,6 +276,7 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   EXPECT_FALSE(m("mnuSaveRaw").enabled);
   EXPECT_FALSE(m("mnuSave").checked || m("mnuSaveRaw").checked || m("mnuLoadRaw").checked);
   EXPECT_EQ(Readout().gLoadSource, FRAME_SOURCE_BITMAP_FILES);
+  EXPECT_EQ(FilesMod().gLoadFrameSource, FRAME_SOURCE_BITMAP_FILES);
   EXPECT_EQ(log, (Log{"SaveMode(False)"}));
   EXPECT_EQ(file.calls, (std::vector<std::string>{"Unload", "Load(from menu)", "Show(frmMain)"}));
   EXPECT_FALSE(FilesMod().gbolFileDlgFromMenu);
@@ -295,6 +296,7 @@ TEST_F(MenuCommandsTest, FileItemsReplaceTheFileDialogInTheirMode) {
   log.clear();
   fileMenus().mnuLoadRaw_Click();
   EXPECT_EQ(Readout().gLoadSource, FRAME_SOURCE_RAW_FILE);
+  EXPECT_EQ(FilesMod().gLoadFrameSource, FRAME_SOURCE_RAW_FILE);
 }
 
 TEST_F(MenuCommandsTest, TheRecordingSettingsShowTheCamerasBoxes) {

@@ -58,6 +58,7 @@
 #include "EmuDiscovery.h"
 #include "EmuSerial.h"
 #include "GbitTestPeers.h"
+#include "ThreadStat.h"
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
 #include "channel/CameraLinkLibrary.h"
@@ -163,21 +164,12 @@ struct ThreadCpu {
 
 ThreadCpu ThreadsCpu() {
   ThreadCpu cpu;
-  const long ticks = ::sysconf(_SC_CLK_TCK);
+  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
   const std::string self = std::to_string(::gettid());
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream in(task.path() / "stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
-    double user = 0, system = 0;
-    fields >> user >> system;
-    const double seconds = (user + system) / static_cast<double>(ticks);
-    (task.path().filename() == self ? cpu.ui : cpu.others) += seconds;
+  for (const auto& [id, fields] : gbittest::ThreadStats()) {
+    if (fields.size() < 13) continue;
+    const double seconds = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+    (id == self ? cpu.ui : cpu.others) += seconds;
   }
   return cpu;
 }

@@ -11,6 +11,7 @@
 #include "KgrabLibrary.h"
 #include "QvGateHold.h"
 #include "QvChannel.h"
+#include "QvCurrentThread.h"
 #include "QvResultCode.h"
 #include "QvSynchro.h"
 
@@ -25,6 +26,11 @@ QvChannel ChannelZero() { return QvChannel(0, ""); }
 
 
 void KgrabGrabThread(KgrabDeviceRecord* record) {
+  // The caller goes on with its own work right after the go event (live
+  // mode shows the last frame meanwhile): at the caller's priority this
+  // thread would wait for the caller's time slice before asking for the
+  // frame. Best effort: without the right to raise it, it stays as it is.
+  QvCurrentThread().SetPriority(QvThread::PRIORITY_TIME_CRITICAL);
   QvSynchro::Vector events;
   events.AddSynchro(*record->frameBuffers.stopEvent);
   events.AddSynchro(*record->frameBuffers.goEvent);

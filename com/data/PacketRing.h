@@ -16,14 +16,19 @@
 
 class PacketRing {
  public:
-  static constexpr uint32_t BLOCK_SIZE = 1u << 20;
-  static constexpr uint32_t BLOCK_COUNT = 16;
+  static constexpr uint32_t BLOCK_SIZE = 1u << 18;
+  static constexpr uint32_t BLOCK_COUNT = 64;
   static constexpr uint32_t FRAME_SIZE = 2048;
-  // A block is handed over after at most 4 ms: the reading thread wakes
-  // some 250 times a second while images stream (a block of small packets
-  // fills in about 8 ms at gigabit rate), and the end of an image reaches
-  // it no later than that.
-  static constexpr uint32_t RETIRE_MS = 4;
+  // A block is handed over after at most 1 ms: the end of an image sits in a
+  // block that does not fill, and waits that long before the reading thread
+  // sees it. A longer time-out rounds the arrival of every image up to
+  // the retire timer's ticks (with 4 ms, images streamed back to back came
+  // 8 or 12 ms apart, never between). The reading thread wakes
+  // up to 1000 times a second while images stream. A slow stream hands over
+  // a block each millisecond however little it holds: 64 blocks keep 64 ms
+  // of it for a reading thread that was held up (a block of 256 KiB fills in
+  // about 2 ms at gigabit rate), in the same 16 MiB.
+  static constexpr uint32_t RETIRE_MS = 1;
 
   PacketRing() = default;
   ~PacketRing();

@@ -1,11 +1,13 @@
 // kgrab_open, kgrab_grab, kgrab_getbufptr and kgrab_close against emulated
 // interfaces on 127.0.0.10 to 127.0.0.39, with the host network scripted.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "EmuWire.h"
@@ -13,6 +15,8 @@
 #include "HpxGBitFixture.h"
 #include "KgrabOpen.h"
 #include "LinkDrv.h"
+#include "QvCurrentThread.h"
+#include "ThreadStat.h"
 
 namespace gbittest {
 namespace {
@@ -67,7 +71,40 @@ std::shared_ptr<FakeDriver> DriverFinding(const char* adapter, std::vector<uint8
   return driver;
 }
 
+// The nice value of each thread of this process, by thread id.
+std::map<std::string, int> NiceOfThreads() {
+  std::map<std::string, int> nice;
+  for (const auto& [id, fields] : ThreadStats()) nice[id] = fields.size() > 16 ? std::stoi(fields[16]) : 0;
+  return nice;
+}
+
 using OpenGrab = HpxGBitFixture;
+
+// The caller goes on right after the go event; the grab thread must not wait
+// for the caller's time slice before it asks for the frame.
+TEST_F(OpenGrab, TheGrabThreadRunsAtTimeCriticalPriority) {
+  int expected = 0;
+  std::thread([&] {
+    QvCurrentThread().SetPriority(QvThread::PRIORITY_TIME_CRITICAL);
+    expected = ::getpriority(PRIO_PROCESS, 0);
+  }).join();
+  if (expected == 0) GTEST_SKIP() << "this process may not raise a thread's priority";
+  WriteIni();
+  StartCamera("127.0.0.34");
+  ASSERT_EQ(Open(), 0);
+  // The grab thread anew, started by a no-wait grab.
+  KgrabStopGrabThread(TheLibrary().records[0]);
+  const auto before = NiceOfThreads();
+  ASSERT_EQ(kgrab_grab(GRAB_NOWAIT, 0), 0);
+  EXPECT_EQ(kgrab_grab(GET_STATUS_WAIT, 0), 0);
+  int started = 0;
+  for (const auto& [id, nice] : NiceOfThreads()) {
+    if (before.count(id) != 0) continue;
+    ++started;
+    EXPECT_EQ(nice, expected) << "thread " << id;
+  }
+  EXPECT_EQ(started, 1) << "the no-wait grab starts the grab thread alone";
+}
 
 TEST_F(OpenGrab, RefusedAtOnceWithoutTheOpenGate) {
   // Another thread holds the open gate: none of these waits for it.

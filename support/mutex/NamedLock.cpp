@@ -32,7 +32,9 @@ struct OwnedByThread {
     }
   }
 };
-thread_local OwnedByThread owned;
+// Initial-exec: the library is loaded by name at run time, and a dynamic TLS
+// block of such a library is not reliably walked by the leak checker at exit.
+thread_local OwnedByThread owned __attribute__((tls_model("initial-exec")));
 
 void Remember(const std::shared_ptr<NamedLock>& lock) {
   for (auto& weak : owned.locks) {

@@ -3,8 +3,10 @@
 // starts no thread; the loaded library opens the camera on an emulated
 // interface, grabs frames, talks to the camera's UART, closes and unloads.
 // The program links the device library only (for the faked host network),
-// never HpxGBit. Emulated interfaces on 127.0.0.55 and 127.0.0.56. A hang
-// fails the test through its alarm.
+// never HpxGBit. Emulated interfaces on 127.0.0.58 and 127.0.0.59, which no
+// other test uses (tests run side by side, and two emulators bound to one
+// address take each other's datagrams). A hang fails the test through its
+// alarm.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -118,7 +120,7 @@ struct LoadByName : CallerTest {
 };
 
 TEST_F(LoadByName, DlopenStartsNoThreadAndTheLibraryWorks) {
-  Start("127.0.0.55");
+  Start("127.0.0.58");
   // The emulator's own threads run already; the count is taken after them.
   const int before = ThreadCount();
   const std::string file = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libHpxGBit.so").string();
@@ -132,7 +134,7 @@ TEST_F(LoadByName, DlopenStartsNoThreadAndTheLibraryWorks) {
 }
 
 TEST_F(LoadByName, SerBridgeLoadsItAsHpxGBitDll) {
-  Start("127.0.0.56");
+  Start("127.0.0.59");
   const int before = ThreadCount();
   ASSERT_EQ(LoadCLLibrary("HpxGBit.DLL"), 0);
   EXPECT_EQ(ThreadCount(), before) << "loading starts no thread";

@@ -401,7 +401,7 @@ TEST_F(GrabPath, ThePerformanceMonitorSaysWhichWayTheImagesComeIn) {
   const int probe = ::socket(AF_PACKET, SOCK_RAW, 0);
   const bool ring = probe >= 0;
   if (ring) ::close(probe);
-  Connect("127.0.105.9");
+  Connect("127.0.105.17");
   EXPECT_EQ(grabber.GetPerformanceMonitor(zero).GetReceptionPath(), "");
   std::vector<uint8_t> image(kImageSize);
   QvResultEvent done(false, false);

@@ -383,6 +383,8 @@ std::vector<uint8_t> EmuCameraMemory::Bytes(uint32_t address, uint32_t size, int
   const Frame f = FrameAt(address, now);
   if (!f.written) return out;
   PutInfoField(out, f.counter, f.timeStamp, f.triggerFrame);
+  if (const auto marker = picture.marker.find(f.counter); marker != picture.marker.end())
+    PutLe(out, 0, marker->second, 4);
   PutPattern(out, f.counter, f.lineLength);
   return out;
 }

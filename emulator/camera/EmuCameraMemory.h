@@ -33,12 +33,14 @@ namespace nvi {
 // (counted from its first byte, the information field included; offsets in
 // the information field are left alone) in place of the pattern; and the
 // time stamp of chosen recorded frames (by their counter) moved by a number
-// of counts.
+// of counts; and the image marker (bytes 0-3 of the information field) of
+// chosen recorded frames (by their counter) in place of 0xFF00FF00.
 struct EmuPictureKnobs {
   bool flat = false;
   uint8_t level = 0;
   std::vector<uint32_t> hotPixels;
   std::map<uint32_t, int32_t> stampShift;
+  std::map<uint32_t, uint32_t> marker;
 };
 
 class EmuCameraMemory {

@@ -104,6 +104,22 @@ TEST(EmuCameraMemory, FlatPictureWithHotPixelsAndAMovedTimeStamp) {
   EXPECT_EQ(U32(cam.camera->Bytes(0xA0000, 12), 8), 135u);        // frame 7 as it was
 }
 
+// A wrong image marker on frame 5 of the recording above: only its first
+// word changes; the rest of the field and the other frames stay as they were.
+TEST(EmuCameraMemory, WrongImageMarkerOnAChosenFrame) {
+  CameraHarness cam("4");
+  Record(cam, 6);
+  cam.At(10 * kMs);
+  nvi::EmuPictureKnobs knobs;
+  knobs.marker = {{5, 0x12345678u}};
+  cam.camera->SetPicture(knobs);
+  const std::vector<uint8_t> head = {0x78, 0x56, 0x34, 0x12, 0x05, 0x00, 0x00, 0x00, 0x61, 0x00,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF};
+  EXPECT_EQ(cam.camera->Bytes(0x78000, 20), head);
+  EXPECT_EQ(cam.camera->Bytes(0x8C000, 4), (std::vector<uint8_t>{0x00, 0xFF, 0x00, 0xFF}));  // frame 6
+  EXPECT_EQ(cam.camera->Bytes(81920, 4), (std::vector<uint8_t>{0x00, 0xFF, 0x00, 0xFF}));    // frame 0
+}
+
 TEST(EmuCameraMemory, WrappedRing) {
   CameraHarness cam("4");
   Record(cam, 25);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -137,8 +138,11 @@ void FileDialogView::Build() {
 
 void FileDialogView::Run(const std::function<void()>& handler) {
   if (m_syncing) return;
+  // A save lets pending events run, among them Close's unload, which
+  // destroys this view before the handler returns.
+  const QPointer<FileDialogView> alive(this);
   handler();
-  Sync();
+  if (alive) Sync();
 }
 
 void FileDialogView::Wire() {

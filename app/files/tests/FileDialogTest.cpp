@@ -294,10 +294,15 @@ TEST_F(FileDialogTest, SavingARecRunsTheSaveBetweenTheMainWindowsLocks) {
   std::vector<int16_t> states;
   memory.beforeRead = [&](int32_t frame) {
     states.push_back(App().gLastAction);
+    if (frame == 4) Screenshot(Window(), "frmFile_save_rec_running");
     if (frame == 5) Press(Window(), "cmdCancel");  // stops after the current frame
   };
+  // The save's yields run the pending events, as the program's message loop
+  // does: Close's unload takes the window away while OK's handler still runs.
+  waits->OnClockMoved([](int64_t) { QCoreApplication::processEvents(); });
   neighbours->log.calls.clear();
   EXPECT_TRUE(Press(Window(), "cmdOK"));
+  EXPECT_FALSE(Form().IsLoaded()) << "unloaded during the save";
   EXPECT_EQ(states, (std::vector<int16_t>(5, 8)));
   EXPECT_EQ(App().gLastAction, 0);
   const auto& calls = neighbours->log.calls;
@@ -307,8 +312,6 @@ TEST_F(FileDialogTest, SavingARecRunsTheSaveBetweenTheMainWindowsLocks) {
   EXPECT_NE(on, calls.end());
   EXPECT_LT(off, on);
   EXPECT_EQ(RecCheck((recFolder / "take.rec").string(), ExpectedFrames({1, 2, 3, 4, 5}))["whole_frames"].toInt(), 5);
-  QTest::qWait(1);  // the cancel's unload runs
-  EXPECT_FALSE(Form().IsLoaded());
   EXPECT_EQ(FilesMod().gSaveFrameDestination, 0);
 }
 

@@ -32,17 +32,28 @@ function(qv_shared_library name)
 endfunction()
 
 # qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds]
-#             [ENVIRONMENT VAR=value ...])
+#             [ENVIRONMENT VAR=value ...] [OWN_UNIT file.cpp ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
 # labelled so that `ctest -L label` runs one library's tests.
 # UI: a test of windows; it runs through moc and takes the harness's main (a
 # QApplication on the offscreen platform) and QvUiTesting.
+# The sources are compiled as one translation unit: they share most of their
+# headers, which are then read and instrumented once. OWN_UNIT names sources
+# (by file name) compiled on their own, whose file-local helpers share a name
+# with another source's.
 function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;OWN_UNIT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(file ${source} NAME)
+    if(file IN_LIST ARG_OWN_UNIT)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(ARG_UI)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} QvUiTesting)

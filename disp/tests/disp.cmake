@@ -16,6 +16,7 @@ qv_add_test(disp_path LABEL disp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayThreadTest.cpp
+  OWN_UNIT DisplayThreadTest.cpp
   LIBS QvDispTesting)
 
 # End to end against the emulated interface on 127.0.190.x (its target is

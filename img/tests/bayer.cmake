@@ -5,6 +5,7 @@ qv_add_test(img_bayer LABEL img
     tests/BayerClasses.cpp
     tests/BayerOracleTest.cpp
     tests/BayerVectorsTest.cpp
+  OWN_UNIT BayerVectorsTest.cpp
   LIBS QvImgLib)
 
 # The same from inside the library (frame preparation, guard pages, the

@@ -4,6 +4,7 @@ qv_add_test(cam_dialog_model LABEL cam
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogFrameworkTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PropertiesPageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GpioDescriptionTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraLinkDialogTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FreeFormPageTest.cpp
+  OWN_UNIT FreeFormPageTest.cpp GpioDescriptionTest.cpp
   LIBS QvCamLibObjects NviEmulator QvCamTestSupport)
 if(TARGET cam_dialog_model)
   target_include_directories(cam_dialog_model PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -7,4 +7,5 @@ qv_add_test(com_links LABEL com
     ${CMAKE_CURRENT_LIST_DIR}/AdapterIdTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinkUDPTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostNetworkTest.cpp
+  OWN_UNIT LinkUDPTest.cpp
   LIBS QvComTestSupport QvComLibObjects)

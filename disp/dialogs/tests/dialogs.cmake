@@ -6,6 +6,7 @@ qv_add_test(disp_window UI LABEL disp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowMenusTest.cpp
+  OWN_UNIT WindowMenusTest.cpp
   LIBS QvDispDialogsObjects)
 if(TARGET disp_window)
   target_include_directories(disp_window PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)

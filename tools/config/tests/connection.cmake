@@ -6,6 +6,7 @@ qv_add_test(tavrel_connection UI LABEL tavrel
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ConnectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceDialogsTest.cpp
+  OWN_UNIT DeviceDialogsTest.cpp
   LIBS TavrelTesting NviCamera)
 if(TARGET tavrel_connection)
   add_dependencies(tavrel_connection QvCamDialogs QvDispDialogs QvComDialogs)

@@ -6,6 +6,7 @@ qv_add_test(tavrel_device UI LABEL tavrel
     ${CMAKE_CURRENT_LIST_DIR}/DeviceRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DevicePageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeoutDialogTest.cpp
+  OWN_UNIT TimeoutDialogTest.cpp
   LIBS TavrelTesting)
 if(TARGET tavrel_device)
   add_dependencies(tavrel_device QvCamDialogs QvDispDialogs QvComDialogs)

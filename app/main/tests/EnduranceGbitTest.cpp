@@ -41,22 +41,6 @@ class EnduranceGbitTest : public MainGbitFixture {
     App().gstrLogFile = (dataFolder / "qktest.log").string();
     // The series of settings files: one file, the set the camera has.
     WriteFile(program / "Kestra6_1.cam", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
-    // Ten recordings of 800 ms with the file, then the next file (there is
-    // none); ten frames of each checked.
-    WriteFile(dataFolder / "testloop.ini",
-              "[record test]\r\n"
-              "time for recording=800\r\n"
-              "max time for waiting end of recording=30000\r\n"
-              "max nr of frames to check timestamp=10\r\n"
-              "number of recording cycles before changing geo=10\r\n"
-              "checkbox change geo after cycles=1\r\n"
-              "checkbox repeat geo changes=0\r\n"
-              "checkbox check timestamps=1\r\n"
-              "checkbox check negative timestamps=0\r\n"
-              "checkbox stop on meker error=0\r\n"
-              "checkbox stop on wrong IIF=0\r\n"
-              "[general]\r\n"
-              "checkbox stop on any error=0\r\n");
     forms = std::make_unique<ProgramForms>(form);
     InstallNeighbours(forms->AsNeighbours());
     App().gbolfrmMainLoaded = -1;
@@ -83,6 +67,21 @@ class EnduranceGbitTest : public MainGbitFixture {
     modWritelog::SetCounterSource({}, 0);
     MainGbitFixture::TearDown();
   }
+  // The parameter file `ini` in the data folder, then the form opened from
+  // the service menu; null (and a failure) when it is not there.
+  TestLoop* OpenForm(const std::string& ini) {
+    WriteFile(dataFolder / "testloop.ini", ini);
+    form.handleTestMnu(kItemTestLoop);
+    loopForm = dynamic_cast<TestLoopForm*>(Forms().Find("frmTestLoop"));
+    EXPECT_NE(loopForm, nullptr);
+    return loopForm != nullptr ? loopForm->Model() : nullptr;
+  }
+  // Both windows show their models as they are now (a step that lets
+  // messages run shows its changes when it has returned).
+  void ShowModels() {
+    form.Sync();
+    if (auto* view = qobject_cast<ServiceFormView*>(loopForm->Widget())) view->Refresh();
+  }
   std::vector<std::string> ResultLines(const std::string& file) const {
     std::ifstream in(dataFolder / file);
     std::vector<std::string> lines;
@@ -97,17 +96,35 @@ class EnduranceGbitTest : public MainGbitFixture {
 
   QtWaitService waits;
   std::unique_ptr<ProgramForms> forms;
+  TestLoopForm* loopForm = nullptr;
 };
+
+// The record test's parameters of both cases: recordings of `ms` with the
+// settings file, `recordings` of them, then the next file (there is none);
+// ten frames of each checked.
+std::string RecordParams(int ms, int recordings) {
+  return "[record test]\r\n"
+         "time for recording=" + std::to_string(ms) + "\r\n"
+         "max time for waiting end of recording=30000\r\n"
+         "max nr of frames to check timestamp=10\r\n"
+         "number of recording cycles before changing geo=" + std::to_string(recordings) + "\r\n"
+         "checkbox change geo after cycles=1\r\n"
+         "checkbox repeat geo changes=0\r\n"
+         "checkbox check timestamps=1\r\n"
+         "checkbox check negative timestamps=0\r\n"
+         "checkbox stop on meker error=0\r\n"
+         "checkbox stop on wrong IIF=0\r\n"
+         "[general]\r\n"
+         "checkbox stop on any error=0\r\n"
+         "toggle between live & recording after cycles=1\r\n";
+}
 
 // Ten recordings with the settings file; the camera moves the time stamp of
 // frame 5 of the fourth one by 40 counts and gives frame 1 (the frame the
 // read-back shows) of the seventh a wrong image marker. The series ends at
 // the missing second file.
 TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWriteTheirLines) {
-  form.handleTestMnu(kItemTestLoop);
-  auto* loopForm = dynamic_cast<TestLoopForm*>(Forms().Find("frmTestLoop"));
-  ASSERT_NE(loopForm, nullptr);
-  TestLoop* loop = loopForm->Model();
+  TestLoop* loop = OpenForm(RecordParams(800, 10));
   ASSERT_NE(loop, nullptr);
   QWidget* loopWindow = loopForm->Widget();
   ASSERT_EQ(loop->values[6], 800);
@@ -128,7 +145,7 @@ TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWr
     }
     if (done == 5 && !shot && loop->Record().lngRecState == 5 && App().gActionState == ACTION_RECORD) {
       shot = true;
-      form.Sync();
+      ShowModels();
       Screenshot(form.Widget(), "frmMain-endurance-recording");
       Screenshot(loopWindow, "frmTestLoop-endurance-recording");
     }
@@ -155,6 +172,63 @@ TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWr
   EXPECT_EQ(LinesWith(lines, " 4 cycles,  result: 40 timestamps checked, 1 wrong, 4 cycles total"), 1);
   EXPECT_EQ(LinesWith(lines, " 6 cycles,  result: all OK; 10 cycles total"), 1);
   EXPECT_EQ(LinesWith(lines, "REC ended with: left/top="), 1);
+}
+
+// Both tests, one cycle each by turns (the first live series has a cycle
+// more): short live cycles with the camera's reset, and recordings. The
+// turn to the record test starts it at its next recording, so the settings
+// file comes after the second recording, two more with it, then the series
+// ends; the live test is switched off before its next cycle.
+TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
+  TestLoop* loop = OpenForm(RecordParams(600, 2) +
+                            "[live test]\r\n"
+                            "wait [ms] before reset=200\r\n"
+                            "wait [ms] after reset=300\r\n"
+                            "cycle time for Live1=300\r\n"
+                            "cycle time for Live2=300\r\n"
+                            "checkbox no reset in cycle=0\r\n"
+                            "checkbox change geo after cycles=0\r\n"
+                            "checkbox change fps after cycles=0\r\n");
+  ASSERT_NE(loop, nullptr);
+  QWidget* loopWindow = loopForm->Widget();
+  TestResults& results = loop->Results();
+  bool shot = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (!shot && results.lngRecCycles >= 1 && loop->Live().lngLiveState == 4 && App().gbolLiveLoopActive != 0) {
+      shot = true;
+      ShowModels();
+      Screenshot(form.Widget(), "frmMain-endurance-live");
+      Screenshot(loopWindow, "frmTestLoop-endurance-both");
+    }
+  });
+  watcher.start(10);
+
+  ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
+  ASSERT_TRUE(Press(loopWindow, "chkRecord"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return loop->Controls().Value("chkRecord") == 0 && loop->Live().lngLiveState == 1; }, 240000));
+  ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
+  watcher.stop();
+
+  EXPECT_EQ(loop->Controls().Text("lblTestStatus", 1), "END_NO_NEXT_CAMFILE");
+  EXPECT_EQ(results.lngRecCycles, 4);
+  EXPECT_EQ(results.lngRecTsErrors, 0);
+  EXPECT_EQ(results.lngRecReadErrors, 0);
+  const auto& live = results.alngLiveCount;
+  EXPECT_EQ(live[TestResults::LIVE_OK][TestResults::ALL], 5);
+  EXPECT_EQ(live[TestResults::LIVE_CYCLES][TestResults::ALL], 5);
+  EXPECT_TRUE(shot);
+
+  const std::vector<std::string> lines = ResultLines("ct_10-00-C4.txt");
+  EXPECT_EQ(LinesWith(lines, "Start LIVe-test, "), 1);
+  EXPECT_EQ(LinesWith(lines, "Start RECording-test, "), 1);
+  EXPECT_EQ(LinesWith(lines, "LIV: left/top="), 4);
+  EXPECT_EQ(LinesWith(lines, " 2 cycles,  100 % ok"), 1);
+  EXPECT_EQ(LinesWith(lines, "REC: left/top="), 4);
+  EXPECT_EQ(LinesWith(lines, " 1 cycles,  result: all OK; 4 cycles total"), 1);
+  EXPECT_EQ(LinesWith(lines, "REC ended with: "), 1);
+  EXPECT_EQ(LinesWith(lines, "LIV ended after:  5 cycles,  100 % ok"), 1);
 }
 
 }  // namespace

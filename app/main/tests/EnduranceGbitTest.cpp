@@ -1,6 +1,6 @@
-// The endurance form's record test with the real main window and the
+// The endurance form's tests with the real main window and the
 // program's own forms and modules, against the emulated camera 7500 behind
-// the grabber library itself (an emulated interface on 127.0.0.174). The
+// the grabber library itself (emulated interfaces on 127.0.0.174 and 175). The
 // program's timers run on Qt's event loop: the form's scheduler ticks while
 // the main window's recording loop yields, as in the running program.
 
@@ -32,8 +32,6 @@ class EnduranceGbitTest : public MainGbitFixture {
  protected:
   void SetUp() override {
     MainGbitFixture::SetUp();
-    StartCamera("127.0.0.174", 0xC4, "7500");
-    KeepMemoryWordOfAnEarlierSession();
     const auto program = root / "program";
     std::filesystem::create_directories(program);
     App().gstrAppPath = program.string();
@@ -41,6 +39,13 @@ class EnduranceGbitTest : public MainGbitFixture {
     App().gstrLogFile = (dataFolder / "qktest.log").string();
     // The series of settings files: one file, the set the camera has.
     WriteFile(program / "Kestra6_1.cam", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
+  }
+  // The camera behind the interface at `address` (its MAC ending in
+  // `macLast`: each test has a camera lock of its own), the program's forms
+  // and the main window connected to it, the program's timers on Qt's.
+  void Connect(const char* address, uint8_t macLast) {
+    ASSERT_NO_FATAL_FAILURE(StartCamera(address, macLast, "7500"));
+    KeepMemoryWordOfAnEarlierSession();
     forms = std::make_unique<ProgramForms>(form);
     InstallNeighbours(forms->AsNeighbours());
     App().gbolfrmMainLoaded = -1;
@@ -60,9 +65,11 @@ class EnduranceGbitTest : public MainGbitFixture {
   void TearDown() override {
     if (Form* loop = Forms().Find("frmTestLoop")) loop->Unload();
     CamControl::InstallWaitService(nullptr);
-    CloseCamera();
-    InstallNeighbours({});
-    forms.reset();
+    if (forms != nullptr) {
+      CloseCamera();
+      InstallNeighbours({});
+      forms.reset();
+    }
     form.Unload();
     modWritelog::SetCounterSource({}, 0);
     MainGbitFixture::TearDown();
@@ -124,6 +131,7 @@ std::string RecordParams(int ms, int recordings) {
 // read-back shows) of the seventh a wrong image marker. The series ends at
 // the missing second file.
 TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWriteTheirLines) {
+  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.174", 0xC4));
   TestLoop* loop = OpenForm(RecordParams(800, 10));
   ASSERT_NE(loop, nullptr);
   QWidget* loopWindow = loopForm->Widget();
@@ -180,6 +188,7 @@ TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWr
 // file comes after the second recording, two more with it, then the series
 // ends; the live test is switched off before its next cycle.
 TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.175", 0xC5));
   TestLoop* loop = OpenForm(RecordParams(600, 2) +
                             "[live test]\r\n"
                             "wait [ms] before reset=200\r\n"
@@ -220,7 +229,7 @@ TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
   EXPECT_EQ(live[TestResults::LIVE_CYCLES][TestResults::ALL], 5);
   EXPECT_TRUE(shot);
 
-  const std::vector<std::string> lines = ResultLines("ct_10-00-C4.txt");
+  const std::vector<std::string> lines = ResultLines("ct_10-00-C5.txt");
   EXPECT_EQ(LinesWith(lines, "Start LIVe-test, "), 1);
   EXPECT_EQ(LinesWith(lines, "Start RECording-test, "), 1);
   EXPECT_EQ(LinesWith(lines, "LIV: left/top="), 4);

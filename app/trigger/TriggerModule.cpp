@@ -34,6 +34,20 @@ int32_t TriggerModule::HandleImageInfoOfFrame(intptr_t buffer) {
 
 void TriggerModule::ResetImageInfoChecks() { Cam().gudtIIFCheck = IIFCheckRecord{}; }
 
+TriggerDialog::IifErrorCounts TriggerModule::IifErrors() const {
+  const IIFCheckRecord& check = Cam().gudtIIFCheck;
+  IifErrorCounts counts;
+  counts.wrongIifs = Trig().glngWrongIifs;
+  counts.iifErrors = check.lngErrorCount;
+  counts.seen = check.bolError != 0;
+  counts.texts[0] = check.strLineLenError;
+  counts.texts[1] = check.strNumLinError;
+  counts.texts[2] = check.strPointerError;
+  return counts;
+}
+
+void TriggerModule::ResetWrongIifs() { Trig().glngWrongIifs = 0; }
+
 int32_t TriggerModule::AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                              double& refTime) {
   return trigger::AccessSequenceRefTime(mode, frame, sequence, triggerFrame, refTime);

@@ -15,6 +15,11 @@ class TriggerModule : public TriggerDialog {
   int32_t HandleImageInfoRead(const uint8_t* iif, size_t length) override;
   int32_t HandleImageInfoOfFrame(intptr_t buffer) override;
   void ResetImageInfoChecks() override;
+  // What the layout reader found wrong: the total of all recordings, the
+  // errors and the error mark since the last reset of the checks, and the
+  // last line-length, line-count and write-pointer texts.
+  IifErrorCounts IifErrors() const override;
+  void ResetWrongIifs() override;
   int32_t AccessSequenceRefTime(int16_t mode, int32_t& frame, int32_t& sequence, int32_t& triggerFrame,
                                 double& refTime) override;
   int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;

@@ -55,6 +55,10 @@ struct TriggerState {
   // reference pictures (two stop them until the camera is connected anew).
   GlintraSettings gudtGlintraSettings;
   int32_t gGlintraRearmFailures = 0;
+  // The wrong information fields the layout reader noticed in all
+  // recordings (gudtIIFCheck counts those of the current one), until the
+  // endurance form's counters are reset.
+  int32_t glngWrongIifs = 0;
 };
 
 TriggerState& Trig();

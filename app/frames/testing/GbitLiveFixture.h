@@ -23,6 +23,7 @@
 #include "readout/PictorPicture.h"
 #include "testing/CamFixture.h"
 #include "testing/GbitCameraSession.h"
+#include "testing/GbitEmulatedInterface.h"
 
 // Test equipment: the grabber library itself (libHpxGBit.so bound by name)
 // against an emulated interface with the emulated camera behind its UART 0
@@ -68,19 +69,8 @@ class GbitLiveFixture : public CamFixture {
   // in `macLast`: each test takes the camera lock of a MAC of its own, as
   // the tests run side by side.
   void Connect(const char* address, uint8_t macLast, const std::string& model, int32_t width, int32_t height) {
-    nvi::EmuOptions options;
-    options.address = address;
-    options.identity.mac[5] = macLast;
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "00-50-C2-10-00-%02X", macLast);
-    emulated = std::make_unique<gbittest::EmulatedCamera>(options);
-    ASSERT_TRUE(emulated->Start());
-    camera = std::make_shared<nvi::EmuCamera>(*nvi::EmuCameraModel::Find(model),
-                                              std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
-    nvi::EmuCameraUart::Attach(*emulated->serial, camera, emulated->channel.get());
-    QvComTestEquipment::RedirectBroadcasts({address});
-    QvComTestEquipment::RedirectBroadcastPort(68, gbittest::kBootpPort);
-
+    const std::string mac = GbitEmulatedInterface::Start(address, macLast, model, emulated, camera);
+    ASSERT_FALSE(HasFailure());
     WriteFile(dataFolder / "x.cam",
               "[cam/mode]\r\nLinelen=" + std::to_string(width) + "\r\nNumlin=" + std::to_string(height) + "\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +

@@ -37,6 +37,7 @@
 #include "neighbours/TriggerDialog.h"
 #include "params/CamParTable.h"
 #include "play/RawPlayback.h"
+#include "readout/FrameErrors.h"
 #include "readout/FramesState.h"
 #include "readout/GrabberAccess.h"
 #include "requests/CameraRequest.h"
@@ -195,6 +196,8 @@ class Recording {
     m_w.ShowToolbarButtonDown(TB_START_RECORD);
     m_w.writeRecordLog(0);
     m_w.DoAbortRecording(0);
+    // The frame errors counted so far belong to what was shown before.
+    CamControl::ResetFrameInfo();
     m_w.SetTimeStampLabel("");
     m_w.SetFrameNumberCaption("");
     int32_t frame = 0;

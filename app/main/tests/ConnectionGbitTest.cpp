@@ -6,106 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include "CamControlServices.h"
-#include "EmuCameraModel.h"
-#include "EmuCameraUart.h"
-#include "GbitTestPeers.h"
-#include "QvComTestEquipment.h"
-#include "QvDevice.h"
-#include "channel/CameraLinkLibrary.h"
-#include "channel/SerialTransport.h"
-#include "defaults/MemoryAddress.h"
-#include "ident/Identification.h"
-#include "flat/FlatApis.h"
-#include "log/LogFlags.h"
-#include "neighbours/Neighbours.h"
-#include "readout/FrameReadoutModule.h"
-#include "readout/FramesState.h"
-#include "readout/FrameInformation.h"
-#include "readout/GrabberAccess.h"
-#include "testing/CamFixture.h"
-#include "texts/LanguageFile.h"
-#include "window/frmMain.h"
-#include "UiTest.h"
-#include "log/WriteLog.h"
 #include <QImage>
 #include <QWidget>
 #include <chrono>
 #include <set>
+#include <string>
+
+#include "CamControlServices.h"
+#include "UiTest.h"
+#include "log/WriteLog.h"
+#include "readout/FrameInformation.h"
+#include "readout/FrameReadoutModule.h"
+#include "tests/MainGbitFixture.h"
 
 namespace {
 
-class ConnectionGbitTest : public CamFixture {
+class ConnectionGbitTest : public MainGbitFixture {
  protected:
   void SetUp() override {
-    CamFixture::SetUp();
-    ResetFramesState();
-    QvDevice::SetFallbackPause(50);
-    QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>());
-    App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
-    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
-    App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
-    App().gLogFlags = LOG_ERROR;
+    MainGbitFixture::SetUp();
     auto& n = *neighbours;
     InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &n.picture, &n.service, &n.profile});
-  }
-  void TearDown() override {
-    CamControl::CloseCameraLinkSerial(CamControl::PORT_CAMERA_LINK);
-    CamControl::CloseGrabber(App().gDeviceNumber, 0);
-    FlatApis::kgrab_close(App().gDeviceNumber);
-    FlatApis::FreeCLLibrary();
-    InstallNeighbours({});
-    emulated.reset();
-    QvComTestEquipment::Reset();
-    QvDevice::SetFallbackPause(4000);
-    ResetFramesState();
-    CamFixture::TearDown();
-  }
-
-  // The interface at `address` (its MAC ending in `macLast`, a camera lock
-  // of its own) with a camera of `model` behind it; the settings file with
-  // one small set and the grabber's ini file naming the camera.
-  void StartCamera(const char* address, uint8_t macLast, const std::string& model) {
-    nvi::EmuOptions options;
-    options.address = address;
-    options.identity.mac[5] = macLast;
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "00-50-C2-10-00-%02X", macLast);
-    emulated = std::make_unique<gbittest::EmulatedCamera>(options);
-    ASSERT_TRUE(emulated->Start());
-    emulatedCamera = std::make_shared<nvi::EmuCamera>(
-        *nvi::EmuCameraModel::Find(model), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
-    nvi::EmuCameraUart::Attach(*emulated->serial, emulatedCamera, emulated->channel.get());
-    QvComTestEquipment::RedirectBroadcasts({address});
-    QvComTestEquipment::RedirectBroadcastPort(68, gbittest::kBootpPort);
-    WriteFile(dataFolder / "CORVA.CAM", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
-    WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
-  }
-  // A camera of type 6 holds the memory word that this program gave it for
-  // its whole sensor in an earlier session (fresh from the factory it
-  // answers its status with another word, and each status read of the
-  // connection then fails and reconnects the grabber).
-  void KeepMemoryWordOfAnEarlierSession() {
-    auto reply = [this](const char* command) {
-      emulatedCamera->Receive(command);
-      std::string text;
-      for (const auto& [due, byte] : emulatedCamera->TakeScheduled()) text.push_back(static_cast<char>(byte));
-      return text;
-    };
-    std::string version = reply(":v");
-    const std::string extended = reply(":V");
-    CamControl::IdentifyCamera(version, extended, Cam().CamVers, 1);
-    CamControl::SetReadAddress(1024, 1280);  // the working set it reports: 1280 x 1024
-    char word[16];
-    std::snprintf(word, sizeof word, "%08X", static_cast<unsigned>(Cam().CamVers.lngMemoryConfig) & ~16u);
-    reply((std::string(":R1") + word).c_str());
-    ResetCamState();
   }
   int32_t GrabberTimeout() {
     int32_t value = 0;
@@ -113,11 +34,8 @@ class ConnectionGbitTest : public CamFixture {
     return value;
   }
 
-  frmMain form;
   CamControlServices camera;
   FrameReadoutModule frames;
-  std::unique_ptr<gbittest::EmulatedCamera> emulated;
-  std::shared_ptr<nvi::EmuCamera> emulatedCamera;
 };
 
 TEST_F(ConnectionGbitTest, TheCamera7500IsConnectedAndItsReconnectionTakesTheLongerTimeout) {

@@ -206,6 +206,20 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
   Screenshot(window, "program_frmMain_four_sequences");
 }
 
+// The camera setup's layout after a size change: the picture as wide as the
+// window's inside less the two zoom bars, and the window fitted around it
+// (picture and zoom bars, or the tool bar when wider, and 100 twips).
+TEST_F(ProgramFormsTest, AfterASizeChangeThePictureTakesTheWindowsWidth) {
+  form.Form_Resize();
+  const int32_t zoom = form.Model()("vsbZoom").width;
+  const int32_t inner = form.Model().scaleWidth;
+  ASSERT_GT(inner, 4 * zoom);
+  ::Setup().AktParameter();
+  EXPECT_NEAR(window->width() * 15, inner + zoom + 100, 14) << "the tool bar is as wide as the inside";
+  EXPECT_EQ(form.Model()("Pictor1").width, inner - 2 * zoom);
+  EXPECT_NEAR(window->findChild<QWidget*>("Pictor1")->width() * 15, inner - 2 * zoom, 14);
+}
+
 TEST_F(ProgramFormsTest, TheTemperatureItemAsksTheCamera50msLater) {
   CamControl::Waits().DoEvents();  // the waits' clock catches up with the camera's
   const nvi::EmuCameraMark mark = camera->Mark();

@@ -90,6 +90,17 @@ TEST_F(RecordLoopTest, FramesAreReadWhileRecordingOnlyWithDisplayRecordButTheNum
   }
 }
 
+// Image-marker and information-field errors counted before belong to
+// earlier frames: a recording starts without them.
+TEST_F(RecordLoopTest, ARecordingStartsWithTheFrameErrorsCleared) {
+  App().gintRecordingMode = 0;
+  Readout().gMarkerErrorCount = 3;
+  TriggerAfterPolls(3);
+  form.DoRecordNow();
+  EXPECT_EQ(Readout().gMarkerErrorCount, 0);
+  EXPECT_EQ(Count("ResetImageInfoChecks"), 1u);
+}
+
 TEST_F(RecordLoopTest, ModeFiveArmsAfterTheOptionsAndPollsUntilTheStateIsZero) {
   TriggerMode();
   auto& vers = Cam().CamVers;

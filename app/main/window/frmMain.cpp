@@ -208,6 +208,19 @@ void frmMain::Form_Resize() {
 
 int32_t frmMain::calculatePictorHeight() const { return MainLayout::calculatePictorHeight(m_model); }
 
+int32_t frmMain::ScaleWidth() const { return m_model.scaleWidth; }
+
+void frmMain::SetWindowWidth(int32_t twips) {
+  if (twips <= 0) return;
+  m_model.width = twips;
+  if (m_view != nullptr && IsLoaded()) {
+    m_view->ApplyWindowWidth(m_model);  // its resize lays the window out
+  } else {
+    m_model.scaleWidth = twips;
+    Form_Resize();
+  }
+}
+
 #define FRMMAIN_FORWARD(name, call) \
   void frmMain::name {              \
     call;                           \

@@ -218,6 +218,10 @@ class frmMain : public WidgetForm, public MainWindow {
   void SetFrameSliderSelection(int32_t selStart, int32_t selLength) override;
   int32_t ControlProperty(const std::string& name, int16_t index, ControlProp property) const override;
   void SetControlProperty(const std::string& name, int16_t index, ControlProp property, int32_t value) override;
+  // The inner width as the last layout measured it, and a new width of the
+  // window (twips), which lays the window out anew.
+  int32_t ScaleWidth() const override;
+  void SetWindowWidth(int32_t twips) override;
   void SequenceButtonBounds(int16_t& lower, int16_t& upper) const override;
   void chkAllRingsSet(int16_t value) override;
   int32_t PictureAreaHeight() const override;

@@ -85,6 +85,7 @@ class ReadChecks {
     const std::string text = CRLF + std::string(" error: wrong :R1 in IFF, value = ") + vb::Hex32(control) + what +
                              vb::Str(fromField) + "/" + vb::Trim(vb::CStr(camera)) + "; ";
     ++check.lngErrorCount;
+    ++Trig().glngWrongIifs;
     check.bolError = VB_TRUE;
     (lines ? check.lngNumLinErrors : check.lngLineLenErrors) += 1;
     (lines ? check.strNumLinError : check.strLineLenError) = text;
@@ -109,6 +110,7 @@ class ReadChecks {
     auto& check = Cam().gudtIIFCheck;
     check.bolError = VB_TRUE;
     ++check.lngErrorCount;
+    ++Trig().glngWrongIifs;
     ++check.lngPointerErrors;
     check.strPointerError = text;
   }

@@ -216,6 +216,36 @@ TEST_F(RecordingLayoutTest, AGeometryMismatchGivesMinus42WithALayoutOfTheCameras
   EXPECT_EQ(Info().lngRecSeqCount, 2);
 }
 
+// What the endurance form reads through the neighbour: the errors of the
+// current recording and its mark until the checks are reset (a recording
+// begins), the total over all recordings until the form resets it.
+TEST_F(RecordingLayoutTest, TheWrongFieldsOfTheCurrentRecordingAndOfAllRecordings) {
+  TriggerModule module;
+  Cam().glngLineLen = 88;
+  EXPECT_EQ(Read(field), -42);
+  Put(field, 36, {0, 0, 0, 0});
+  EXPECT_EQ(Read(field), -42);  // the line length again and a zero pointer
+  TriggerDialog::IifErrorCounts counts = module.IifErrors();
+  EXPECT_EQ(counts.iifErrors, 3);
+  EXPECT_EQ(counts.wrongIifs, 3);
+  EXPECT_TRUE(counts.seen);
+  EXPECT_EQ(counts.texts[0], "\r\n error: wrong :R1 in IFF, value = 80090900 linelen in IIF/Cameraparameter:  80/88; ");
+  EXPECT_EQ(counts.texts[1], "");
+  EXPECT_EQ(counts.texts[2].rfind("\r\n error: lastwritepointer = 0 in IFF seq # 2\r\n", 0), 0u);
+  module.ResetImageInfoChecks();
+  counts = module.IifErrors();
+  EXPECT_EQ(counts.iifErrors, 0);
+  EXPECT_FALSE(counts.seen);
+  EXPECT_EQ(counts.texts[0], "");
+  EXPECT_EQ(counts.wrongIifs, 3);
+  EXPECT_EQ(Read(field), -42);
+  EXPECT_EQ(module.IifErrors().iifErrors, 2);
+  EXPECT_EQ(module.IifErrors().wrongIifs, 5);
+  module.ResetWrongIifs();
+  EXPECT_EQ(module.IifErrors().wrongIifs, 0);
+  EXPECT_EQ(module.IifErrors().iifErrors, 2);
+}
+
 TEST_F(RecordingLayoutTest, AZeroPointerKeepsTheSequencesBeforeItAndTheDumpGoesWithTheFirstTextOnly) {
   Put(field, 36, {0, 0, 0, 0});
   EXPECT_EQ(Read(field), 10);

@@ -33,6 +33,9 @@ REC_CHECK = os.path.join(HERE, "..", "..", "..", "files", "tests", "rec_check.py
 def prepare(bin_dir, folder):
     program = os.path.join(folder, "program")
     shutil.copytree(bin_dir, program, copy_function=os.link, symlinks=True)
+    # No compressor options to copy into the data folder: the AVI dialog
+    # opens the compressor choice when it loads.
+    os.remove(os.path.join(program, "AVIOptsCmp.opt"))
     with open(os.path.join(program, "CameraTemperatureLimits.ini"), "w", newline="") as f:
         f.write("[Temperature limits]\r\nKestra6=45\r\n")
     env = dict(os.environ)
@@ -161,14 +164,19 @@ def check(status, program, env, folder, shots, trace):
     expect(frames > 1, "the frame slider at its end, frame %d" % frames)
     rec = os.path.join(folder, "saves", "road.rec")
     check_rec(expect, rec, frames)
-    check_bitmaps(expect, [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)], rec)
-    check_avi(expect, os.path.join(folder, "saves", "road.avi"), rec)
+    bitmaps = [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)]
+    check_bitmaps(expect, bitmaps, rec)
+    # The picture's full height, info rows included, as the bitmap saves it.
+    first = read_bitmap(bitmaps[0]) if os.path.exists(bitmaps[0]) else None
+    check_avi(expect, os.path.join(folder, "saves", "road.avi"), rec, first[1] if first else 0)
     return failures
 
 
-def check_avi(expect, path, rec):
-    """The AVI file as ffprobe and ffmpeg read it: ten motion-JPEG frames of
-    the camera's size, the first close to the raw file's first frame."""
+def check_avi(expect, path, rec, full_height):
+    """The AVI file as ffprobe and ffmpeg read it: one uncompressed stream of
+    ten frames, the camera's width and the picture's full height rounded down
+    to a multiple of 4; each frame decoded to RGB is grey, its rows the raw
+    file's frame rows byte for byte, top row first as displayed."""
     if not os.path.exists(path):
         expect(False, "the AVI file %s saved" % path)
         return
@@ -177,23 +185,36 @@ def check_avi(expect, path, rec):
     streams = json.loads(probe.stdout or "{}").get("streams", []) if probe.returncode == 0 else []
     video = [s for s in streams if s.get("codec_type") == "video"]
     stream = video[0] if len(video) == 1 else {}
-    print("AVI file: %s, %s x %s, %s frames" % (stream.get("codec_name"), stream.get("width"), stream.get("height"),
-                                                stream.get("nb_read_frames")))
-    expect(probe.returncode == 0 and len(video) == 1, "ffprobe reads one video stream of the AVI file " +
-           probe.stderr.strip())
-    expect(stream.get("codec_name") == "mjpeg" and (stream.get("width"), stream.get("height")) == (1280, 1024),
-           "the AVI file: motion JPEG, 1280 x 1024")
+    width, height = stream.get("width"), stream.get("height")
+    print("AVI file: %s, %s x %s, %s frames" % (stream.get("codec_name"), width, height, stream.get("nb_read_frames")))
+    expect(probe.returncode == 0 and len(streams) == 1 and len(video) == 1,
+           "ffprobe reads one stream, a video stream, of the AVI file " + probe.stderr.strip())
+    expect(stream.get("codec_name") == "rawvideo", "the AVI file: uncompressed (rawvideo)")
+    expect((width, height) == (1280, full_height // 4 * 4),
+           "the AVI file: 1280 x %d (the picture's %d rows rounded down to a multiple of 4)" %
+           (full_height // 4 * 4, full_height))
     expect(stream.get("nb_read_frames") == "10", "the AVI file holds frames 1 to 10")
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                              "gray", "-"], capture_output=True)
+    ini = os.path.splitext(path)[0] + ".ini"
+    general = read(ini).splitlines() if os.path.exists(ini) else []
+    expect("[AviGeneral]" in general and "FrameWidthInPixel=1280" in general,
+           "the ini file beside the AVI file: [AviGeneral], FrameWidthInPixel=1280")
+    if (width, height) != (1280, full_height // 4 * 4):
+        return
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                             capture_output=True)
+    size = width * height * 3
+    pictures = [decoded.stdout[i:i + size] for i in range(0, len(decoded.stdout), size)]
+    expect(decoded.returncode == 0 and len(pictures) == 10 and all(len(p) == size for p in pictures),
+           "ffmpeg decodes ten frames of the AVI file to RGB " + decoded.stderr.decode(errors="replace").strip())
     with open(rec, "rb") as f:
         f.seek(REC_HEAD_AREA)
-        first = f.read(1280 * 1024)
-    same = len(decoded.stdout) == len(first)
-    difference = sum(abs(a - b) for a, b in zip(decoded.stdout, first)) / len(first) if same else 255.0
-    print("AVI file: mean difference of its first frame to the raw file's: %.2f" % difference)
-    expect(decoded.returncode == 0 and difference < 4.0, "ffmpeg decodes the AVI's first frame, the raw file's first "
-                                                         "frame but for the compression (%.2f)" % difference)
+        frames = [f.read(1280 * 1024) for _ in range(10)]
+    for number, (picture, frame) in enumerate(zip(pictures, frames), 1):
+        red, green, blue = picture[0::3], picture[1::3], picture[2::3]
+        expect(red == green == blue, "the AVI's frame %d is grey (R = G = B)" % number)
+        rows = min(height, 1024)
+        expect(red[:rows * width] == frame[:rows * width],
+               "the AVI's frame %d: its %d rows are those of the raw file's frame %d" % (number, rows, number))
 
 
 def read_bitmap(path):

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,10 +66,23 @@ class SelectionFixture : public ServicesFixture {
     return found;
   }
 
-  // The key as Qt's ini reader sees it; "(missing)" when absent.
+  // The key as Qt's ini reader sees it; "(missing)" when absent. Qt keeps
+  // the files it has read and takes one whose size and time stamp did not
+  // change for unchanged: a rewrite of the same length within one tick of the
+  // file system's clock would read as the old text. Each read-back therefore
+  // reads a copy under a name of its own.
   static std::string ReadBack(const std::filesystem::path& file, const std::string& section, const std::string& key) {
-    QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
-    return settings.value(QString::fromStdString(section + "/" + key), "(missing)").toString().toStdString();
+    static int reads = 0;
+    const std::filesystem::path copy = file.parent_path() / (".readback-" + std::to_string(++reads) + ".ini");
+    std::error_code error;
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
+    std::string value = "(missing)";
+    if (!error) {
+      QSettings settings(QString::fromStdString(copy.string()), QSettings::IniFormat);
+      value = settings.value(QString::fromStdString(section + "/" + key), "(missing)").toString().toStdString();
+    }
+    std::filesystem::remove(copy, error);
+    return value;
   }
 
   // The library's side of a camera list: header and entries as the

@@ -48,7 +48,9 @@ struct WakeSlot {
 namespace {
 
 // The CoreLock the calling thread holds, if any.
-thread_local CoreLock* t_heldLock = nullptr;
+// Initial-exec: libraries loaded by name carry this file too, and the leak
+// checker does not reliably walk their dynamic TLS blocks at exit.
+thread_local CoreLock* t_heldLock __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 
@@ -341,7 +343,7 @@ void ThreadRecord::AbandonOwned() {
 }
 
 ThreadRecord& CurrentThreadRecord() {
-  thread_local ThreadRecord record;
+  thread_local ThreadRecord record __attribute__((tls_model("initial-exec")));  // see t_heldLock
   return record;
 }
 

@@ -23,7 +23,9 @@ Table& TheTable() {
   return *table;
 }
 
-thread_local std::shared_ptr<CameraPlugin> t_loading;
+// Initial-exec: libraries loaded by name carry this file too, and the leak
+// checker does not reliably walk their dynamic TLS blocks at exit.
+thread_local std::shared_ptr<CameraPlugin> t_loading __attribute__((tls_model("initial-exec")));
 
 using Map = std::multimap<uint32_t, CameraTypeEntry>;
 

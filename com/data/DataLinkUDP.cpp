@@ -30,7 +30,9 @@ constexpr const char* kModule = "DataLinkUDP";
 // The datagrams of one batch arrived together: the reception thread reads the
 // clock once per batch, and its timers see that time. Other threads (adding a
 // request, for example) read the clock itself.
-thread_local uint64_t t_batchTime = 0;
+// Initial-exec: libraries loaded by name carry this file too, and the leak
+// checker does not reliably walk their dynamic TLS blocks at exit.
+thread_local uint64_t t_batchTime __attribute__((tls_model("initial-exec"))) = 0;
 uint64_t BatchClock() { return t_batchTime ? t_batchTime : Timeout::SystemTime(); }
 
 std::atomic<bool> g_ringAllowed{true};

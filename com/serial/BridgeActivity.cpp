@@ -4,7 +4,9 @@
 #include <thread>
 
 namespace {
-thread_local BridgeActivity* t_current = nullptr;
+// Initial-exec: libraries loaded by name carry this file too, and the leak
+// checker does not reliably walk their dynamic TLS blocks at exit.
+thread_local BridgeActivity* t_current __attribute__((tls_model("initial-exec"))) = nullptr;
 }
 
 BridgeActivity* BridgeActivity::Current() { return t_current; }

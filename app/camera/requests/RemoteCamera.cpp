@@ -49,14 +49,15 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Request 301: a new identification, the read address, the memory, the
-// information text 0 (types 1 to 5) and the 90 ms tick; the list follows.
-// The memory is set up after the read address, so that its ":R1" carries
-// the geometry of the set: the identification clears the geometry of the
-// address word, and a camera whose ":z1" disagrees with it would make the
-// next status read (220) fail and reconnect.
+// Request 301: the memory, the command list built, a new identification,
+// the read address, the information text 0 (types 1 to 5) and the 90 ms
+// tick; the list follows. The memory's ":R1" carries the geometry that the
+// caller's read address and memory set-up gave the address word; the
+// identification clears it in the host's word and the read address puts
+// it back.
 void RunWriteSettings(RequestCall& call) {
   auto& cam = Cam();
+  RunStep(call, "memory set-up", [&] { DoMemoryRequest(call.set, cam.gCommandPort, REQ_SETUP_MEMORY_FULL); });
   RunStep(call, "command list", [&] { BuildSettingsList(call); });
   if ((App().gLogFlags & LOG_CAMERA_REQUEST) != 0) {
     Log("RemoteCamera (): Breite = " + vb::Str(Par(call, CP_LineLen)) + " / Höhe = " + vb::Str(Par(call, CP_NumLin)),
@@ -66,7 +67,6 @@ void RunWriteSettings(RequestCall& call) {
   call.status = RemoteCamera(call.set, call.port, REQ_IDENTIFY_CAMERA, vb::VB_FALSE, 0);
   RunStep(call, "read address",
           [&] { SetReadAddress(vb::CLng(Par(call, CP_NumLin)), vb::CLng(Par(call, CP_LineLen))); });
-  RunStep(call, "memory set-up", [&] { DoMemoryRequest(call.set, cam.gCommandPort, REQ_SETUP_MEMORY_FULL); });
   bool waitTick = true;
   if (cam.CamVers.CameraType >= CAMTYPE_KESTRA1 && cam.CamVers.CameraType <= CAMTYPE_KESTRA5) {
     bool answered = false;

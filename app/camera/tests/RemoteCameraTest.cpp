@@ -334,12 +334,12 @@ TEST_F(Dispatcher, DuringTheSettingsWritesTickAnOutsideRequestRuns) {
   App().gaCamPar(kSet, CP_NumLin) = 1024;
   EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
   EXPECT_EQ(outside, 0);
-  // The identification, the memory (F = 1280 x 1024 / 8 = 0x28000 units)
-  // with the read address of the set in its ":R1" (1024 lines of 160 units,
-  // and the configuration bits 0x44 of the identification), ":I0", and the
-  // outside request during the tick.
-  EXPECT_EQ(bridge.writes, (std::vector<std::string>{":AN", ":v", ":R300000000", ":R103FF9F44", ":R200000000",
-                                                     ":R240000000", ":R280028000", ":R2C0028000", ":I0", ":k2"}));
+  // The memory first (R3(0), R1 of the address word as it is, here 0,
+  // without bits 0, 1 and 4, the four bases with F = 1280 x 1024 / 8 =
+  // 0x28000 units), then the identification, ":I0", and the outside
+  // request during the tick.
+  EXPECT_EQ(bridge.writes, (std::vector<std::string>{":R300000000", ":R100000000", ":R200000000", ":R240000000",
+                                                     ":R280028000", ":R2C0028000", ":AN", ":v", ":I0", ":k2"}));
   EXPECT_EQ(Cam().CamVers.bolIdentified, -1);
   // The read address of 1024 lines of 160 units (types 1 to 5: x 256).
   EXPECT_EQ(Cam().CamVers.lngMemoryConfig & 0x03FFFF00, ((1024 - 1) * 256 + 160 - 1) * 256);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "EmuCameraPty.h"
@@ -34,6 +35,42 @@ std::vector<int64_t> PausesMs(const std::vector<nvi::EmuCameraTraceStep>& steps)
   std::vector<int64_t> pauses;
   for (const auto& step : steps) pauses.push_back(step.pauseNs / nvi::kNsPerMs);
   return pauses;
+}
+
+// A type 7 parameter set whose settings list is worked out by hand in the
+// list tests: a 1280 x 1024 window at (32, 10), 1000 frames per second,
+// exposure 500.
+void Type7Set() {
+  auto& p = App().gaCamPar;
+  p(0, CP_UserDefined) = 1;
+  p(0, CP_LineLen) = 1280, p(0, CP_NumLin) = 1024, p(0, CP_FrameLeft) = 32, p(0, CP_FrameTop) = 10;
+  p(0, CP_FrameRate) = 1000, p(0, CP_PhotoEnabled) = 2, p(0, CP_Photo) = 500;
+}
+
+// Request 301 of that set, in order: the memory set-up (R3(0); R1 of the
+// address word `a` without its bits 0, 1 and 4; the bases 0 and 64 at 0,
+// 128 and 192 at F = 1280 x 1024 / 16 = 0x14000 units), the
+// identification, the list (":d" left 0x020, top 0x00A, width 0x500,
+// height 0x400; the second's pause is not sent; ":q" 1000, ":t" 500) and
+// the register 1 query of types 6 and 7.
+std::vector<std::string> Type7WriteSettings(uint32_t a) {
+  char r1[16];
+  std::snprintf(r1, sizeof r1, ":R1%08X", a & ~19u);
+  return {":R300000000", r1, ":R200000000", ":R240000000", ":R280014000", ":R2C0014000", ":AN", ":v", ":V",
+          ":d02000A500400", ":q0003E8", ":t0001F4", ":m1?"};
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const auto& text : texts) all += text;
+  return all;
+}
+
+std::string ReceivedSince(nvi::EmuCamera& camera, size_t from) {
+  const auto bytes = camera.ReceivedBytes();
+  std::string text;
+  for (size_t i = from; i < bytes.size(); ++i) text.push_back(static_cast<char>(bytes[i].second));
+  return text;
 }
 
 class Requests : public EmulatedCameraFixture {
@@ -209,6 +246,19 @@ TEST_F(Requests, FactoryProfileAndStoreAgainTraces) {
   EXPECT_EQ(camera->Settings().r3c, 0xC0000000u);
 }
 
+// The settings write on the Camera Link channel: the camera gets the
+// memory set-up first, then the identification, then the list.
+TEST_F(Requests, TheSettingsWriteSendsTheMemoryThenTheIdentificationThenTheList) {
+  Identified(Row("5424"));
+  Type7Set();
+  const uint32_t address = static_cast<uint32_t>(Cam().CamVers.lngMemoryConfig);
+  const nvi::EmuCameraMark mark = camera->Mark();
+  const size_t before = camera->ReceivedBytes().size();
+  EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
+  EXPECT_EQ(nvi::EmuCamera::Texts(camera->Since(mark)), Type7WriteSettings(address));
+  EXPECT_EQ(ReceivedSince(*camera, before), Joined(Type7WriteSettings(address)));
+}
+
 TEST_F(Requests, TheCameraAcceptsTheUploadsCheckBytes) {
   Identified(Row("4"));
   auto& data = App().gudtCorrectionTable;
@@ -331,6 +381,20 @@ TEST_F(PtyRequests, TheNameBlockAndTheWorkingSetOnAComPort) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(neighbours->main.CommandComm().Input(), "");
   FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
+}
+
+// The settings write on a COM port: the same bytes in the same order as
+// on the Camera Link channel.
+TEST_F(PtyRequests, TheSettingsWriteSendsTheMemoryThenTheIdentificationThenTheList) {
+  App().gaLangText[0][128] = "The camera does not answer.";
+  Start("5424");
+  ASSERT_EQ(RemoteCamera(0, PORT_COM1, REQ_IDENTIFY_CAMERA), 0);
+  Type7Set();
+  const uint32_t address = static_cast<uint32_t>(Cam().CamVers.lngMemoryConfig);
+  const size_t before = camera->ReceivedBytes().size();
+  EXPECT_EQ(RemoteCamera(0, PORT_COM1, REQ_WRITE_SETTINGS), 0);
+  // The camera has answered ":m1?": every byte before it has arrived.
+  EXPECT_EQ(ReceivedSince(*camera, before), Joined(Type7WriteSettings(address)));
 }
 
 // A wait service on the steady clock that runs a request of its own, as a

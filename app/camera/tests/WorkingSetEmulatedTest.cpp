@@ -145,7 +145,8 @@ TEST_F(WorkingSet, Types6And7AnswerTheirQueriesIntoTheSet) {
 // What the settings write sends comes back with the working-set read: the
 // window, the exposure, the frame rate (types 1 to 3 as near as the sensor
 // clock allows), and on types 1 to 5 the black level (types 6 and 7 write
-// theirs with a request of its own).
+// theirs with a request of its own). The write runs as the setup's apply
+// runs it: the read address and the memory set-up of the set first.
 TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
   struct Case {
     const char* model;
@@ -163,8 +164,10 @@ TEST_F(WorkingSet, WrittenSettingsReadBackAsTheyWereWritten) {
     Par(CP_FrameRate) = 500, Par(CP_PhotoEnabled) = 2, Par(CP_Photo) = 100, Par(CP_BlackLevel) = c.black;
     Par(CP_TotalGain) = Cam().CamVers.CameraType >= 6 ? 2048 : 1;
     Par(CP_enable_exchange_columns) = 1;
+    App().gaCamParSetIndex[0] = {2, 0, 1, 0};  // the indexes (0, 0) name set 0
     const nvi::EmuCameraMark mark = camera->Mark();
-    EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
+    EXPECT_EQ(SetImageGeometry(GEOMETRY_WRITE, 0, 0, 0, GEOMETRY_CMD_SETUP_MEMORY, 0), 0);
+    EXPECT_TRUE(Logged("(301) calling WriteSerial"));
     for (const auto& step : camera->Since(mark))
       EXPECT_EQ(step.flags & nvi::kTraceSettling, 0u) << step.text << " came while the camera settled";
     for (auto row : {CP_LineLen, CP_NumLin, CP_FrameLeft, CP_FrameTop, CP_FrameRate, CP_Photo, CP_BlackLevel})

@@ -54,7 +54,9 @@ int HexDigit(char c) {
 // tick; the list follows. The memory's ":R1" carries the geometry that the
 // caller's read address and memory set-up gave the address word; the
 // identification clears it in the host's word and the read address puts
-// it back.
+// it back. The identification also loads the camera type's default
+// registers into set 1 of the register table, while the camera keeps the
+// ones the forms and this list wrote: set 1 is kept as it was.
 void RunWriteSettings(RequestCall& call) {
   auto& cam = Cam();
   RunStep(call, "memory set-up", [&] { DoMemoryRequest(call.set, cam.gCommandPort, REQ_SETUP_MEMORY_FULL); });
@@ -64,7 +66,9 @@ void RunWriteSettings(RequestCall& call) {
         LOG_CAMERA_REQUEST);
   }
   cam.gRequestBusy = 0;
+  const auto registers = cam.block.aintRegisterTable[0];
   call.status = RemoteCamera(call.set, call.port, REQ_IDENTIFY_CAMERA, vb::VB_FALSE, 0);
+  cam.block.aintRegisterTable[0] = registers;
   RunStep(call, "read address",
           [&] { SetReadAddress(vb::CLng(Par(call, CP_NumLin)), vb::CLng(Par(call, CP_LineLen))); });
   bool waitTick = true;

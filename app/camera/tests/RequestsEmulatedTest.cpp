@@ -254,9 +254,13 @@ TEST_F(Requests, TheSettingsWriteSendsTheMemoryThenTheIdentificationThenTheList)
   const uint32_t address = static_cast<uint32_t>(Cam().CamVers.lngMemoryConfig);
   const nvi::EmuCameraMark mark = camera->Mark();
   const size_t before = camera->ReceivedBytes().size();
+  // Registers of set 1 that are not type 7's defaults (0, 40, 96).
+  for (int16_t i = 1; i <= 3; ++i) SetRegisterTable(0, i, static_cast<int16_t>(11 * i));
   EXPECT_EQ(Run(REQ_WRITE_SETTINGS), 0);
   EXPECT_EQ(nvi::EmuCamera::Texts(camera->Since(mark)), Type7WriteSettings(address));
   EXPECT_EQ(ReceivedSince(*camera, before), Joined(Type7WriteSettings(address)));
+  // The identification inside keeps them.
+  for (int16_t i = 1; i <= 3; ++i) EXPECT_EQ(SetRegisterTable(1, i, 0), 11 * i) << i;
 }
 
 TEST_F(Requests, TheCameraAcceptsTheUploadsCheckBytes) {

@@ -171,6 +171,27 @@ TEST_F(AdjustTest, OkStoresLeadingNumbersAndCancelReturnsToTheReopenedValues) {
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(C().Value("sldRegAx", i), reopened[static_cast<size_t>(i - 1)]) << i;
 }
 
+// OK keeps the registers it took: the form re-opened after it shows them
+// (set 2 takes them), not the camera type's defaults, and its Cancel
+// returns to them.
+TEST_F(AdjustTest, TheFormReopenedAfterOkShowsTheRegistersItTook) {
+  Camera("4");
+  CamControl::LoadRegisterDefaults();
+  const int16_t typeDefault = CamControl::SetRegisterTable(1, 3, 0);
+  form->writeAllregAx();
+  const int16_t taken = typeDefault == 77 ? 78 : 77;
+  C().SetValue("sldRegAx", 3, taken);
+  form->cmdOK_Click();
+  form = std::make_unique<AdjustCamPar>();
+  form->Form_Load();
+  EXPECT_EQ(C().Text("txtRegAx", 3), std::to_string(taken));
+  EXPECT_EQ(CamControl::SetRegisterTable(3, 3, 0), taken) << "set 2";
+  C().SetValue("sldRegAx", 3, 200);
+  form->cmdCancel_Click();
+  EXPECT_EQ(C().Value("sldRegAx", 3), taken);
+  EXPECT_EQ(C().Text("txtRegAx", 3), std::to_string(taken));
+}
+
 TEST_F(AdjustTest, BlackLevelOfType3IsMirroredIntoTheOpenSetupDialogAtOnce) {
   Camera("3");
   CameraSetupForm setup;

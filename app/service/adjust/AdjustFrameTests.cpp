@@ -47,6 +47,15 @@ CameraSetup* SetupDialog() {
   return form != nullptr ? form->Model() : nullptr;
 }
 
+// The same, the dialog loaded (not shown) when it is not: reaching its
+// controls loads it.
+CameraSetup* LoadedSetupDialog() {
+  auto* form = dynamic_cast<CameraSetupForm*>(Forms().Find("frmCamera"));
+  if (form == nullptr) return nullptr;
+  if (!form->IsLoaded()) form->Load();
+  return form->Model();
+}
+
 }  // namespace
 
 void AdjustCamPar::BuildFrameTests() {
@@ -187,6 +196,7 @@ void AdjustCamPar::cmdTestI_Click() {
     return;
   }
   m_c.SetCaption("cmdTestI", "Stop Test");
+  LoadedSetupDialog();
   bolImageSizeTestRunning = -1;
   m_c.SetValue("tmrTestI", 200);
   m_c.SetEnabled("tmrTestI", true);
@@ -210,9 +220,9 @@ void AdjustCamPar::tmrTestI_Timer() {
   const int32_t widthStep = CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 0, 0);
   const int32_t heightStep = CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 1, 0);
   if (bolImageSizeTestRunning == 0) return;
-  // The sensor window is the setup dialog's: without it there is nothing
-  // to step.
-  CameraSetup* setup = SetupDialog();
+  // The sensor window is the setup dialog's (loaded again when it was
+  // closed meanwhile).
+  CameraSetup* setup = LoadedSetupDialog();
   if (setup == nullptr) return;
   setup->bolApplyText = true;
   SetupControls& s = setup->c;

@@ -63,6 +63,11 @@ class AdjustTest : public ServiceFormFixture {
   SetupControls& C() { return form->Controls(); }
   // The camera setup dialog shown on a parameter set it can load.
   void ShowSetupDialog(CameraSetupForm& setup) {
+    SetUpDialogsSet();
+    setup.Show(nullptr);
+  }
+  // A parameter set the camera setup dialog can load.
+  void SetUpDialogsSet() {
     App().gbolAppRunning = -1;  // the profile's assign ends no program
     CamParTable& p = App().gaCamPar;
     p(0, CP_LineLen) = 640;
@@ -75,7 +80,6 @@ class AdjustTest : public ServiceFormFixture {
     p(0, CP_slope_value) = 1;
     p(0, CP_slope_count) = 1;
     p(0, CP_Videodatenbreite) = 8;
-    setup.Show(nullptr);
   }
 
   std::unique_ptr<AdjustCamPar> form;
@@ -532,6 +536,35 @@ TEST_F(AdjustTest, ImageSizeTestStepsTheSensorWindowWithTheRandomSource) {
   EXPECT_FALSE(C()("tmrTestI").enabled);
   EXPECT_EQ(Svc().gbolImageSizeTest, 0);
   EXPECT_FALSE(setup.Model()->bolApplyText);
+  vb::SetRandomSource({});
+  setup.Unload();
+}
+
+// Without the setup dialog the test loads it (not shown): a tick steps its
+// sensor window and applies it all the same.
+TEST_F(AdjustTest, ImageSizeTestLoadsTheSetupDialogWhenItIsNotLoaded) {
+  Camera("4");
+  SetUpDialogsSet();
+  CameraSetupForm setup;
+  ASSERT_FALSE(setup.IsLoaded());
+  vb::SetRandomSource([] { return 0.25; });
+  form->cmdTestI_Click();
+  ASSERT_TRUE(setup.IsLoaded());
+  ASSERT_NE(setup.Model(), nullptr);
+  EXPECT_FALSE(setup.Widget()->isVisible());
+  SetupControls& s = setup.Model()->c;
+  const int32_t height = std::stoi(s.Text("txtSensorParams", 1));
+  const int32_t hStep = CamControl::AccessImagePar4(CamControl::GEOMETRY_PIXELS, 1, 0);
+  ASSERT_GT(hStep, 0);
+  ASSERT_LE(height + hStep, CamControl::AccessImageHeight(CamControl::GEOMETRY_MAXIMUM, 0));
+  const int writes = settingsWrites;
+  form->tmrTestI_Timer();
+  EXPECT_EQ(s.Text("txtSensorParams", 1), std::to_string(height + hStep));
+  EXPECT_GT(settingsWrites, writes) << "assigned: the settings file written";
+  EXPECT_EQ(C().Text("lblTest"), "1");
+  EXPECT_EQ(C().Value("tmrTestI"), 5050);  // 0.25 x 200 + 5000
+  EXPECT_TRUE(C()("tmrTestI").enabled);
+  form->StopImageSizeTest();
   vb::SetRandomSource({});
   setup.Unload();
 }

@@ -53,8 +53,11 @@ std::string TableUpload(const CorrectionCommandParts& command, const CorrectionT
                         std::string s) {
   const bool type5 = Cam().CamVers.CameraType == CAMTYPE_KESTRA5;
   const int64_t count = type5 ? 2 * static_cast<int64_t>(command.lngCount) : command.lngCount;
-  if (count > MAX_UPLOAD_BYTES) {
-    KGRAB::WriteLogEntry("BuildCorrectionCommand: upload of" + vb::Str(static_cast<double>(count)) +
+  // The camera's own table of a type 5 camera ("O") carries twice the
+  // entries read from it: those past the bytes read are 0.
+  const int64_t taken = type5 && mode == "O" ? command.lngCount : count;
+  if (taken > MAX_UPLOAD_BYTES) {
+    KGRAB::WriteLogEntry("BuildCorrectionCommand: upload of" + vb::Str(static_cast<double>(taken)) +
                              " bytes refused, at most" + vb::Str(MAX_UPLOAD_BYTES),
                          -1, 0, App().gstrLogFile, 0);
     return "";
@@ -62,7 +65,7 @@ std::string TableUpload(const CorrectionCommandParts& command, const CorrectionT
   std::string data;
   uint8_t c0 = 0, c1 = 0;
   for (int32_t i = 0; i < count; ++i) {
-    int32_t d = At(table.bytes, i) & 0xFF;
+    int32_t d = i < taken ? At(table.bytes, i) & 0xFF : 0;
     if (mode == "o") {
       const int16_t o = type5 ? At(table.pairs, i) : At(table.pairs, 2 * static_cast<int64_t>(i));
       d = static_cast<int32_t>(d - vb::Round(o / 4.0)) & 0xFF;

@@ -23,7 +23,8 @@ struct CorrectionCommandParts {
   int32_t lngCount = 0;
 };
 
-// The most bytes an upload carries (type 5: 640 entries of two bytes).
+// The most table bytes an upload takes (type 5: 640 columns of two
+// entries; its own table, "O", as many bytes read, doubled with zeros).
 constexpr int32_t MAX_UPLOAD_BYTES = CorrectionTable::ENTRIES;
 
 // "Detect + Correct Bad Pixels" (types 3 and 5), "Detect + Correct Pixel
@@ -37,8 +38,8 @@ std::string BuildCorrectionModeCommand(const CorrectionCommandParts& command);
 // The whole command: operation "8" a register-8 upload (pairwise: both
 // values of each pair, else their average), "l" with data "1" (and "O"/"o",
 // which become "l" in the command) a table upload with its check bytes, anything
-// else the mode command. An upload of more than MAX_UPLOAD_BYTES bytes is
-// refused: "" and a log line.
+// else the mode command. An upload that would take more than
+// MAX_UPLOAD_BYTES bytes of the table is refused: "" and a log line.
 std::string BuildCorrectionCommand(CorrectionCommandParts& command, const CorrectionTable& table, bool pairwise);
 // ":D" + letter + "r01".
 std::string BuildTableReadCommand(const std::string& letter);

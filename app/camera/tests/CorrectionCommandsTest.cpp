@@ -132,6 +132,29 @@ TEST_F(CorrectionCommands, UploadsBeyondTheBufferAreRefused) {
   EXPECT_EQ(BuildCorrectionCommand(command, table, false).size(), 6u + 21u + 1280u);
 }
 
+// The camera's own table of a type 5 camera ("O"): twice the entries of the
+// bytes read, those past them 0 whatever the table still holds; the
+// check bytes are those of the written entries (c0 = 0x41 ^ 0, c1 = 0x05 ^ 0).
+TEST_F(CorrectionCommands, Type5OwnTableCarriesTwiceTheBytesReadPaddedWithZeros) {
+  Cam().CamVers.CameraType = 5;
+  table.bytes[0] = 0x41;
+  table.bytes[1] = 0x05;
+  table.bytes[2] = 0x17;  // past the two bytes read
+  CorrectionCommandParts command{"c", "O", "00", "1", 2};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), std::string(":Dcl00"
+                                                                       "00000004"
+                                                                       "4105"
+                                                                       "1"
+                                                                       "00000000"
+                                                                       "A\x05\0\0",
+                                                                       27 + 4));
+  // The whole table read: 2 x 1281 entries; one byte more does not exist.
+  command = {"c", "O", "00", "1", 1281};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false).size(), 6u + 21u + 2562u);
+  command = {"c", "O", "00", "1", 1282};
+  EXPECT_EQ(BuildCorrectionCommand(command, table, false), "");
+}
+
 TEST_F(CorrectionCommands, Register8UploadsAveragedOrPairwiseWithMarkers) {
   AccessRegisterShadow(0, 8, 0x2C5);  // setting: 0x0C5
   for (int i = 0; i < 32; ++i) {

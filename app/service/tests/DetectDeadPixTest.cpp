@@ -23,6 +23,7 @@
 #include "WriteFileToCameraView.h"
 #include "defaults/RegisterTables.h"
 #include "log/WriteLog.h"
+#include "processing/FrameProcessing.h"
 #include "readout/FramesState.h"
 #include "readout/PixelProcessing.h"
 #include "requests/RemoteCamera.h"
@@ -216,6 +217,33 @@ TEST_F(DeadPixTest, OwnColumnTableReadFromTheCameraAndSavedAsFile) {
   EXPECT_EQ(file.substr(1307), "\r\n");
   EXPECT_TRUE(PythonHolds("colcorr", "d[:6] == b':Dcl00' and int(d[6:14], 16) == len(d) - 29 and d[-2:] == "
                                      "b'\\r\\n' and max(d[27:-2]) == 127"));
+}
+
+// Type 5: the file of the camera's own table announces and carries twice
+// the 1280 bytes read (0xA00 entries), those past the bytes read 0; the
+// check bytes: c0 = 0x41 (the other even entries 0), c1 = 0x05 ^ 0x7F (200
+// at the last odd place read, written as 127).
+TEST_F(DeadPixTest, OwnColumnTableOfType5CarriesTwiceTheBytesRead) {
+  Camera("5");
+  std::string hex(2560, '0');
+  hex.replace(0, 4, "4105");
+  hex.replace(2558, 2, "C8");
+  CamControl::HexStringToByteTable(hex, 0);
+  ASSERT_EQ(Readout().processing.correctionByteCount, 1280);
+  neighbours->frames.columnTableBytes = 1280;
+  App().gudtCorrectionTable.bytes[1280] = 0x17;  // left by an earlier, longer table
+  C().Press("cmdCreateOwnFPN");
+  std::string data(2560, '\0');
+  data[0] = 0x41;
+  data[1] = 0x05;
+  data[1279] = 0x7F;
+  EXPECT_EQ(TableFile("colcorr"), ":Dcl00"
+                                  "00000A00"
+                                  "417A"
+                                  "1"
+                                  "00000000" +
+                                      data + "\r\n");
+  EXPECT_TRUE(PythonHolds("colcorr", "len(d) == 2589 and d[6:14] == b'00000A00' and d[27:2587].count(0) == 2557"));
 }
 
 TEST_F(DeadPixTest, UploadsGoThroughTheDownloadFormAtItsTypePace) {

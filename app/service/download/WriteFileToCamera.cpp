@@ -77,6 +77,13 @@ int64_t HexDigits(const std::string& text) {
   return value;
 }
 
+// The flash address of a ":e" file: characters 4 to 11 as eight
+// hexadecimal digits; -1 when they are not.
+int64_t FlashAddress(const std::string& head) {
+  if (head.size() < 11) return -1;
+  return HexDigits(head.substr(3, 8));
+}
+
 }  // namespace
 
 std::string BreakQuestionLines(const std::string& text) {
@@ -465,8 +472,16 @@ int32_t WriteFileToCamera::WritefileToCamera(const std::string& strParameter, bo
       PORTIONS_GROESSE = 128, lngCharDelay = 500, showValues = image;
     }
     if (kind == ":e") {
-      const bool second = (type == 6 || type == 7) && HexDigits(head.substr(3, 8)) != 0;
-      erase = second ? ":ERASEEPCS2" : ":ERASEEPCS1";
+      // Types 6 and 7 take the flash from characters 4 to 11: a file
+      // without eight hexadecimal digits there names none and erases
+      // nothing.
+      const int64_t flash = type == 6 || type == 7 ? FlashAddress(head) : 0;
+      if (flash < 0) {
+        Message("no flash address (characters 4 to 11) in " + strParameter, KGRAB::vbCritical);
+        Lock(LOCK_LEAVE);
+        return -1;
+      }
+      erase = flash != 0 ? ":ERASEEPCS2" : ":ERASEEPCS1";
     } else if (kind == ":h") {
       erase = ":ERASEAPP";
     }

@@ -255,6 +255,41 @@ TEST_F(DownloadTest, FlashImageOnType6ErasesTheFlashItsAddressNamesThenSendsTheI
   }
 }
 
+// Characters 4 to 11 that are not eight hexadecimal digits name no flash:
+// the file is refused before any erase, and the channel is free again.
+TEST_F(DownloadTest, FlashImageOnType6WithoutAFlashAddressIsRefusedBeforeAnyErase) {
+  Camera("7500");
+  camera->SetDownloadKnobs({3000, 2000, ""});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* erase;  // "" refused
+  } cases[] = {
+      {"two bytes", ":e", ""},
+      {"not hexadecimal", ":e 0000G000" + Body(100), ""},
+      {"too short", ":e 000000", ""},
+      {"first flash", ":e 00000000" + Body(100), ":ERASEEPCS1"},
+      {"second flash", ":e 00000001" + Body(100), ":ERASEEPCS2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(std::string("QK7500_") + c.name + ".ibf", c.bytes);
+    const nvi::EmuCameraMark mark = camera->Mark();
+    if (*c.erase == '\0') {
+      ExpectBox(QString::fromStdString("no flash address (characters 4 to 11) in " + path), 1);
+      EXPECT_EQ(form->WritefileToCamera(path, false), -1);
+      for (const std::string& command : Commands(mark)) EXPECT_EQ(command.rfind(":ERASE", 0), std::string::npos);
+    } else {
+      EXPECT_EQ(form->WritefileToCamera(path, false), 0);
+      const std::vector<std::string> commands = Commands(mark);
+      ASSERT_FALSE(commands.empty());
+      EXPECT_EQ(commands.front(), c.erase);
+      Advance(1500);
+    }
+    EXPECT_TRUE(ChannelFree());
+  }
+}
+
 TEST_F(DownloadTest, ApplicationImageOnType6RestartsLoadsTheFactoryProfileAndReconnects) {
   Camera("7500");
   camera->SetDownloadKnobs({2500, 3000, "V60001-B1.00-V4.80-F3.10"});

@@ -85,7 +85,8 @@ void KgrabSwapFrameBuffers(KgrabDeviceRecord& record);
 // 0, or -404 when the camera refused a value (it keeps its old one).
 int32_t KgrabSetCameraGeometry(QvCameraInterface& camera, const KgrabProfile& profile);
 // 0; -121 when buffers of the new size cannot be had (the old ones stay);
-// -404 when the camera refused the settings.
+// -404 when the camera refused the size or the settings (the buffers hold
+// the new size all the same).
 int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record);
 void KgrabFreeDeviceObjects(KgrabDeviceRecord& record);
 void KgrabResetDeviceRecord(KgrabDeviceRecord& record);

@@ -146,11 +146,11 @@ int32_t KgrabPrepareFrameBuffers(KgrabDeviceRecord& record) {
     for (int half = 0; half < 2; ++half) delete[] buffers.buffer[half].exchange(fresh[half]);
   }
   if (QvCameraInterface* camera = record.camera.get()) {
-    // A value the camera refuses is not reported here: the buffers follow
-    // the profile, as their callers read them (the open checks the
-    // camera's answer itself).
-    KgrabSetCameraGeometry(*camera, record.profile);
+    // A size the camera refuses is reported as the open reports it; the
+    // buffers follow the profile all the same, as their callers read them.
+    const int32_t geometry = KgrabSetCameraGeometry(*camera, record.profile);
     if (camera->UpdateToCamera(false) != QV_RESULT_OK) return KGRAB_ERR_CONFIGURATION;
+    return geometry;
   }
   return KGRAB_OK;
 }

@@ -198,6 +198,29 @@ TEST_F(Parameters, TheImageSizeOfAnOpenCamera) {
   EXPECT_TRUE(camera.channel->WaitForImages(1, 5000));
 }
 
+// A line length the camera refuses (beyond its widest image, or not a
+// multiple of 4) fails as the open fails with it; the size stays as set and
+// the buffers are made for it, as the frame read-out reads them.
+TEST_F(Parameters, ALineLengthTheCameraRefusesIsAConfigurationError) {
+  WriteIni();
+  EmulatedCamera& camera = StartCamera("127.0.0.87");
+  ASSERT_EQ(Open(), 0);
+  KgrabDeviceRecord& record = TheLibrary().records[0];
+  for (int32_t linelen : {66, 16384}) {
+    SCOPED_TRACE(linelen);
+    EXPECT_EQ(kgrab_setparam("Linelen", std::to_string(linelen).c_str(), 0), -404);
+    int32_t value = 0;
+    EXPECT_EQ(kgrab_getparam("Linelen", &value, 0), 0);
+    EXPECT_EQ(value, linelen);
+    EXPECT_EQ(record.frameBuffers.frameSize, static_cast<uint32_t>(linelen) * 16u);
+    EXPECT_NE(kgrab_getbufptr(0), nullptr);
+    EXPECT_EQ(camera.device.PeekRegister(0x10) & 0x3FFF, 64u) << "the camera keeps its width";
+  }
+  EXPECT_EQ(kgrab_setparam("Linelen", "68", 0), 0);
+  EXPECT_EQ(camera.device.PeekRegister(0x10) & 0x3FFF, 68u);
+  EXPECT_EQ(record.frameBuffers.frameSize, 68u * 16u);
+}
+
 TEST_F(Parameters, TheTimeoutBothWays) {
   WriteIni();
   StartCamera("127.0.0.46");

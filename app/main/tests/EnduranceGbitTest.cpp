@@ -184,12 +184,12 @@ TEST_F(EnduranceGbitTest, TenRecordCyclesCountOneTimeStampAndOneMarkerErrorAndWr
 
 // Both tests, one cycle each by turns (the first live series has a cycle
 // more): short live cycles with the camera's reset, and recordings. The
-// turn to the record test starts it at its next recording, so the settings
-// file comes after the second recording, two more with it, then the series
-// ends; the live test is switched off before its next cycle.
+// first turn to the record test begins the series of settings files, so
+// the first recording is made with the first file, four with it, then the
+// series ends; the live test is switched off before its next cycle.
 TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
   ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.175", 0xC5));
-  TestLoop* loop = OpenForm(RecordParams(600, 2) +
+  TestLoop* loop = OpenForm(RecordParams(600, 4) +
                             "[live test]\r\n"
                             "wait [ms] before reset=200\r\n"
                             "wait [ms] after reset=300\r\n"
@@ -202,8 +202,11 @@ TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
   QWidget* loopWindow = loopForm->Widget();
   TestResults& results = loop->Results();
   bool shot = false;
+  std::string firstRecordingSetting = "none";
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (firstRecordingSetting == "none" && form.Model().glngCameraRecordState != 0)
+      firstRecordingSetting = loop->Controls().Text("lblSetting");
     if (!shot && results.lngRecCycles >= 1 && loop->Live().lngLiveState == 4 && App().gbolLiveLoopActive != 0) {
       shot = true;
       ShowModels();
@@ -221,6 +224,7 @@ TEST_F(EnduranceGbitTest, LiveAndRecordCyclesTakeTurnsWithTheRealMainWindow) {
   watcher.stop();
 
   EXPECT_EQ(loop->Controls().Text("lblTestStatus", 1), "END_NO_NEXT_CAMFILE");
+  EXPECT_EQ(firstRecordingSetting, "Kestra6_1.cam");
   EXPECT_EQ(results.lngRecCycles, 4);
   EXPECT_EQ(results.lngRecTsErrors, 0);
   EXPECT_EQ(results.lngRecReadErrors, 0);

@@ -605,7 +605,8 @@ void TestLoop::RecordPart() {
   if (r.lngTestMode == TestResults::MODE_LIVE && m_live.lngLiveState == 8 && r.lngCyclesSinceToggle >= values[11]) {
     r.lngCyclesSinceToggle = 0;
     r.lngTestMode = TestResults::MODE_RECORD;
-    m_record.lngRecState = 2;
+    // A series of settings files not begun yet (state 1) begins now.
+    if (m_record.lngRecState != 1) m_record.lngRecState = 2;
     m_live.bolLiveSeriesOpen = false;
     r.writeTestCycleResults(3);
     r.lngRecCyclesReported = r.lngRecCyclesOfSetting;

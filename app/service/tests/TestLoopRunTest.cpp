@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@ class ScriptedMain : public FakeMainWindow {
   void StartRecordTimer() override {
     ++recordings;
     started = tick;
+    if (onRecord) onRecord();
   }
   int32_t RecordProgress() const override {
     if (fixedProgress >= 0) return fixedProgress;
@@ -56,10 +58,18 @@ class ScriptedMain : public FakeMainWindow {
     std::ifstream in(path);
     if (!in) return 53;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.find('[') == std::string::npos ? -1 : 0;
+    if (text.find('[') == std::string::npos) return -1;
+    // The window's size of the file, as the settings reader takes it.
+    const int16_t base = KGRAB::GetCamParSetBase();
+    for (const auto& [key, row] : {std::pair{"LineLen=", CP_LineLen}, std::pair{"NumLin=", CP_NumLin}}) {
+      const size_t at = text.find(key);
+      if (at != std::string::npos) App().gaCamPar(base, row) = std::stoi(text.substr(at + std::strlen(key)));
+    }
+    return 0;
   }
 
   std::function<int32_t(int call)> liveResult;
+  std::function<void()> onRecord;
   std::vector<int32_t> live;
   std::vector<int32_t> aborts;
   std::vector<std::string> read;
@@ -513,6 +523,34 @@ TEST_F(TestLoopRunTest, BothTestsAlternateByParameter11) {
   // The first series has one live cycle more: the switch looks at the count
   // before the cycle's end is counted.
   EXPECT_EQ(runs, (std::vector<int32_t>{1, 1, 3, 1, 3, 1, 3, 1}));
+}
+
+// With both tests and "change settings after", the series of settings
+// files begins with the first recording after the switch from live: the
+// series is restarted, its first file applied, and the camera records with
+// it.
+TEST_F(TestLoopRunTest, WithBothTestsTheFirstRecordingBeginsTheSeriesOfSettingsFiles) {
+  WriteCamFile("Kestra6_1.cam", "[Kestra/0]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=500\r\n");
+  C().SetValue("chkNoReset", 1);
+  for (int i : {21, 0, 1, 2}) Param(i, "100");
+  C().SetValue("chkChangeGeo", 1);
+  C().SetValue("chkResetLive", 0, 1);
+  C().SetValue("chkRecord", 1);
+  EXPECT_EQ(form->Record().lngRecState, 1);
+  std::vector<std::string> readBefore;
+  std::string recordedWith;
+  main.onRecord = [&] {
+    if (main.recordings != 1) return;
+    readBefore = main.read;
+    const auto settings = camera->Settings();
+    recordedWith = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+  };
+  for (int t = 0; t < 400 && main.recordings == 0; ++t) Tick();
+  ASSERT_EQ(main.recordings, 1);
+  EXPECT_GE(Live(TestResults::LIVE_CYCLES, 1), 1) << "live first";
+  EXPECT_EQ(readBefore, std::vector<std::string>{"Kestra6_1.cam"});
+  EXPECT_EQ(recordedWith, "256x64");
+  EXPECT_EQ(C().Text("lblSetting"), "Kestra6_1.cam");
 }
 
 TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {

@@ -498,7 +498,9 @@ void EmuCamera::Correction(const EmuCameraCommand& cmd, std::string& reply, EmuC
 void EmuCamera::MemoryRegister(const EmuCameraCommand& cmd, std::string&, EmuCameraTraceEntry& entry) {
   const uint32_t word = cmd.fields[0];
   if (cmd.name == "R1") {
-    if (memory_.WriteAddress(word, cmd.time)) entry.flags |= kTraceGeometry;
+    // A camera that keeps writing takes the word with its running bit.
+    const uint32_t running = faults_.keepWriting ? memory_.Address() & 1u : 0u;
+    if (memory_.WriteAddress(word | running, cmd.time)) entry.flags |= kTraceGeometry;
   } else if (cmd.name == "R2") {
     memory_.WriteBase(word);
   } else {
@@ -707,7 +709,8 @@ void EmuCamera::SetInfoText(int index, const std::string& text) {
 std::string EmuCamera::FaultHelp() {
   return "silent | short=CMD:N | replace=CMD:TEXT | extra=CMD:TEXT | z1-ack | echo | echo-wrong | deaf=MS |\n"
          "me-busy=N | reset-after=K | first-delay=MS | gap=I:MS | z2-high | z4-high | frame0-counter |\n"
-         "trigger-at=N | recording-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | live-busy";
+         "trigger-at=N | recording-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | live-busy |\n"
+         "keep-writing";
 }
 
 bool EmuCamera::ApplyFault(const std::string& text, std::string* error) {
@@ -761,6 +764,8 @@ bool EmuCamera::ApplyFault(const std::string& text, std::string* error) {
     f.libraryZeroCount = true;
   } else if (key == "live-busy") {
     f.liveWriteBusy = true;
+  } else if (key == "keep-writing") {
+    f.keepWriting = true;
   } else {
     ok = false;
   }

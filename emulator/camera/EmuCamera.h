@@ -142,6 +142,7 @@ struct EmuCameraFaults {
   int32_t libraryReadResult = 0;      // the serial library's reads return this (negative) code
   bool libraryZeroCount = false;      // the serial library's reads return 0 with a count of 0
   bool liveWriteBusy = false;         // ":z1" shows a live ring always writing (state 1)
+  bool keepWriting = false;           // an ":R1" without bit 0 does not stop a recording
 };
 
 enum : uint32_t {

@@ -89,6 +89,11 @@ void Tell(const std::string& call) {
   if (Tap()) Tap()(call);
 }
 
+int32_t& RestWaitLimit() {
+  static int32_t limit = REST_WAIT_LIMIT_MS;
+  return limit;
+}
+
 void Yield() { CamControl::Waits().DoEvents(); }
 
 void ReadMemoryStatus(int16_t wait) {
@@ -514,6 +519,9 @@ class Recording {
     if (m_s >= 0) m_s = Tries([this] { return Position(); });
     int32_t last = m_s;
     int32_t still = 0;
+    // A camera that goes on writing would keep this wait turning for ever
+    // (and a close refused meanwhile): it ends after its limit.
+    const int32_t restWaitStart = modWritelog::ElapsedMs(false);
     do {
       int32_t position = last;
       if (m_s >= 0) {
@@ -540,6 +548,10 @@ class Recording {
       FrameNumber(position);
       Yield();
       if (m_s >= 0) m_s = Position();
+      if (modWritelog::ElapsedMs(false) - restWaitStart >= RestWaitLimit()) {
+        KGRAB::WriteLogEntry(NO_REST_LINE, LOG_ALWAYS, LOG_OPERATOR_STOP, m_app.gstrLogFile, 0);
+        break;
+      }
     } while (m_s >= 0 && still < kRestTurns);
     if (m_s >= 0) m_s = Position();
     if (m_s >= 0) m_s = Position();
@@ -673,6 +685,8 @@ class Recording {
 }  // namespace
 
 void SetCallTapForTest(std::function<void(const std::string& call)> tap) { Tap() = std::move(tap); }
+
+void SetRestWaitLimitForTest(int32_t ms) { RestWaitLimit() = ms > 0 ? ms : REST_WAIT_LIMIT_MS; }
 
 int16_t DoRecordNow(frmMain& w) {
   Recording recording(w);

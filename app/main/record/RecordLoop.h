@@ -28,9 +28,13 @@ constexpr int32_t RECORD_TICK_MS = 500;
 constexpr int32_t LOG_PERMANENT_ERROR = 402;
 constexpr int32_t LOG_REFERENCE_FRAME = 403;
 constexpr int32_t LOG_OPERATOR_STOP = 404;
+// The longest wait for the camera to come to rest after an operator's stop
+// (program-elapsed milliseconds); the end of the recording follows.
+constexpr int32_t REST_WAIT_LIMIT_MS = 30000;
 inline constexpr const char* PERMANENT_ERROR_LINE = "abort recordloop, permanent error = ";
 inline constexpr const char* OPERATOR_STOP_LINE = "---- recording loop stopped by operator! ----";
 inline constexpr const char* REFERENCE_FRAME_LINE = "set lngRefFrame = ";
+inline constexpr const char* NO_REST_LINE = "camera did not come to rest";
 
 // gActionState at the end when no error occurred (ACTION_RECORD when the
 // camera ended the recording, ACTION_IDLE when the operator stopped it),
@@ -43,6 +47,9 @@ int16_t DoRecordNow(frmMain& w);
 // settings request with its argument), "status word", "write pointer",
 // "memory status" or "reconnect" (the grabber's); nested requests are not told. Inert unless set.
 void SetCallTapForTest(std::function<void(const std::string& call)> tap);
+// The wait for the camera to come to rest ends after `ms` (0: after
+// REST_WAIT_LIMIT_MS, the program's limit).
+void SetRestWaitLimitForTest(int32_t ms);
 // ==== end test equipment ====
 
 }  // namespace RecordLoop

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppState.h"
 #include "CamState.h"
 #include "log/LogFlags.h"
+#include "log/WriteLog.h"
 #include "readout/FramesState.h"
 #include "record/RecordLoop.h"
 #include "service/ServiceMenu.h"
@@ -193,6 +195,62 @@ TEST_F(RecordLoopTest, TheRestLoopGivesUpAfterFourTurnsWithoutProgress) {
   for (int turn = 0; turn < 4; ++turn) expected.insert(expected.end(), {"217", "memory status", "220", "217"});
   expected.insert(expected.end(), {"217", "217", "memory status", "224"});
   EXPECT_EQ(Text(Seq(rest.begin(), rest.begin() + std::min(rest.size(), expected.size()))), Text(expected));
+}
+
+// A camera that goes on writing after the operator's stop (its position
+// moves at every turn) never comes to rest: the wait for it ends after its
+// limit, says so, and the recording ends with its read-back. A close during
+// the wait is refused, as the recording is still being finished; the
+// program then ends after the recording, and a close after it goes through.
+TEST_F(RecordLoopTest, TheRestWaitEndsAfterItsLimitWhenTheCameraGoesOnWriting) {
+  modWritelog::SetCounterSource([this] { return clock->Now() / 1000; }, 1000000);
+  // A limit of 1 s in place of the program's 30 s, for the test's time.
+  constexpr int32_t kLimitMs = 1000;
+  RecordLoop::SetRestWaitLimitForTest(kLimitMs);
+  struct Reset {
+    ~Reset() { RecordLoop::SetRestWaitLimitForTest(0); }
+  } reset;
+  App().gintRecordingMode = 0;
+  const int64_t limitNs = int64_t{kLimitMs} * nvi::kNsPerMs;
+  int64_t stopped = -1;
+  nvi::EmuCameraMark atStop;
+  int16_t firstClose = 0;
+  bool cameraStopped = false;
+  waits->WhenDoEvents([this] { return Told("217") >= 3; },
+                      [&] {
+                        ASSERT_TRUE(camera->ApplyFault("keep-writing"));
+                        form.mnuStop_Click();
+                        stopped = clock->Now();
+                        atStop = camera->Mark();
+                        waits->WhenDoEvents([&] { return Told("229(0,1)") == 1 && Told("217") >= 20; },
+                                            [&] {
+                                              form.Form_QueryUnload(firstClose, 0);
+                                              // Should the wait not end by itself, the camera comes to
+                                              // rest long after its limit.
+                                              waits->WhenDoEvents([&] { return clock->Now() - stopped > 4 * limitNs; },
+                                                                  [&] {
+                                                                    cameraStopped = true;
+                                                                    camera->SetFaults({});
+                                                                    camera->Trigger();
+                                                                  });
+                                            });
+                      });
+  form.DoRecordNow();
+  std::set<std::string> positions;
+  for (const auto& step : camera->Since(atStop))
+    if (step.command == "z4") positions.insert(step.reply);
+  EXPECT_GT(positions.size(), 20u) << "the camera went on writing";
+  EXPECT_FALSE(cameraStopped) << "the wait ended only when the camera came to rest";
+  EXPECT_GE(clock->Now() - stopped, limitNs);
+  EXPECT_LT(clock->Now() - stopped, limitNs + 2000 * nvi::kNsPerMs);
+  EXPECT_NE(Log().find("camera did not come to rest"), std::string::npos);
+  EXPECT_EQ(Told("224"), 1) << "read back";
+  EXPECT_EQ(firstClose, -1) << "refused while the recording ends";
+  EXPECT_EQ(ends, 1) << "the closed window's program ends after the recording";
+  EXPECT_EQ(form.Model().glngCameraRecordState, 0);
+  int16_t secondClose = 0;
+  form.Form_QueryUnload(secondClose, 0);
+  EXPECT_EQ(secondClose, 0);
 }
 
 TEST_F(RecordLoopTest, ASilencedCameraEndsTheTriggerLoopWithOneReconnectionOrAfterTheCardsWait) {

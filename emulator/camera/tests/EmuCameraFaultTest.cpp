@@ -113,6 +113,23 @@ TEST(EmuCameraFaults, RecordingRunningAtConnect) {
   EXPECT_TRUE(cam.camera->IsRecording());
 }
 
+// An ":R1" without the running bit stops a recording, but not on a camera
+// that keeps writing: its write pointer goes on moving.
+TEST(EmuCameraFaults, KeepWritingAfterTheRunningBitFalls) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    CameraHarness cam("4");
+    ASSERT_TRUE(cam.camera->ApplyFault("recording-at-connect"));
+    if (keep) ASSERT_TRUE(cam.camera->ApplyFault("keep-writing"));
+    cam.At(3 * kMs);
+    cam.Ask(":R103FF4F00");
+    EXPECT_EQ(cam.camera->IsRecording(), keep);
+    const std::string before = cam.Ask(":z4");
+    cam.At(6 * kMs);
+    EXPECT_EQ(cam.Ask(":z4") != before, keep) << before;
+  }
+}
+
 TEST(EmuCameraFaults, TriggerAtFrameByText) {
   CameraHarness cam("4");
   ASSERT_TRUE(cam.camera->ApplyFault("trigger-at=3"));

@@ -129,7 +129,12 @@ class Recording {
   int16_t Run() {
     if (Prepare()) {
       Poll();
-      if (m_app.gbolfrmMainLoaded == 0) return RESULT_CLOSING;
+      if (m_app.gbolfrmMainLoaded == 0) {
+        // Nothing tracks the recording any more: a later close is not
+        // refused for it.
+        m_m.glngCameraRecordState = 0;
+        return RESULT_CLOSING;
+      }
       FinishCamera();
     }
     return EndPart();

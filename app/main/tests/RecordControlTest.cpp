@@ -214,6 +214,31 @@ TEST_F(RecordControlTest, ACloseWhileRecordingInTriggerModeStopsTheCameraAndTheC
   EXPECT_EQ(ends, 1) << "the program ends after the recording's step";
 }
 
+// Closing during a recording aborts it (command 1) and keeps the window;
+// the chain then ends the program, and a second close after the
+// recording's end closes the window.
+TEST_F(RecordControlTest, ACloseDuringARecordingKeepsTheWindowAndASecondCloseAfterItsEndCloses) {
+  App().gintRecordingMode = 5;
+  Cam().CamVers.lngTrailerCount = 10;
+  ASSERT_TRUE(camera->ApplyFault("trigger-at=0"));
+  int16_t first = 0;
+  int32_t abortAsked = -1;
+  waits->WhenDoEvents([this] { return Told("217") >= 4; },
+                      [&] {
+                        form.Form_QueryUnload(first, 0);
+                        abortAsked = form.DoAbortRecording(4);
+                      });
+  form.StartRecordTimer();
+  ASSERT_TRUE(RunUntil([this] { return ends > 0; }));
+  EXPECT_EQ(first, -1) << "the window stays";
+  EXPECT_EQ(abortAsked, 0) << "the close asked the abort";
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(form.Model().glngCameraRecordState, 0);
+  int16_t second = 0;
+  form.Form_QueryUnload(second, 0);
+  EXPECT_EQ(second, 0) << "the second close goes through";
+}
+
 TEST_F(RecordControlTest, ScreenshotsWhileRecordingAndAfter) {
   form.Load();
   form.Show(nullptr);

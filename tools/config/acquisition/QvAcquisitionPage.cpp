@@ -30,6 +30,7 @@
 #include "QvInterPacketDelayDialog.h"
 #include "QvPerfMonitor.h"
 #include "QvRGBFilter.h"
+#include "QvResultCode.h"
 #include "QvSignalDialog.h"
 #include "QvGrayscale8.h"
 #include "QvPixelConverter.h"
@@ -303,6 +304,11 @@ void QvAcquisitionPage::OnColorClosed() { m_colorDialog.reset(); }
 
 namespace {
 
+// The largest width and height of a movie, and the message of a larger
+// image.
+constexpr unsigned kMaxMovieSide = 65535;
+constexpr const char* kMovieSizeRefused = "Image size too large for a movie!";
+
 void SaveBox(QWidget* owner, const QString& text, const char* caption) {
   qv::ui::Ui().MessageBox(owner, text, QString::fromLatin1(caption),
                           qv::ui::MessageBoxStyle::MB_OK | qv::ui::MessageBoxStyle::MB_ICONEXCLAMATION);
@@ -407,9 +413,14 @@ void QvAcquisitionPage::OnSave() {
     return;
   }
   QvVideoCompressor* const movie = format == SAVE_MOVIE ? m_movieWriter.get() : nullptr;
+  // The movie's width and height are 16-bit: a larger image is refused, not
+  // written at a cut size.
+  const bool movieSized = buffer.GetSizeX() <= kMaxMovieSide && buffer.GetSizeY() <= kMaxMovieSide;
   if (movie != nullptr &&
-      movie->Open(static_cast<uint16_t>(buffer.GetSizeX()), static_cast<uint16_t>(buffer.GetSizeY()), 4,
-                  monitor.GetFrameRate()) != 0) {
+      (movieSized ? movie->Open(static_cast<uint16_t>(buffer.GetSizeX()), static_cast<uint16_t>(buffer.GetSizeY()),
+                                4, monitor.GetFrameRate())
+                  : movie->SetErrorInfo(kMovieSizeRefused, QV_RESULT_INVALID_ARGUMENT, __FILE__, __LINE__, 0)) !=
+          0) {
     QvErrorInfo error;
     movie->GetErrorInfo(&error);
     SaveBox(this, QString::fromLocal8Bit(error.Message), "Cannot start Video Compressor!");

@@ -22,7 +22,11 @@
 #include "EmuData.h"
 #include "MessageBoxStyle.h"
 #include "QvAcquisitionPage.h"
+#include "QvErrorInfo.h"
+#include "QvImageBuffer.h"
+#include "QvPixelType.h"
 #include "QvMovieSelectionDialog.h"
+#include "QvResultCode.h"
 #include "QvVideoCompressor.h"
 #include "TavrelFixture.h"
 
@@ -367,6 +371,30 @@ TEST_F(MovieSave, CancelledMoviePropertiesLeaveMovieUncheckedAndNoWriter) {
   ExpectBox(QStringLiteral("You must select a valid location for the sequence!"), qv::ui::MessageBoxStyle::IDOK);
   FindAs<QRadioButton>(Form(), QStringLiteral("1097"))->setChecked(true);
   Press(Form(), QStringLiteral("1035"));
+}
+
+// A movie's width and height are 16-bit: an image buffer of 65536 pixels
+// in either direction is refused before the writer opens, reported as the
+// writer's failures are, and no file is made.
+TEST_F(MovieSave, AnImageWiderOrHigherThan65535IsRefusedBeforeTheWriterOpens) {
+  Connect("127.0.158.3");
+  const fs::path file = File("large.avi");
+  ChooseMovie(QString::fromStdString(file.string()));
+  ASSERT_NE(Page().MovieWriter(), nullptr);
+  QvImageBuffer& buffer = app->GetImageBuffer(QvChannel(0, ""));
+  const uint32_t type = buffer.GetFormat().GetTypeID();
+  for (const auto& [x, y] : {std::pair{65536u, 1u}, std::pair{1u, 65536u}}) {
+    SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+    ASSERT_EQ(buffer.SetCapacity(x, y, type), 0u);
+    ExpectBox(QStringLiteral("Image size too large for a movie!"), qv::ui::MessageBoxStyle::IDOK);
+    Press(Form(), QStringLiteral("1035"));
+    EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("Cannot start Video Compressor!"));
+    QvErrorInfo error;
+    Page().MovieWriter()->GetErrorInfo(&error);
+    EXPECT_EQ(error.ResultCode, QV_RESULT_INVALID_ARGUMENT);
+    EXPECT_FALSE(Page().MovieWriter()->IsOpen());
+    EXPECT_FALSE(fs::exists(file));
+  }
 }
 
 TEST_F(MovieSave, TheGrabbedFramesBecomeTheMovie) {

@@ -29,7 +29,8 @@ using namespace qv::ui::testing;
 // from a script, a recording that runs for a set number of ticks once its
 // timer is started (progress 1, then 2 while it is read back, then 0), and
 // settings files read by their presence: a file that holds no "[" has no
-// camera-type section.
+// camera-type section; the window's LineLen and NumLin of a file are taken
+// into the active set.
 class ScriptedMain : public FakeMainWindow {
  public:
   using FakeMainWindow::FakeMainWindow;

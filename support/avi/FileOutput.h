@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "QvExport.h"
+
 extern "C" {
 struct AVIOContext;
 }
 
 namespace qv::avi {
 
-class FileOutput {
+class QV_EXPORT FileOutput {
  public:
   FileOutput() = default;
   ~FileOutput();

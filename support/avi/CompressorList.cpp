@@ -27,6 +27,7 @@ bool OpensForTestPicture(const AVCodec* codec) {
   params.source = AV_PIX_FMT_BGR24;
   params.qualityKind = QualityKindOf(codec);
   params.quality = 5000;
+  params.threads = false;
   // Encoders that cannot run here would fill the log with their refusals.
   av_log_set_level(AV_LOG_QUIET);
   AVCodecContext* context = OpenEncoder(codec, params);

@@ -66,7 +66,7 @@ AVCodecContext* OpenEncoder(const AVCodec* codec, const EncoderParams& params) {
   // frame threads: each picture whole in one thread, the movie's last
   // pictures drained when it is closed.
   context->thread_type = HasPrivateOption(context, "huffman") ? FF_THREAD_FRAME : FF_THREAD_SLICE;
-  context->thread_count = 0;
+  context->thread_count = params.threads ? 0 : 1;
   if (params.lowLatency) {
     const AVOption* tune = av_opt_find(context->priv_data, "tune", nullptr, 0, 0);
     if (tune != nullptr && tune->type == AV_OPT_TYPE_STRING) av_opt_set(context->priv_data, "tune", "zerolatency", 0);

@@ -24,6 +24,9 @@ struct EncoderParams {
   int quality = -1;            // 0..10000; below 0 the encoder's default
   QualityKind qualityKind = QualityKind::kNone;
   bool lowLatency = true;
+  // False: one thread, for a trial open that only asks whether the encoder
+  // opens (threads cost more to start than such an open).
+  bool threads = true;
 };
 
 // The quality kind of an encoder: none for lossless codecs, the rate factor

@@ -420,10 +420,14 @@ int main(int argc, char** argv) {
         ok = false;
         break;
       }
-      if (round == 0 &&
-          (!Checked(c, pictures, frames, oursFile, true) || !Checked(c, pictures, frames, peerFile, row.direct))) {
-        std::printf("%s: MISMATCH in the decoded frames\n", c.name);
-        ok = false;
+      if (round == 0) {
+        const bool oursRight = Checked(c, pictures, frames, oursFile, true);
+        const bool peerRight = Checked(c, pictures, frames, peerFile, row.direct);
+        if (!oursRight || !peerRight) {
+          std::printf("%s: MISMATCH in the decoded frames of %s\n", c.name,
+                      !oursRight ? (peerRight ? "ours" : "both") : row.direct ? "libavformat's" : "ffmpeg's");
+          ok = false;
+        }
       }
       oursFps.push_back(ours.framesPerSecond);
       peerFps.push_back(peer.framesPerSecond);

@@ -55,11 +55,10 @@ TEST(DeviceRules, ThePacketSizeSpinRoundsDownToAMultipleOf32ThenStepsWithinTheRa
     int direction;
     uint32_t result;
   };
+  // 1010 = 31 x 32 + 18 (= 63 x 16 + 2) goes down to 992 before its step.
   const Case cases[] = {
-      {"1000", 1, 1024}, {"1000", -1, 960}, {"32", -1, 32},     {"16224", 1, 16224},
-      {"0", -1, 32},     {"", 1, 32},       {"16256", 1, 16224}, {"64", 1, 96},
-      // 1010 = 31 x 32 + 18 (= 63 x 16 + 2): down to 992 first.
-      {"1010", 1, 1024}, {"1010", -1, 960},
+      {"1000", 1, 1024}, {"1000", -1, 960},   {"32", -1, 32}, {"16224", 1, 16224}, {"0", -1, 32},
+      {"", 1, 32},       {"16256", 1, 16224}, {"64", 1, 96},  {"1010", 1, 1024},   {"1010", -1, 960},
   };
   for (const Case& c : cases) EXPECT_EQ(SteppedPacketSize(c.text, c.direction), c.result) << c.text;
   EXPECT_EQ(PacketSizeAfterModeChange("16256"), 16224u);

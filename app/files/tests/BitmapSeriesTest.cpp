@@ -344,6 +344,20 @@ TEST_F(BitmapSeriesTest, AFullFileSystemKeepsTheWholeFilesAndDropsTheBrokenOne) 
       << "nothing of frame 5, no temporary file";
   for (int32_t frame : {1, 2, 3, 4}) ExpectPicture(File(frame), frame);
   EXPECT_EQ(memory.reads, (std::vector<int32_t>{1, 2, 3, 4, 5})) << "No stops";
+
+  // A file of frame 4 there before takes the fourth page: the overwrite
+  // (Yes) finds the file system full. The old file stays as it was, yet the
+  // frame counts as not written, so the question comes all the same.
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  Write(File(4), "old4");
+  memory.reads.clear();
+  ExpectBox(QString::fromStdString(File(4) + "|63|65"), 6);
+  ExpectBox(QString::fromStdString(File(4) + "|66|67"), 7);
+  EXPECT_EQ(Run("1", "8"), 0);
+  EXPECT_EQ(Bitmaps(), (std::vector<std::string>{"shot00001.bmp", "shot00002.bmp", "shot00003.bmp", "shot00004.bmp"}));
+  for (int32_t frame : {1, 2, 3}) ExpectPicture(File(frame), frame);
+  EXPECT_EQ(Read(File(4)), "old4");
+  EXPECT_EQ(memory.reads, (std::vector<int32_t>{1, 2, 3, 4})) << "No stops";
 }
 
 TEST_F(BitmapSeriesTest, LoadingStartsAtTheFirstFileThereAndNamesTheSeriesFrames) {

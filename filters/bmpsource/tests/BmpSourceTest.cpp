@@ -254,6 +254,44 @@ TEST_F(BmpSource, DepthsConvertOrGiveBlackFrames) {
   if (pipeline != nullptr) gst_object_unref(pipeline);
 }
 
+// The formats offered begin with the pipe's own and then the deeper ones;
+// a sink that takes any format gets the pipe's own.
+TEST_F(BmpSource, ThePipesOwnFormatIsOfferedFirst) {
+  struct Case {
+    int bits;
+    std::vector<std::string> first;  // the leading formats, in order
+  } cases[] = {
+      {8, {"GRAY8", "BGR", "BGRx"}},
+      {24, {"BGR", "BGRx"}},
+      {32, {"BGRx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    Start("width=4 height=2 bits-per-pixel=" + std::to_string(c.bits), "", false);
+    GstPad* pad = gst_element_get_static_pad(m_source, "src");
+    ASSERT_NE(pad, nullptr);
+    GstCaps* caps = gst_pad_query_caps(pad, nullptr);
+    gst_object_unref(pad);
+    std::vector<std::string> offered;
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+      const gchar* format = gst_structure_get_string(gst_caps_get_structure(caps, i), "format");
+      offered.push_back(format != nullptr ? format : "");
+    }
+    gst_caps_unref(caps);
+    ASSERT_GE(offered.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + c.first.size()), c.first);
+
+    ASSERT_NE(gst_element_set_state(m_pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    Writer writer(Fifo());
+    ASSERT_TRUE(writer.Write(std::vector<uint8_t>(static_cast<size_t>(c.bits / 8) * 8, 5)));
+    writer.Close();
+    const auto buffer = Pull();
+    ASSERT_TRUE(buffer.has_value());
+    EXPECT_NE(buffer->caps.find("format=(string)" + c.first[0] + ","), std::string::npos) << buffer->caps;
+    Stop();
+  }
+}
+
 TEST_F(BmpSource, AFrameInPiecesIsOneBufferAndAHalfFrameEndsTheStream) {
   Start("width=100 height=10");
   Writer writer(Fifo());

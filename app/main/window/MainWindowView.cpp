@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <optional>
 
 #include "AppState.h"
 #include "CommonSlider.h"
@@ -49,17 +51,34 @@ QColor ColorOf(uint32_t value, const QPalette& palette) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
-// The glyph each toolbar button and connect picture shows.
-QString GlyphOf(const std::string& holder) {
-  if (holder.find("StepBack") != std::string::npos || holder == "imgdis1Back") return "|<";
-  if (holder.find("Back") != std::string::npos) return "<<";
-  if (holder.find("StepForward") != std::string::npos || holder == "imgdis1Forward") return ">|";
-  if (holder.find("Forward") != std::string::npos) return ">>";
-  if (holder.find("StartRecord") != std::string::npos || holder == "imgdisimgStandby") return "REC";
-  if (holder.find("Stop") != std::string::npos) return "STOP";
-  if (holder.find("Live") != std::string::npos) return "LIVE";
-  if (holder == "imgSrcCamera") return "CAM";
-  return "";
+// The style's media picture of a toolbar button; none for the pictures
+// drawn here (record, camera, connection).
+std::optional<QStyle::StandardPixmap> MediaPictureOf(const std::string& holder) {
+  if (holder.find("StepBack") != std::string::npos || holder == "imgdis1Back") return QStyle::SP_MediaSkipBackward;
+  if (holder.find("Back") != std::string::npos) return QStyle::SP_MediaSeekBackward;
+  if (holder.find("StepForward") != std::string::npos || holder == "imgdis1Forward")
+    return QStyle::SP_MediaSkipForward;
+  if (holder.find("Forward") != std::string::npos) return QStyle::SP_MediaSeekForward;
+  if (holder.find("Stop") != std::string::npos) return QStyle::SP_MediaStop;
+  if (holder.find("Live") != std::string::npos) return QStyle::SP_MediaPlay;
+  return std::nullopt;
+}
+
+// The record button's red dot and the camera of the frame-source picture.
+void DrawOwnPicture(QPainter& p, const std::string& holder, bool disabled) {
+  p.setRenderHint(QPainter::Antialiasing);
+  if (holder.find("StartRecord") != std::string::npos || holder == "imgdisimgStandby") {
+    p.setPen(Qt::NoPen);
+    p.setBrush(disabled ? QColor(175, 175, 175) : QColor(210, 30, 30));
+    p.drawEllipse(QRectF(8, 8, 16, 16));
+  } else if (holder == "imgSrcCamera") {
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(90, 90, 100));
+    p.drawRoundedRect(QRectF(5, 11, 22, 14), 2, 2);
+    p.drawRect(QRectF(10, 8, 7, 3));
+    p.setBrush(QColor(170, 200, 230));
+    p.drawEllipse(QRectF(12, 13, 10, 10));
+  }
 }
 
 QPixmap DrawPicture(const std::string& holder) {
@@ -76,14 +95,12 @@ QPixmap DrawPicture(const std::string& holder) {
   p.setPen(down ? QColor(40, 40, 90) : QColor(120, 120, 120));
   p.drawRect(0, 0, 31, 31);
   if (down) p.drawRect(1, 1, 29, 29);
-  QFont font = p.font();
-  font.setPixelSize(10);
-  font.setBold(true);
-  p.setFont(font);
-  QColor ink = disabled ? QColor(165, 165, 165) : holder.find("StartRecord") != std::string::npos ? Qt::red
-                                                                                                   : Qt::black;
-  p.setPen(ink);
-  p.drawText(pixmap.rect(), Qt::AlignCenter, GlyphOf(holder));
+  if (const auto media = MediaPictureOf(holder)) {
+    const QIcon icon = QApplication::style()->standardIcon(*media);
+    p.drawPixmap(4, 4, icon.pixmap(QSize(24, 24), disabled ? QIcon::Disabled : QIcon::Normal));
+  } else {
+    DrawOwnPicture(p, holder, disabled);
+  }
   return pixmap;
 }
 
@@ -127,7 +144,6 @@ void MainWindowView::BuildMenus() {
       QMenu* menu = m_menus.at(c.parent);
       QAction* action = menu->addAction(CaptionOf(c));
       action->setObjectName(QString::fromStdString(name));
-      action->setCheckable(true);
       connect(action, &QAction::triggered, this, [this, name] { OnAction(name); });
       m_actions[name] = action;
     }
@@ -228,6 +244,9 @@ void MainWindowView::Sync() {
       a->second->setText(CaptionOf(c));
       a->second->setEnabled(c.enabled);
       a->second->setVisible(c.visible);
+      // An item shows a check mark while it is checked and nothing else
+      // (no empty box beside the items that are never checked).
+      a->second->setCheckable(c.checked);
       a->second->setChecked(c.checked);
       continue;
     }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,6 +101,53 @@ QPixmap DrawPicture(const std::string& holder) {
     p.drawPixmap(4, 4, icon.pixmap(QSize(24, 24), disabled ? QIcon::Disabled : QIcon::Normal));
   } else {
     DrawOwnPicture(p, holder, disabled);
+  }
+  return pixmap;
+}
+
+// The small pictures beside the zoom and display sliders: a magnifier, a
+// sun (brightness), a half-dark disc (contrast) and a grey ramp (contrast
+// base); the magnifier on green while the picture fits the window. A
+// click on one sets its slider back.
+bool IsSliderPicture(const std::string& name) {
+  return name == "picZoomText" || name == "picBrightText" || name == "picContrastText" ||
+         name == "picContrastBaseText";
+}
+
+QPixmap DrawSliderPicture(const std::string& name, bool green = false) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(green ? QColor(120, 210, 120) : QColor(235, 235, 235));
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 40, 40);
+  if (name == "picZoomText") {
+    p.setPen(QPen(ink, 2));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.drawLine(QPointF(12, 12), QPointF(17, 17));
+  } else if (name == "picBrightText") {
+    p.setPen(QPen(QColor(200, 140, 0), 1.5));
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(10, 10);
+      p.rotate(45.0 * i);
+      p.drawLine(QPointF(0, 5.5), QPointF(0, 8.5));
+      p.restore();
+    }
+    p.setBrush(QColor(250, 200, 30));
+    p.drawEllipse(QRectF(6, 6, 8, 8));
+  } else if (name == "picContrastText") {
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(3, 3, 14, 14));
+    p.setBrush(ink);
+    p.drawPie(QRectF(3, 3, 14, 14), 90 * 16, 180 * 16);
+  } else {
+    QLinearGradient ramp(2, 0, 18, 0);
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(1, Qt::white);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(ramp);
+    p.drawRect(QRectF(2.5, 6.5, 15, 7));
   }
   return pixmap;
 }
@@ -210,6 +258,14 @@ void MainWindowView::BuildControls() {
         break;
       }
       case Kind::Picture:
+        if (IsSliderPicture(name)) {
+          m_pictures[name] = DrawSliderPicture(name);
+          if (name == "picZoomText") m_pictures[name + "Green"] = DrawSliderPicture(name, true);
+          w = new QLabel(parent);
+          static_cast<QLabel*>(w)->setAlignment(Qt::AlignCenter);
+          break;
+        }
+        [[fallthrough]];
       case Kind::Control: {
         if (name == "Pictor1") {
           w = MakePictor(parent);
@@ -263,7 +319,10 @@ void MainWindowView::Sync() {
     w->setEnabled(c.enabled);
     if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
+      if (c.kind == Kind::Picture) {
+        auto pic = m_pictures.find(c.picture == "imgZoomGreen" ? name + "Green" : name);
+        if (pic != m_pictures.end()) label->setPixmap(pic->second);
+      } else if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
         auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
         if (pic != m_pictures.end()) label->setPixmap(pic->second.scaled(w->size()));
       } else {

@@ -137,6 +137,14 @@ QWidget* Driver::Control(const QString& window, const QString& name) {
   return w != nullptr ? w->findChild<QWidget*>(name) : nullptr;
 }
 
+QWidget* Driver::Focused() {
+  // A completer's list that pops up while a name is typed leaves the focus
+  // in the box of the active window.
+  if (QWidget* focused = QApplication::focusWidget()) return focused;
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr ? active->focusWidget() : nullptr;
+}
+
 bool Driver::Activate(QWidget* control) {
   QWidget* window = control->window();
   if (window->isActiveWindow()) return true;
@@ -275,11 +283,18 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     if (!Activate(c)) return waiting(LimitOf(s, 4), s[1] + " is not the active window");
     QPointer<QWidget> target(c);
     const QString text = s[3];
-    Later([target, text] {
+    // The click, then the keys once the window has handled what the click
+    // set off (a box that selects its text when it gets the focus), as an
+    // operator's hands leave it time to.
+    Later([this, target, text] {
       if (!target) return;
       QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-      QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+      Later([target, text] {
+        QWidget* focused = target ? target->window()->focusWidget() : nullptr;
+        if (focused == nullptr) return;
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused, text);
+      });
     });
     return Outcome::Done;
   }
@@ -292,10 +307,10 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
       why = "no key \"" + s[1] + "\"";
       return Outcome::Failed;
     }
-    if (QApplication::focusWidget() == nullptr) return waiting(LimitOf(s, 2), "no widget has the focus");
+    if (Focused() == nullptr) return waiting(LimitOf(s, 2), "no widget has the focus");
     const QKeyCombination combination = sequence[0];
     Later([combination] {
-      QTest::keyClick(static_cast<QWidget*>(nullptr), combination.key(), combination.keyboardModifiers());
+      if (QWidget* focused = Focused()) QTest::keyClick(focused, combination.key(), combination.keyboardModifiers());
     });
     return Outcome::Done;
   }

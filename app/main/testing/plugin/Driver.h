@@ -59,6 +59,9 @@ class Driver : public QObject {
   static QWidget* Control(const QString& window, const QString& name);
   // True when the control's window is the active one; else asks for it.
   static bool Activate(QWidget* control);
+  // The widget keys go to: the focus of the application or of its active
+  // window.
+  static QWidget* Focused();
   // Runs the action after the driver's tick has returned (a handler that
   // runs a loop must not run inside the tick); counted in m_acting until the
   // program's handlers of it have returned.

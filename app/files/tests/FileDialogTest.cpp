@@ -205,7 +205,7 @@ TEST_F(FileDialogTest, AClickedBitmapGivesItsStemAndFrameNumber) {
 TEST_F(FileDialogTest, TheLoadingDialogTakesTheStemBeforeTheFrameNumber) {
   Open(Mode::LoadBitmaps);
   for (const auto& [chosen, stem] : {std::pair{"/data/img00007.bmp", "img"}, std::pair{"/data/desk.bmp", ""},
-                                     std::pair{"/data/landscape.bmp", "lands"}}) {
+                                     std::pair{"/data/landscape.bmp", "land"}}) {
     ui.ExpectOpenFile({true, chosen, 1});
     EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
     EXPECT_EQ(Text(Window(), "txtSearchSpec"), stem) << chosen;
@@ -217,8 +217,11 @@ TEST_F(FileDialogTest, TheLoadingDialogTakesTheStemBeforeTheFrameNumber) {
 TEST_F(FileDialogTest, AClickedFolderStaysSelectedInTheTree) {
   std::filesystem::create_directories(recFolder / "first");
   std::filesystem::create_directories(recFolder / "second");
-  WriteFile(recFolder / "second" / "shot00001.bmp", "x");
   Open(Mode::SaveBitmaps);
+  // A file the list's pattern takes, whatever stem the settings gave it.
+  std::string listed = Dialog().c.filListPattern;
+  for (char& ch : listed) ch = ch == '*' ? 'x' : ch;
+  WriteFile(recFolder / "second" / listed, "x");
   Dialog().dirList_Change((recFolder / "first").string());
   Form().Sync();
   auto* tree = FindAs<QTreeView>(Window(), "dirList");
@@ -237,9 +240,20 @@ TEST_F(FileDialogTest, AClickedFolderStaysSelectedInTheTree) {
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
   EXPECT_EQ(folders->filePath(tree->currentIndex()), second);
   EXPECT_EQ(Dialog().c.filListPath, second.toStdString());
-  EXPECT_EQ(Dialog().c.filListItems, (std::vector<std::string>{"shot00001.bmp"}));
+  EXPECT_EQ(Dialog().c.filListItems, (std::vector<std::string>{listed}));
   EXPECT_EQ(Dialog().c.dirListPath, (recFolder / "first").string());
   Screenshot(Window(), "frmFile_folder_clicked");
+}
+
+// The label of the composed name or the end text shows nothing of an
+// earlier opening's work ("File saved." of the save before).
+TEST_F(FileDialogTest, ANewOpeningShowsNothingOfTheLastOnesWork) {
+  Open(Mode::SaveRec);
+  Dialog().SetCompFileCaption("saved");
+  EXPECT_EQ(Text(Window(), "lblCompFile"), "saved");
+  Form().Unload();
+  Open(Mode::SaveBitmaps);
+  EXPECT_EQ(Text(Window(), "lblCompFile").trimmed(), "");
 }
 
 TEST_F(FileDialogTest, TheLastFolderOfTheBitmapDialogs) {

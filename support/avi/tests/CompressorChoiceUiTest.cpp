@@ -44,7 +44,7 @@ TEST_F(CompressorChoiceWindow, TheChosenCompressorAndQualityAreInTheRecord) {
 TEST_F(CompressorChoiceWindow, AnOwnerNotShownYetPlacesTheChoiceOverTheActiveWindow) {
   QWidget main;
   main.setObjectName("mainWindow");
-  main.setGeometry(900, 700, 500, 400);
+  main.setGeometry(0, 0, 320, 260);  // away from the middle of the screen
   main.show();
   QApplication::setActiveWindow(&main);
   ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &main; }));

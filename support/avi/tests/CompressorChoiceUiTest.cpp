@@ -49,7 +49,7 @@ TEST_F(CompressorChoiceWindow, AnOwnerNotShownYetPlacesTheChoiceOverTheActiveWin
   QApplication::setActiveWindow(&main);
   ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &main; }));
   QWidget loading;  // made, not shown
-  loading.setGeometry(0, 0, 300, 200);
+  loading.setGeometry(470, 330, 300, 200);  // where the choice would open over it
   qv::avi::AviWriterOptions opt = avitest::Options(100, 48, 8, 25, "DIB ", 0);
   QPoint centre;
   OnModal("CompressorChoiceDialog", [&](QDialog& dialog) {

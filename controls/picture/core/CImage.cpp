@@ -395,7 +395,8 @@ bool CImage::StretchToDC(QPainter& painter, const PictorRect& destination, Picto
   // display row `top` lands at the destination's top.
   const PictorBitmap bitmap{m_display.Data(), m_displayWidth, m_displayHeight + m_displayInfoRows, m_displayRowSize,
                             m_displayDepth, &m_greyTable};
-  if (StretchDirect(painter, bitmap, destination, PictorRect{source.left, source.top, source.right, source.top + height}))
+  if (m_blit.StretchDirect(painter, bitmap, destination,
+                           PictorRect{source.left, source.top, source.right, source.top + height}))
     return true;
   const QImage& view = View();
   const QRectF from(source.left, m_displayHeight - source.bottom, width, height);

@@ -8,6 +8,7 @@
 #include "BmpFile.h"
 #include "CDisplayLut.h"
 #include "CInfoText.h"
+#include "PictorBlit.h"
 #include "PictorMemory.h"
 #include "PictorRect.h"
 #include "PictorTypes.h"
@@ -288,4 +289,6 @@ class CImage {
   PictorBuffer m_bayerWork;
   QImage m_view;
   const uint8_t* m_viewBits = nullptr;
+  // The stretched copy's column table and row, kept between paints.
+  PictorBlit m_blit;
 };

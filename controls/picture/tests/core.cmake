@@ -3,6 +3,7 @@
 qv_add_test(pictor_core_tests UI LABEL pictor
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BayerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayLutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageStoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InfoTextTest.cpp

@@ -9,5 +9,6 @@ qv_add_test(pictor_core_tests UI LABEL pictor
     ${CMAKE_CURRENT_LIST_DIR}/InfoTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ObjectsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableMapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewTest.cpp
   LIBS PictorObjects)

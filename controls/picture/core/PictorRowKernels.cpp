@@ -234,8 +234,32 @@ PICTOR_AVX512 void RepeatAvx512(const uint32_t* in, uint32_t* out, int32_t n, in
   }
 }
 
+// 16 pixels at a time from two registers of the 32 pixels from the block's
+// first column on, where the block's columns lie within them (a zoom above
+// about one half); else pixel by pixel. Loads stop at the run's last pixel,
+// in[columns[n - 1] - base].
+PICTOR_AVX512 void PickAvx512(const uint32_t* in, const int32_t* columns, int32_t base, uint32_t* out, int32_t n) {
+  const int32_t end = n > 0 ? columns[n - 1] - base + 1 : 0;  // pixels of the run
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const int32_t from = columns[i] - base;
+    if (columns[i + 15] - base - from >= 32) {
+      PickPlain(in, columns + i, base, out + i, 16);
+      continue;
+    }
+    const int32_t left = end - from;  // pixels from `from` to the run's end
+    const __m512i low = left >= 16 ? _mm512_loadu_si512(in + from) : _mm512_maskz_loadu_epi32(Mask16(left), in + from);
+    const __m512i high = left >= 32   ? _mm512_loadu_si512(in + from + 16)
+                         : left > 16 ? _mm512_maskz_loadu_epi32(Mask16(left - 16), in + from + 16)
+                                     : _mm512_setzero_si512();
+    const __m512i index = _mm512_sub_epi32(_mm512_loadu_si512(columns + i), _mm512_set1_epi32(base + from));
+    _mm512_storeu_si512(out + i, _mm512_permutex2var_epi32(low, index, high));
+  }
+  PickPlain(in, columns + i, base, out + i, n - i);
+}
+
 constexpr PictorRowKernels kAvx2{GreyAvx2, TablePlain, BgrAvx2, BgrxAvx2, RepeatAvx2, PickPlain};
-constexpr PictorRowKernels kAvx512{GreyAvx512, TablePlain, BgrAvx512, BgrxAvx512, RepeatAvx512, PickPlain};
+constexpr PictorRowKernels kAvx512{GreyAvx512, TablePlain, BgrAvx512, BgrxAvx512, RepeatAvx512, PickAvx512};
 
 #endif
 

@@ -209,14 +209,20 @@ TEST(BlitTest, EveryKernelGivesThePlainKernelsPixelsAndStopsAtItsRun) {
         for (int32_t i = 0; i < n * times; ++i) ASSERT_EQ(theirs[size_t(i)], pixels[size_t(i / times)]);
         for (size_t i = size_t(n) * times; i < theirs.size(); ++i) ASSERT_EQ(theirs[i], kGuard);
       }
-      std::vector<int32_t> columns(static_cast<size_t>(n));
-      for (int32_t i = 0; i < n; ++i) columns[size_t(i)] = 10 + i * 2 / 3;
-      std::vector<uint32_t> source(size_t(n) + 1);
-      for (auto& p : source) p = uint32_t(random());
-      std::vector<uint32_t> ours(size_t(n) + 8, kGuard), theirs(ours.size(), kGuard);
-      k.pick(source.data(), columns.data(), 10, ours.data(), n);
-      plain.pick(source.data(), columns.data(), 10, theirs.data(), n);
-      ASSERT_EQ(ours, theirs) << "pick";
+      // Column tables of zooms from 1.5 down to 1/7, the source run ending
+      // at a guard page.
+      for (auto [p, q] : std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {1, 1}, {32, 25}, {2, 1}, {31, 16}, {5, 2}, {7, 1}}) {
+        std::vector<int32_t> columns(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) columns[size_t(i)] = 10 + i * p / q;
+        const int32_t run = n > 0 ? columns[size_t(n) - 1] - 10 + 1 : 0;
+        GuardedBytes source(size_t(run) * 4);
+        auto* pixels = reinterpret_cast<uint32_t*>(source.data());
+        for (int32_t i = 0; i < run; ++i) pixels[i] = uint32_t(random());
+        std::vector<uint32_t> ours(size_t(n) + 8, kGuard), theirs(ours.size(), kGuard);
+        k.pick(pixels, columns.data(), 10, ours.data(), n);
+        plain.pick(pixels, columns.data(), 10, theirs.data(), n);
+        ASSERT_EQ(ours, theirs) << "pick " << p << " / " << q;
+      }
     }
   }
 }

@@ -212,7 +212,9 @@ int main(int argc, char** argv) {
         failed = true;
         continue;
       }
-      const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs);
+      // One paint a timing: on a shared machine the fastest single paint of a
+      // slice is the one least disturbed.
+      const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs, 1, 0.3);
       const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
       std::printf("%-28s ours %7.1f / %7.1f / %7.1f   peer %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f   (%3.0f %%)\n",
                   name.c_str(), o.min, o.median, o.max, p.min, p.median, p.max, q.min, q.median, q.max,

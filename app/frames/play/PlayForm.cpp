@@ -3,9 +3,9 @@
 #include <QListWidget>
 
 #include "AppState.h"
-#include "UiServices.h"
 #include "CamState.h"
 #include "FilesState.h"
+#include "UiServices.h"
 #include "display/DisplayHelpers.h"
 #include "frames/FrameRanges.h"
 #include "frames/PlayListEntry.h"

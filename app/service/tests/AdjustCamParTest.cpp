@@ -564,6 +564,13 @@ TEST_F(AdjustTest, ImageSizeTestLoadsTheSetupDialogWhenItIsNotLoaded) {
   EXPECT_EQ(C().Text("lblTest"), "1");
   EXPECT_EQ(C().Value("tmrTestI"), 5050);  // 0.25 x 200 + 5000
   EXPECT_TRUE(C()("tmrTestI").enabled);
+  // Closed meanwhile: the next tick loads it again and goes on counting.
+  setup.Unload();
+  ASSERT_FALSE(setup.IsLoaded());
+  form->tmrTestI_Timer();
+  EXPECT_TRUE(setup.IsLoaded());
+  EXPECT_FALSE(setup.Widget()->isVisible());
+  EXPECT_EQ(C().Text("lblTest"), "2");
   form->StopImageSizeTest();
   vb::SetRandomSource({});
   setup.Unload();

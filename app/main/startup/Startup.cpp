@@ -502,6 +502,10 @@ void Startup::FirstFrameAndEnd() {
       frames.ReadAndShowFrame(0, FC_LIVE_NEXT);
     }
     frames.ReadAndShowFrame(0, FC_LIVE_STOP);
+    // The status line after the first live frame, as a reconnection shows
+    // it: a read of the connection that timed out left "Timeout" there,
+    // and step 38 had turned it green.
+    m_w.doDisplayRecordStatus();
   }
   m_w.Sync();
   Guarded2([] { KGRAB::SetToolTips(0); });

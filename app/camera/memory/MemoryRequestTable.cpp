@@ -470,9 +470,11 @@ int32_t ParseMemoryReply(MemoryCall& call, const std::string& reply, int32_t cou
     case REQ_READ_STATUS_Z1:
       // A camera not yet given our address word on this connection cannot
       // agree with it, and a reconnection would not change its register: it
-      // is asked for its state only.
+      // is asked for its state only (an address word without geometry still
+      // gives 0).
       if (count < 8) return 0;
-      return cam.gbolAddressWordSent ? ParseStatusZ1(reply, vers.lngMemoryConfig) : StatusZ1State(reply);
+      if (cam.gbolAddressWordSent || vers.lngMemoryConfig <= 15) return ParseStatusZ1(reply, vers.lngMemoryConfig);
+      return StatusZ1State(reply);
     case REQ_READ_STATUS_Z4:
       return ParseStatusZ4(reply, call.frameUnits, call.startUnits, memory, *call.value1);
     case REQ_READ_STATUS_Z2:

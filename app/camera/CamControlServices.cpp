@@ -4,6 +4,8 @@
 #include "CamState.h"
 #include "channel/CameraLinkLibrary.h"
 #include "channel/SerialTransport.h"
+#include "conversions/GainConversion.h"
+#include "conversions/GeometryFit.h"
 #include "frames/FrameRanges.h"
 #include "ident/CameraHelpers.h"
 #include "state/ImageGeometry.h"
@@ -140,3 +142,14 @@ bool CamControlServices::LastFrameFlag() const { return Cam().CamVers.bolLastFra
 bool CamControlServices::AutoSaveToSd() const { return Cam().CamVers.bolAutoSaveToSd != 0; }
 
 int32_t CamControlServices::LineLen() const { return Cam().glngLineLen; }
+
+std::string CamControlServices::GetBinningSuffix() const {
+  const ScaleSteps steps = FrameSourceSteps();
+  return CamControl::GetBinningSuffix(steps.x, steps.y);
+}
+
+double CamControlServices::ConvertGain(double totalGain) const {
+  int16_t reg = vb::CInt(totalGain);
+  double factor = 0;
+  return CamControl::ConvertGain(CamControl::GAIN_TO_FACTOR, reg, factor);
+}

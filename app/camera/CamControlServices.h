@@ -47,4 +47,6 @@ class CamControlServices : public CameraControl {
   bool AutoSaveToSd() const override;
   int32_t LineLen() const override;
   int32_t PixelsPerMemUnit() const override;
+  std::string GetBinningSuffix() const override;
+  double ConvertGain(double totalGain) const override;
 };

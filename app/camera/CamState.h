@@ -55,6 +55,12 @@ struct CamState {
   // next frame.
   int16_t gGrabPending = 0;
   int16_t gLayoutFromNextFrame = 0;
+  // An address word (":R1") has gone to the camera since the connection
+  // began (the main window's connection clears it). Until then the camera's
+  // address register holds its own word (0 after power-up, or what an
+  // earlier program left), which says nothing about ours: the ":z1" status
+  // is then read without holding its address bits against ours.
+  bool gbolAddressWordSent = false;
 
   // The image-trigger area of the parameter set last applied: left, top,
   // width, height, threshold, release condition number.

@@ -7,6 +7,7 @@
 #include "ident/FeatureGates.h"
 #include "neighbours/MainWindow.h"
 #include "neighbours/Neighbours.h"
+#include "vb/VbText.h"
 
 namespace CamControl {
 
@@ -40,7 +41,7 @@ void StepProgress(int16_t show, int16_t reset) {
   if (Main().ReconnectProgressVisible()) {
     Main().SetReconnectProgress(block.intProgressCount);
   } else if (Main().InfoVisible()) {
-    Main().SetCountDownCaption(std::to_string(block.intProgressCount));
+    Main().SetCountDownCaption(vb::Str(block.intProgressCount));
   }
   Waits().DoEvents();
 }

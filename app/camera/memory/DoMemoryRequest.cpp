@@ -74,6 +74,7 @@ void SendList(MemoryCall& call) {
       call.sendFailed = true;
       return;
     }
+    if (entry.rfind(":R1", 0) == 0) Cam().gbolAddressWordSent = true;
   }
 }
 

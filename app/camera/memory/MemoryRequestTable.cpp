@@ -463,11 +463,18 @@ void BuildMemoryRequest(MemoryCall& call) {
 }
 
 int32_t ParseMemoryReply(MemoryCall& call, const std::string& reply, int32_t count) {
-  const auto& vers = Cam().CamVers;
+  const auto& cam = Cam();
+  const auto& vers = cam.CamVers;
   const int32_t memory = call.request == REQ_READ_STATUS_Z4 || call.request == REQ_READ_STATUS_Z2 ? Memory() : 0;
   switch (call.request) {
     case REQ_READ_STATUS_Z1:
-      return count >= 8 ? ParseStatusZ1(reply, vers.lngMemoryConfig) : 0;
+      // A camera not yet given our address word on this connection cannot
+      // agree with it, and a reconnection would not change its register: it
+      // is asked for its state only (an address word without geometry still
+      // gives 0).
+      if (count < 8) return 0;
+      if (cam.gbolAddressWordSent || vers.lngMemoryConfig <= 15) return ParseStatusZ1(reply, vers.lngMemoryConfig);
+      return StatusZ1State(reply);
     case REQ_READ_STATUS_Z4:
       return ParseStatusZ4(reply, call.frameUnits, call.startUnits, memory, *call.value1);
     case REQ_READ_STATUS_Z2:

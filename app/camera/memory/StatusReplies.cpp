@@ -54,18 +54,22 @@ int32_t ParseHexReply(const std::string& reply) {
   return static_cast<int32_t>(value);
 }
 
+int32_t StatusZ1State(const std::string& reply) {
+  ParseHexReply(reply);
+  switch (HexDigit(reply.back()) & 3) {
+    case 1:
+      return 1;
+    case 3:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 int32_t ParseStatusZ1(const std::string& reply, int32_t addressWord) {
   const int32_t value = ParseHexReply(reply);
-  if ((static_cast<uint32_t>(value) & kAddressCode) == (static_cast<uint32_t>(addressWord) & kAddressCode)) {
-    switch (HexDigit(reply.back()) & 3) {
-      case 1:
-        return 1;
-      case 3:
-        return 2;
-      default:
-        return 0;
-    }
-  }
+  if ((static_cast<uint32_t>(value) & kAddressCode) == (static_cast<uint32_t>(addressWord) & kAddressCode))
+    return StatusZ1State(reply);
   if (addressWord <= 15) return 0;
   if ((App().gLogFlags & kCameraLogMask) != 0)
     KGRAB::WriteLogEntry("error: wrong :R1 detected, value = " + vb::Hex32(value), LOG_CAMERA, 887, App().gstrLogFile,

@@ -20,6 +20,9 @@ int32_t ParseHexReply(const std::string& reply);
 // when its bits 8 to 25 are the address word's; otherwise -1 (logged, counter
 // 887) when the address word is above 15, else 0.
 int32_t ParseStatusZ1(const std::string& reply, int32_t addressWord);
+// The memory state of a status reply alone: 1, 2 or 0 from its last digit as
+// in ParseStatusZ1 (VbError 13 for a reply that is not hexadecimal).
+int32_t StatusZ1State(const std::string& reply);
 // Bit 26 (wrapped) and bit 27 (triggered) of a status reply, from its second
 // character.
 int16_t StatusWrapFlag(const std::string& reply);

@@ -5,6 +5,8 @@
 #include "AppState.h"
 #include "CamControlServices.h"
 #include "CamState.h"
+#include "display/InfoLines.h"
+#include "texts/LanguageFile.h"
 #include "neighbours/Neighbours.h"
 #include "state/ImageGeometry.h"
 #include "testing/CamFixture.h"
@@ -81,6 +83,36 @@ TEST_F(CamControlServicesTest, TheParameterRecordsFitTheirTimingWithTheSensorClo
   EXPECT_DOUBLE_EQ(kept.sensorFreq, 0);
   App().gaCamPar(0, CP_ActSensorFreq) = 85;
   EXPECT_DOUBLE_EQ(services.FixedSensorFrequency(), 85);
+}
+
+// The status bar's first panel names the gain as a factor and the binning
+// of the frame source, as the camera control converts them: a type 6 gain
+// register of 1500 is 1.5 (1473 and up), 2 x 1 steps are " (X2)" (and the
+// width counted in the source's steps).
+TEST_F(CamControlServicesTest, TheStatusBarTakesGainAndBinningFromTheCameraControl) {
+  auto& n = *neighbours;
+  InstallNeighbours({&services, &n.main, &n.trigger, &n.files, &n.frames, &n.setup, &n.picture, &n.service,
+                     &n.profile});
+  App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
+  ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+  auto& cam = Cam();
+  cam.CamVers.CameraType = 6;
+  const int16_t set = 1;
+  App().gaCamParSetIndex[0][1] = set;
+  App().gaCamPar(set, CP_LineLen) = 1280;
+  App().gaCamPar(set, CP_NumLin) = 1024;
+  App().gaCamPar(set, CP_FrameRate) = 1000;
+  App().gaCamPar(set, CP_TotalGain) = 1500;
+  KGRAB::UpdateStatusBar();
+  EXPECT_EQ(n.main.panelText[1], "Image: 1280x1024, 1000 Hz, *1.5");
+  cam.CamVers.gaFrameSourceSteps[cam.CamVers.gFrameSource] = {2, 1, 2, 1};
+  App().gaCamPar(set, CP_TotalGain) = 1024;
+  KGRAB::UpdateStatusBar();
+  EXPECT_EQ(n.main.panelText[1], "Image: 2560x1024 (X2), 1000 Hz, *1");
+  cam.CamVers.CameraType = 7;
+  App().gaCamPar(set, CP_TotalGain) = 1536;
+  KGRAB::UpdateStatusBar();
+  EXPECT_EQ(n.main.panelText[1], "Image: 2560x1024 (X2), 1000 Hz, *1.5");
 }
 
 TEST_F(CamControlServicesTest, TheServicesGeometryLimitsAndSteps) {

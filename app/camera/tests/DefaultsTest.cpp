@@ -290,7 +290,7 @@ TEST_F(Defaults, TheReconnectProgressCountsIntoTheBarOrTheCountDownLabel) {
   neighbours->main.infoVisible = true;
   StepProgress(-1, -1);
   EXPECT_EQ(neighbours->log.calls,
-            (std::vector<std::string>{"pgbReconnect(1)", "pgbReconnect(2)", "lblCountDown(1)"}));
+            (std::vector<std::string>{"pgbReconnect(1)", "pgbReconnect(2)", "lblCountDown( 1)"}));
   EXPECT_EQ(waits.DoEventsCount(), 4);
   Cam().block.intProgressCount = 32767;
   StepProgress(-1, 0);

@@ -448,6 +448,34 @@ TEST_F(MemoryRequests, AWrongLengthIsShownInServiceModeAndRetried) {
   EXPECT_EQ(opens, 3);
 }
 
+// A camera that this connection has not yet given an address word holds its
+// own (here 0, as after power-up): its status is read for the state alone,
+// once, without a reconnection. From the first ":R1" on, a status whose
+// address bits are not ours is a failed exchange again: retried three times
+// with the grabber reopened in between.
+TEST_F(MemoryRequests, OnlyAnAddressWordTheCameraWasGivenIsHeldAgainstItsStatus) {
+  auto opens = [this] {
+    int count = 0;
+    for (const auto& call : neighbours->log.calls) count += call.rfind("OpenGrabber(", 0) == 0 ? 1 : 0;
+    return count;
+  };
+  Cam().CamVers.lngMemoryConfig = 0x03FF4F1C;
+  replies[":z1"] = "00000001";
+  EXPECT_EQ(Run(REQ_READ_STATUS_Z1), 1);
+  EXPECT_EQ(Sent(), Texts{":z1"});
+  EXPECT_EQ(opens(), 0);
+  replies[":z1"] = "00000003";
+  EXPECT_EQ(Run(REQ_READ_STATUS_Z1), 2);
+
+  Run(REQ_SET_ADDRESS_CONTROL);  // R1(A & ~3), R3(0)
+  ASSERT_EQ(Sent(), (Texts{":R103FF4F1C", ":R300000000"}));
+  EXPECT_EQ(Run(REQ_READ_STATUS_Z1), -2);
+  EXPECT_EQ(std::count(Sent().begin(), Sent().end(), ":z1"), 4);
+  EXPECT_EQ(opens(), 3);
+  replies[":z1"] = "03FF4F01";
+  EXPECT_EQ(Run(REQ_READ_STATUS_Z1), 1);
+}
+
 TEST_F(MemoryRequests, TheStatusOfARunningRecording) {
   Cam().CamVers.lngMemoryConfig = 0x03FF4F1C;
   replies[":z4"] = "00000000";  // below S: frame 0

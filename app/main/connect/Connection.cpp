@@ -187,6 +187,7 @@ int32_t InitGrabberCamera(frmMain& w, bool bolIndicateProgress, int32_t lngCmd, 
   }
   m.mbolGrabberOpened = true;
   cam.gaGeometryMarkers.fill(-1);
+  cam.gbolAddressWordSent = false;
 
   const int32_t r = ReadCamPar(w, app.gDeviceNumber, app.gCamParCamTyp, app.gCamParScanMode, bolIndicateProgress);
 

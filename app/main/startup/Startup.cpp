@@ -76,7 +76,10 @@ const CaptionEntry kCaptionsFirst[] = {
     {"mnuRecord", 141},      {"mnuStartHelp", 142},    {"mnuInfo", 146},       {"mnuProducts", 145},
     {"mnuView", 156},        {"mnuTools", 160},        {"mnuRecordAndDisplay", 223}, {"mnuFastLiveMode", 224},
 };
-const CaptionEntry kCaptionsLast[] = {{"lblSequence", 313}, {"chkAllRings", 314}};
+// The camera temperature label, whose colour tells the temperature against
+// its limit, shows the name of the menu item that switches it: the label had
+// no caption, so its colour had nothing to show on.
+const CaptionEntry kCaptionsLast[] = {{"lblSequence", 313}, {"chkAllRings", 314}, {"lblCameraTemp", 392}};
 
 }  // namespace
 
@@ -499,6 +502,10 @@ void Startup::FirstFrameAndEnd() {
       frames.ReadAndShowFrame(0, FC_LIVE_NEXT);
     }
     frames.ReadAndShowFrame(0, FC_LIVE_STOP);
+    // The status line after the first live frame, as a reconnection shows
+    // it: a read of the connection that timed out left "Timeout" there,
+    // and step 38 had turned it green.
+    m_w.doDisplayRecordStatus();
   }
   m_w.Sync();
   Guarded2([] { KGRAB::SetToolTips(0); });

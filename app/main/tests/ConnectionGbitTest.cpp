@@ -1,6 +1,7 @@
 // The main window's camera connection through the grabber library itself:
-// libHpxGBit.so bound by name, an emulated interface on 127.0.0.170 or
-// 127.0.0.171 with the emulated camera behind its UART 0 and on its data
+// libHpxGBit.so bound by name, an emulated interface on an address of each
+// test's own (127.0.0.170 to 127.0.0.173) with the emulated camera behind
+// its UART 0 and on its data
 // channel, the camera's serial channel through SerBridge loading the same
 // library, and the frame read-out and camera control themselves.
 
@@ -56,6 +57,35 @@ TEST_F(ConnectionGbitTest, TheCamera7500IsConnectedAndItsReconnectionTakesTheLon
   EXPECT_EQ(form.Model()("cmdConnect").picture, "imgConnected");
   EXPECT_EQ(GrabberTimeout(), 1500);
   EXPECT_FALSE(form.Model()("pgbReconnect").visible);
+}
+
+// A camera fresh from the factory (its memory word 0, no recording in its
+// memory) is connected with one status read and no reconnection. So is a
+// camera that another program gave another word meanwhile, when the connect
+// button is pressed.
+TEST_F(ConnectionGbitTest, ACameraWithAWordOfItsOwnIsConnectedWithoutAReconnection) {
+  StartCamera("127.0.0.173", 0xB3, "7500");
+  // The serial channel's first ":z1", then the identification's ":AN"; after
+  // it the recording state's one ":z1".
+  auto expectOneConnection = [this](const char* what) {
+    int status = 0, attention = 0;
+    for (const auto& entry : emulatedCamera->Trace()) {
+      attention += entry.text == ":AN" ? 1 : 0;
+      status += entry.text == ":z1" && attention > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(status, 1) << what << ": the recording state is read once";
+    EXPECT_EQ(attention, 1) << what << ": only the identification's, no reconnection's";
+    EXPECT_EQ(Cam().gintConnectionState, 1) << what;
+    EXPECT_EQ(form.Model()("cmdConnect").picture, "imgConnected") << what;
+  };
+  ASSERT_EQ(form.InitGrabberCamera(true, 3, true), 0);
+  expectOneConnection("fresh");
+
+  emulatedCamera->Receive(":R103FF4F0C");  // another program's word
+  emulatedCamera->TakeScheduled();
+  emulatedCamera->ClearTrace();
+  form.cmdConnect_Click();
+  expectOneConnection("another program's word");
 }
 
 TEST_F(ConnectionGbitTest, AnotherCameraTypeGetsTheShortTimeout) {

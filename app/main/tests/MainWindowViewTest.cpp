@@ -28,6 +28,7 @@
 #include "startup/Startup.h"
 #include "texts/ErrorTexts.h"
 #include "texts/LanguageFile.h"
+#include "texts/ToolTips.h"
 #include <unistd.h>
 
 using namespace qv::ui::testing;
@@ -173,6 +174,27 @@ TEST_F(MainWindowViewTest, ScreenshotsOfTheModes) {
 
 // The file dialog saves a shown frame and copies it through the main
 // picture; Qt's own reader and clipboard see the result.
+// The status bar's first panel takes the width that its design rule gives
+// (imgStartRecord's left less 1500 twips) or its text's, whichever is more:
+// the image size, frame rate and gain are read whole.
+TEST_F(MainWindowViewTest, TheStatusPanelsShowTheirWholeTexts) {
+  KGRAB::SetToolTips(0);
+  const std::string text = "Image: 1280x1024, 1000 Hz, *1.0";
+  form.SetStatusPanelText(1, text);
+  form.SetStatusPanelText(2, "Recording time: 1.6");
+  form.Sync();
+  auto* panel = window->findChild<QLabel*>("StatusBar1Panel1");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->text().toStdString(), text);
+  EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  EXPECT_GT(form.StatusPanelWidth(1), 0);
+  EXPECT_GE(panel->width(), form.StatusPanelWidth(1) / 15) << "never narrower than the design rule";
+  auto* second = window->findChild<QLabel*>("StatusBar1Panel2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_GE(second->contentsRect().width(), second->fontMetrics().horizontalAdvance(second->text()));
+  EXPECT_FALSE(Screenshot(window, "frmMain_status_bar").isEmpty());
+}
+
 TEST_F(MainWindowViewTest, ThePictureSavesTheFrameShownAsABitmapAndCopiesItToTheClipboard) {
   std::vector<uint8_t> frame(64 * 32);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(4 * (i % 64));

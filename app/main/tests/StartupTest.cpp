@@ -172,6 +172,26 @@ TEST_F(StartupTest, AnEmptyCommandLineStartsInTheDefaultDataFolderAndShowsALiveF
   EXPECT_FALSE(Screenshot(form.Widget(), "frmMain_started").isEmpty());
 }
 
+// A frame read of the connection that timed out shows "Timeout" (red); the
+// start-up colours the status label green later, and after its first live
+// frame the status line shows the idle state again, as after a
+// reconnection: no green "Timeout" over a live picture.
+TEST_F(StartupTest, ATimeoutOfTheConnectionDoesNotOutliveTheFirstLiveFrame) {
+  StoreCamera(Data());
+  bool timedOut = false;
+  neighbours->frames.onReadAndShowFrame = [&](int32_t, int16_t command) {
+    if (command == FC_SHOW_FRAME && !timedOut) {
+      timedOut = true;
+      form.DispStatus(3);
+    }
+  };
+  Start("");
+  ASSERT_TRUE(timedOut) << "the connection read a frame";
+  EXPECT_EQ(LiveCommands(), (std::vector<std::string>{"3", "5", "4"}));
+  EXPECT_FALSE(form.Model()("lblStatus").visible) << form.Model()("lblStatus").caption;
+  EXPECT_TRUE(form.Model()("lblTimeStamp").visible);
+}
+
 TEST_F(StartupTest, TheInifilesKeyNamesTheDataFolder) {
   EXPECT_EQ(Startup::DataFolderFor("tachyra", "\\2"), Data("/2").string());
   EXPECT_EQ(Startup::DataFolderFor("tachyra", ""), Data("").string());

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
 #include <optional>
 
 #include "AppState.h"
@@ -379,7 +380,9 @@ void MainWindowView::Sync() {
     m_panels[i]->setText(QString::fromStdString(panel.text));
     m_panels[i]->setToolTip(QString::fromStdString(panel.toolTip));
     m_panels[i]->setVisible(panel.visible);
-    if (i < 3) m_panels[i]->setFixedWidth(Px(panel.width));
+    // A panel is at least as wide as its text: the design width alone cut
+    // "Image: 1280x1024, 1000 Hz, *1.0" after its size.
+    if (i < 3) m_panels[i]->setFixedWidth(std::max(Px(panel.width), m_panels[i]->sizeHint().width()));
   }
   m_syncing = wasSyncing;
 }

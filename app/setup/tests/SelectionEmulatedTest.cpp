@@ -44,13 +44,21 @@ int32_t LibrarySetParam(const char* name, const char* value, int32_t device) {
 // Both selection dialogs on their windows against emulated interfaces on
 // 127.0.0.61 to 127.0.0.63, through the grabber library itself (its
 // broadcasts redirected to the emulators, the host's adapter scripted as
-// kAdapter on loopback). There is no HPXGB.INI beside the program: the
-// library reads what the dialogs write into the data folder.
+// kAdapter on loopback). The HPXGB.INI beside the program, the first
+// start's default copy, names no adapter and no camera: the library finds
+// the dialogs' choices only in what they write into the data folder.
 class SelectionOnTheWire : public SelectionFixture {
  protected:
   void SetUp() override {
     SelectionFixture::SetUp();
-    ASSERT_FALSE(std::filesystem::exists(qv::platform::FindWithoutCase(qv::platform::ProgramFolder(), "HPXGB.INI")));
+    const auto shipped = qv::platform::FindWithoutCase(qv::platform::ProgramFolder(), "HPXGB.INI");
+    if (std::filesystem::exists(shipped)) {
+      const auto copy = dataFolder / "shipped-hpxgb.ini";  // read where nothing else writes
+      std::filesystem::copy_file(shipped, copy);
+      ASSERT_EQ(ReadBack(copy, "CAMERA_REL", "AdapterMAC"), "");
+      ASSERT_EQ(ReadBack(copy, "CAMERA_REL", "CameraMAC00"), "");
+      std::filesystem::remove(copy);
+    }
     App().gstrAppPath = qv::platform::ProgramFolder().string();
     App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
     ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);

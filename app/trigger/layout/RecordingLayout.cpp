@@ -33,6 +33,11 @@ constexpr int32_t COUNTER_GEOMETRY = 7771;
 constexpr int32_t COUNTER_ZERO_POINTER = 7772;
 constexpr int32_t COUNTER_FRAME_COUNT = 777;
 constexpr const char* CRLF = "\r\n";
+constexpr uint32_t GEOMETRY_BITS = 0x03FFFF00u;  // bits 8 to 25 of the ":R1" word
+
+// The field's ":R1" word holds no frame geometry: the memory holds no
+// recording laid out by it (a camera that has not recorded since power-up).
+bool CarriesNoLayout(const ImageInfo& info) { return (static_cast<uint32_t>(info.lngMemControl) & GEOMETRY_BITS) == 0; }
 
 uint32_t Little(std::span<const uint8_t> bytes, size_t offset, size_t width) {
   uint32_t value = 0;
@@ -159,6 +164,13 @@ int32_t ReadGeometry(ImageInfo& info, std::span<const uint8_t> field, ReadChecks
   if (!(vers.lngTakeHeight <= CamControl::AccessImageHeight(CamControl::GEOMETRY_STEPS, 0) &&
         vers.lngTakeHeight >= CamControl::AccessImageOffset(CamControl::GEOMETRY_STEPS, true, 0)))
     vers.lngTakeHeight = 0;
+  // A field without a layout disagrees with no parameter: it is not held
+  // against the camera's (step 12 takes it as having no usable layout).
+  if (CarriesNoLayout(info)) {
+    vers.lngIifLineLen = info.lngRecLineLen;
+    vers.lngIifNumLin = info.lngRecNumLin;
+    return error;
+  }
   const int64_t fieldLineLen = static_cast<int64_t>(info.lngRecLineLen) * ppw;
   if (cam.glngLineLen != fieldLineLen) {
     error = ERR_GEOMETRY;
@@ -295,7 +307,7 @@ int32_t ReadLayout(std::span<const uint8_t> field, int32_t begin) {
       info.lngRingSize = Signed(Little(field, iif::RING_SIZE, 4));
       info.lngPostTriggerValue = Signed(Little(field, iif::POST_TRIGGER, 4));
       error = ReadGeometry(info, field, checks);
-      if (info.lngRecFrameSize <= 1) {
+      if (info.lngRecFrameSize <= 1 || CarriesNoLayout(info)) {
         EmptyLayout(info, begin);
       } else {
         info.lngRecFramesAfterTrigger = DecodeFramesAfterTrigger(info.lngPostTriggerValue, info.lngRecFrameSize);

@@ -328,9 +328,17 @@ TEST_F(RecordingLayoutTest, FieldsWithoutALayoutAndCamerasWithoutOne) {
   EXPECT_EQ(Info().lngRecFrameSize, 64);
   EXPECT_EQ(Info().lngRecSeqCount, 1);
   EXPECT_EQ(Seq(0).lngEnd, 2000);
-  // No field at hand, or a short one: the layout stays.
+  // The blank field of a camera that has not recorded since power-up, with
+  // the camera at 80 x 10: no geometry in its control word is no mismatch.
   Cam().glngLineLen = 80;
   Cam().glngNumLin = 10;
+  EXPECT_EQ(Read(blank), 33);
+  EXPECT_EQ(Info().lngRecFrameSize, 64);
+  EXPECT_EQ(Info().lngRecSeqCount, 1);
+  EXPECT_EQ(Seq(0).lngFrames, 0);
+  EXPECT_EQ(LogCount("wrong :R1 in IFF"), 0);
+  EXPECT_EQ(Cam().gudtIIFCheck.lngErrorCount, 0);
+  // No field at hand, or a short one: the layout stays.
   ASSERT_EQ(Read(field), 15);
   EXPECT_EQ(Read({}), 15);
   EXPECT_EQ(Read(std::vector<uint8_t>(field.begin(), field.begin() + 107)), 15);

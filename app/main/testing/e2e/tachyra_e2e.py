@@ -50,6 +50,9 @@ def prepare(bin_dir, folder):
     env["QT_QPA_GENERIC_PLUGINS"] = "tachyra-emulated"
     env["QT_PLUGIN_PATH"] = os.path.join(program, "plugins")
     env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
+    # The emulator's MAC answers a probe of its address (nothing answers ARP
+    # on loopback), as a device on Ethernet answers for its own.
+    env["QV_EMULATED_NVI_MAC"] = CAMERA_MAC
     return program, env
 
 
@@ -129,6 +132,14 @@ def check(status, program, env, folder, shots, trace):
 
     driver = read(os.path.join(shots, "driver.log"), "utf-8")
     expect("script done" in driver and "failed" not in driver, "driver.log: every step passed")
+    first_start = driver.split("wait-shown frmMain")[0]
+    expect("box: " not in first_start, "no message box from the start to the main window")
+    # The connection's figures, as the road measured them.
+    for name, what in (("connect", "first connection"), ("reconnect", "reconnection")):
+        figure = re.search(r"^figure %s: ([0-9.]+) s, (.*)$" % name, driver, re.M)
+        if figure:
+            print("connection figure: %s %s s (%s)" % (what, figure.group(1), figure.group(2)))
+        expect(figure is not None, "driver.log: the %s's time" % what)
     expect(status == 0, "status 0 after File > Exit")
     # The data folder: the program's name and its "inifiles" value ("\\1").
     data = os.path.join(env["APPDATA"], "tachyra", "1")
@@ -146,6 +157,7 @@ def check(status, program, env, folder, shots, trace):
                        "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
+                 "05a-reconnecting", "05b-reconnected",
                  "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
                  "12-stepped-back", "13-played-back", "14-played-forward", "15-save-raw", "16-saved-raw",
                  "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "20-compressor", "21-save-camera-avi",

@@ -220,6 +220,32 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     QWidget* c = Control(s[1], s[2]);
     return c == nullptr || !c->isVisible() ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " still shown");
   }
+  if (verb == "wait-visible") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    return c != nullptr && c->isVisible() ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " not shown");
+  }
+  if (verb == "wait-picture") {
+    if (!need(3)) return Outcome::Failed;
+    QWidget* c = Control(s[1], s[2]);
+    const qlonglong source = c != nullptr ? c->property("SourcePointer").toLongLong() : 0;
+    return source != 0 ? Outcome::Done : waiting(LimitOf(s, 3), s[2] + " shows no frame");
+  }
+  if (verb == "mark") {
+    if (!need(2)) return Outcome::Failed;
+    m_marks[s[1]] = std::chrono::steady_clock::now();
+    return Outcome::Done;
+  }
+  if (verb == "figure") {
+    if (!need(3)) return Outcome::Failed;
+    if (!m_marks.contains(s[1])) {
+      why = "no mark " + s[1];
+      return Outcome::Failed;
+    }
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - m_marks[s[1]];
+    Log(QString("figure %1: %2 s, %3").arg(s[1]).arg(since.count(), 0, 'f', 1).arg(s[2]));
+    return Outcome::Done;
+  }
   if (verb == "wait-enabled") {
     if (!need(3)) return Outcome::Failed;
     QWidget* c = Control(s[1], s[2]);

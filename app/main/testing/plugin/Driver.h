@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ namespace tachyra::testing {
 //   wait-done [MS]                    (the program's handlers of the steps
 //                                     before have returned, e.g. a save
 //                                     that lets the window thread run on)
+//   wait-visible WINDOW CONTROL [MS]
+//   wait-picture WINDOW CONTROL [MS]  (the picture control shows a frame:
+//                                     its SourcePointer is set)
+//   mark NAME                         figure NAME TEXT (the seconds since
+//                                     the mark, a "figure" line of the log)
 // Texts with blanks stand in double quotes. A message box that comes while
 // no "answer" step waits for it fails the step. Each step gets a line in
 // QV_SCREENSHOT_DIR/driver.log, and so does each PNG read back; a failed one
@@ -80,6 +86,7 @@ class Driver : public QObject {
   int m_acting = 0;
   bool m_started = false;
   std::chrono::steady_clock::time_point m_stepStart;
+  QMap<QString, std::chrono::steady_clock::time_point> m_marks;
   QString m_folder;
   QTimer m_timer;
 };

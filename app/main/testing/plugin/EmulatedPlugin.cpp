@@ -4,15 +4,24 @@
 // documented test seams at the emulated interface there: one host adapter
 // 02-00-00-00-00-01 at 127.0.0.1/255.0.0.0 on loopback, and every broadcast
 // to 127.0.0.N. Any other address leaves the plug-in inert. With
-// QV_DRIVER_SCRIPT it also drives the program's windows by that script.
+// QV_EMULATED_NVI_MAC, the MAC the emulated interface was started with, a
+// probe of the interface's address finds that MAC as a probe of a device on
+// Ethernet finds the device's (EmulatedNetwork); without it the host's own
+// ARP is asked, which nothing on loopback answers. With QV_DRIVER_SCRIPT it
+// also drives the program's windows by that script.
+#include <arpa/inet.h>
+
 #include <QGenericPlugin>
 #include <QHostAddress>
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Driver.h"
+#include "EmulatedNetwork.h"
 #include "HostAdapters.h"
 #include "QvComTestEquipment.h"
 
@@ -41,6 +50,12 @@ class TachyraEmulatedPlugin : public QGenericPlugin {
     }
     qv::platform::ScriptHostAdaptersForTest(kAdapter);
     QvComTestEquipment::RedirectBroadcasts({nvi.toStdString()});
+    const QString mac = qEnvironmentVariable("QV_EMULATED_NVI_MAC");
+    if (QRegularExpression("^[0-9A-Fa-f]{2}(-[0-9A-Fa-f]{2}){5}$").match(mac).hasMatch()) {
+      const uint32_t address = ::inet_addr(nvi.toLatin1().constData());
+      QvComTestEquipment::UseHostNetwork(std::make_shared<tachyra::testing::EmulatedNetwork>(
+          QvHostNetwork::ListAdapters(), address, QvAdapterID(mac.toStdString())));
+    }
     const QString script = qEnvironmentVariable("QV_DRIVER_SCRIPT");
     if (!script.isEmpty()) return new tachyra::testing::Driver(script);
     return new QObject;

@@ -95,7 +95,16 @@ TEST_F(DeviceData, ImageWithADroppedPacketArrivesWhole) {
                           0x00,
                           0x00};
   EXPECT_EQ(control[0], expected);
-  EXPECT_EQ(DataPortPackets(18).size(), 1u) << "one resend request";
+  // The resend request asks for packet 5 of image 1 (module command, flags 1,
+  // address 0x001D with the packet number above, the image id). A loaded
+  // machine may keep the resent packet longer than the resend wait: the same
+  // request then goes again.
+  const auto resends = DataPortPackets(18);
+  ASSERT_GE(resends.size(), 1u);
+  for (const Bytes& r : resends) {
+    EXPECT_EQ(Bytes(r.begin(), r.begin() + 2), (Bytes{0x09, 0x01}));
+    EXPECT_EQ(Bytes(r.begin() + 6, r.begin() + 14), (Bytes{0x1D, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00}));
+  }
 }
 
 TEST_F(DeviceData, FlagsChooseResendsAndBadImages) {

@@ -1,12 +1,20 @@
 // bench_avi_save: frames of 1280 x 1040 at 8 and 24 bits written through
-// libAVI2LIB.so, against the ffmpeg program writing the same raw frames read
-// from a pipe: "DIB " plain and with a 640 x 512 crop, mirrored, against
-// ffmpeg's rawvideo; MJPEG against ffmpeg's mjpeg encoder at the same
-// quantiser. One folder, the paths interleaved, five rounds; every file's
-// first and last frames decoded by ffmpeg and compared. Prints frames/s and
-// CPU per frame (min/median/max) and the ratio of the medians.
+// libAVI2LIB.so, interleaved round by round with a peer writing the same
+// frames, five rounds; every file's first and last frames decoded by ffmpeg
+// and compared with the pictures.
+// - "DIB " plain, and with a 640 x 512 crop mirrored: against libavformat's
+//   AVI muxer used directly in this process (a packet on the frame's memory,
+//   the crop put together row by row, the file through avio_open); CPU per
+//   frame, goal ours <= 1.1 x.
+// - MJPEG: against the ffmpeg program at the same quantiser, fed the same
+//   frames through a pipe; the file sizes, goal ours <= 1.05 x.
+// - The first open of a movie in a fresh process (the compressor lookup, the
+//   encoder, the header), "DIB " and MJPEG, against libavformat opening the
+//   same file directly in a fresh process; CPU ms, goal ours <= 20 ms.
+// Prints min/median/max of each and the ratio of the medians.
 //
-//   bench_avi_save [FOLDER] [FRAMES]
+//   bench_avi_save [FOLDER] [FRAMES] [CASE]   (CASE: only the rows whose name
+//                                             begins so, e.g. "DIB  8")
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +30,11 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include "Avi2Lib.h"
 #include "CompressorList.h"
@@ -156,6 +169,102 @@ Sample Peer(const Case& c, const std::vector<Picture>& pictures, int frames, con
   return {frames / seconds, (CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - cpu0) * 1000 / frames};
 }
 
+// libavformat used directly: the AVI muxer with one raw stream as the
+// library writes it (8 bits paletted with the grey ramp, 24 bits BGR,
+// bottom-up rows), each frame a packet on the picture's memory, a crop put
+// together row by row into one buffer; the file through avio_open.
+struct DirectMovie {
+  AVFormatContext* muxer = nullptr;
+  AVPacket* packet = nullptr;
+  std::vector<uint8_t> assembly;
+  int width = 0, height = 0, bits = 0, frames = 0;
+
+  bool Open(const fs::path& file, int w, int h, int b) {
+    width = w;
+    height = h;
+    bits = b;
+    if (avformat_alloc_output_context2(&muxer, nullptr, "avi", nullptr) < 0) return false;
+    AVStream* stream = avformat_new_stream(muxer, nullptr);
+    if (stream == nullptr) return false;
+    stream->time_base = AVRational{1, 25};
+    stream->avg_frame_rate = AVRational{25, 1};
+    AVCodecParameters* p = stream->codecpar;
+    p->codec_type = AVMEDIA_TYPE_VIDEO;
+    p->codec_id = AV_CODEC_ID_RAWVIDEO;
+    p->width = w;
+    p->height = h;
+    p->format = b == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
+    p->bits_per_coded_sample = b;
+    if (avio_open(&muxer->pb, ("file:" + file.string()).c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+    const int header = avformat_write_header(muxer, &options);
+    av_dict_free(&options);
+    packet = av_packet_alloc();
+    return header >= 0 && packet != nullptr;
+  }
+  // `rows` rows of the picture from `first` on, `stride` apart.
+  bool Write(const uint8_t* first, ptrdiff_t stride) {
+    const int rowBytes = ((width * bits + 31) / 32) * 4;
+    const uint8_t* payload = first;
+    if (stride != rowBytes) {
+      assembly.resize(static_cast<size_t>(rowBytes) * height);
+      for (int r = 0; r < height; ++r)
+        std::memcpy(assembly.data() + static_cast<size_t>(r) * rowBytes, first + r * stride, rowBytes);
+      payload = assembly.data();
+    }
+    packet->data = const_cast<uint8_t*>(payload);
+    packet->size = rowBytes * height;
+    if (frames == 0 && bits == 8) {
+      uint8_t* palette = av_packet_new_side_data(packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+      for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t entry = i * 0x010101u;
+        std::memcpy(palette + 4 * i, &entry, 4);
+      }
+    }
+    packet->pts = packet->dts = frames++;
+    packet->duration = 1;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    packet->stream_index = 0;
+    av_packet_rescale_ts(packet, AVRational{1, 25}, muxer->streams[0]->time_base);
+    const int written = av_write_frame(muxer, packet);
+    av_packet_unref(packet);
+    return written >= 0;
+  }
+  bool Close() {
+    bool ok = muxer != nullptr && av_write_trailer(muxer) >= 0;
+    if (muxer != nullptr && avio_closep(&muxer->pb) < 0) ok = false;
+    avformat_free_context(muxer);
+    av_packet_free(&packet);
+    muxer = nullptr;
+    return ok;
+  }
+};
+
+Sample Direct(const Case& c, const std::vector<Picture>& pictures, int frames, const fs::path& file) {
+  const int width = c.crop ? 640 : kWidth;
+  const int height = c.crop ? 512 : kHeight;
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  const auto t0 = Clock::now();
+  DirectMovie movie;
+  if (!movie.Open(file, width, height, c.bits)) return {0, 0};
+  for (int n = 0; n < frames; ++n) {
+    const Picture& p = pictures[n % pictures.size()];
+    const int bytes = c.bits / 8;
+    const uint8_t* first = p.pixels.data();
+    ptrdiff_t stride = p.rowBytes;
+    if (c.crop) {
+      // The region's top row first (mirrored), as the library writes it.
+      first += static_cast<ptrdiff_t>(264 + height - 1) * p.rowBytes + 320 * bytes;
+      stride = -stride;
+    }
+    if (!movie.Write(first, stride)) return {0, 0};
+  }
+  if (!movie.Close()) return {0, 0};
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return {frames / seconds, (CpuSeconds(RUSAGE_SELF) - cpu0) * 1000 / frames};
+}
+
 // The first and last frames ffmpeg decodes from the file, against the
 // pictures (byte for byte uncompressed, by PSNR for MJPEG).
 bool Checked(const Case& c, const std::vector<Picture>& pictures, int frames, const fs::path& file, bool ours) {
@@ -197,45 +306,165 @@ Stats Of(std::vector<double> v) {
   return {v.front(), v[v.size() / 2], v.back()};
 }
 
+
+// In a fresh process: the CPU milliseconds of a movie's first open and
+// close (-1 when it fails), ours or libavformat's directly; for ours also
+// those of the compressor lookup alone, the first thing the open does.
+double FirstOpen(bool ours, const std::string& handler, const fs::path& file, double* lookupMs) {
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  *lookupMs = 0;
+  if (ours) {
+    if (qv::avi::FindCompressor(qv::avi::FourCCFromText(handler)) == nullptr) return -1;
+    *lookupMs = (CpuSeconds(RUSAGE_SELF) - cpu0) * 1000;
+    qv::avi::AviWriterOptions opt;
+    opt.recordKind = qv::avi::kAviRecordKind;
+    opt.bi.biWidth = kWidth;
+    opt.bi.biHeight = kHeight;
+    opt.bi.biBitCount = 24;
+    for (uint32_t i = 0; i < 256; ++i) opt.palette[i] = i * 0x010101u;
+    opt.framesPerSecond = 25;
+    opt.compressor.fccHandler = qv::avi::FourCCFromText(handler);
+    opt.compressor.lQ = 7000;
+    if (AVIOpenFile(file.c_str(), &opt) != 0 || AVICloseFile(&opt) != 0) return -1;
+  } else if (handler == "DIB ") {
+    DirectMovie movie;
+    if (!movie.Open(file, kWidth, kHeight, 24) || !movie.Close()) return -1;
+  } else {
+    // The encoder opened as a direct user opens it, then the muxer.
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* encoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (encoder == nullptr) return -1;
+    encoder->width = kWidth;
+    encoder->height = kHeight;
+    encoder->pix_fmt = AV_PIX_FMT_YUVJ444P;
+    encoder->time_base = AVRational{1, 25};
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = 4 * FF_QP2LAMBDA;
+    AVFormatContext* muxer = nullptr;
+    bool ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
+              avformat_alloc_output_context2(&muxer, nullptr, "avi", nullptr) >= 0;
+    AVStream* stream = ok ? avformat_new_stream(muxer, nullptr) : nullptr;
+    ok = ok && stream != nullptr && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+    if (ok) stream->time_base = AVRational{1, 25};
+    ok = ok && avio_open(&muxer->pb, ("file:" + file.string()).c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(muxer, nullptr) >= 0 && av_write_trailer(muxer) >= 0;
+    if (muxer != nullptr) avio_closep(&muxer->pb);
+    avformat_free_context(muxer);
+    avcodec_free_context(&encoder);
+    if (!ok) return -1;
+  }
+  return (CpuSeconds(RUSAGE_SELF) - cpu0) * 1000;
+}
+
+// Runs FirstOpen in a fresh process of this program.
+double FirstOpenInChild(bool ours, const std::string& handler, const fs::path& file, double* lookupMs) {
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (length <= 0) return -1;
+  self.resize(static_cast<size_t>(length));
+  const std::string command = "'" + self + "' --first-open " + (ours ? "ours" : "direct") + " '" + handler +
+                              "' '" + file.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[128] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  if (::pclose(pipe) != 0 || !read) return -1;
+  double whole = -1;
+  if (std::sscanf(line, "%lf %lf", &whole, lookupMs) != 2) return -1;
+  return whole;
+}
+
+void PrintRow(const char* name, const char* what, const Stats& ours, const Stats& peer, const char* peerName,
+              const char* goal) {
+  std::printf("%-24s %s ours %.2f/%.2f/%.2f | %s %.2f/%.2f/%.2f | ratio %.3f x (%s)\n", name, what, ours.min,
+              ours.median, ours.max, peerName, peer.min, peer.median, peer.max, ours.median / peer.median, goal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--first-open") {
+    double lookup = 0;
+    const double whole = FirstOpen(std::string(argv[2]) == "ours", argv[3], argv[4], &lookup);
+    std::printf("%.3f %.3f\n", whole, lookup);
+    return 0;
+  }
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qv-avi-bench";
   const int frames = argc > 2 ? std::max(2, std::atoi(argv[2])) : 100;
   fs::create_directories(folder);
-  const Case cases[] = {
-      {"DIB  8 bits", 8, "DIB ", false, 0},          {"DIB  24 bits", 24, "DIB ", false, 0},
-      {"DIB  8 bits crop+flip", 8, "DIB ", true, 0}, {"DIB  24 bits crop+flip", 24, "DIB ", true, 0},
-      {"MJPG 8 bits q4", 8, "MJPG", false, 4},       {"MJPG 24 bits q4", 24, "MJPG", false, 4},
+  struct Row {
+    Case c;
+    bool direct;  // the peer: libavformat directly, else the ffmpeg program
+  };
+  const Row rows[] = {
+      {{"DIB  8 bits", 8, "DIB ", false, 0}, true},          {{"DIB  24 bits", 24, "DIB ", false, 0}, true},
+      {{"DIB  8 bits crop+flip", 8, "DIB ", true, 0}, true}, {{"DIB  24 bits crop+flip", 24, "DIB ", true, 0}, true},
+      {{"MJPG 8 bits q4", 8, "MJPG", false, 4}, false},      {{"MJPG 24 bits q4", 24, "MJPG", false, 4}, false},
   };
   bool ok = true;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::printf("%d frames of %d x %d per run, %d rounds, in %s\n", frames, kWidth, kHeight, kRounds,
-              folder.c_str());
-  for (const Case& c : cases) {
+  std::printf("%d frames of %d x %d per run, %d rounds, in %s\n", frames, kWidth, kHeight, kRounds, folder.c_str());
+  const std::string only = argc > 3 ? argv[3] : "";
+  for (const Row& row : rows) {
+    const Case& c = row.c;
+    if (std::string(c.name).rfind(only, 0) != 0) continue;
     std::vector<Picture> pictures{MakePicture(c.bits, 1), MakePicture(c.bits, 2), MakePicture(c.bits, 3)};
-    std::vector<double> oursFps, peerFps, oursCpu, peerCpu;
+    std::vector<double> oursFps, peerFps, oursCpu, peerCpu, oursSize, peerSize;
     const fs::path oursFile = folder / "ours.avi";
     const fs::path peerFile = folder / "peer.avi";
     for (int round = 0; round < kRounds; ++round) {
       const Sample ours = Ours(c, pictures, frames, oursFile);
-      const Sample peer = Peer(c, pictures, frames, peerFile);
-      if (round == 0 && (!Checked(c, pictures, frames, oursFile, true) || !Checked(c, pictures, frames, peerFile, false))) {
-        std::printf("%s: MISMATCH in the decoded frames\n", c.name);
+      const Sample peer = row.direct ? Direct(c, pictures, frames, peerFile) : Peer(c, pictures, frames, peerFile);
+      if (ours.framesPerSecond <= 0 || peer.framesPerSecond <= 0) {
+        std::printf("%s: a writer failed\n", c.name);
         ok = false;
+        break;
+      }
+      if (round == 0) {
+        const bool oursRight = Checked(c, pictures, frames, oursFile, true);
+        const bool peerRight = Checked(c, pictures, frames, peerFile, row.direct);
+        if (!oursRight || !peerRight) {
+          std::printf("%s: MISMATCH in the decoded frames of %s\n", c.name,
+                      !oursRight ? (peerRight ? "ours" : "both") : row.direct ? "libavformat's" : "ffmpeg's");
+          ok = false;
+        }
       }
       oursFps.push_back(ours.framesPerSecond);
       peerFps.push_back(peer.framesPerSecond);
       oursCpu.push_back(ours.cpuMsPerFrame);
       peerCpu.push_back(peer.cpuMsPerFrame);
+      oursSize.push_back(static_cast<double>(fs::file_size(oursFile)) / frames / 1000);
+      peerSize.push_back(static_cast<double>(fs::file_size(peerFile)) / frames / 1000);
     }
-    const Stats of = Of(oursFps), pf = Of(peerFps), oc = Of(oursCpu), pc = Of(peerCpu);
-    std::printf("%-24s ours %7.1f/%7.1f/%7.1f fps %6.2f/%6.2f/%6.2f ms CPU | ffmpeg %7.1f/%7.1f/%7.1f fps "
-                "%6.2f/%6.2f/%6.2f ms CPU | fps ratio %.2f x, CPU ratio %.2f x\n",
-                c.name, of.min, of.median, of.max, oc.min, oc.median, oc.max, pf.min, pf.median, pf.max, pc.min,
-                pc.median, pc.max, of.median / pf.median, oc.median / pc.median);
+    if (oursFps.empty()) continue;
+    const char* peerName = row.direct ? "libavformat" : "ffmpeg";
+    PrintRow(c.name, "frames/s   ", Of(oursFps), Of(peerFps), peerName, "rate");
+    PrintRow(c.name, "CPU ms/frame", Of(oursCpu), Of(peerCpu), peerName, row.direct ? "goal <= 1.1" : "CPU");
+    if (!row.direct) PrintRow(c.name, "KB per frame", Of(oursSize), Of(peerSize), peerName, "goal <= 1.05");
     fs::remove(oursFile);
     fs::remove(peerFile);
+  }
+  // The first open, each measurement in a process of its own, interleaved.
+  for (const char* handler : {"DIB ", "MJPG"}) {
+    if (!only.empty() && std::string("first open ").rfind(only, 0) != 0) continue;
+    std::vector<double> ours, direct, lookups;
+    for (int round = 0; round < kRounds; ++round) {
+      double lookup = 0;
+      ours.push_back(FirstOpenInChild(true, handler, folder / "first.avi", &lookup));
+      lookups.push_back(lookup);
+      direct.push_back(FirstOpenInChild(false, handler, folder / "first.avi", &lookup));
+    }
+    fs::remove(folder / "first.avi");
+    if (*std::min_element(ours.begin(), ours.end()) < 0 || *std::min_element(direct.begin(), direct.end()) < 0) {
+      std::printf("first open %s: a process failed\n", handler);
+      ok = false;
+      continue;
+    }
+    const std::string name = std::string("first open ") + handler;
+    PrintRow(name.c_str(), "CPU ms      ", Of(ours), Of(direct), "libavformat", "goal: ours <= 20 ms");
+    const Stats lookup = Of(lookups);
+    std::printf("%-24s of it the compressor lookup %.2f/%.2f/%.2f ms\n", name.c_str(), lookup.min, lookup.median,
+                lookup.max);
   }
   return ok ? 0 : 1;
 }

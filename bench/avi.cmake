@@ -1,7 +1,10 @@
-# bench_avi_save: frames through libAVI2LIB.so against the ffmpeg program
-# writing the same raw frames from a pipe (Debian package ffmpeg).
+# bench_avi_save: frames through libAVI2LIB.so against libavformat used
+# directly and against the ffmpeg program writing the same raw frames from a
+# pipe (Debian package ffmpeg).
 if(TARGET AVI2LIB)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(AVI_BENCH_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
   qv_benchmark(bench_avi_save
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AviSaveBench.cpp
-    LIBS AVI2LIB QvAvi)
+    LIBS AVI2LIB QvAvi PkgConfig::AVI_BENCH_FFMPEG)
 endif()

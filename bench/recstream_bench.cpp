@@ -1,8 +1,13 @@
 // Writes a record file of 4 GiB through OpenN / WriteN / CloseN with the
 // buffers the recording software uses (400 x 0x40000), in blocks of 1 MiB,
-// and prints the rate, the CPU time per GiB and the longest WriteN call. The
-// clock starts once OpenN has returned: the ring's first touch (zeroing and
-// locking it) happens at open, before a recording starts. Interleaved with
+// and prints the rate, the CPU time per GiB and the longest WriteN call.
+// OpenN returns before the ring's pages are present (the kernel zeroes each
+// fresh page, and may compact memory for huge pages: milliseconds to
+// seconds); the writer makes them present while it has nothing to write.
+// The program prints how long OpenN took and when the first WriteN came
+// back, then waits until the writer has gone through the ring (its time and
+// CPU printed apart) before the clock of the rate and the CPU per GiB
+// starts, since that work is done once per recording. Interleaved with
 // each of its rounds, fio writes the same amount to the same folder with
 // direct I/O through io_uring, blocks of 1 MiB and 4 MiB at queue depths 4
 // and 16; the program prints our rate over the best fio of the round and the
@@ -26,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "CRecStream.h"
 #include "RecStream.h"
+#include "RecStreamLibrary.h"
 
 namespace {
 
@@ -48,8 +55,12 @@ struct Result {
   double longestAtOnceMs = 0;  // longest call that found room in the ring
   uint64_t waited = 0;         // calls that found the ring too full
   double openSeconds = 0;
-  double openCpuSeconds = 0;  // mostly the ring's fresh pages
+  double openCpuSeconds = 0;
+  double firstWriteSeconds = 0;  // from OpenN's call to the first WriteN's return
+  double prepareSeconds = 0;     // until the writer had made the ring present
+  double prepareCpuSeconds = 0;
   double closeSeconds = 0;
+  uint64_t timedBytes = 0;  // written while the clock ran (all but the first block)
   bool ok = false;
 };
 
@@ -86,10 +97,25 @@ Result RunOurs(const Options& o, uint32_t block) {
     std::fprintf(stderr, "OpenN(%s) = %d\n", name.c_str(), opened);
     return r;
   }
+  const auto tOpened = std::chrono::steady_clock::now();
+  const Cpu cpuOpened = CpuSeconds();
+  uint64_t written = 0;
+  uint64_t counter = 1;
+  std::memcpy(data.data(), &counter, sizeof counter);
+  const uint32_t firstBlock = static_cast<uint32_t>(std::min<uint64_t>(block, o.size));
+  if (int32_t rc = WriteN(data.data(), firstBlock, firstBlock); rc < 0) {
+    std::fprintf(stderr, "first WriteN = %d\n", rc);
+    CloseN();
+    unlink(name.c_str());
+    return r;
+  }
+  written = firstBlock;
+  const auto tFirst = std::chrono::steady_clock::now();
+  if (!RecStreamWriter().WaitRingPrepared(600000)) {
+    std::fprintf(stderr, "the writer did not make the ring present within 600 s\n");
+  }
   const auto t0 = std::chrono::steady_clock::now();
   const Cpu cpu0 = CpuSeconds();
-  uint64_t written = 0;
-  uint64_t counter = 0;
   double longest = 0;
   double longestAtOnce = 0;
   uint64_t waited = 0;
@@ -121,14 +147,18 @@ Result RunOurs(const Options& o, uint32_t block) {
   const Cpu cpu1 = CpuSeconds();
   struct stat st {};
   bool sizeOk = stat(name.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == o.size;
-  // Spot check: the last block's counter sits where it belongs.
+  // Spot check: the first block's counter (written while the ring was being
+  // made present), a middle one's and the last one's sit where they belong.
   bool contentOk = false;
   if (sizeOk) {
     FILE* f = std::fopen(name.c_str(), "rb");
-    uint64_t stamp = 0;
     if (f != nullptr) {
-      std::fseek(f, static_cast<long>((counter - 1) * block), SEEK_SET);
-      contentOk = std::fread(&stamp, sizeof stamp, 1, f) == 1 && stamp == counter;
+      contentOk = true;
+      for (uint64_t n : {uint64_t{1}, (counter + 1) / 2, counter}) {
+        uint64_t stamp = 0;
+        std::fseek(f, static_cast<long>((n - 1) * block), SEEK_SET);
+        contentOk = contentOk && std::fread(&stamp, sizeof stamp, 1, f) == 1 && stamp == n;
+      }
       std::fclose(f);
     }
   }
@@ -144,8 +174,12 @@ Result RunOurs(const Options& o, uint32_t block) {
   r.longestWriteMs = longest;
   r.longestAtOnceMs = longestAtOnce;
   r.waited = waited;
-  r.openSeconds = std::chrono::duration<double>(t0 - tBeforeOpen).count();
-  r.openCpuSeconds = (cpu0.user + cpu0.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
+  r.openSeconds = std::chrono::duration<double>(tOpened - tBeforeOpen).count();
+  r.openCpuSeconds = (cpuOpened.user + cpuOpened.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
+  r.firstWriteSeconds = std::chrono::duration<double>(tFirst - tBeforeOpen).count();
+  r.prepareSeconds = std::chrono::duration<double>(t0 - tBeforeOpen).count();
+  r.prepareCpuSeconds = (cpu0.user + cpu0.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
+  r.timedBytes = o.size - firstBlock;
   r.closeSeconds = std::chrono::duration<double>(t1 - tClose).count();
   r.ok = true;
   return r;
@@ -247,16 +281,18 @@ int main(int argc, char** argv) {
   for (int round = 0; round < o.rounds; ++round) {
     Result r = RunOurs(o, kBlock);
     if (!r.ok) return 1;
-    const double rate = MiBs(o.size, r.seconds);
-    const double gib = static_cast<double>(o.size) / 1073741824.0;
+    const double rate = MiBs(r.timedBytes, r.seconds);
+    const double gib = static_cast<double>(r.timedBytes) / 1073741824.0;
     const double cpuPerGiB = (r.userSeconds + r.systemSeconds) / gib;
     std::printf(
         "round %d RecStream block %u: %8.1f MiB/s  %.2f s  CPU %.3f s/GiB (user %.2f s, system %.2f s)\n"
         "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
-        "    OpenN (before the clock) %.3f s, CPU %.2f s; CloseN %.3f s\n",
+        "    OpenN %.3f s (CPU %.3f s), first WriteN back %.3f s after OpenN was called; ring present after %.3f s\n"
+        "    (CPU %.2f s in all, before the clock); CloseN %.3f s\n",
         round + 1, kBlock, rate, r.seconds, cpuPerGiB, r.userSeconds, r.systemSeconds, r.longestWriteMs,
         static_cast<unsigned long long>(r.waited), static_cast<unsigned long long>((o.size + kBlock - 1) / kBlock),
-        r.longestAtOnceMs, r.openSeconds, r.openCpuSeconds, r.closeSeconds);
+        r.longestAtOnceMs, r.openSeconds, r.openCpuSeconds, r.firstWriteSeconds, r.prepareSeconds,
+        r.prepareCpuSeconds, r.closeSeconds);
     std::fflush(stdout);
     if (!fioRan) continue;
     FioResult best;

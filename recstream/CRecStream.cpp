@@ -24,6 +24,10 @@ constexpr int32_t kTuneTrials = 8;
 // The largest single write of consecutive full buffers.
 constexpr uint64_t kMaxWriteBytes = 4 * 1024 * 1024;
 
+// The writer makes the ring's pages present a huge page at a time, so that
+// a block that comes in meanwhile waits at most for one slice.
+constexpr uint64_t kPrepareSlice = 2 * 1024 * 1024;
+
 // Copies from this size on bypass the processor's caches.
 constexpr size_t kStreamingCopyBytes = 64 * 1024;
 
@@ -193,6 +197,14 @@ int32_t CRecStream::Open(const char* fileName, int32_t disposition, void* ring, 
     std::memset(ring_.Data(), 0, ringSize_);  // a ring of our own starts zeroed
   }
   MakeBufferList();
+  // The caller's ring was touched above; a ring of our own is made present
+  // by the writer in the background.
+  prepared_ = ring_.CallerOwned() ? ringSize_ : 0;
+  if (ring_.CallerOwned()) {
+    ringPrepared_.Set();
+  } else {
+    ringPrepared_.Reset();
+  }
 
   readIndex_ = 0;
   writeIndex_ = 0;
@@ -444,6 +456,9 @@ void CRecStream::WriterMain() {
         }
         continue;
       }
+      if (PrepareRingSlice()) {
+        continue;
+      }
       work_.Wait();
       continue;
     }
@@ -463,6 +478,24 @@ void CRecStream::WriterMain() {
     }
     space_.Set();
   }
+}
+
+bool CRecStream::WaitRingPrepared(uint32_t milliseconds) { return ringPrepared_.WaitFor(milliseconds); }
+
+bool CRecStream::PrepareRingSlice() {
+  const uint64_t done = prepared_.load();
+  if (done >= ringSize_) {
+    return false;
+  }
+  const uint64_t slice = std::min<uint64_t>(kPrepareSlice, ringSize_ - done);
+  // Where the system cannot make pages present, the caller's first copy
+  // into each page brings it.
+  const uint64_t next = ring_.Prepare(done, slice) ? done + slice : ringSize_;
+  prepared_.store(next);
+  if (next >= ringSize_) {
+    ringPrepared_.Set();
+  }
+  return true;
 }
 
 void CRecStream::StopWriter() {

@@ -91,6 +91,11 @@ class QV_EXPORT CRecStream {
   }
   bool IsOpen() const { return open_.load(); }
   bool RingLocked() const { return ring_.Locked(); }
+  // Open maps the ring but touches none of its pages; the writer makes them
+  // present while it has nothing to write. Waits (at most milliseconds) until
+  // it has gone through the whole ring: false when the time ran out.
+  bool WaitRingPrepared(uint32_t milliseconds);
+  size_t RingResidentBytes() const { return ring_.ResidentBytes(); }
   bool Unbuffered() const;
 
   // Index of the best of nine trial times (negative = no result): from the
@@ -122,6 +127,9 @@ class QV_EXPORT CRecStream {
   void StopWriter();
   void ReleaseOpenState();
   void WriterMain();
+  // Makes the next slice of the ring's pages present; false when the whole
+  // ring is done.
+  bool PrepareRingSlice();
   // Writes the full buffers from index on (at most count); done receives
   // the buffers that reached the file.
   int WriteBuffers(uint32_t index, uint32_t count, uint32_t& done);
@@ -158,6 +166,8 @@ class QV_EXPORT CRecStream {
   std::atomic<int32_t> writerError_{0};
   std::atomic<bool> diskFull_{false};
   RecRing ring_;
+  std::atomic<uint64_t> prepared_{0};  // bytes of the ring the writer has made present
+  RecEvent ringPrepared_{false};
   std::vector<BufferDescriptor> buffers_;
   uint32_t closeSettleMs_ = 100;
   uint64_t tuneTrialBytes_ = 67108864;

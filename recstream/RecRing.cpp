@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr size_t kHugePage = 2 * 1024 * 1024;
@@ -39,8 +40,12 @@ bool RecRing::Allocate(size_t size, size_t alignment) {
     ::madvise(data_, rounded, MADV_HUGEPAGE);
   }
   // Keeping the ring resident is best effort: without the privilege and
-  // above the memory-lock limit the ring stays pageable.
-  locked_ = ::mlock(data_, rounded) == 0;
+  // above the memory-lock limit the ring stays pageable. The pages are
+  // locked as they come, not faulted in here: making 100 MiB of fresh pages
+  // present (the kernel zeroes each, and on huge pages may first compact
+  // memory to find them) takes from milliseconds to seconds, which would
+  // hold up the open and with it a recording's first frame.
+  locked_ = ::mlock2(data_, rounded, MLOCK_ONFAULT) == 0;
   callerOwned_ = false;
   return true;
 }
@@ -50,6 +55,23 @@ void RecRing::UseCallerMemory(void* memory, size_t size) {
   data_ = static_cast<uint8_t*>(memory);
   size_ = size;
   callerOwned_ = true;
+}
+
+bool RecRing::Prepare(size_t offset, size_t length) {
+  if (data_ == nullptr || callerOwned_ || offset >= allocated_) return true;
+  length = std::min(length, allocated_ - offset);
+  return ::madvise(data_ + offset, length, MADV_POPULATE_WRITE) == 0;
+}
+
+size_t RecRing::ResidentBytes() const {
+  if (data_ == nullptr) return 0;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const size_t pageSize = page > 0 ? static_cast<size_t>(page) : 4096;
+  std::vector<unsigned char> present((allocated_ + pageSize - 1) / pageSize);
+  if (::mincore(data_, allocated_, present.data()) != 0) return 0;
+  size_t resident = 0;
+  for (unsigned char p : present) resident += (p & 1) != 0 ? pageSize : 0;
+  return std::min(resident, size_);
 }
 
 void RecRing::Release() {

@@ -6,9 +6,12 @@ class CRecStream;
 class RecordReader;
 class FrameRepacker;
 
+#include "QvExport.h"
+
 // The library's one writer, reader and repacker, which the flat functions
-// work on (reachable by white-box tests through the object library).
-CRecStream& RecStreamWriter();
+// work on (reachable by white-box tests through the object library; the
+// writer also by the recording benchmark, which waits for its ring).
+QV_EXPORT CRecStream& RecStreamWriter();
 RecordReader& RecStreamReader();
 FrameRepacker& RecStreamRepacker();
 

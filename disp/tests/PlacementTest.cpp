@@ -66,6 +66,12 @@ TEST(Placement, NothingToDraw) {
   };
   const Case cases[] = {
       {"image out of the sub-display", Input({0, 0, 640, 480}, 10, 10, 2, 1.0, false, 700, 0), true},
+      // An image that only touches an edge of the sub-display meets it in a
+      // line, which is nothing to draw.
+      {"image touching the right edge", Input({0, 0, 640, 480}, 10, 10, 2, 1.0, false, 640, 0), true},
+      {"image touching the bottom edge", Input({0, 0, 640, 480}, 10, 10, 2, 1.0, false, 0, 480), true},
+      {"image touching the left edge", Input({0, 0, 640, 480}, 10, 10, 2, 1.0, false, -10, 0), true},
+      {"image touching the top edge", Input({0, 0, 640, 480}, 10, 10, 2, 1.0, false, 0, -10), true},
       {"no image yet", Input({0, 0, 640, 480}, 0, 0, 0, 1.0, true), false},
       {"image without height", Input({0, 0, 640, 480}, 10, 0, 0, 1.0, true), false},
       {"sub-display without width", Input({0, 0, 0, 480}, 10, 10, 0, 1.0, true), false},

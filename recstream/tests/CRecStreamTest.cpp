@@ -88,6 +88,26 @@ TEST_F(WriterTest, ThreeAndAHalfBuffersGiveExactLengthAndContent) {
   EXPECT_TRUE(ReadWholeFile(name) == data) << FirstDifference(ReadWholeFile(name), data);
 }
 
+// Open maps the ring and returns; the writer makes its pages present while
+// it has nothing to write, and blocks copied in meanwhile are not disturbed.
+TEST_F(WriterTest, TheWriterMakesTheRingPresentWhileIdleAroundTheBlocksCopiedIn) {
+  const std::string name = folder.File("present.rec");
+  ASSERT_EQ(writer.Buffersize(0x40000), 0);
+  ASSERT_EQ(writer.Buffers(64), 0);  // 16 MiB: eight slices of the writer's
+  ASSERT_EQ(writer.Open(name.c_str(), 2), 0);
+  const std::vector<uint8_t> data = Pattern(40 * 0x40000 + 1234, 9);
+  for (size_t at = 0; at < data.size(); at += 0x100000) {
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(0x100000, data.size() - at));
+    ASSERT_EQ(WriteWhenRoom(writer, data.data() + at, n), 0);
+  }
+  ASSERT_TRUE(writer.WaitRingPrepared(60000));
+  if (writer.RingLocked()) {
+    EXPECT_EQ(writer.RingResidentBytes(), 64u * 0x40000);
+  }
+  EXPECT_EQ(writer.Close(), 0);
+  EXPECT_TRUE(ReadWholeFile(name) == data) << FirstDifference(ReadWholeFile(name), data);
+}
+
 TEST_F(WriterTest, FullBuffersGoUnbufferedAndOnlyTheTailIsAppendedAtClose) {
   UseFake();
   writer.Buffersize(kBuf);

@@ -132,6 +132,18 @@ TEST(FrameRepacker, MonochromeInterpolationFollowsItsSteps) {
   int32_t rc = 1;
   EXPECT_EQ(Repack(r, {10, 20, 30, 40, 50, 60, 70, 80}, 4, 2, 0, kUntouched, &rc), expected);
   EXPECT_EQ(rc, 0);
+  // 2 x 2 with a, b, c, d = 0, 0, 1, 20, where the right edge's avg3 leaves
+  // a remainder of 2 and still rounds down: v = avg4(1, 0, 20, 0) = 5,
+  // D(2, 1) = avg3(5, 20, 1) = 26 / 3 = 8; D(1, 2) = avg2(0, 20) = 10,
+  // the edge avg2(10, 20) = 15, u = avg2(15, 20) = 17, D(3, 3) = avg3(15,
+  // 20, 17) = 52 / 3 = 17.
+  const Bytes small = {
+      0,  0, 0,  u,   //
+      10, 5, 10, 15,  //
+      1,  8, 20, 15,  //
+      u,  u, 17, 17,  //
+  };
+  EXPECT_EQ(Repack(r, {0, 0, 1, 20}, 2, 2), small);
 }
 
 // The cells no step writes: compare two runs over different prefills.

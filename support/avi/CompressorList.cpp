@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <set>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,17 +27,31 @@ bool OpensForTestPicture(const AVCodec* codec) {
   params.source = AV_PIX_FMT_BGR24;
   params.qualityKind = QualityKindOf(codec);
   params.quality = 5000;
+  params.threads = false;
+  // Encoders that cannot run here would fill the log with their refusals.
+  av_log_set_level(AV_LOG_QUIET);
   AVCodecContext* context = OpenEncoder(codec, params);
+  av_log_set_level(AV_LOG_ERROR);
   if (context == nullptr) return false;
   avcodec_free_context(&context);
   return true;
 }
 
-std::vector<CompressorInfo> BuildList() {
-  std::vector<CompressorInfo> list;
-  list.push_back(CompressorInfo{kHandlerDIB, kUncompressedDescription, "", QualityKind::kNone});
+}  // namespace
+
+CompressorCatalogue::CompressorCatalogue() {
+  // The encoders' and the muxer's chatter stays out of the host's output.
+  av_log_set_level(AV_LOG_ERROR);
+  m_uncompressed = CompressorInfo{kHandlerDIB, kUncompressedDescription, "", QualityKind::kNone};
+}
+
+CompressorCatalogue::~CompressorCatalogue() = default;
+
+void CompressorCatalogue::ScanLocked() {
+  if (m_scanned) return;
+  m_scanned = true;
   const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
-  if (avi == nullptr) return list;
+  if (avi == nullptr || avi->codec_tag == nullptr) return;
   // Codec ids in libavcodec's order; per id its default encoder first.
   std::vector<AVCodecID> ids;
   void* iterator = nullptr;
@@ -48,51 +60,96 @@ std::vector<CompressorInfo> BuildList() {
     if (codec->id == AV_CODEC_ID_RAWVIDEO) continue;  // "DIB "
     if (std::find(ids.begin(), ids.end(), codec->id) == ids.end()) ids.push_back(codec->id);
   }
-  std::set<FOURCC> taken{kHandlerDIB};
-  const AVCodecTag* const* tags = avi->codec_tag;
-  for (AVCodecID id : ids) {
+  for (size_t order = 0; order < ids.size(); ++order) {
+    const AVCodecID id = ids[order];
     if (avformat_query_codec(avi, id, FF_COMPLIANCE_NORMAL) != 1) continue;
     unsigned int tag = 0;
-    if (tags == nullptr || av_codec_get_tag2(tags, id, &tag) == 0 || tag == 0 || taken.count(tag) != 0) continue;
-    std::vector<const AVCodec*> candidates;
-    if (const AVCodec* preferred = avcodec_find_encoder(id)) candidates.push_back(preferred);
+    if (av_codec_get_tag2(avi->codec_tag, id, &tag) == 0 || tag == 0 || tag == kHandlerDIB) continue;
+    Candidate candidate;
+    candidate.tag = tag;
+    candidate.order = order;
+    if (const AVCodec* preferred = avcodec_find_encoder(id)) candidate.encoders.push_back(preferred);
     iterator = nullptr;
     while (const AVCodec* codec = av_codec_iterate(&iterator))
       if (av_codec_is_encoder(codec) && codec->id == id &&
-          std::find(candidates.begin(), candidates.end(), codec) == candidates.end())
-        candidates.push_back(codec);
-    for (const AVCodec* codec : candidates) {
+          std::find(candidate.encoders.begin(), candidate.encoders.end(), codec) == candidate.encoders.end())
+        candidate.encoders.push_back(codec);
+    m_candidates.push_back(std::move(candidate));
+  }
+}
+
+// The entry of a code: the first codec of that code, in libavcodec's order,
+// with an encoder that opens for the test picture.
+const CompressorCatalogue::Resolved& CompressorCatalogue::ResolveLocked(FOURCC tag) {
+  std::unique_ptr<Resolved>& slot = m_resolved[tag];
+  if (slot) return *slot;
+  slot = std::make_unique<Resolved>();
+  ScanLocked();
+  for (const Candidate& candidate : m_candidates) {
+    if (candidate.tag != tag) continue;
+    for (const AVCodec* codec : candidate.encoders) {
       if ((codec->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_EXPERIMENTAL)) != 0) continue;
+      ++m_trialOpens;
       if (!OpensForTestPicture(codec)) continue;
-      list.push_back(CompressorInfo{tag, codec->long_name != nullptr ? codec->long_name : codec->name, codec->name,
-                                    QualityKindOf(codec)});
-      taken.insert(tag);
-      break;
+      slot->entry = CompressorInfo{tag, codec->long_name != nullptr ? codec->long_name : codec->name, codec->name,
+                                   QualityKindOf(codec)};
+      slot->order = candidate.order;
+      return *slot;
     }
   }
-  return list;
+  return *slot;
+}
+
+const std::vector<CompressorInfo>& CompressorCatalogue::List() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_list) return *m_list;
+  ScanLocked();
+  std::vector<const Resolved*> found;
+  std::vector<FOURCC> seen;
+  for (const Candidate& candidate : m_candidates) {
+    if (std::find(seen.begin(), seen.end(), candidate.tag) != seen.end()) continue;
+    seen.push_back(candidate.tag);
+    const Resolved& resolved = ResolveLocked(candidate.tag);
+    if (resolved.entry) found.push_back(&resolved);
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Resolved* a, const Resolved* b) { return a->order < b->order; });
+  auto list = std::make_unique<std::vector<CompressorInfo>>();
+  list->push_back(m_uncompressed);
+  for (const Resolved* resolved : found) list->push_back(*resolved->entry);
+  m_list = std::move(list);
+  return *m_list;
+}
+
+const CompressorInfo* CompressorCatalogue::Find(FOURCC handler) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_list) {
+    for (const CompressorInfo& entry : *m_list)
+      if (entry.handler == handler) return &entry;
+    return nullptr;
+  }
+  if (handler == kHandlerDIB) return &m_uncompressed;
+  const Resolved& resolved = ResolveLocked(handler);
+  return resolved.entry ? &*resolved.entry : nullptr;
+}
+
+int CompressorCatalogue::TrialOpens() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_trialOpens;
+}
+
+namespace {
+
+CompressorCatalogue& ProcessCatalogue() {
+  static CompressorCatalogue catalogue;
+  return catalogue;
 }
 
 }  // namespace
 
-const std::vector<CompressorInfo>& Compressors() {
-  static std::once_flag once;
-  static std::vector<CompressorInfo> list;
-  std::call_once(once, [] {
-    // The trial opens of encoders that cannot run here would fill the log;
-    // after them the encoders' chatter stays out of the host's output too.
-    av_log_set_level(AV_LOG_QUIET);
-    list = BuildList();
-    av_log_set_level(AV_LOG_ERROR);
-  });
-  return list;
-}
+const std::vector<CompressorInfo>& Compressors() { return ProcessCatalogue().List(); }
 
-const CompressorInfo* FindCompressor(FOURCC handler) {
-  for (const CompressorInfo& entry : Compressors())
-    if (entry.handler == handler) return &entry;
-  return nullptr;
-}
+const CompressorInfo* FindCompressor(FOURCC handler) { return ProcessCatalogue().Find(handler); }
 
 std::string FourCCText(FOURCC code) {
   std::string text(4, '?');

@@ -3,14 +3,25 @@
 // The compressors a movie can be written with, one per four-character code:
 // "DIB " (uncompressed frames) first, then every encoder of the installed
 // libavcodec whose codec the AVI muxer carries and that opens for a test
-// picture (so wrappers of hardware this host lacks drop out). Built once per
-// process on first use, under a lock; read-only afterwards.
+// picture (so wrappers of hardware this host lacks drop out). The codes and
+// their encoders are found without opening any (cheap); an encoder is opened
+// for the test picture only when its code is asked for, once per process, so
+// that a movie's first open tries the encoders of its own code alone and only
+// the whole list (the choice window) tries them all. Under a lock; entries
+// once found stay where they are for the life of the process.
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AviTypes.h"
 #include "QvExport.h"
+
+struct AVCodec;
 
 namespace qv::avi {
 
@@ -30,7 +41,48 @@ struct CompressorInfo {
 
 QV_EXPORT extern const char kUncompressedDescription[];  // "Full Frames (Uncompressed)"
 
-// The list, "DIB " first.
+// The catalogue behind the functions below; tests make their own to count
+// the encoders it opens.
+class QV_EXPORT CompressorCatalogue {
+ public:
+  CompressorCatalogue();
+  ~CompressorCatalogue();
+  CompressorCatalogue(const CompressorCatalogue&) = delete;
+  CompressorCatalogue& operator=(const CompressorCatalogue&) = delete;
+
+  // The whole list, "DIB " first, in libavcodec's order of the codecs.
+  const std::vector<CompressorInfo>& List();
+  // The entry of a code (the same as the list's), or null when it has none.
+  const CompressorInfo* Find(FOURCC handler);
+  // Encoders opened for the test picture so far.
+  int TrialOpens() const;
+
+ private:
+  // A codec the AVI muxer carries: its code, its place in libavcodec's
+  // order and its encoders, the default one first.
+  struct Candidate {
+    FOURCC tag = 0;
+    size_t order = 0;
+    std::vector<const AVCodec*> encoders;
+  };
+  struct Resolved {
+    std::optional<CompressorInfo> entry;
+    size_t order = 0;
+  };
+
+  void ScanLocked();
+  const Resolved& ResolveLocked(FOURCC tag);
+
+  mutable std::mutex m_mutex;
+  bool m_scanned = false;
+  std::vector<Candidate> m_candidates;
+  std::map<FOURCC, std::unique_ptr<Resolved>> m_resolved;
+  std::unique_ptr<std::vector<CompressorInfo>> m_list;
+  CompressorInfo m_uncompressed;
+  int m_trialOpens = 0;
+};
+
+// The process's catalogue: its list, "DIB " first.
 QV_EXPORT const std::vector<CompressorInfo>& Compressors();
 // The entry of a handler code, or null when it is not listed.
 QV_EXPORT const CompressorInfo* FindCompressor(FOURCC handler);

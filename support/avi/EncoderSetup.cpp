@@ -60,9 +60,13 @@ AVCodecContext* OpenEncoder(const AVCodec* codec, const EncoderParams& params) {
     context->color_range = AVCOL_RANGE_JPEG;
   if (params.keyFrameEvery > 0) context->gop_size = params.keyFrameEvery;
   context->max_b_frames = 0;
-  // Slice threads only: frame threads hold frames back.
-  context->thread_type = FF_THREAD_SLICE;
-  context->thread_count = 0;
+  // Slice threads, which hold no frame back; but an encoder that makes its
+  // entropy-coding tables per picture (a "huffman" option) falls back to
+  // its default tables when the picture is cut into slices, so it runs on
+  // frame threads: each picture whole in one thread, the movie's last
+  // pictures drained when it is closed.
+  context->thread_type = HasPrivateOption(context, "huffman") ? FF_THREAD_FRAME : FF_THREAD_SLICE;
+  context->thread_count = params.threads ? 0 : 1;
   if (params.lowLatency) {
     const AVOption* tune = av_opt_find(context->priv_data, "tune", nullptr, 0, 0);
     if (tune != nullptr && tune->type == AV_OPT_TYPE_STRING) av_opt_set(context->priv_data, "tune", "zerolatency", 0);

@@ -2,9 +2,10 @@
 
 // How the library opens a libavcodec encoder for movie frames: the pixel
 // format nearest the source's, the time base of the frame rate, the key-frame
-// interval, the quality mapped as the compressor's kind says, and no frame
-// delay (no B-frames, no look-ahead, slice threads only). Used by the
-// compressor list's trial open and by the movie writer; no state of its own.
+// interval, the quality mapped as the compressor's kind says, and no
+// reordering (no B-frames, no look-ahead); slice threads, or frame threads
+// for an encoder that makes its tables per picture. Used by the compressor
+// list's trial open and by the movie writer; no state of its own.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +24,9 @@ struct EncoderParams {
   int quality = -1;            // 0..10000; below 0 the encoder's default
   QualityKind qualityKind = QualityKind::kNone;
   bool lowLatency = true;
+  // False: one thread, for a trial open that only asks whether the encoder
+  // opens (threads cost more to start than such an open).
+  bool threads = true;
 };
 
 // The quality kind of an encoder: none for lossless codecs, the rate factor

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +16,7 @@ extern "C" {
 
 #include "CompressorList.h"
 #include "EncoderSetup.h"
+#include "FileOutput.h"
 
 namespace qv::avi {
 
@@ -76,6 +78,8 @@ struct MovieWriter::State {
   SwsContext* scaler = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
+  FileOutput output;
+  std::vector<uint8_t> assembly;  // a frame put together row by row (crop, mirror, row padding)
   int64_t frames = 0;         // frames accepted
   int64_t packetsWritten = 0;
   int64_t largestPacket = 0;
@@ -85,11 +89,12 @@ struct MovieWriter::State {
 
   void Release() {
     if (muxer != nullptr) {
-      if (muxer->pb != nullptr) avio_closep(&muxer->pb);
+      muxer->pb = nullptr;  // the output's own
       avformat_free_context(muxer);
       muxer = nullptr;
       stream = nullptr;
     }
+    output.Close();
     avcodec_free_context(&encoder);
     sws_freeContext(scaler);
     scaler = nullptr;
@@ -149,17 +154,23 @@ struct MovieWriter::State {
     const int64_t rowBytes = DibRowBytes(format.width, format.bitsPerPixel);
     const int64_t size = rowBytes * format.height;
     if (!RoomFor(size)) return kAviNoRoom;
-    if (av_new_packet(packet, static_cast<int>(size)) < 0) return kAviOutOfMemory;
     const size_t used = static_cast<size_t>(format.width) * (format.bitsPerPixel / 8);
-    if (stride == rowBytes && used == static_cast<size_t>(rowBytes)) {
-      std::memcpy(packet->data, bottomRow, static_cast<size_t>(size));
-    } else {
+    // The muxer writes the packet before the call returns and keeps no
+    // reference to it: a frame that lies in the caller's memory as the file
+    // stores it goes out from there, uncopied. Only a frame whose rows lie
+    // apart (a crop, a mirror) or need their padding zeroed is put together.
+    const uint8_t* payload = bottomRow;
+    if (stride != rowBytes || used != static_cast<size_t>(rowBytes)) {
+      assembly.resize(static_cast<size_t>(size));
       for (int32_t row = 0; row < format.height; ++row) {
-        uint8_t* out = packet->data + row * rowBytes;
+        uint8_t* out = assembly.data() + row * rowBytes;
         std::memcpy(out, bottomRow + row * stride, used);
         std::memset(out + used, 0, static_cast<size_t>(rowBytes) - used);
       }
+      payload = assembly.data();
     }
+    packet->data = const_cast<uint8_t*>(payload);
+    packet->size = static_cast<int>(size);
     if (frames == 0 && format.bitsPerPixel == 8) {
       uint8_t* palette = av_packet_new_side_data(packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
       if (palette == nullptr) {
@@ -184,7 +195,16 @@ struct MovieWriter::State {
     if (broken) return kAviNoRoom;
     const int64_t rawSize = DibRowBytes(format.width, format.bitsPerPixel) * format.height;
     if (!RoomFor(std::max(rawSize, largestPacket))) return kAviNoRoom;
-    if (av_frame_make_writable(frame) < 0) return kAviOutOfMemory;
+    // A frame the encoder still holds (frame threads) is replaced by a new
+    // one, not copied: every pixel of it is written below.
+    if (!av_frame_is_writable(frame)) {
+      const AVPixelFormat pixels = static_cast<AVPixelFormat>(frame->format);
+      av_frame_unref(frame);
+      frame->format = pixels;
+      frame->width = format.width;
+      frame->height = format.height;
+      if (av_frame_get_buffer(frame, 0) < 0) return kAviOutOfMemory;
+    }
     // Bottom-up rows read top down through a negative stride.
     const uint8_t* top = bottomRow + (format.height - 1) * stride;
     const int negative = static_cast<int>(-stride);
@@ -270,9 +290,11 @@ int MovieWriter::Open(const std::filesystem::path& file, const MovieFormat& form
   }
   if (!format.streamName.empty()) av_dict_set(&state->stream->metadata, "title", format.streamName.c_str(), 0);
 
-  // "file:" keeps a name with a colon from naming another protocol.
-  const std::string url = "file:" + file.string();
-  if (avio_open(&state->muxer->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) return kAviCannotCreate;
+  // The file opened by its name as it stands (no protocol prefix); a
+  // frame's bytes go to it in one write from where they lie.
+  if (!state->output.Open(file.string())) return kAviCannotCreate;
+  state->muxer->pb = state->output.Context();
+  state->muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "flipped_raw_rgb", "1", 0);
   const int header = avformat_write_header(state->muxer, &options);
@@ -305,7 +327,8 @@ int MovieWriter::Close() {
     }
   }
   if (av_write_trailer(state.muxer) < 0) result = kAviWriteFailed;
-  if (state.muxer->pb != nullptr && avio_closep(&state.muxer->pb) < 0) result = kAviWriteFailed;
+  state.muxer->pb = nullptr;
+  if (state.output.Close() < 0) result = kAviWriteFailed;
   m_state.reset();
   return result;
 }

@@ -391,6 +391,26 @@ TEST_F(DownloadTest, FormClosedDuringTheTransferIsNotReportedAsDone) {
   EXPECT_TRUE(ChannelFree());
 }
 
+TEST_F(DownloadTest, ABlockWriteThatFailsEndsTheTransferWithItsCodeAndIsNotReportedAsDone) {
+  Camera("4");
+  const std::string path = File("big.dat", Body(1000));
+  form->Controls().SetText("txtFileToSend", path);
+  Svc().gbolWriteFileFormLoaded = -1;
+  const size_t before = camera->ReceivedBytes().size();
+  // The channel goes once two blocks are out: the third block's write fails.
+  waits->WhenDoEvents([&] { return camera->ReceivedBytes().size() >= before + 256; },
+                      [this] {
+                        Disconnect();
+                        Cam().gSerialRef = nullptr;
+                      });
+  ExpectBox("Error while sending data to camera", 1);
+  const int32_t result = form->sendFile(true);  // no text 248
+  EXPECT_LT(result, 0);
+  EXPECT_EQ(Writes(before).size(), 2u);
+  EXPECT_NE(form->Controls().Text("lblProgramm"), "finished");
+  EXPECT_TRUE(ChannelFree());
+}
+
 TEST_F(DownloadTest, TerminalListsRepliesByLineOrInHexAndSilenceAsNoRx) {
   Camera("4");
   nvi::EmuCameraFaults faults;

@@ -229,6 +229,13 @@ TEST_F(FilesTest, TheHeaderReaderCountsTenAndTwelveBitsAsSixteen) {
   EXPECT_FALSE(control.GetFileInfo(Write("huge.bmp", Bitmap(40000, 1, 8, GreyPalette(), std::vector<uint8_t>(40000, 0))), &w,
                                    &h, &row, &bpp));
   EXPECT_EQ(w + h + row + bpp, 0);
+  // The strict header check ends at 32767 rows: a header of 32768 rows is no
+  // bitmap at all, one of 32767 is read from its headers alone.
+  EXPECT_FALSE(control.GetFileInfo(Write("tall.bmp", Bitmap(1, 32768, 8, GreyPalette(), {})), &w, &h, &row, &bpp));
+  EXPECT_EQ(w + h + row + bpp, 0);
+  EXPECT_TRUE(control.GetFileInfo(Write("tallest.bmp", Bitmap(1, 32767, 8, GreyPalette(), {})), &w, &h, &row, &bpp));
+  EXPECT_EQ(h, 32767);
+  EXPECT_EQ(row, 4);
   EXPECT_FALSE(control.GetFileInfo(Path("missing.bmp"), &w, &h, &row, &bpp));
 }
 

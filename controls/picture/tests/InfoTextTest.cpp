@@ -1,12 +1,15 @@
 // The info text rows: the height rule through a fixed measurer, the reserved
 // lengths and line queries, the rendering into an 8-bit and a 24-bit display
-// (the nearest grey, the cut second line), the rows' place in the display
-// bitmap, and the measuring path's out-of-memory error.
+// (the nearest grey, the cut second line, no line drawn that does not fit
+// wholly), the rows' place in the display bitmap, and the measuring path's
+// out-of-memory error.
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -128,6 +131,50 @@ TEST(InfoTextTest, ATooLongSecondLineIsCutWithDotsButKeptWhole) {
   image.InfoText().SetText("x", "100 % done");
   image.UpdateInfoText();
   EXPECT_EQ(image.InfoText().Line2Drawn(), QStringList{"100 % done"});
+}
+
+TEST(InfoTextTest, ALineThatDoesNotFitTheRowsWhollyIsNotDrawn) {
+  CImage image;
+  CInfoText& text = image.InfoText();
+  // The height of one line of the font, as a text layout makes it.
+  QTextLayout probe("word", text.Font());
+  probe.beginLayout();
+  QTextLine line = probe.createLine();
+  line.setLineWidth(1000);
+  probe.endLayout();
+  const int lineHeight = int(std::ceil(line.height()));
+  ASSERT_GT(lineHeight, 4);
+  // 600 rows; line 1 measured so that two and three quarter lines of line 2
+  // are left below it: two are drawn, the third not even in part.
+  const int room = 2 * lineHeight + lineHeight * 3 / 4;
+  const int first = 600 - 1 - room;
+  text.SetMeasurer([first](const QString& measured, int width, bool) {
+    return CInfoText::Extent{width, measured == "line one" ? first : 300};
+  });
+  QString longText;
+  for (int i = 0; i < 200; ++i) longText += QString("word%1 ").arg(i);
+  text.SetText("line one", longText);
+  text.SetVisible(true);
+  std::vector<uint8_t> frame(size_t(200) * 4, 0);
+  ASSERT_EQ(image.SetSource(frame.data(), 200, 4, 8), 0);
+  ASSERT_EQ(image.DisplayInfoRows(), 600);
+  const QStringList drawn = text.Line2Drawn();
+  ASSERT_EQ(drawn.size(), 2) << drawn.join('|').toStdString();
+  EXPECT_TRUE(drawn.last().endsWith("...")) << drawn.last().toStdString();
+  // Below the second line the rows keep their background.
+  int marked = 0;
+  for (int y = first + 1 + 2 * lineHeight; y < 600; ++y) {
+    const uint8_t* row = image.DisplayRow(4 + y);
+    for (int x = 0; x < 200; ++x) marked += row[x] != 255;
+  }
+  EXPECT_EQ(marked, 0) << "pixels of a third line below row " << first + 1 + 2 * lineHeight;
+  // The rows of the two lines hold text.
+  int inked = 0;
+  for (int y = first + 1; y < first + 1 + 2 * lineHeight; ++y) {
+    const uint8_t* row = image.DisplayRow(4 + y);
+    for (int x = 0; x < 200; ++x) inked += row[x] != 255;
+  }
+  EXPECT_GT(inked, 20);
 }
 
 TEST(InfoTextTest, AnImageOf32767RowsWithTheTextShownHasNoPicture) {

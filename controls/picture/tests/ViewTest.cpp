@@ -96,6 +96,15 @@ TEST(ViewTest, PanIsKeptInWindowPixelsAndReadInImagePixels) {
   view.Layout();
   EXPECT_TRUE(view.Centred());
   EXPECT_EQ(view.ImageRect(), before);
+  // A pan that is no multiple of the zoom is read truncated toward zero:
+  // 7.5 / 2 = 3.75 gives 3, -7.5 / 2 = -3.75 gives -3 (neither 4 nor -4).
+  for (auto [pan, read] : {std::pair<double, int32_t>{7.5, 3}, {-7.5, -3}, {1.5, 0}, {-1.5, 0}}) {
+    view.ZeroPan();
+    view.PanBy(pan, pan);
+    view.Layout();
+    EXPECT_EQ(view.ViewCX(), read) << pan;
+    EXPECT_EQ(view.ViewCY(), read) << pan;
+  }
 }
 
 TEST(ViewTest, ZoomingKeepsThePixelUnderTheCentre) {

@@ -374,6 +374,18 @@ TEST_F(ScrollBarModelTest, PositionsBeyondSixteenBitsAreSkippedByTheMouseHandler
   model.ThumbMouse(0);
   EXPECT_EQ(Top(), -120);
   EXPECT_EQ(events.values.size(), 2u);
+  // -32768 itself fits 16 bits. A thumb of 65596 twips at 0 on a 3000-twip
+  // track, no snapping (step round(2910 / 100000) = 0), pressed 30 into it:
+  // p = 30, p - s / 2 = 30 - 32798 = -32768 is kept, which is not below
+  // 30 - s / 2 = -32768 but below 3000 - 32798 - 60 = -29858, so the thumb
+  // goes to p + 30 = -32738 (a refused -32768 would leave p at 30 and the
+  // thumb at -29858).
+  model.Resize(255, 3000);
+  model.SetMax(100000);
+  model.SetImage(0, {0, 0, 43, 65596});
+  model.ThumbMouse(30);
+  EXPECT_EQ(Top(), -32738);
+  EXPECT_EQ(events.values.size(), 3u);
 }
 
 }  // namespace

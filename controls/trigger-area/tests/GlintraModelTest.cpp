@@ -109,12 +109,19 @@ TEST_F(GlintraModelTest, TheLimitLetsRefuseWhatCrossesABoundWithTheirMessages) {
   model().SetGTMaximumHeight(2000);
   EXPECT_EQ(model().GTMaximumHeight(), 1024);
   EXPECT_EQ(Area()[3], 1) << "the area's height follows downwards only";
+  // The sensor's own height is taken as it is; one row more is too big.
+  model().SetGTMaximumHeight(1024);
+  EXPECT_EQ(model().GTMaximumHeight(), 1024);
+  ExpectBox(kHeightTooBig, 1);
+  model().SetGTMaximumHeight(1025);
+  EXPECT_EQ(model().GTMaximumHeight(), 1024);
 
-  ASSERT_EQ(ui.Boxes().size(), 4u);
+  ASSERT_EQ(ui.Boxes().size(), 5u);
   EXPECT_EQ(ui.Boxes()[0].title, "Error - 9996");
   EXPECT_EQ(ui.Boxes()[1].title, "Error - 9997");
   EXPECT_EQ(ui.Boxes()[2].title, "Error - 9999");
   EXPECT_EQ(ui.Boxes()[3].title, "Error - 9998");
+  EXPECT_EQ(ui.Boxes()[4].title, "Error - 9998");
   for (const auto& box : ui.Boxes()) EXPECT_EQ(box.style, 0u) << "one OK button";
 
   for (auto [given, kept] : {std::pair<int16_t, int16_t>{300, 255}, {0, 1}, {-4, 1}, {77, 77}}) {

@@ -191,6 +191,55 @@ TEST(Avi2Lib, LossyCompressorsFollowTheQuality) {
     }
 }
 
+// The Huffman tables (class and id, then the 16 code counts) of a JPEG
+// picture's DHT segments, up to its scan.
+std::vector<std::vector<uint8_t>> HuffmanTables(const std::vector<uint8_t>& jpeg) {
+  std::vector<std::vector<uint8_t>> tables;
+  size_t i = 2;
+  while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
+    const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+    if (jpeg[i + 1] == 0xC4) {
+      for (size_t k = i + 4; k + 17 <= i + 2 + length;) {
+        std::vector<uint8_t> table(jpeg.begin() + k, jpeg.begin() + k + 17);
+        size_t symbols = 0;
+        for (int n = 1; n <= 16; ++n) symbols += table[n];
+        tables.push_back(table);
+        k += 17 + symbols;
+      }
+    }
+    i += 2 + length;
+  }
+  return tables;
+}
+
+// The encoder cuts a large picture into slices when it may use slice
+// threads, and then codes it with the example tables of the JPEG standard;
+// a picture whole in one thread gets tables made for it, which for this
+// picture are not those.
+TEST(Avi2Lib, MotionJpegPicturesCarryTablesMadeForThem) {
+  TempFolder folder;
+  const fs::path file = folder.path / "mjpeg.avi";
+  AviWriterOptions opt = Options(1280, 1040, 24, 25, "MJPG", 7000);
+  ASSERT_EQ(AVIOpenFile(file.c_str(), &opt), 0);
+  Picture picture = MakePicture(1280, 1040, 24, 5, true);
+  auto d = picture.Descriptor();
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(AVIWriteDIB2(&opt, &d), 0);
+  ASSERT_EQ(AVICloseFile(&opt), 0);
+  EXPECT_EQ(FirstStream(Probe(file))["nb_read_frames"].toString(), "3");
+  const fs::path dump = folder.path / "frame0.jpg";
+  Walk(file, 0, dump);
+  const std::vector<std::vector<uint8_t>> tables = HuffmanTables(ReadAll(dump));
+  ASSERT_EQ(tables.size(), 4u);
+  // Annex K of the JPEG standard: the code counts of its luminance DC table
+  // (K.3) and luminance AC table (K.5).
+  const std::vector<uint8_t> exampleDc{0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> exampleAc{0x10, 0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D};
+  for (const std::vector<uint8_t>& table : tables) {
+    EXPECT_NE(table, exampleDc);
+    EXPECT_NE(table, exampleAc);
+  }
+}
+
 TEST(Avi2Lib, RefusalsAreNegativeAndLeaveTheFileWhole) {
   TempFolder folder;
   const fs::path file = folder.path / "refusals.avi";

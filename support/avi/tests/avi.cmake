@@ -12,7 +12,8 @@ target_link_libraries(QvAviTestSupport PUBLIC QvAvi QvPlatform Qt6::Core)
 target_compile_definitions(QvAviTestSupport PRIVATE AVI_WALK_SCRIPT="${avi_tests}/avi_walk.py")
 
 qv_add_test(avi_tests LABEL avi
-  SOURCES ${avi_tests}/Avi2LibTest.cpp ${avi_tests}/AviFileTest.cpp
+  SOURCES ${avi_tests}/Avi2LibTest.cpp ${avi_tests}/AviFileTest.cpp ${avi_tests}/CompressorCatalogueTest.cpp
+    ${avi_tests}/FileOutputTest.cpp
   LIBS AVI2LIB QvAvi QvAviTestSupport PkgConfig::FFMPEG)
 
 # 1,800 frames of 1280 x 1024 (2.4 GB) on /dev/shm or the build folder.

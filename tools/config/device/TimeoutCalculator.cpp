@@ -29,7 +29,8 @@ TimeoutResults ComputeTimeouts(const TimeoutInputs& in) {
     const uint32_t lineBytes = in.imageSize / lines;
     packet = Truncated((static_cast<double>(in.packetSize) / lineBytes) * packet);
   }
-  if (in.linkType == 1) packet *= 10;
+  // Held at the largest value like the other results, not wrapped.
+  if (in.linkType == 1) packet = packet > 0xFFFFFFFFu / 10 ? 0xFFFFFFFFu : packet * 10;
   if (packet < 20) packet = 20;
   out.packet = packet;
   out.request = in.maxRequestTime;

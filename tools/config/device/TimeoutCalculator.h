@@ -26,7 +26,8 @@ struct TimeoutResults {
 
 // Real divisions in double, truncated toward zero. While an input would
 // divide by zero (a packet size of 0, or more lines than image bytes in
-// line-scan mode) every result is 0; a first-packet time below 0 gives 0.
+// line-scan mode) every result is 0; a first-packet time below 0 gives 0; a
+// result beyond 32 bits is held at 4294967295.
 TimeoutResults ComputeTimeouts(const TimeoutInputs& in);
 
 }  // namespace tavrel

@@ -55,9 +55,10 @@ TEST(DeviceRules, ThePacketSizeSpinRoundsDownToAMultipleOf32ThenStepsWithinTheRa
     int direction;
     uint32_t result;
   };
+  // 1010 = 31 x 32 + 18 (= 63 x 16 + 2) goes down to 992 before its step.
   const Case cases[] = {
-      {"1000", 1, 1024}, {"1000", -1, 960}, {"32", -1, 32},     {"16224", 1, 16224},
-      {"0", -1, 32},     {"", 1, 32},       {"16256", 1, 16224}, {"64", 1, 96},
+      {"1000", 1, 1024}, {"1000", -1, 960},   {"32", -1, 32}, {"16224", 1, 16224}, {"0", -1, 32},
+      {"", 1, 32},       {"16256", 1, 16224}, {"64", 1, 96},  {"1010", 1, 1024},   {"1010", -1, 960},
   };
   for (const Case& c : cases) EXPECT_EQ(SteppedPacketSize(c.text, c.direction), c.result) << c.text;
   EXPECT_EQ(PacketSizeAfterModeChange("16256"), 16224u);
@@ -99,6 +100,12 @@ TEST(TimeoutCalculator, TheFormulasInTheirOrder) {
       {{1048576, 0, 5000, 0, false, 1}, {0, 0, 0}},   // packet size 0
       {{100, 0, 5000, 1440, true, 200}, {0, 0, 0}},   // more lines than bytes
       {{1048576, 0, 5000, 1440, true, 0}, {4989, 20, 5000}},  // no lines: one line
+      // Results above 32 bits are held at the largest: one byte a line,
+      // 16224 / 1 x trunc(2147483647 / 2) = 1.7e13; one packet of a
+      // 2147483647 ms request, times 10 on the slower link.
+      {{16384, 0, 2147483647, 16224, true, 16384}, {2147483646, 4294967295u, 2147483647}},
+      {{32, 1, 2147483647, 1440, false, 1}, {2147483646, 4294967295u, 2147483647}},
+      {{32, 1, 429496729, 1440, false, 1}, {429496728, 4294967290u, 429496729}},
   };
   for (const Case& c : cases) {
     const TimeoutResults out = ComputeTimeouts(c.in);

@@ -29,6 +29,11 @@ TEST(InterPacketDelay, TheDelayForARateOnALink) {
       {20000000, LINK_100_MBITS, 144000, 72000, 0, "0, Data rate > link speed!"},
       {100, LINK_100_MBITS, 144000, 14400000000.0, 65535, "65535, but computed higher!"},
       {10, LINK_10_MBITS, 1440000, 144000000000.0, 65535, "65535, but computed higher!"},
+      // (205714.28... - 144000) / 30 = 2057.14...: rounded up.
+      {7000000, LINK_100_MBITS, 144000, 1440000000000.0 / 7000000, 2058, "2058"},
+      // (2110044.69... - 144000) / 30 = 65534.82...: rounded up to exactly
+      // 65535, which still fits and shows as a number.
+      {682450, LINK_100_MBITS, 144000, 1440000000000.0 / 682450, 65535, "65535"},
   };
   for (const Case& c : cases) {
     const auto f = ComputeInterPacketDelay(c.rate, 1310720, c.link, 1440);

@@ -74,11 +74,11 @@ TEST_F(ConnectionGbitTest, AnotherCameraTypeGetsTheShortTimeout) {
 // labels show the frame's inputs.
 TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
   // A busy machine may hold the emulated interface up within a frame for
-  // longer than the time-out the grabber allows between two of its packets
-  // (a share of the request time-out, 20 ms for the camera's frames), and
-  // live ends after a few frames that time out: the grabber's ini file gives
-  // time-outs that the machine does not reach.
-  StartCamera("127.0.0.172", 0xB2, "7500", "RequestTimeOut=30000\r\nPacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n");
+  // longer than the grabber waits for a frame's first or next packet when
+  // its ini file names no such time-out (a share of the request time-out
+  // for each packet), and live ends after a few frames that time out: the
+  // ini file gives packet time-outs that the machine does not reach.
+  StartCamera("127.0.0.172", 0xB2, "7500", "PacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n");
   KeepMemoryWordOfAnEarlierSession();
   auto& n = *neighbours;
   InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &n.profile});

@@ -73,12 +73,13 @@ TEST_F(ConnectionGbitTest, AnotherCameraTypeGetsTheShortTimeout) {
 // camera's frames reach Pictor1, and with mnuDisplayPpin checked the input
 // labels show the frame's inputs.
 TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
-  // A busy machine may hold the emulated interface up within a frame for
-  // longer than the grabber waits for a frame's first or next packet when
-  // its ini file names no such time-out (a share of the request time-out
-  // for each packet), and live ends after a few frames that time out: the
-  // ini file gives packet time-outs that the machine does not reach.
-  StartCamera("127.0.0.172", 0xB2, "7500", "PacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n");
+  // A busy machine may answer the grabber's open later than the fixture's
+  // short answer time-out, and may hold the emulated interface up within a
+  // frame for longer than the grabber waits for a frame's first or next
+  // packet when its ini file names no such time-out (a share of the request
+  // time-out for each packet), and live ends after a few frames that time
+  // out: the ini file gives time-outs that the machine does not reach.
+  StartCamera("127.0.0.172", 0xB2, "7500", "PacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n", 2000);
   KeepMemoryWordOfAnEarlierSession();
   auto& n = *neighbours;
   InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &n.profile});

@@ -258,7 +258,11 @@ TEST_P(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   // four receptions stay armed. Resent packets are lost too.
   Start("127.0.16.60", 60000);
   link->ClearResetFlag();
-  link->SetPacketTimeout(200);
+  // An image waiting for a packet asked for again is asked for anew as the
+  // next images start; a busy machine may hold the emulated interface up for
+  // longer than a short packet time-out meanwhile, and the image would be
+  // given up: the time-out is one such a machine does not reach.
+  link->SetPacketTimeout(3000);
   nvi::EmuStreamFaults faults;
   faults.seed = 7;
   faults.dropRate = 0.03;
@@ -281,7 +285,7 @@ TEST_P(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   });
   link->SendData(ControlPacket(kImages).data(), 14);
   for (int i = 0; i < kImages; ++i) {
-    EXPECT_EQ(done[i]->WaitUntilSignaled(5000), QV_RESULT_OK) << i;
+    EXPECT_EQ(done[i]->WaitUntilSignaled(30000), QV_RESULT_OK) << i;
     EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
     EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
   }

@@ -60,7 +60,7 @@ function(qv_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
-  if(QV_SANITIZE)
+  if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   if(NOT ARG_TIMEOUT)
@@ -80,15 +80,15 @@ function(qv_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   # A sanitizer build only compiles the benchmarks, so that none rots.
-  if(QV_SANITIZE)
+  if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
   endif()
 endfunction()
 
-# qv_stamp_version_notes(): links the version note (QvVersionNote, an object
-# library of platform/) into every program and shared library defined so
-# far, in every folder. Called once, after all folders are added.
-function(qv_stamp_version_notes)
+# qv_binaries(out): every program, shared library and module defined so far,
+# in every folder.
+function(qv_binaries out)
+  set(binaries)
   set(pending ${CMAKE_SOURCE_DIR})
   while(pending)
     list(POP_FRONT pending dir)
@@ -98,8 +98,35 @@ function(qv_stamp_version_notes)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-        target_link_libraries(${target} PRIVATE QvVersionNote)
+        list(APPEND binaries ${target})
       endif()
     endforeach()
   endwhile()
+  set(${out} ${binaries} PARENT_SCOPE)
+endfunction()
+
+# qv_stamp_version_notes(): links the version note (QvVersionNote, an object
+# library of platform/) into every program and shared library defined so
+# far, in every folder. Called once, after all folders are added.
+function(qv_stamp_version_notes)
+  qv_binaries(binaries)
+  foreach(target IN LISTS binaries)
+    target_link_libraries(${target} PRIVATE QvVersionNote)
+  endforeach()
+endfunction()
+
+# qv_keep_exit_handlers_in_their_libraries(): in a thread-checker build, links
+# every shared library and module with its own atexit (QvLibraryAtExit, an
+# object library of platform/), onto which its calls of atexit are wrapped, so
+# that a library unloaded by dlclose takes its exit handlers with it. Called
+# once, after all folders are added.
+function(qv_keep_exit_handlers_in_their_libraries)
+  qv_binaries(binaries)
+  foreach(target IN LISTS binaries)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE QvLibraryAtExit)
+      target_link_options(${target} PRIVATE -Wl,--wrap=atexit)
+    endif()
+  endforeach()
 endfunction()

@@ -270,7 +270,12 @@ void EmuDataChannel::Pace(uint64_t bytes) {
   double rate = rate_;
   if (rate <= 0) return;
   auto now = std::chrono::steady_clock::now();
-  auto due = pacer_.Sent(bytes, rate, now);
+  std::chrono::steady_clock::time_point due;
+  {
+    // A run started by the host restarts the schedule under the lock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    due = pacer_.Sent(bytes, rate, now);
+  }
   if (due > now + std::chrono::microseconds(200)) std::this_thread::sleep_until(due);
 }
 

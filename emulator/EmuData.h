@@ -247,7 +247,7 @@ class EmuDataChannel {
   std::atomic<bool> silent_{false};
   size_t keptImages_ = 8;
 
-  mutable std::mutex mutex_;  // faults, kept images, run state, stats
+  mutable std::mutex mutex_;  // faults, kept images, run state, stats, the pacer
   std::condition_variable cv_;
   EmuStreamFaults faults_;
   std::mt19937_64 random_;

@@ -241,7 +241,9 @@ uint64_t CRecStream::FreeSpace(uint32_t w, uint32_t r, uint64_t& contiguous) con
 }
 
 uint32_t CRecStream::CalcFreeBuffer(uint32_t* contiguous1, uint32_t* contiguous2) {
+  std::unique_lock<std::mutex> lock(stateMutex_);
   if (!open_) {
+    lock.unlock();
     if (contiguous1 != nullptr) *contiguous1 = 0;
     if (contiguous2 != nullptr) *contiguous2 = 0;
     return 0;
@@ -249,6 +251,7 @@ uint32_t CRecStream::CalcFreeBuffer(uint32_t* contiguous1, uint32_t* contiguous2
   work_.Set();
   uint64_t contiguous = 0;
   uint64_t free = FreeSpace(writeIndex_.load(), readIndex_.load(), contiguous);
+  lock.unlock();
   if (contiguous1 != nullptr) *contiguous1 = static_cast<uint32_t>(contiguous);
   if (contiguous2 != nullptr) *contiguous2 = static_cast<uint32_t>(contiguous);
   return static_cast<uint32_t>(free);
@@ -346,8 +349,11 @@ int32_t CRecStream::Write(const void* block, uint32_t length, uint32_t* freeSpac
   }
   const uint64_t end = static_cast<uint64_t>(fill_) + length;
   const uint32_t newW = static_cast<uint32_t>((w + end / bufferSize_) % ringBuffers_);
-  fill_ = static_cast<uint32_t>(end % bufferSize_);
-  writeIndex_.store(newW);
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    fill_ = static_cast<uint32_t>(end % bufferSize_);
+    writeIndex_.store(newW);
+  }
   work_.Set();
   return result;
 }
@@ -501,15 +507,18 @@ void CRecStream::StopWriter() {
 }
 
 void CRecStream::ReleaseOpenState() {
-  open_ = false;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    open_ = false;
+    readIndex_ = 0;
+    writeIndex_ = 0;
+    fill_ = 0;
+    ringSize_ = 0;
+    ringBuffers_ = 0;
+  }
   file_.reset();
   ring_.Release();
   buffers_.clear();
-  readIndex_ = 0;
-  writeIndex_ = 0;
-  fill_ = 0;
-  ringSize_ = 0;
-  ringBuffers_ = 0;
 }
 
 int32_t CRecStream::Close() {

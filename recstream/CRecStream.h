@@ -20,10 +20,12 @@
 // is appended when the file is closed, so the file holds exactly the bytes
 // that Write accepted.
 //
-// Open, Write, CalcFreeBuffer and Close come from one caller thread; the
-// only other thread is the writer. The write index and fill belong to the
-// caller, the read index to the writer; each side publishes its index only
-// after it is done with the buffers it passes on.
+// Open, Write and Close come from one caller thread; the only other thread
+// is the writer. The write index and fill belong to the caller, the read
+// index to the writer; each side publishes its index only after it is done
+// with the buffers it passes on. CalcFreeBuffer may also be called from a
+// second thread while the caller writes: the caller changes the fill, its
+// index and the ring's shape under stateMutex_, which CalcFreeBuffer takes.
 class QV_EXPORT CRecStream {
  public:
   static constexpr int32_t kVersion = 0x40001;
@@ -83,7 +85,10 @@ class QV_EXPORT CRecStream {
   void SetTuneTrialBytes(uint64_t bytes) { tuneTrialBytes_ = bytes; }
   uint32_t WriteIndex() const { return writeIndex_.load(); }
   uint32_t ReadIndex() const { return readIndex_.load(); }
-  uint32_t Fill() const { return fill_; }
+  uint32_t Fill() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return fill_;
+  }
   bool IsOpen() const { return open_.load(); }
   bool RingLocked() const { return ring_.Locked(); }
   // Open maps the ring but touches none of its pages; the writer makes them
@@ -148,6 +153,10 @@ class QV_EXPORT CRecStream {
   uint32_t clusterSize_ = 0;
   std::atomic<uint32_t> readIndex_{0};
   std::atomic<uint32_t> writeIndex_{0};
+  // Held by the caller while it changes fill_, writeIndex_ or the ring's
+  // shape of an open file, and by CalcFreeBuffer, which may be called from
+  // another thread.
+  mutable std::mutex stateMutex_;
   uint32_t fill_ = 0;
   uint32_t bufferSize_ = 0;
   uint32_t ringSize_ = 0;

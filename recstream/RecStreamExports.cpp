@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "CRecStream.h"
@@ -20,7 +21,9 @@ RecordReader g_reader;
 FrameRepacker g_repacker;
 
 int32_t g_frameCounter = 0;
-uint32_t g_lastFreeSpace = 0;
+// The free space last seen: WriteN sets it on the writing thread while
+// another thread of the caller may poll GetWriteN.
+std::atomic<uint32_t> g_lastFreeSpace{0};
 RecDiskInfo g_disk;
 uint32_t g_retryWaitMs = 10;
 uint32_t g_retries = 501;
@@ -44,6 +47,15 @@ uint32_t FirstWord(const void* block, uint32_t length) {
     }
   }
   return word;
+}
+
+// Queues the block once; free receives the free space the write found,
+// which is also kept.
+int32_t WriteKeepingFreeSpace(const void* block, uint32_t length, uint32_t& free) {
+  free = g_lastFreeSpace.load();
+  const int32_t result = g_writer.Write(block, length, &free, 0, 0, -1);
+  g_lastFreeSpace.store(free);
+  return result;
 }
 
 }  // namespace
@@ -72,7 +84,8 @@ int32_t OpenN(const char* fileName, int32_t, int32_t, int32_t disposition) {
 }
 
 int32_t WriteN(const void* block, uint32_t frameSize, uint32_t length) {
-  int32_t result = g_writer.Write(block, length, &g_lastFreeSpace, 0, 0, -1);
+  uint32_t free = 0;
+  int32_t result = WriteKeepingFreeSpace(block, length, free);
   if (result == -11) {
     qv::platform::SleepMilliseconds(10);
     return result;
@@ -82,10 +95,10 @@ int32_t WriteN(const void* block, uint32_t frameSize, uint32_t length) {
   }
   for (uint32_t retry = 1; retry <= g_retries; ++retry) {
     qv::platform::SleepMilliseconds(g_retryWaitMs);
-    result = g_writer.Write(block, length, &g_lastFreeSpace, 0, 0, -1);
+    result = WriteKeepingFreeSpace(block, length, free);
     RecDebugPrint("inttimeOut:%d dwFreeBuffer after WriteN  %d  frames:%d  %u frames:%d to write.  retcode:%d\n",
-                  static_cast<int32_t>(retry), static_cast<int32_t>(g_lastFreeSpace),
-                  frameSize != 0 ? static_cast<int32_t>(g_lastFreeSpace / frameSize) : 0, FirstWord(block, length),
+                  static_cast<int32_t>(retry), static_cast<int32_t>(free),
+                  frameSize != 0 ? static_cast<int32_t>(free / frameSize) : 0, FirstWord(block, length),
                   frameSize != 0 ? static_cast<int32_t>(length / frameSize) : 0, result);
     if (result >= 0) {
       return result;
@@ -102,8 +115,9 @@ int32_t WriteN_GenareteFrameCounter(int32_t, void* block, uint32_t length) {
     if (length >= 1) p[0] = static_cast<uint8_t>(g_frameCounter & 0xFF);
     if (length >= 2) p[1] = static_cast<uint8_t>((g_frameCounter >> 8) & 0xFF);
   }
-  int32_t result = g_writer.Write(block, length, &g_lastFreeSpace, 0, 0, -1);
-  if (length != 0 && g_lastFreeSpace / length < 100) {
+  uint32_t free = 0;
+  int32_t result = WriteKeepingFreeSpace(block, length, free);
+  if (length != 0 && free / length < 100) {
     qv::platform::SleepMilliseconds(1);
   }
   if (result == -10) {
@@ -116,8 +130,9 @@ uint32_t GetWriteN(uint32_t milliseconds) {
   if (milliseconds != 0) {
     qv::platform::SleepMilliseconds(milliseconds);
   }
-  g_lastFreeSpace = g_writer.CalcFreeBuffer(nullptr, nullptr);
-  return g_lastFreeSpace;
+  const uint32_t free = g_writer.CalcFreeBuffer(nullptr, nullptr);
+  g_lastFreeSpace.store(free);
+  return free;
 }
 
 int32_t CloseN(void) { return g_writer.Close(); }

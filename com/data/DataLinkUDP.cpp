@@ -165,6 +165,9 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   std::string path;
   {
     GateHold hold(m_gate);
+    m_held.clear();
+    m_heldBytes = 0;
+    if (granted > 0) m_heldLimit = static_cast<size_t>(granted);
     OpenRing();
     path = GetReceptionPathText();
   }
@@ -176,6 +179,8 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
 
 uint32_t DataLinkUDP::Flush() {
   GateHold hold(m_gate);
+  m_held.clear();
+  m_heldBytes = 0;
   if (m_useRing) m_ring.Drain();
   while (m_link.BytesAvailable() > 0) {
     if (m_link.Receive(m_buffer[0], RECEIVE_BUFFER_SIZE, 10) <= 0) break;
@@ -208,6 +213,7 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
       s.retryListSize = DataReceiverSetting::MAX_RETRY_LIST_SIZE;
       m_receiver.AddRequest(record, memory, size, event, &s);
     }
+    m_heldHaveTaker = !m_held.empty();
   }
   return m_pendingRequests.Release(1);
 }
@@ -326,8 +332,29 @@ void DataLinkUDP::HandleBatch(uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     if (i < planned && m_plan[i].place != nullptr)
       m_receiver.HandlePacket(m_buffer[i], m_plan[i].place, payload);
-    else
-      m_receiver.HandlePacket(m_buffer[i], m_batch[i].msg_len);
+    else if (!m_receiver.HandlePacket(m_buffer[i], m_batch[i].msg_len))
+      Hold(m_buffer[i], m_batch[i].msg_len);
+  }
+}
+
+void DataLinkUDP::Hold(const uint8_t* datagram, uint32_t size) {
+  // Beyond the limit the datagram is lost, as it would have been to a full
+  // socket buffer.
+  if (m_heldBytes + size > m_heldLimit) return;
+  m_held.emplace_back(datagram, datagram + size);
+  m_heldBytes += size;
+}
+
+void DataLinkUDP::OfferHeld() {
+  m_heldHaveTaker = false;
+  std::deque<std::vector<uint8_t>> offered;
+  offered.swap(m_held);
+  m_heldBytes = 0;
+  for (std::vector<uint8_t>& datagram : offered) {
+    const uint32_t size = static_cast<uint32_t>(datagram.size());
+    if (m_receiver.HandlePacket(datagram.data(), size)) continue;
+    m_heldBytes += size;
+    m_held.push_back(std::move(datagram));
   }
 }
 
@@ -358,7 +385,8 @@ uint32_t DataLinkUDP::Run() {
         {
           GateHold hold(m_gate);
           if (m_receiver.GetActiveCount() == 0) break;
-          wait = std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
+          // A reception added meanwhile may take what is held at once.
+          wait = m_heldHaveTaker ? 0 : std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
         }
         if (IsStopping()) return 0;
         WaitReadable(wait);
@@ -371,6 +399,8 @@ uint32_t DataLinkUDP::Run() {
         if (m_receiver.GetActiveCount() == 0) break;
         try {
           t_batchTime = Timeout::SystemTime();
+          // What was held came before anything still waiting to be read.
+          if (m_heldHaveTaker) OfferHeld();
           count = ReceiveBatch();
           HandleBatch(count);
           // Time-outs and resend requests after every receive attempt.

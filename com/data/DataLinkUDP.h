@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "DataLink.h"
 #include "DataReceiver.h"
@@ -28,6 +30,9 @@ class CmdLink;
 // bound (so the device gets no port-unreachable answers) and carries the
 // resend requests and control words; each datagram then takes the same road
 // through the receiver. The path is chosen at Connect.
+// A datagram that no reception takes when it comes (none is armed for its
+// image yet, while the socket is read past it for packets asked for again)
+// is held for the receptions armed next, as the socket would have held it.
 class DataLinkUDP : public QvThread, public DataLink, public RequestManager, public RetryEngine {
  public:
   static constexpr uint32_t RECEIVE_BUFFER_SIZE = 16384;
@@ -120,6 +125,12 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   void HandleBatch(uint32_t count);
   // Waits at most `wait` ms for a datagram (without the gate).
   void WaitReadable(uint32_t wait);
+  // Keeps a datagram no reception took, while the held ones stay within the
+  // socket buffer the system granted (under the gate).
+  void Hold(const uint8_t* datagram, uint32_t size);
+  // Hands the held datagrams to the receptions, in order; those still not
+  // taken stay held (under the gate).
+  void OfferHeld();
 
   uint8_t m_buffer[RECEIVE_BATCH][RECEIVE_BUFFER_SIZE];
   mmsghdr m_batch[RECEIVE_BATCH];
@@ -127,4 +138,10 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   DataReceiver::Planned m_plan[RECEIVE_BATCH];  // the packets the batch expected
   uint32_t m_planned = 0;
   uint32_t m_take = RECEIVE_BATCH;  // datagrams the last batch could take
+  // The datagrams held for receptions armed later, oldest first (under the
+  // gate); offered again once a reception has been added.
+  std::deque<std::vector<uint8_t>> m_held;
+  size_t m_heldBytes = 0;
+  size_t m_heldLimit = SOCKET_BUFFER_SIZE;
+  bool m_heldHaveTaker = false;
 };

@@ -120,16 +120,17 @@ uint32_t DataReceiver::LastValidPacket(const Request& r, uint32_t payloadLength)
   return static_cast<uint32_t>(std::min<uint64_t>(packets - 1, UINT32_MAX));
 }
 
-void DataReceiver::HandlePacket(const uint8_t* datagram, uint32_t length) {
-  if (length <= HEADER_SIZE) return;
-  HandlePacket(datagram, datagram + HEADER_SIZE, length - HEADER_SIZE);
+bool DataReceiver::HandlePacket(const uint8_t* datagram, uint32_t length) {
+  if (length <= HEADER_SIZE) return true;
+  return HandlePacket(datagram, datagram + HEADER_SIZE, length - HEADER_SIZE);
 }
 
-void DataReceiver::HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength) {
+bool DataReceiver::HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength) {
   // A datagram without payload would leave the packet size at zero, and a
   // length field that claims more than the datagram holds would read beyond
   // it: both are dropped, as is a trailer packet too short for its trailer.
-  if (m_activeCount == 0 || payloadLength == 0) return;
+  if (payloadLength == 0) return true;
+  if (m_activeCount == 0) return false;
   Packet p;
   p.type = header[0];
   p.flags = header[1];
@@ -139,17 +140,17 @@ void DataReceiver::HandlePacket(const uint8_t* header, const uint8_t* payload, u
   p.payload = payload;
   p.payloadLength = payloadLength;
   bool usesLength = p.type == 1 || (p.flags & PACKET_FLAG_LAST);
-  if (usesLength && p.length > p.payloadLength) return;
-  if (p.type == 1 && (p.flags & PACKET_FLAG_LAST) && p.length < TRAILER_SIZE) return;
-  Dispatch(p);
+  if (usesLength && p.length > p.payloadLength) return true;
+  if (p.type == 1 && (p.flags & PACKET_FLAG_LAST) && p.length < TRAILER_SIZE) return true;
+  return Dispatch(p);
 }
 
-void DataReceiver::Dispatch(const Packet& packet) {
+bool DataReceiver::Dispatch(const Packet& packet) {
   uint32_t index = 0;
   while (index < m_activeCount) {
     switch (OfferPacket(index, packet)) {
       case KEPT:
-        return;
+        return true;
       case PASS_ON:
         ++index;
         break;
@@ -158,6 +159,7 @@ void DataReceiver::Dispatch(const Packet& packet) {
         break;
     }
   }
+  return false;
 }
 
 DataReceiver::Offer DataReceiver::OfferPacket(uint32_t index, const Packet& p) {

@@ -58,10 +58,12 @@ class DataReceiver {
   void AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event, bool passBadImages);
   void AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint32_t size, QvResultEvent* event,
                   const DataReceiverSetting* setting);
-  void HandlePacket(const uint8_t* datagram, uint32_t length);
+  // False when no request had a place for the datagram (none waits for the
+  // start of its image): it may belong to a request added later.
+  bool HandlePacket(const uint8_t* datagram, uint32_t length);
   // The same for a datagram whose 10 header bytes and payload lie apart (the
   // payload may already be at its place in a request's memory).
-  void HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength);
+  bool HandlePacket(const uint8_t* header, const uint8_t* payload, uint32_t payloadLength);
 
   // The packets that should come next, in order: the rest of the image being
   // received and then the image after it, for the request waiting for it.
@@ -143,7 +145,7 @@ class DataReceiver {
   Request& Slot(uint32_t index) { return *m_slots[(m_oldest + index) % MAX_REQUESTS]; }
   const Request& Slot(uint32_t index) const { return *m_slots[(m_oldest + index) % MAX_REQUESTS]; }
 
-  void Dispatch(const Packet& packet);
+  bool Dispatch(const Packet& packet);
   Offer OfferPacket(uint32_t index, const Packet& packet);
   void SetState(Request& request, State state);
   uint32_t LastValidPacket(const Request& request, uint32_t payloadLength) const;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 #include "EmuDevice.h"
@@ -228,8 +229,14 @@ TEST_F(Fixture, InterruptsAreNumberedAndRepeatedUntilAcknowledged) {
 TEST_F(Fixture, HooksSeeHostWritesAndSupplyReads) {
   StartDevice("127.0.10.6");
   Peer host("127.0.10.6", 20200);
+  // The hook runs on the device's thread; the answer that follows it on the
+  // socket is no order the thread checker sees, the lock is.
+  std::mutex seenLock;
   std::vector<std::pair<uint32_t, uint32_t>> seen;
-  device->OnRegisterWrite([&](uint32_t a, uint32_t v) { seen.emplace_back(a, v); });
+  device->OnRegisterWrite([&](uint32_t a, uint32_t v) {
+    std::lock_guard<std::mutex> hold(seenLock);
+    seen.emplace_back(a, v);
+  });
   device->OnRegisterRead([](uint32_t a, uint32_t& v) {
     if (a != 0x5C) return false;
     v = 0x01000000;
@@ -240,7 +247,10 @@ TEST_F(Fixture, HooksSeeHostWritesAndSupplyReads) {
   host.Send({0x04, 0x01, 0x02, 0x00, 0x04, 0x00, 0x5C, 0x00, 0x00, 0x00});
   EXPECT_EQ(host.Receive(),
             (Bytes{0x04, 0x40, 0x02, 0x00, 0x04, 0x00, 0x5C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}));
-  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{0x5C, 0xC0A03412}}));
+  {
+    std::lock_guard<std::mutex> hold(seenLock);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{0x5C, 0xC0A03412}}));
+  }
 
   // An extra port on the same address.
   nvi::EmuPort* data =

@@ -74,8 +74,14 @@ struct HpxGBitFixture : ::testing::Test {
   // is never answered: a short answer time-out makes it quick.
   void WriteIni(const std::string& more = "", const std::string& cameraRel = "") {
     WriteFile("HPXGB.INI", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" + kCameraMac +
-                               "\r\n" + cameraRel + "[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n" + more);
+                               "\r\n" + cameraRel + "[TORVIK_PARAMS]\r\nAnswerTimeOut=" +
+                               std::to_string(answerTimeOut) + "\r\n" + more);
   }
+  // The answer time-out WriteIni writes (ms). A register write whose answer
+  // comes later is sent again, and the interface carries it out twice: a
+  // test that counts the bytes of a UART sets a time-out a busy machine
+  // does not reach.
+  int answerTimeOut = 100;
   // An emulated interface on `address`; broadcasts go to every one started.
   EmulatedCamera& StartCamera(const char* address, nvi::EmuOptions options = {}) {
     options.address = address;

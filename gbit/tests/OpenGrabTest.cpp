@@ -449,6 +449,9 @@ TEST_F(Failures, ALineLengthTheCameraRefusesIsAConfigurationError) {
 // ---- the camera string file and the open text ----
 
 TEST_F(OpenGrab, ACamstringFileArrivesWholeInBlocks) {
+  // Each byte is a register write: one sent again after a late answer
+  // would reach the camera twice.
+  answerTimeOut = 2000;
   WriteIni();
   EmulatedCamera& camera = StartCamera("127.0.0.28");
   std::string bytes;

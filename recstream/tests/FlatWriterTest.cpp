@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CRecStream.h"
@@ -153,6 +155,53 @@ TEST_F(FlatWriterTest, TheFrameCounterIsStampedIntoTheFirstTwoBytes) {
   EXPECT_EQ(WriteN_GenareteFrameCounter(0, block.data(), 16), 0);
   EXPECT_EQ(block[0], 0x01);
   EXPECT_EQ(block[1], 0x00);
+}
+
+TEST_F(FlatWriterTest, FreeSpaceIsPolledFromASecondThreadWhileFilesAreWrittenAndClosed) {
+  // A caller's second thread asks for the ring's free space all along while
+  // the first writes frames, closes the file and opens the next: every
+  // answer lies within the ring, and every file holds all its frames.
+  constexpr uint32_t kRing = 4 * 4096;
+  SetWriteNRetries(1, 30000);
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> polls{0};
+  std::atomic<uint32_t> largest{0};
+  std::thread poller([&] {
+    while (!stop.load()) {
+      const uint32_t free = GetWriteN(0);
+      if (free > largest.load()) largest.store(free);
+      ++polls;
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      thread.join();
+    }
+  } join{stop, poller};
+  // Each step waits until the poller has asked again, so that the polls fall
+  // among the writes, the close and the next open.
+  auto polled = [&polls] {
+    const uint64_t seen = polls.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (polls.load() < seen + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return polls.load() >= seen + 2;
+  };
+  const std::vector<uint8_t> frame = Pattern(1000, 3);
+  for (int file = 0; file < 10; ++file) {
+    const std::string name = "f" + std::to_string(file);
+    ASSERT_EQ(OpenN(name.c_str(), 0, 0, 2), 100);
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_EQ(WriteN(frame.data(), 1000, 1000), 0);
+      if (i % 8 == 0) ASSERT_TRUE(polled());
+    }
+    ASSERT_EQ(CloseN(), 0);
+    ASSERT_TRUE(polled());
+    EXPECT_EQ(fake->Contents(name).size(), 40000u) << name;
+  }
+  EXPECT_LE(largest.load(), kRing);
 }
 
 TEST_F(FlatWriterTest, SetEndOfFileReportsTheResult) {

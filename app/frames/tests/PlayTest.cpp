@@ -28,6 +28,7 @@
 #include "readout/ReadAndShowFrame.h"
 #include "rec/RecStreamClass.h"
 #include "testing/FilesFixture.h"
+#include "vb/VbText.h"
 
 using qv::ui::testing::FindAs;
 using qv::ui::testing::Press;
@@ -256,16 +257,21 @@ TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {
   EXPECT_EQ(std::vector<uint8_t>(first, first + 204800), FileBytes(file, 0x140000, 204800));
   EXPECT_EQ(Count("SelectFrameSource(2)"), 1);
   EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_RAW_FILE);
-  const auto* opened = Readout().objRecStream.get();
+  // The reader of the open file, watched without keeping it alive: it lives
+  // as long as the module keeps the file open.
+  const std::weak_ptr<RecStreamClass> opened = Readout().objRecStream;
+  ASSERT_FALSE(opened.expired());
   const auto* second = reinterpret_cast<const uint8_t*>(Read(file, 2, status));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(std::vector<uint8_t>(second, second + 204800), FileBytes(file, 0x140000 + 204800, 204800));
-  EXPECT_EQ(Readout().objRecStream.get(), opened) << "the same file is not opened again";
+  EXPECT_FALSE(opened.expired()) << "the same file is not opened again";
   EXPECT_EQ(Count("SelectFrameSource(2)"), 1);
 
   const std::string other = RecFile("b.rec", 512, 400, 10);
   Read(other, 3, status);
-  EXPECT_NE(Readout().objRecStream.get(), opened);
+  EXPECT_TRUE(opened.expired()) << "the first file's reader is gone";
+  ASSERT_NE(Readout().objRecStream, nullptr);
+  EXPECT_EQ(vb::Trim(Readout().objRecStream->GetrecstreamFileName()), other);
   EXPECT_EQ(Count("SelectFrameSource(2)"), 2);
 }
 

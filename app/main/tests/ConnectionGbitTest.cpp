@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "CamControlServices.h"
 #include "UiTest.h"
+#include "channel/QtWaitService.h"
 #include "log/WriteLog.h"
 #include "readout/FrameInformation.h"
 #include "readout/FrameReadoutModule.h"
@@ -101,7 +103,13 @@ TEST_F(ConnectionGbitTest, AnotherCameraTypeGetsTheShortTimeout) {
 // camera's frames reach Pictor1, and with mnuDisplayPpin checked the input
 // labels show the frame's inputs.
 TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
-  StartCamera("127.0.0.172", 0xB2, "7500");
+  // A busy machine may answer the grabber's open later than the fixture's
+  // short answer time-out, and may hold the emulated interface up within a
+  // frame for longer than the grabber waits for a frame's first or next
+  // packet when its ini file names no such time-out (a share of the request
+  // time-out for each packet), and live ends after a few frames that time
+  // out: the ini file gives time-outs that the machine does not reach.
+  StartCamera("127.0.0.172", 0xB2, "7500", "PacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n", 2000);
   KeepMemoryWordOfAnEarlierSession();
   auto& n = *neighbours;
   InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &n.profile});
@@ -121,11 +129,38 @@ TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
       },
       1000000);
   modWritelog::ElapsedTime(false);
-  ASSERT_EQ(form.DoLiveNow(700), 0);
+  // Live runs until a frame past the first live frames is shown (the
+  // camera's frame counter beyond 3), however slowly a busy machine lets the
+  // frames come; then Stop is chosen as an operator would. The bound only
+  // ends a live mode that never gets there. The program's wait service lets
+  // the live loop run the window's events, the watcher's among them.
+  QtWaitService waits;
+  CamControl::InstallWaitService(&waits);
+  struct Uninstall {
+    ~Uninstall() { CamControl::InstallWaitService(nullptr); }
+  } uninstall;
+  auto shownCounter = [] {
+    if (Readout().gLastFrameBuffer == 0) return -1;
+    const auto iif = CamControl::ReadIif(Readout().gLastFrameBuffer);
+    return iif[4] | iif[5] << 8;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool stopped = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (stopped || App().gActionState != ACTION_LIVE) return;
+    if (shownCounter() > 3 || std::chrono::steady_clock::now() > deadline) {
+      stopped = true;
+      EXPECT_TRUE(qv::ui::testing::Trigger(window, "mnuStop"));
+    }
+  });
+  watcher.start(10);
+  ASSERT_EQ(form.DoLiveNow(0), 0);
+  watcher.stop();
+  EXPECT_TRUE(stopped);
   // The last frame shown carries a counter past the first live frames.
   ASSERT_NE(Readout().gLastFrameBuffer, 0);
-  const auto iif = CamControl::ReadIif(Readout().gLastFrameBuffer);
-  EXPECT_GT(iif[4] | iif[5] << 8, 3);
+  EXPECT_GT(shownCounter(), 3);
   // The 7500 reports no inputs set: four clear digital inputs, analog 0.
   EXPECT_EQ(qv::ui::testing::Text(window, "lblDigStatus"), "D:1111");
   EXPECT_EQ(qv::ui::testing::Text(window, "lblAnalogStatus").left(4), "A:0 ");

@@ -60,13 +60,17 @@ class MainGbitFixture : public CamFixture {
   }
   // The interface at `address` (its MAC ending in `macLast`, a camera lock
   // of its own) with a camera of `model` behind it; the settings file with
-  // one small set and the grabber's ini file naming the camera.
-  void StartCamera(const char* address, uint8_t macLast, const std::string& model) {
+  // one small set and the grabber's ini file naming the camera, its answer
+  // time-out (ms) and the other interface settings given (lines of its
+  // section "TORVIK_PARAMS").
+  void StartCamera(const char* address, uint8_t macLast, const std::string& model,
+                   const std::string& interfaceSettings = "", int answerTimeOut = 100) {
     const std::string mac = GbitEmulatedInterface::Start(address, macLast, model, emulated, emulatedCamera);
     ASSERT_FALSE(HasFailure());
     WriteFile(dataFolder / "CORVA.CAM", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
-                                            "\r\nCameraMAC00=" + mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+                                            "\r\nCameraMAC00=" + mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=" +
+                                            std::to_string(answerTimeOut) + "\r\n" + interfaceSettings);
   }
   // A camera of type 6 holds the memory word that this program gave it for
   // its whole sensor in an earlier session (fresh from the factory it

@@ -26,18 +26,27 @@ using qv::ui::testing::WaitUntil;
 
 constexpr const char* kAdapter = "02-00-00-00-00-01";
 
-// The grabber library's own calls (it is linked; its header's grab modes
-// would clash with the application's names).
+// The grabber library's own calls, from the file beside the program that the
+// dialogs' binding by name loads too (its header's grab modes would clash
+// with the application's names).
+void* GrabberFunction(const char* name) {
+  static void* library = ::dlopen((qv::platform::ProgramFolder() / "libHpxGBit.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    ADD_FAILURE() << "the grabber library cannot be loaded: " << ::dlerror();
+    return nullptr;
+  }
+  void* function = ::dlsym(library, name);
+  if (function == nullptr) ADD_FAILURE() << "the grabber library has no " << name;
+  return function;
+}
 using GetParamFunction = int32_t (*)(const char*, void*, int32_t);
 using SetParamFunction = int32_t (*)(const char*, const char*, int32_t);
 int32_t LibraryGetParam(const char* name, void* value, int32_t device) {
-  static auto function = reinterpret_cast<GetParamFunction>(::dlsym(RTLD_DEFAULT, "kgrab_getparam"));
-  if (function == nullptr) ADD_FAILURE() << "the grabber library is not linked";
+  static auto function = reinterpret_cast<GetParamFunction>(GrabberFunction("kgrab_getparam"));
   return function != nullptr ? function(name, value, device) : -53;
 }
 int32_t LibrarySetParam(const char* name, const char* value, int32_t device) {
-  static auto function = reinterpret_cast<SetParamFunction>(::dlsym(RTLD_DEFAULT, "kgrab_setparam"));
-  if (function == nullptr) ADD_FAILURE() << "the grabber library is not linked";
+  static auto function = reinterpret_cast<SetParamFunction>(GrabberFunction("kgrab_setparam"));
   return function != nullptr ? function(name, value, device) : -53;
 }
 

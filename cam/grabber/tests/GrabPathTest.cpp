@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -375,14 +376,24 @@ TEST_F(GrabPath, TheGrabbingThreadFillsTheBufferFromOneContinuousWord) {
   EXPECT_EQ(Words(), (std::vector<uint32_t>{0xC0008000})) << "one word, then nothing while images flow";
   std::vector<uint8_t> image(kImageSize);
   QvResultEvent done(false, false);
-  EXPECT_EQ(grabber.Grab(zero, image.data(), kImageSize, &done, nullptr, 0), QV_RESULT_THREAD_ERROR);
-  EXPECT_EQ(Message(grabber), "Cannot call Grab while worker thread is running");
+  // The grabbing thread's own grabs store into the grabber's error record
+  // too (each begins by clearing it): a refusal's message is read back from
+  // a call after which the thread did not get in first.
+  auto refused = [&](uint32_t code, const std::string& expected, const std::function<uint32_t()>& call) {
+    std::string message;
+    for (int i = 0; i < 1000 && message != expected; ++i) {
+      EXPECT_EQ(call(), code);
+      message = Message(grabber);
+    }
+    EXPECT_EQ(message, expected);
+  };
+  refused(QV_RESULT_THREAD_ERROR, "Cannot call Grab while worker thread is running",
+          [&] { return grabber.Grab(zero, image.data(), kImageSize, &done, nullptr, 0); });
   EXPECT_EQ(grabber.Grab(zero, buffer, 0), QV_RESULT_THREAD_ERROR);
   EXPECT_EQ(grabber.Trigger(zero, 0, 1), QV_RESULT_THREAD_ERROR);
-  EXPECT_EQ(grabber.StartRecording(zero, 0), QV_RESULT_STATE_ERROR);
-  EXPECT_EQ(Message(grabber), "Cannot record while an acquisition is running!");
-  EXPECT_EQ(grabber.StartGrabbing(zero, buffer), QV_RESULT_STATE_ERROR);
-  EXPECT_EQ(Message(grabber), "The acquisition is running");
+  refused(QV_RESULT_STATE_ERROR, "Cannot record while an acquisition is running!",
+          [&] { return grabber.StartRecording(zero, 0); });
+  refused(QV_RESULT_STATE_ERROR, "The acquisition is running", [&] { return grabber.StartGrabbing(zero, buffer); });
   ASSERT_EQ(grabber.StopGrabbing(zero), 0u);
   EXPECT_TRUE(grabber.IsStopped(zero));
   EXPECT_EQ(grabber.StopGrabbing(zero), QV_RESULT_STATE_ERROR);

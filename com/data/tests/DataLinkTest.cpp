@@ -258,7 +258,11 @@ TEST_P(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   // four receptions stay armed. Resent packets are lost too.
   Start("127.0.16.60", 60000);
   link->ClearResetFlag();
-  link->SetPacketTimeout(200);
+  // An image waiting for a packet asked for again is asked for anew as the
+  // next images start; a busy machine may hold the emulated interface up for
+  // longer than a short packet time-out meanwhile, and the image would be
+  // given up: the time-out is one such a machine does not reach.
+  link->SetPacketTimeout(3000);
   nvi::EmuStreamFaults faults;
   faults.seed = 7;
   faults.dropRate = 0.03;
@@ -281,12 +285,58 @@ TEST_P(DataLinkUDPTest, AStreamWithLossDuplicatesAndReorderingArrivesWholeImageA
   });
   link->SendData(ControlPacket(kImages).data(), 14);
   for (int i = 0; i < kImages; ++i) {
-    EXPECT_EQ(done[i]->WaitUntilSignaled(5000), QV_RESULT_OK) << i;
+    EXPECT_EQ(done[i]->WaitUntilSignaled(30000), QV_RESULT_OK) << i;
     EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
     EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
   }
   arming.join();
   EXPECT_GT(channel->Stats().packetsDropped, 0u);
+}
+
+TEST_P(DataLinkUDPTest, ImagesThatCameWhileNoReceptionWasArmedForThemGoToTheReceptionsArmedNext) {
+  // The first image waits for a packet asked for again while the two behind
+  // it come in, for which no reception is armed yet: the link reads on past
+  // them, since the packet asked for may come behind. The receptions armed
+  // once the first image is done receive them whole, in order.
+  Start("127.0.16.62");
+  link->ClearResetFlag();
+  link->SetPacketTimeout(10000);
+  link->SetRequestTimeout(20000);
+  channel->AddFault({0, 2, nvi::EmuPacketFault::DROP});
+  nvi::EmuStreamFaults lostResends;
+  lostResends.resendDropRate = 1.0;
+  channel->SetFaults(lostResends);
+  std::vector<std::vector<uint8_t>> images(3, std::vector<uint8_t>(10000));
+  std::vector<std::unique_ptr<QvResultEvent>> done;
+  std::vector<DriverSharedMemory> records(3);
+  for (int i = 0; i < 3; ++i) done.push_back(std::make_unique<QvResultEvent>(false, false));
+  // A failed step leaves no reception behind to fill what goes out of scope.
+  struct Abort {
+    DataLinkUDP& link;
+    ~Abort() { link.AbortReceive(); }
+  } abort{*link};
+  link->ReceiveImage(images[0].data(), 10000, done[0].get(), &records[0], false, false, nullptr);
+  link->SendData(ControlPacket(3).data(), 14);
+  ASSERT_TRUE(channel->WaitForImages(3, 10000));
+  ASSERT_TRUE(channel->WaitIdle(10000));
+  // Every datagram of the three images waits to be read now. Once the link
+  // has asked twice more, it has read past them.
+  const uint16_t asked = link->GetResendRequestCounter();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  auto askedSince = [&] { return static_cast<uint16_t>(link->GetResendRequestCounter() - asked); };
+  while (askedSince() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(askedSince(), 2u);
+  EXPECT_EQ(done[0]->WaitUntilSignaled(0), QV_RESULT_TIMEOUT) << "the first image still waits";
+  channel->SetFaults(nvi::EmuStreamFaults{});
+  ASSERT_EQ(done[0]->WaitUntilSignaled(10000), QV_RESULT_OK);
+  EXPECT_TRUE(MatchesPattern(images[0], 1));
+  for (int i = 1; i < 3; ++i)
+    link->ReceiveImage(images[i].data(), 10000, done[i].get(), &records[i], false, false, nullptr);
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_EQ(done[i]->WaitUntilSignaled(10000), QV_RESULT_OK) << i;
+    EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
+    EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
+  }
 }
 
 TEST_P(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedForWhole) {

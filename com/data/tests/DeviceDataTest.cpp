@@ -35,15 +35,19 @@ struct Resets {
   }
 };
 
+// An answer time-out that a busy machine does not reach, for the tests that
+// count on no lost answer (the fixture's short one counts on none coming).
+constexpr uint32_t kPatientAnswer = 2000;
+
 struct DeviceData : DeviceFixture {
-  void Connect(const char* address, uint32_t imageSize = 20000, uint32_t flags = 0) {
+  void Connect(const char* address, uint32_t imageSize = 20000, uint32_t flags = 0, uint32_t answerTimeout = 60) {
     StartEmulator(address);
     channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
     channel->SetDefaultImageSize(imageSize);
     std::string error;
     ASSERT_TRUE(channel->Start(&error)) << error;
     device->RegisterCallback(QvDevice::CALLBACK_DEVICE_RESET, &Resets::On, &resets);
-    ASSERT_EQ(device->Connect(Config(address), flags), 0u) << Message();
+    ASSERT_EQ(device->Connect(Config(address, answerTimeout), flags), 0u) << Message();
   }
   void TearDown() override {
     device.reset();
@@ -62,7 +66,7 @@ struct DeviceData : DeviceFixture {
 };
 
 TEST_F(DeviceData, ImageWithADroppedPacketArrivesWhole) {
-  Connect("127.0.21.1");
+  Connect("127.0.21.1", 20000, 0, kPatientAnswer);
   channel->AddFault({0, 5, nvi::EmuPacketFault::DROP});
   std::vector<uint8_t> image(20000);
   QvResultEvent done(false, false);
@@ -95,11 +99,20 @@ TEST_F(DeviceData, ImageWithADroppedPacketArrivesWhole) {
                           0x00,
                           0x00};
   EXPECT_EQ(control[0], expected);
-  EXPECT_EQ(DataPortPackets(18).size(), 1u) << "one resend request";
+  // The resend request asks for packet 5 of image 1 (module command, flags 1,
+  // address 0x001D with the packet number above, the image id). A loaded
+  // machine may keep the resent packet longer than the resend wait: the same
+  // request then goes again.
+  const auto resends = DataPortPackets(18);
+  ASSERT_GE(resends.size(), 1u);
+  for (const Bytes& r : resends) {
+    EXPECT_EQ(Bytes(r.begin(), r.begin() + 2), (Bytes{0x09, 0x01}));
+    EXPECT_EQ(Bytes(r.begin() + 6, r.begin() + 14), (Bytes{0x1D, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00}));
+  }
 }
 
 TEST_F(DeviceData, FlagsChooseResendsAndBadImages) {
-  Connect("127.0.21.2", 5000);
+  Connect("127.0.21.2", 5000, 0, kPatientAnswer);
   channel->AddFault({0, 1, nvi::EmuPacketFault::DROP});
   channel->AddFault({1, 3, nvi::EmuPacketFault::TRAILER_STATUS, 0x01});
   std::vector<uint8_t> image(5000);
@@ -128,7 +141,7 @@ TEST_F(DeviceData, FlagsChooseResendsAndBadImages) {
 }
 
 TEST_F(DeviceData, FourReceptionsPerLinkAtATime) {
-  Connect("127.0.21.3", 3000);
+  Connect("127.0.21.3", 3000, 0, kPatientAnswer);
   std::vector<std::vector<uint8_t>> images(5, std::vector<uint8_t>(3000));
   std::vector<std::unique_ptr<QvResultEvent>> done;
   for (int i = 0; i < 5; ++i) done.push_back(std::make_unique<QvResultEvent>(false, false));

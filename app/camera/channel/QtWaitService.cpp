@@ -8,6 +8,9 @@
 
 QtWaitService::QtWaitService(Clock clock) : clock_(clock != nullptr ? clock : &qv::platform::MonotonicMicroseconds) {
   for (int i = 0; i < TIMER_COUNT; ++i) {
+    // A coarse timer may tick up to 5 % early; waits that count ticks as
+    // time-outs must not end before their interval.
+    timers_[static_cast<size_t>(i)].setTimerType(Qt::PreciseTimer);
     QObject::connect(&timers_[static_cast<size_t>(i)], &QTimer::timeout,
                      [i] { CamControl::OnTimerTick(static_cast<Timer>(i)); });
   }

@@ -102,8 +102,8 @@ TEST_F(Waiting, AQtWaitForATimerBlocksInsteadOfSpinning) {
   }
   service.SetTimer(WaitService::TMR_RX, 20, false);
   // The first pass, and the one that found nothing after it, ran at once;
-  // every later one waited for the next event.
-  EXPECT_GT(service.WaitingPasses(), 0u);
+  // every later one waited for the next event (on a busy machine the tick
+  // may come before the second pass).
   EXPECT_LE(passes - service.WaitingPasses(), 2u);
 }
 

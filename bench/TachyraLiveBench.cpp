@@ -12,8 +12,9 @@
 //   bench_hpxgbit_grab (GRAB_NOWAIT, GET_STATUS_WAIT, kgrab_getbufptr, a copy
 //   out) for as long.
 // Cases: 1280 x 1024 grey 8 paced at 50 and at 100 frames/s (the
-// interface's data channel sends at that many image bytes per second), and
-// unpaced. Every frame shown by the live loop and every bare frame
+// interface's data channel sends at that many image bytes per second) and
+// unpaced, and 640 x 480 unpaced (the camera's working set smaller than its
+// sensor), where the loop's cost per frame weighs most. Every frame shown by the live loop and every bare frame
 // is checked against the camera's pattern for the counter in its
 // information field; a counter that skips counts the frames between as
 // lost. Per path and round the program prints frames/s, frames lost and CPU
@@ -23,7 +24,7 @@
 // loop that did not end with its time limit, or a wrong frame.
 //
 // Usage: bench_tachyra_live [milliseconds per round, default 2000] [rounds, default 5]
-//                           [only the case 0 .. 2]
+//                           [only the case 0 .. 3]
 // The host network is faked (one adapter at 127.0.0.1/8 on loopback);
 // broadcasts go to the emulator only.
 
@@ -96,12 +97,13 @@ struct Case {
   uint8_t macLast;
   int stop = -1;  // closing it ends the case's child
 };
-// The camera reports its whole sensor as its working set when it connects:
-// every case streams full 1280 x 1024 frames.
+// The camera reports the case's geometry as its working set when it
+// connects (see KeepMemoryWordOfAnEarlierSession).
 Case kCases[] = {{1280, 1024, 50, "127.0.112.1", "00-50-C2-10-00-D1", 0xD1},
                  {1280, 1024, 100, "127.0.112.2", "00-50-C2-10-00-D2", 0xD2},
-                 {1280, 1024, 0, "127.0.112.3", "00-50-C2-10-00-D3", 0xD3}};
-constexpr int kCaseCount = 3;
+                 {1280, 1024, 0, "127.0.112.3", "00-50-C2-10-00-D3", 0xD3},
+                 {640, 480, 0, "127.0.112.4", "00-50-C2-10-00-D4", 0xD4}};
+constexpr int kCaseCount = 4;
 std::vector<pid_t> gChildren;
 
 int gRoundMs = 2000;
@@ -114,7 +116,8 @@ bool gFailed = false;
 // The camera holds the memory word this program gave it for its whole
 // sensor in an earlier session (fresh from the factory its status word
 // differs, and each status read of the connection fails and reconnects).
-// Its working set is the case's geometry, the whole sensor.
+// Its working set is the case's geometry: the whole sensor, or a window of
+// it.
 void KeepMemoryWordOfAnEarlierSession(nvi::EmuCamera& camera, const Case& c) {
   auto reply = [&](const char* command) {
     camera.Receive(command);
@@ -129,6 +132,10 @@ void KeepMemoryWordOfAnEarlierSession(nvi::EmuCamera& camera, const Case& c) {
   char word[16];
   std::snprintf(word, sizeof word, "%08X", static_cast<unsigned>(Cam().CamVers.lngMemoryConfig) & ~16u);
   reply((std::string(":R1") + word).c_str());
+  // The sensor window it was left with, at the top left.
+  char window[16];
+  std::snprintf(window, sizeof window, ":d000000%03X%03X", static_cast<unsigned>(c.width), static_cast<unsigned>(c.height));
+  reply(window);
 }
 
 [[noreturn]] void RunChild(const Case& c, int ready, int stop) {
@@ -285,7 +292,8 @@ class TachyraLive : public CamFixture {
     ResetFramesState();
     QvDevice::SetFallbackPause(50);
     QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>("127.0.0.1", "255.0.0.0"));
-    QvComTestEquipment::RedirectBroadcasts({kCases[0].address, kCases[1].address, kCases[2].address});
+    QvComTestEquipment::RedirectBroadcasts(
+        {kCases[0].address, kCases[1].address, kCases[2].address, kCases[3].address});
     QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
     App().gstrLangTextFile = KGRAB::LanguageTextFilePath(0);
     ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
@@ -349,7 +357,11 @@ class TachyraLive : public CamFixture {
       Figures live, bare;
       auto runLive = [&] {
         check.tally = &liveTally;
-        live = Measure(liveTally, [&] { return form.DoLiveNow(gRoundMs) == 0; });
+        live = Measure(liveTally, [&] {
+          const int32_t result = form.DoLiveNow(gRoundMs);
+          if (result != 0) std::fprintf(stderr, "live mode ended with %d\n", result);
+          return result == 0;
+        });
         check.tally = nullptr;
       };
       auto runBare = [&] {
@@ -358,8 +370,12 @@ class TachyraLive : public CamFixture {
           const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(gRoundMs);
           while (std::chrono::steady_clock::now() < end) {
             const int32_t device = App().gDeviceNumber;
-            if (FlatApis::kgrab_grab(GRAB_NOWAIT, device) != 0 || FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, device) != 0)
+            const int32_t started = FlatApis::kgrab_grab(GRAB_NOWAIT, device);
+            const int32_t status = started != 0 ? started : FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, device);
+            if (status != 0) {
+              std::fprintf(stderr, "bare grab: %d\n", status);
               return false;
+            }
             const void* buffer = FlatApis::kgrab_getbufptr(device);
             if (buffer == nullptr) return false;
             std::memcpy(copy.data(), buffer, bytes);

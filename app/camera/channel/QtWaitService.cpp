@@ -1,13 +1,22 @@
 #include "channel/QtWaitService.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 
-QtWaitService::QtWaitService() {
+#include "Clock.h"
+
+QtWaitService::QtWaitService(Clock clock) : clock_(clock != nullptr ? clock : &qv::platform::MonotonicMicroseconds) {
   for (int i = 0; i < TIMER_COUNT; ++i) {
+    // A coarse timer may tick up to 5 % early; waits that count ticks as
+    // time-outs must not end before their interval.
+    timers_[static_cast<size_t>(i)].setTimerType(Qt::PreciseTimer);
     QObject::connect(&timers_[static_cast<size_t>(i)], &QTimer::timeout,
                      [i] { CamControl::OnTimerTick(static_cast<Timer>(i)); });
   }
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+  wake_.setInterval(WAIT_LIMIT_MS);
 }
 
 void QtWaitService::SetTimer(Timer timer, int32_t intervalMs, bool enabled) {
@@ -21,8 +30,19 @@ void QtWaitService::SetTimer(Timer timer, int32_t intervalMs, bool enabled) {
 }
 
 void QtWaitService::DoEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  QThread::msleep(1);
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (dispatcher == nullptr) return;
+  if (lastPassIdle_ && clock_() - lastReturn_ < SPIN_MICROSECONDS) {
+    // The caller waits: for the next event, or the wake-up. Whatever ended
+    // the wait, a yield straight after it waits again.
+    ++waitingPasses_;
+    wake_.start();
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wake_.stop();
+  } else {
+    lastPassIdle_ = !dispatcher->processEvents(QEventLoop::AllEvents);
+  }
+  lastReturn_ = clock_();
 }
 
 void QtWaitService::Sleep(uint32_t milliseconds) { QThread::msleep(milliseconds); }

@@ -2,20 +2,47 @@
 
 #include <QTimer>
 #include <array>
+#include <cstdint>
 
 #include "channel/WaitService.h"
 
 // The program's wait service: the main window's timers as QTimers, whose
 // ticks the Qt event loop delivers, DoEvents as one pass of that loop, and
 // Sleep as a sleep of the whole thread (no event is handled meanwhile).
-// Made and used on the user-interface thread, with a QCoreApplication.
+//
+// A pass runs what is pending and returns at once: a yield between two
+// steps of a loop (a frame shown, the next one grabbed) costs nothing when
+// nothing waits. A caller that yields again straight after a pass that found
+// nothing to do is waiting for something (a timer's tick, a flag that
+// another handler sets, bytes on a port): that pass blocks until the next
+// event comes, at most WAIT_LIMIT_MS, instead of spinning; so do the passes
+// straight after it. Made and used on the user-interface thread, with a
+// QCoreApplication.
 class QtWaitService : public WaitService {
  public:
-  QtWaitService();
+  // A yield this soon after the return of a pass that found nothing to do
+  // waits for the next event.
+  static constexpr uint64_t SPIN_MICROSECONDS = 200;
+  // The longest a waiting pass blocks: what a wait polls may change without
+  // an event (a flag of another thread, a port's bytes).
+  static constexpr int WAIT_LIMIT_MS = 1;
+  using Clock = uint64_t (*)();
+
+  // `clock`: microseconds of a monotonic clock (tests give one of their
+  // own); null: the system's.
+  explicit QtWaitService(Clock clock = nullptr);
   void SetTimer(Timer timer, int32_t intervalMs, bool enabled) override;
   void DoEvents() override;
   void Sleep(uint32_t milliseconds) override;
 
+  // Passes that blocked for the next event, for tests and diagnostics.
+  uint64_t WaitingPasses() const { return waitingPasses_; }
+
  private:
   std::array<QTimer, TIMER_COUNT> timers_;
+  QTimer wake_;  // ends a waiting pass that no other event ends
+  Clock clock_;
+  bool lastPassIdle_ = false;
+  uint64_t lastReturn_ = 0;
+  uint64_t waitingPasses_ = 0;
 };

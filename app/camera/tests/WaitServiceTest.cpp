@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -46,6 +52,86 @@ TEST_F(Waiting, QtTimersTickThroughTheEventLoopAndStopWhenDisabled) {
   EXPECT_EQ(Cam().gSerialTimerFired, 0);
   service.DoEvents();
   EXPECT_EQ(Cam().gSerialTimerFired, -1);
+}
+
+// The Qt service's clock in these tests: it moves only when a test moves it.
+std::atomic<uint64_t> gMicroseconds{1000};
+uint64_t TestClock() { return gMicroseconds.load(); }
+
+// Runs `work` on the user-interface thread at its next pass.
+void Post(std::function<void()> work) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+TEST_F(Waiting, AQtYieldRunsWhatIsPendingAndWaitsOnlyWhenCalledAgainAtOnce) {
+  QtWaitService service(&TestClock);
+  QCoreApplication::processEvents();  // nothing of earlier tests left over
+  int ran = 0;
+  Post([&ran] { ++ran; });
+  service.DoEvents();
+  EXPECT_EQ(ran, 1);
+  // Straight after a pass that ran something: another pass, no wait.
+  service.DoEvents();
+  EXPECT_EQ(service.WaitingPasses(), 0u);
+  // The caller worked between two yields: nothing was pending, no wait.
+  gMicroseconds += QtWaitService::SPIN_MICROSECONDS;
+  service.DoEvents();
+  EXPECT_EQ(service.WaitingPasses(), 0u);
+  // Straight after a pass that found nothing: the caller waits.
+  service.DoEvents();
+  EXPECT_EQ(service.WaitingPasses(), 1u);
+  // What a waiting pass found pending is run as in any pass.
+  Post([&ran] { ++ran; });
+  service.DoEvents();
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(service.WaitingPasses(), 2u);
+  // After work, a pass runs at once again.
+  gMicroseconds += QtWaitService::SPIN_MICROSECONDS;
+  service.DoEvents();
+  EXPECT_EQ(service.WaitingPasses(), 2u);
+}
+
+TEST_F(Waiting, AQtWaitForATimerBlocksInsteadOfSpinning) {
+  QtWaitService service(&TestClock);
+  Cam().gRxTimerTicks = 0;
+  service.SetTimer(WaitService::TMR_RX, 20, true);
+  uint64_t passes = 0;
+  while (Cam().gRxTimerTicks < 1) {
+    service.DoEvents();
+    ++passes;
+  }
+  service.SetTimer(WaitService::TMR_RX, 20, false);
+  // The first pass, and the one that found nothing after it, ran at once;
+  // every later one waited for the next event (on a busy machine the tick
+  // may come before the second pass).
+  EXPECT_LE(passes - service.WaitingPasses(), 2u);
+}
+
+// A wait for what no event announces (here: nothing at all) still comes
+// back to its caller: a waiting pass ends by itself. Should it not, the
+// guard thread ends the wait after a long while, and the test fails.
+TEST_F(Waiting, AQtWaitingPassEndsWithoutAnyEvent) {
+  QtWaitService service(&TestClock);
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::atomic<bool> rescued{false};
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (!done.wait_for(hold, std::chrono::seconds(20), [&] { return finished; })) {
+      Post([&rescued] { rescued = true; });
+    }
+  });
+  while (!rescued && service.WaitingPasses() < 5) service.DoEvents();
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    finished = true;
+  }
+  done.notify_one();
+  guard.join();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(rescued);
+  EXPECT_EQ(service.WaitingPasses(), 5u);
 }
 
 TEST_F(Waiting, SteadyTimersTickOnceHoweverLongTheLoopWasAway) {

@@ -282,4 +282,3 @@ void GlintraPadEditing::Resize(int32_t dL, int32_t dT, int32_t dR, int32_t dB, c
   area.width = W;
   area.height = H;
 }
-

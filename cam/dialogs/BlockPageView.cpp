@@ -7,6 +7,17 @@ void BlockPageView::MakeSelector(uint32_t id, int x, int y, int w) {
   connect(selector_, &QComboBox::activated, this, &BlockPageView::OnSelectionChanged);
 }
 
+QComboBox* BlockPageView::ListRow(const QString& label, int labelWidth, uint32_t id, const QStringList& items, int x,
+                                  int y, int w) {
+  Label(0, label, 7, y + 2, labelWidth, 8);
+  return DropList(id, items, x, y, w);
+}
+
+QLineEdit* BlockPageView::EditRow(const QString& label, int labelWidth, uint32_t id, int x, int y, int w) {
+  Label(0, label, 7, y + 2, labelWidth, 8);
+  return Edit(id, x, y, w);
+}
+
 void BlockPageView::FillSelector(const std::vector<std::string>& items) {
   Fill([&] {
     selector_->clear();

@@ -23,6 +23,11 @@ class BlockPageView : public CameraPageView {
 
  protected:
   void MakeSelector(uint32_t id, int x, int y, int w);
+  // A labelled row of the block's values: the label at the page's left
+  // edge (7), `labelWidth` wide and two units below the row's top `y`, and
+  // the control at `x`, `w` wide.
+  QComboBox* ListRow(const QString& label, int labelWidth, uint32_t id, const QStringList& items, int x, int y, int w);
+  QLineEdit* EditRow(const QString& label, int labelWidth, uint32_t id, int x, int y, int w);
   void FillSelector(const std::vector<std::string>& items);
   virtual uint32_t ShownBlock() const = 0;
   // Stores the shown block into its record and loads block `index`.

@@ -14,16 +14,13 @@ using P = QvCounterPage;
 CounterPageView::CounterPageView(QvCounterPage& model, const CameraDialogContext& context)
     : BlockPageView(model, context, 130), page_(model) {
   MakeSelector(P::IDC_COUNTER, 7, 7, 100);
-  Label(0, QStringLiteral("Up Event"), 7, 30, 55, 8);
-  upEvent_ = DropList(P::IDC_UP_EVENT, BlockChoices::CounterEvents(), 65, 28, 90);
-  Label(0, QStringLiteral("Down Event"), 7, 46, 55, 8);
-  downEvent_ = DropList(P::IDC_DOWN_EVENT, BlockChoices::CounterEvents(), 65, 44, 90);
-  Label(0, QStringLiteral("Clear Event"), 7, 62, 55, 8);
-  clearEvent_ = DropList(P::IDC_CLEAR_EVENT, BlockChoices::CounterEvents(), 65, 60, 90);
-  Label(0, QStringLiteral("Clear Input"), 7, 78, 55, 8);
-  clearInput_ = DropList(P::IDC_CLEAR_INPUT, BlockChoices::SignalInputs(), 65, 76, 60);
-  Label(0, QStringLiteral("Compare value"), 7, 96, 55, 8);
-  compare_ = Edit(P::IDC_COMPARE, 65, 94, 70);
+  const QStringList events = BlockChoices::CounterEvents();
+  upEvent_ = ListRow(QStringLiteral("Up Event"), 55, P::IDC_UP_EVENT, events, 65, 28, 90);
+  downEvent_ = ListRow(QStringLiteral("Down Event"), 55, P::IDC_DOWN_EVENT, events, 65, 44, 90);
+  clearEvent_ = ListRow(QStringLiteral("Clear Event"), 55, P::IDC_CLEAR_EVENT, events, 65, 60, 90);
+  clearInput_ =
+      ListRow(QStringLiteral("Clear Input"), 55, P::IDC_CLEAR_INPUT, BlockChoices::SignalInputs(), 65, 76, 60);
+  compare_ = EditRow(QStringLiteral("Compare value"), 55, P::IDC_COMPARE, 65, 94, 70);
   compareSpin_ = UpDownFor(P::IDC_COMPARE_SPIN, compare_, P::IDC_COMPARE, true);
   Label(0, QStringLiteral("Current Value"), 170, 96, 55, 8);
   current_ = ReadOnlyEdit(P::IDC_CURRENT, 228, 94, 70);

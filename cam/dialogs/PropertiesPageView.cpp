@@ -6,6 +6,7 @@
 
 #include "MessageBoxStyle.h"
 #include "UiServices.h"
+#include "NumberPageView.h"
 #include "ValueEditors.h"
 
 using P = QvCameraPropertiesPage;

@@ -18,15 +18,13 @@ using P = QvRescalerPage;
 RescalerPageView::RescalerPageView(QvRescalerPage& model, const CameraDialogContext& context)
     : BlockPageView(model, context, 190), page_(model) {
   MakeSelector(P::IDC_RESCALER, 7, 7, 100);
-  Label(0, QStringLiteral("Granularity"), 7, 30, 55, 8);
-  granularity_ = DropList(P::IDC_GRANULARITY, BlockChoices::RescalerGranularities(), 65, 28, 120);
-  Label(0, QStringLiteral("Multiplicator"), 7, 46, 55, 8);
-  multiplicator_ = DropList(P::IDC_MULTIPLICATOR, BlockChoices::Multiplicators(), 65, 44, 120);
-  Label(0, QStringLiteral("Divider"), 7, 62, 55, 8);
-  divider_ = Edit(P::IDC_DIVIDER, 65, 60, 50);
+  granularity_ = ListRow(QStringLiteral("Granularity"), 55, P::IDC_GRANULARITY, BlockChoices::RescalerGranularities(),
+                         65, 28, 120);
+  multiplicator_ =
+      ListRow(QStringLiteral("Multiplicator"), 55, P::IDC_MULTIPLICATOR, BlockChoices::Multiplicators(), 65, 44, 120);
+  divider_ = EditRow(QStringLiteral("Divider"), 55, P::IDC_DIVIDER, 65, 60, 50);
   dividerSpin_ = UpDownFor(P::IDC_DIVIDER_SPIN, divider_, P::IDC_DIVIDER, true);
-  Label(0, QStringLiteral("Input"), 7, 78, 55, 8);
-  input_ = DropList(P::IDC_INPUT, BlockChoices::SignalInputs(), 65, 76, 60);
+  input_ = ListRow(QStringLiteral("Input"), 55, P::IDC_INPUT, BlockChoices::SignalInputs(), 65, 76, 60);
   auto* compute = Button(P::IDC_COMPUTE, QStringLiteral("Compute values..."), 210, 28, 90);
   Group(QStringLiteral("Information"), 7, 94, 298, 38);
   Label(0, QStringLiteral("Input Freq. (Hz)"), 15, 106, 80, 8);

@@ -2,14 +2,13 @@
 
 // The value editors of "Camera Properties", shown one at a time in the page's
 // "Current Value" area: BooleanPage (template 129: "&False" 1006, "&True"
-// 1005), IntegerPage, UnsignedIntegerPage and DoublePage (130: the value
-// 1009 with its up-down 1012, "Minimum" 1015 and "Maximum" 1014, read-only)
-// and EnumerationPage (132: the list 1015); TimerValuePage (133: the
-// read-only text 1009) is made with them, but no row selects it. Each holds the fields of its
-// template, exchanges them with its controls (the number editors check the
-// value against their range) and moves them to and from a row. A change
-// by the user emits ValueChanged, which marks the page modified; the number
-// editors' arrows step the value within the range. UI thread only.
+// 1005), the number editors (NumberPageView.h: IntegerPage,
+// UnsignedIntegerPage and DoublePage, template 130) and EnumerationPage
+// (132: the list 1015); TimerValuePage (133: the read-only text 1009) is
+// made with them, but no row selects it. Each holds the fields of its
+// template, exchanges them with its controls and moves them to and from a
+// row. A change by the user emits ValueChanged, which marks the page
+// modified. UI thread only.
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -22,10 +21,6 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-
-namespace qv::ui {
-class UpDown;
-}
 
 class ValueEditor : public QWidget {
   Q_OBJECT
@@ -45,6 +40,15 @@ class ValueEditor : public QWidget {
 
  protected:
   void Changed();
+  // A control of the template: its id as object name, its place and its
+  // help id.
+  template <typename Control>
+  Control* Named(Control* control, uint32_t id, const QRect& rect) {
+    Place(control, id, rect);
+    return control;
+  }
+  void Place(QWidget* control, uint32_t id, const QRect& rect);
+
   qv::ui::DialogUnits units_;
   uint32_t templateId_;
   int filling_ = 0;
@@ -64,69 +68,6 @@ class BooleanPage : public ValueEditor {
  private:
   QRadioButton* false_;
   QRadioButton* true_;
-};
-
-// The controls the three number editors share.
-class NumberEditor : public ValueEditor {
-  Q_OBJECT
-
- public:
-  NumberEditor(const char* name, QWidget* parent);
-  qv::ui::UpDown* Spin() const { return spin_; }
-
- protected:
-  // An arrow: the controls into the fields (a failure is shown and the
-  // fields stay as they are), one step, the fields back.
-  virtual void Step(bool up, const QString& title) = 0;
-  QLineEdit* value_;
-  QLineEdit* minimum_;
-  QLineEdit* maximum_;
-  qv::ui::UpDown* spin_;
-};
-
-class IntegerPage : public NumberEditor {
-  Q_OBJECT
-
- public:
-  explicit IntegerPage(QWidget* parent);
-  bool Exchange(bool save, const QString& title) override;
-  void Load(const PropertyRow& row) override;
-  void Store(PropertyRow& row) const override;
-
-  int32_t m_value = 0, m_maximum = 0, m_minimum = 0;
-
- protected:
-  void Step(bool up, const QString& title) override;
-};
-
-class UnsignedIntegerPage : public NumberEditor {
-  Q_OBJECT
-
- public:
-  explicit UnsignedIntegerPage(QWidget* parent);
-  bool Exchange(bool save, const QString& title) override;
-  void Load(const PropertyRow& row) override;
-  void Store(PropertyRow& row) const override;
-
-  uint32_t m_value = 0, m_maximum = 0, m_minimum = 0;
-
- protected:
-  void Step(bool up, const QString& title) override;
-};
-
-class DoublePage : public NumberEditor {
-  Q_OBJECT
-
- public:
-  explicit DoublePage(QWidget* parent);
-  bool Exchange(bool save, const QString& title) override;
-  void Load(const PropertyRow& row) override;
-  void Store(PropertyRow& row) const override;
-
-  double m_value = 0, m_maximum = 0, m_minimum = 0;
-
- protected:
-  void Step(bool up, const QString& title) override;
 };
 
 class EnumerationPage : public ValueEditor {

@@ -8,9 +8,19 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "QvPropertyPage.h"
+
+// A value of a block page and the field of the block's record it is kept
+// in.
+template <typename Page, typename Value, typename Record, typename Field>
+struct BlockField {
+  Value Page::*value;
+  Field Record::*field;
+};
 
 template <typename Record>
 class BlockPage : public QvPropertyPage {
@@ -48,6 +58,22 @@ class BlockPage : public QvPropertyPage {
  protected:
   virtual void FromRecord(const Record& record) = 0;
   virtual void ToRecord(Record& record) const = 0;
+
+  // The values of `page` from a record, and into it (each cut to its
+  // field's type), by a tuple of BlockFields.
+  template <typename Page, typename Fields>
+  static void TakeFields(Page& page, const Record& record, const Fields& fields) {
+    std::apply([&](const auto&... f) { ((page.*(f.value) = record.*(f.field)), ...); }, fields);
+  }
+  template <typename Page, typename Fields>
+  static void GiveFields(const Page& page, Record& record, const Fields& fields) {
+    std::apply(
+        [&](const auto&... f) {
+          ((record.*(f.field) = static_cast<std::remove_reference_t<decltype(record.*(f.field))>>(page.*(f.value))),
+           ...);
+        },
+        fields);
+  }
 
  private:
   std::vector<Record> m_records;

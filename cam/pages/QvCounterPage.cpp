@@ -4,23 +4,23 @@
 #include "QvDevice.h"
 #include "QvGrabber.h"
 
+namespace {
+
+using P = QvCounterPage;
+using R = CounterRecord;
+
+// Each value of the page with the field of the counter's record it is kept in.
+constexpr std::tuple kFields{BlockField{&P::m_upEvent, &R::upEvent}, BlockField{&P::m_downEvent, &R::downEvent},
+                             BlockField{&P::m_clearEvent, &R::clearEvent}, BlockField{&P::m_clearInput, &R::clearInput},
+                             BlockField{&P::m_compareValue, &R::compareValue}};
+
+}  // namespace
+
 QvCounterPage::QvCounterPage(QvCameraInterface* camera) : BlockPage(TEMPLATE_ID, "Counter", camera) {}
 
-void QvCounterPage::FromRecord(const CounterRecord& record) {
-  m_upEvent = record.upEvent;
-  m_downEvent = record.downEvent;
-  m_clearEvent = record.clearEvent;
-  m_clearInput = record.clearInput;
-  m_compareValue = record.compareValue;
-}
+void QvCounterPage::FromRecord(const CounterRecord& record) { TakeFields(*this, record, kFields); }
 
-void QvCounterPage::ToRecord(CounterRecord& record) const {
-  record.upEvent = static_cast<uint8_t>(m_upEvent);
-  record.downEvent = static_cast<uint8_t>(m_downEvent);
-  record.clearEvent = static_cast<uint8_t>(m_clearEvent);
-  record.clearInput = static_cast<uint8_t>(m_clearInput);
-  record.compareValue = m_compareValue;
-}
+void QvCounterPage::ToRecord(CounterRecord& record) const { GiveFields(*this, record, kFields); }
 
 bool QvCounterPage::CurrentValue(uint32_t& value) const {
   return GetCamera()->GetGrabber().GetDevice().GetCurrentCounterValue(static_cast<uint16_t>(ShownIndex()), value) == 0;

@@ -15,28 +15,28 @@ std::string Hz(double value) {
   return text;
 }
 
+using P = QvRescalerPage;
+using R = RescalerRecord;
+
+// Each value of the page with the field of the rescaler's record it is kept in.
+constexpr std::tuple kFields{BlockField{&P::m_granularity, &R::granularity},
+                             BlockField{&P::m_multiplicator, &R::multiplicator},
+                             BlockField{&P::m_divider, &R::divider},
+                             BlockField{&P::m_input, &R::input},
+                             BlockField{&P::m_backupEnabled, &R::backupEnabled},
+                             BlockField{&P::m_backupInput, &R::backupInput},
+                             BlockField{&P::m_backupWindow, &R::backupWindow}};
+
 }  // namespace
 
 QvRescalerPage::QvRescalerPage(QvCameraInterface* camera) : BlockPage(TEMPLATE_ID, "Rescaler", camera) {}
 
-void QvRescalerPage::FromRecord(const RescalerRecord& record) {
-  m_granularity = record.granularity;
-  m_multiplicator = record.multiplicator;
-  m_divider = record.divider;
-  m_input = record.input;
-  m_backupEnabled = record.backupEnabled;
-  m_backupInput = record.backupInput;
-  m_backupWindow = record.backupWindow;
-}
+void QvRescalerPage::FromRecord(const RescalerRecord& record) { TakeFields(*this, record, kFields); }
 
 void QvRescalerPage::ToRecord(RescalerRecord& record) const {
-  record.granularity = static_cast<uint8_t>(m_granularity);
-  record.multiplicator = static_cast<uint8_t>(m_multiplicator);
-  record.divider = static_cast<uint16_t>(m_divider);
-  record.input = static_cast<uint8_t>(m_input);
+  GiveFields(*this, record, kFields);
+  // The flag is kept as 0 or 1.
   record.backupEnabled = m_backupEnabled != 0;
-  record.backupInput = static_cast<uint8_t>(m_backupInput);
-  record.backupWindow = static_cast<uint16_t>(m_backupWindow);
 }
 
 std::pair<std::string, std::string> QvRescalerPage::FrequencyTexts(uint32_t typedDivider, int32_t multiplicatorEntry,

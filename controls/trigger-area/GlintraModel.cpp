@@ -110,7 +110,9 @@ void GlintraModel::Initialize() {
     m_maxHeight = 160;
     m_maxArea = 32000;
     m_minThreshold = 5;
-    m_moving = m_resizing = m_thresholdGuard = m_releaseGuard = false;
+    m_editing.EndMove();
+    m_editing.EndResize();
+    m_thresholdGuard = m_releaseGuard = false;
     SetCameraScanField(CameraScanField{});
     ReallocateReference();
     m_events.PersistedPropertyChanged("GTHeight");
@@ -328,9 +330,7 @@ void GlintraModel::RequestBuffer(uint8_t*& lBufferAddress, int32_t& lBufferSize)
   Member([&] {
     const int32_t size = Mul(m_area.width, m_area.height);
     if (size < 0) throw GlintraFault{glintra::kSubscriptOutOfRange};
-    m_bufferSize = size;
-    m_request.assign(size_t(size) + 1, 0);
-    lBufferAddress = m_request.data();
+    lBufferAddress = m_comparison.NewRequest(size);
     lBufferSize = size;
   });
 }
@@ -355,8 +355,7 @@ int32_t GlintraModel::PercentToRelease(int32_t percent) const {
 void GlintraModel::ReallocateReference() {
   const int32_t size = Mul(m_area.width, m_area.height);
   if (size < 0) throw GlintraFault{glintra::kSubscriptOutOfRange};
-  m_reference.assign(size_t(size) + 1, 0);
-  m_referenceStored = false;
+  m_comparison.NewReference(size);
 }
 
 // ---- the pad ----
@@ -499,16 +498,12 @@ bool GlintraModel::Near(double x, double y) const {
   return x >= s.left - d && x <= s.left + s.width + d && y >= s.top - d && y <= s.top + s.height + d;
 }
 
-// ---- moving the area ----
+// ---- the mouse editing ----
 
 void GlintraModel::PadMouseDown(double x, double y) {
   Handler([&] {
     if (!Near(x, y)) return;
-    m_moving = true;
-    m_moveX0 = CLng(x);
-    m_moveY0 = CLng(y);
-    m_moveL0 = m_area.left;
-    m_moveT0 = m_area.top;
+    m_editing.BeginMove(x, y, m_area);
     ShowHandles(false);
     m_surface.Repaint();
   });
@@ -520,27 +515,14 @@ void GlintraModel::PadMouseMove(double x, double y) {
   Handler([&] {
     if (Near(x, y)) {
       m_surface.SetPadPointer(GlintraSurface::kMovePointer);
-    } else if (!m_moving) {
+    } else if (!m_editing.Moving()) {
       m_surface.SetPadPointer(GlintraSurface::kDefaultPointer);
     }
-    if (m_moving) {
-      const CameraScanField& s = m_scan;
+    if (m_editing.Moving()) {
       Area& a = m_area;
-      const int32_t dx = Floor(Div(x - m_moveX0, ScaleX()));
-      const int32_t dy = Floor(Div(y - m_moveY0, ScaleY()));
-      a.left = Long(int64_t(m_moveL0) + dx);
-      a.top = Long(int64_t(m_moveT0) + dy);
+      m_editing.MoveTo(x, y, ScaleX(), ScaleY(), a);
       m_surface.ProcessEvents();
-      if (a.left < s.int_Left) a.left = s.int_Left;
-      if (a.top < s.int_Top) a.top = s.int_Top;
-      if (int64_t(a.top) + a.height > int64_t(s.int_Top) + s.int_Height) {
-        a.top = Long(int64_t(s.int_Top) + s.int_Height - a.height);
-      }
-      if (int64_t(a.left) + a.width > int64_t(s.int_Left) + s.int_Width) {
-        a.left = Long(int64_t(s.int_Left) + s.int_Width - a.width);
-      }
-      a.top = Snap(a.top, s.int_Roi_Height_Increment);
-      a.left = Snap(a.left, s.int_Roi_Width_Increment);
+      GlintraPadEditing::KeepInScanField(m_scan, a);
       PlaceAreaShape(a.left, a.top, a.width, a.height);
       PlaceHandles();
       const std::pair<Box, int32_t> shown[] = {{GlintraSurface::kTxtTop, a.top},
@@ -560,7 +542,7 @@ void GlintraModel::PadMouseMove(double x, double y) {
 
 void GlintraModel::PadMouseUp() {
   Handler([this] {
-    m_moving = false;
+    m_editing.EndMove();
     ShowHandles(true);
     PlaceHandles();
     RaiseRegionChanged();
@@ -576,248 +558,39 @@ void GlintraModel::PadLostFocus() {
   });
 }
 
-// ---- resizing with a handle ----
-
 void GlintraModel::HandleMouseDown(int index) {
   (void)index;
   Handler([this] {
-    m_resizing = true;
-    m_resizeL0 = m_area.left;
-    m_resizeT0 = m_area.top;
-    m_resizeH0 = m_area.height;
-    m_resizeW0 = m_area.width;
+    m_editing.BeginResize(m_area);
     ShowHandles(false);
     m_surface.Repaint();
   });
 }
 
 void GlintraModel::HandleMouseMove(int index, double x, double y) {
-  if (!m_resizing) return;
-  const int32_t wInc = m_scan.int_Roi_Width_Increment;
-  const int32_t hInc = m_scan.int_Roi_Height_Increment;
-  int32_t px = 0;
-  int32_t py = 0;
-  // A positive px is rounded up to the next step.
-  Step([&] { px = CLng(Div(x, ScaleX())); });
-  Step([&] { px = Mul(IntDiv(int64_t(px) + wInc - 1, wInc), wInc); });
-  Step([&] { py = CLng(Div(y, ScaleY())); });
-  Step([&] { py = Snap(py, hInc); });
-  int32_t dL = 0, dT = 0, dR = 0, dB = 0;
-  switch (index) {
-    case 0:
-      dL = px;
-      dT = py;
-      break;
-    case 1:
-      dL = px;
-      break;
-    case 2:
-      dL = px;
-      dB = py;
-      break;
-    case 3:
-      dT = py;
-      break;
-    case 4:
-      dB = py;
-      break;
-    case 5:
-      dT = py;
-      dR = px;
-      break;
-    case 6:
-      dR = px;
-      break;
-    case 7:
-      dR = px;
-      dB = py;
-      break;
-    default:
-      return;
-  }
-  ResizeByHandle(dL, dT, dR, dB);
+  if (!m_editing.Resizing()) return;
+  // A scale that faults leaves the pointer's steps at 0.
+  double scaleX = 0;
+  double scaleY = 0;
+  Step([&] { scaleX = ScaleX(); });
+  Step([&] { scaleY = ScaleY(); });
+  if (!m_editing.ResizeTo(index, x, y, scaleX, scaleY, m_scan, m_maxHeight, m_maxArea, m_area)) return;
+  Step([&] { ShowValues(); });
+  // The shape takes 16-bit copies of the four values.
+  Step([&] { PlaceAreaShape(CInt(m_area.left), CInt(m_area.top), CInt(m_area.width), CInt(m_area.height)); });
   m_surface.Repaint();
 }
 
 void GlintraModel::HandleMouseUp(int index) {
   (void)index;
   Handler([this] {
-    m_resizing = false;
+    m_editing.EndResize();
     PlaceHandles();
     ShowHandles(true);
     RaiseRegionChanged();
     m_surface.Repaint();
     m_events.StoreReferenceImageNow();
   });
-}
-
-void GlintraModel::ResizeByHandle(int32_t dL, int32_t dT, int32_t dR, int32_t dB) {
-  const CameraScanField& s = m_scan;
-  const int64_t cL = s.int_Left, cT = s.int_Top, cW = s.int_Width, cH = s.int_Height;
-  const int32_t wInc = s.int_Roi_Width_Increment, hInc = s.int_Roi_Height_Increment;
-  const int32_t wMin = s.lng_Roi_With_Min, hMin = s.lng_Roi_Height_Min;
-  const int64_t L0 = m_resizeL0, T0 = m_resizeT0, W0 = m_resizeW0, H0 = m_resizeH0;
-  const int32_t maxH = m_maxHeight, maxA = m_maxArea;
-  // Each statement that faults is skipped; the others go on.
-  int32_t L = 0, T = 0, W = 0, H = 0;
-  // Horizontal.
-  if (dL != 0) {
-    Step([&] { L = Long(L0 + dL); });
-    Step([&] { W = Long(W0 - dL); });
-    if (L >= cL) {
-      Step([&] {
-        if (W < wMin) {
-          W = wMin;
-          L = Long(L0 + W0 - wMin);
-        }
-      });
-    } else {
-      Step([&] {
-        L = Long(cL);
-        W = Long(W0 + L0 - cL);
-      });
-    }
-    Step([&] { W = Snap(W, wInc); });
-    Step([&] { L = Snap(L, wInc); });
-  } else if (dR != 0) {
-    L = Long(L0);
-    Step([&] { W = Long(W0 + dR); });
-    if (W <= cW) {
-      Step([&] {
-        if (W < wMin) {
-          W = wMin;
-        } else if (int64_t(L) + W > cL + cW) {
-          W = Long(cL + cW - L);
-        }
-      });
-    } else {
-      Step([&] { W = Long(cL + cW - L); });
-    }
-    Step([&] { W = Snap(W, wInc); });
-  } else {
-    L = Long(L0);
-    W = Long(W0);
-  }
-  // Vertical.
-  if (dT != 0) {
-    Step([&] { T = Long(T0 + dT); });
-    Step([&] { H = Long(H0 - dT); });
-    if (T >= cT) {
-      Step([&] {
-        if (H < hMin) {
-          H = hMin;
-          T = Long(T0 + H0 - hMin);
-        }
-      });
-    } else {
-      Step([&] {
-        T = Long(cT);
-        H = Long(H0 + T0 - cT);
-      });
-    }
-    Step([&] { T = Snap(T, hInc); });
-    Step([&] { H = Snap(H, hInc); });
-  } else if (dB != 0) {
-    T = Long(T0);
-    Step([&] { H = Long(H0 + dB); });
-    if (H <= cH) {
-      Step([&] {
-        if (H < hMin) {
-          H = hMin;
-        } else if (int64_t(T) + H > cT + cH) {
-          H = Long(cT + cH - T);
-        }
-      });
-    } else {
-      Step([&] { H = Long(cT + cH - T); });
-    }
-    Step([&] { T = Snap(T, hInc); });
-    Step([&] { H = Snap(H, hInc); });
-  } else {
-    T = Long(T0);
-    H = Long(H0);
-  }
-  // The limits, by which edges move.
-  const bool top = dT != 0, left = dL != 0, right = dR != 0, bottom = dB != 0;
-  auto corner = [&](bool topCorner, bool leftCorner) {
-    Step([&] {
-      if (Mul(W, H) > maxA) {
-        // The corner keeps the current proportion.
-        const double q = std::fabs(Div(H, W));
-        if (q * maxA < 0) throw GlintraFault{kInvalidProcedureCall};
-        const int32_t h = std::min(Floor(std::sqrt(q * maxA)), maxH);
-        const int32_t w = std::min(Snap(Floor(Div(maxA, h)), wInc), W);
-        if (topCorner) T = Long(int64_t(T) + H - h);
-        if (leftCorner) L = Snap(int64_t(L) + W - w, wInc);
-        H = h;
-        W = w;
-      } else if (H > maxH) {
-        if (topCorner) T = Long(int64_t(T) + H - maxH);
-        H = maxH;
-      }
-    });
-  };
-  if (top && !left && !right && !bottom) {
-    Step([&] {
-      if (H > maxH) {
-        T = Long(int64_t(T) + H - maxH);
-        H = maxH;
-      }
-    });
-    Step([&] {
-      if (Mul(W, H) > maxA) {
-        T = Long(int64_t(T) + H - IntDiv(maxA, W));
-        H = IntDiv(maxA, W);
-      }
-    });
-    Step([&] { T = Snap(T, hInc); });
-    Step([&] { H = Snap(H, hInc); });
-  } else if (left && !top && !bottom) {
-    Step([&] {
-      if (Mul(W, H) > maxA) {
-        const int32_t w = Snap(IntDiv(maxA, H), wInc);
-        L = Long(int64_t(L) + W - w);
-        W = w;
-      }
-    });
-    Step([&] { W = Snap(W, wInc); });
-    Step([&] { L = Snap(L, wInc); });
-  } else if (bottom && !left && !right) {
-    Step([&] {
-      if (H > maxH) H = maxH;
-    });
-    Step([&] {
-      if (Mul(W, H) > maxA) H = IntDiv(maxA, W);
-    });
-    Step([&] { H = Snap(H, hInc); });
-  } else if (right && !top && !bottom) {
-    Step([&] {
-      if (Mul(W, H) > maxA) W = Snap(IntDiv(maxA, H), wInc);
-    });
-    Step([&] { W = Snap(W, wInc); });
-  } else if (top && left) {
-    corner(true, true);
-    Step([&] { W = Snap(W, wInc); });
-    Step([&] { L = Snap(L, wInc); });
-    Step([&] { T = Snap(T, hInc); });
-    Step([&] { H = Snap(H, hInc); });
-  } else if (top && right) {
-    corner(true, false);
-    Step([&] { W = Snap(W, wInc); });
-    Step([&] { T = Snap(T, hInc); });
-    Step([&] { H = Snap(H, hInc); });
-  } else if (left && bottom) {
-    corner(false, true);
-  } else if (right && bottom) {
-    corner(false, false);
-  }
-  m_area.left = L;
-  m_area.top = T;
-  m_area.width = W;
-  m_area.height = H;
-  Step([&] { ShowValues(); });
-  // The shape takes 16-bit copies of the four values.
-  Step([&] { PlaceAreaShape(CInt(L), CInt(T), CInt(W), CInt(H)); });
 }
 
 // ---- values shown and events raised ----
@@ -859,7 +632,7 @@ bool GlintraModel::BoxNumber(Box box, int32_t& number) const {
 }
 
 void GlintraModel::BoxTextChanged(Box box) {
-  if (box != GlintraSurface::kTxtWidth || m_moving || m_resizing) return;
+  if (box != GlintraSurface::kTxtWidth || m_editing.Moving() || m_editing.Resizing()) return;
   Handler([this] { ApplyWidthText(); });
 }
 
@@ -880,7 +653,7 @@ void GlintraModel::ApplyWidthText() {
 }
 
 void GlintraModel::ApplyLeftText() {
-  if (m_moving || m_resizing) return;
+  if (m_editing.Moving() || m_editing.Resizing()) return;
   const CameraScanField& s = m_scan;
   Area& a = m_area;
   int32_t left = s.int_Left;
@@ -896,7 +669,7 @@ void GlintraModel::ApplyLeftText() {
 }
 
 void GlintraModel::ApplyTopText() {
-  if (m_moving || m_resizing) return;
+  if (m_editing.Moving() || m_editing.Resizing()) return;
   const CameraScanField& s = m_scan;
   Area& a = m_area;
   int32_t top = s.int_Top;
@@ -912,7 +685,7 @@ void GlintraModel::ApplyTopText() {
 }
 
 void GlintraModel::ApplyHeightText() {
-  if (m_moving || m_resizing) return;
+  if (m_editing.Moving() || m_editing.Resizing()) return;
   const CameraScanField& s = m_scan;
   Area& a = m_area;
   int32_t height = s.lng_Roi_Height_Min;
@@ -1075,90 +848,40 @@ void GlintraModel::SliderScroll(Slider slider) {
 int32_t GlintraModel::PixelBufferFilled(int32_t enm_BixelBufferState) {
   m_lastError = 0;
   const int32_t g = m_scan.int_Roi_Width_Increment;
-  auto at = [](auto& buffer, int64_t index) -> auto& {
-    if (index < 0 || index >= int64_t(buffer.size())) throw GlintraFault{glintra::kSubscriptOutOfRange};
-    return buffer[size_t(index)];
-  };
-  // The largest difference between reference and request over segment k.
-  auto difference = [&](int32_t k) {
-    int32_t largest = 0;
-    for (int32_t j = 0; j < g; ++j) {
-      const int64_t i = int64_t(k) * g + j;
-      largest = std::max(largest, std::abs(int32_t(at(m_reference, i)) - int32_t(at(m_request, i))));
-    }
-    return largest;
-  };
-  auto refuse = [&] {
-    m_surface.Message("No original picture saved.", "Error", kCriticalStop);
-    return -1;
-  };
   try {
     switch (enm_BixelBufferState) {
-      case ORIGINAL_PICTURE: {
-        for (int64_t i = 0; i < m_bufferSize; ++i) at(m_reference, i) = at(m_request, i);
-        m_referenceStored = true;
-        m_computedThreshold = 0;
-        m_maxima.assign(size_t(IntDiv(m_bufferSize, g)) + 1, 0);
-        m_sequenceCount = 0;
+      case ORIGINAL_PICTURE:
+        m_comparison.StoreReference(g);
         return 0;
-      }
-      case SEQUENCE_COMPARE_PICTURE: {
-        if (!m_referenceStored) return refuse();
-        const int32_t segments = IntDiv(m_bufferSize, g);
-        for (int32_t k = 0; k < segments; ++k) {
-          const int32_t d = difference(k);
-          int16_t& stored = at(m_maxima, k);
-          if (stored < d) stored = int16_t(d);
-        }
-        m_sequenceCount = Long(int64_t(m_sequenceCount) + 1);
+      case SEQUENCE_COMPARE_PICTURE:
+        if (!m_comparison.ReferenceStored()) return RefuseComparison();
+        m_comparison.CompareSequence(g);
         return 0;
-      }
       case END_COMPARE_PICTURE: {
-        if (!m_referenceStored) return refuse();
-        const int32_t segments = IntDiv(m_bufferSize, g);
-        double t = 40;
-        int32_t c = 0;
-        int32_t over = 1;
-        if (m_sequenceCount > 0) {
-          double sum = 0;
-          for (int32_t k = 0; k < segments; ++k) sum += at(m_maxima, k);
-          t = Div(sum, segments);
-          for (int32_t k = 0; k < segments; ++k) {
-            if (at(m_maxima, k) >= t) ++c;
-          }
-          c = std::max(c, 1);
-          over = segments;
-        }
-        if (t < m_minThreshold) t = m_minThreshold;
-        if (t > 255) t = 255;
-        const int32_t p = CLng(Div(c, over) * 100);
-        m_surface.SetSliderValue(GlintraSurface::kSldReleasCondition, p);
-        m_surface.SetSliderValue(GlintraSurface::kSldThreshold, CLng(t));
+        if (!m_comparison.ReferenceStored()) return RefuseComparison();
+        const GlintraComparison::Suggestion suggestion = m_comparison.Suggest(g, m_minThreshold);
+        m_surface.SetSliderValue(GlintraSurface::kSldReleasCondition, suggestion.percent);
+        m_surface.SetSliderValue(GlintraSurface::kSldThreshold, CLng(suggestion.threshold));
         RaiseReleaseConditionChanged();
         RaiseThresholdChanged();
-        m_computedThreshold = t;
+        m_comparison.SetComputedThreshold(suggestion.threshold);
         return 0;
       }
-      case TRIGGER_REQUEST_PICTURE: {
-        // Whether this picture would release the trigger: the segments whose
-        // difference reaches the threshold, against the release condition's
-        // share of all segments; the stored maxima are left alone.
-        if (!m_referenceStored) return refuse();
-        if (g == 0) throw GlintraFault{glintra::kDivisionByZero};
-        if (m_bufferSize % g != 0) throw GlintraFault{glintra::kOverflow};
-        const int32_t segments = IntDiv(m_bufferSize, g);
-        const int32_t threshold = m_surface.SliderValue(GlintraSurface::kSldThreshold);
-        int32_t reached = 0;
-        for (int32_t k = 0; k < segments; ++k) {
-          if (difference(k) >= threshold) ++reached;
-        }
-        const double x = m_surface.SliderValue(GlintraSurface::kSldReleasCondition) / 100.0 * segments;
-        return x <= reached ? 65536 : 65537;
-      }
+      case TRIGGER_REQUEST_PICTURE:
+        if (!m_comparison.ReferenceStored()) return RefuseComparison();
+        return m_comparison.Releases(g, m_surface.SliderValue(GlintraSurface::kSldThreshold),
+                                     m_surface.SliderValue(GlintraSurface::kSldReleasCondition))
+                   ? 65536
+                   : 65537;
       default:
         return 0;
     }
   } catch (const GlintraFault& fault) {
     return fault.number;
   }
+}
+
+int32_t GlintraModel::RefuseComparison() {
+  m_surface.Message("No original picture saved.", "Error", kCriticalStop);
+  return -1;
 }

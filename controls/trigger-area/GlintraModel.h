@@ -8,6 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "GlintraArea.h"
+#include "GlintraComparison.h"
+#include "GlintraPadEditing.h"
 #include "GlintraSurface.h"
 #include "GlintraTypes.h"
 
@@ -15,9 +18,10 @@
 // pixels) with threshold and release condition, the scan field, the limits,
 // the pad geometry in twips (the sensor to scale in a 200-twip margin, the
 // area's shape, eight handles), the members of the control's interface,
-// the mouse editing on the pad and the handles, the value boxes and
-// sliders, and the comparison of pictures that suggests threshold and
-// release condition. It shows itself on a GlintraSurface and raises the
+// the value boxes and sliders; the mouse editing on the pad and the
+// handles (GlintraPadEditing) and the comparison of pictures that suggests
+// threshold and release condition (GlintraComparison) are its parts. It
+// shows itself on a GlintraSurface and raises the
 // control's events through Events. A fault in its arithmetic (a zero size
 // or step, a value beyond 32 bits) ends the member at that step, keeping
 // what earlier steps stored, and is kept as the last error (6 overflow, 9
@@ -38,16 +42,7 @@ class GlintraModel {
     virtual void PersistedPropertyChanged(const QString& name) = 0;
   };
 
-  // The area: Left, Top, Width, Height (sensor pixels), threshold (1..255),
-  // release condition in percent of the area's comparison segments.
-  struct Area {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 1000;
-    int32_t height = 744;
-    int32_t threshold = 0;
-    int32_t release = 0;
-  };
+  using Area = GlintraArea;
   struct Point {
     double left = 0;
     double top = 0;
@@ -136,13 +131,13 @@ class GlintraModel {
   bool HandlesVisible() const { return m_handlesVisible; }
   // The index of the handle at a pad point, -1 when none is shown there.
   int HandleAt(double x, double y) const;
-  bool Moving() const { return m_moving; }
-  bool Resizing() const { return m_resizing; }
-  bool ReferenceStored() const { return m_referenceStored; }
-  const std::vector<uint8_t>& ReferencePicture() const { return m_reference; }
-  const std::vector<int16_t>& SegmentMaxima() const { return m_maxima; }
-  int32_t SequencePictureCount() const { return m_sequenceCount; }
-  double ComputedThreshold() const { return m_computedThreshold; }
+  bool Moving() const { return m_editing.Moving(); }
+  bool Resizing() const { return m_editing.Resizing(); }
+  bool ReferenceStored() const { return m_comparison.ReferenceStored(); }
+  const std::vector<uint8_t>& ReferencePicture() const { return m_comparison.Reference(); }
+  const std::vector<int16_t>& SegmentMaxima() const { return m_comparison.Maxima(); }
+  int32_t SequencePictureCount() const { return m_comparison.SequenceCount(); }
+  double ComputedThreshold() const { return m_comparison.ComputedThreshold(); }
   // twips per sensor pixel across and down the pad.
   double ScaleX() const;
   double ScaleY() const;
@@ -166,7 +161,6 @@ class GlintraModel {
   void RaiseRegionChanged();
   void RaiseThresholdChanged();
   void RaiseReleaseConditionChanged();
-  void ResizeByHandle(int32_t dL, int32_t dT, int32_t dR, int32_t dB);
   // The width box's rule, applied on every change of its text.
   void ApplyWidthText();
   void ApplyLeftText();
@@ -180,6 +174,8 @@ class GlintraModel {
   int32_t PercentToRelease(int32_t percent) const;
   // The reference picture for the current area, not stored.
   void ReallocateReference();
+  // A comparison asked for without a reference: the message, and -1.
+  int32_t RefuseComparison();
   // A box's text as a whole number; false when it is empty (or no number).
   bool BoxNumber(GlintraSurface::Box box, int32_t& number) const;
   void PlacePad();
@@ -195,22 +191,11 @@ class GlintraModel {
   Area m_area;
   CameraScanField m_scan;
   int32_t m_method = RELEASE_CONDITION_ABSOLUTE;
-  double m_computedThreshold = 0;
   std::array<QString, 4> m_messages;
-  std::vector<uint8_t> m_request;
-  std::vector<uint8_t> m_reference;
-  std::vector<int16_t> m_maxima;
-  bool m_referenceStored = false;
-  int32_t m_bufferSize = 0;
-  int32_t m_sequenceCount = 0;
-  bool m_moving = false;
-  bool m_resizing = false;
+  GlintraComparison m_comparison;
+  GlintraPadEditing m_editing;
   bool m_thresholdGuard = false;
   bool m_releaseGuard = false;
-  // The press on the pad: pointer (twips) and the area's Left and Top.
-  int32_t m_moveX0 = 0, m_moveY0 = 0, m_moveL0 = 0, m_moveT0 = 0;
-  // The press on a handle: the area's Left, Top, Height and Width.
-  int32_t m_resizeL0 = 0, m_resizeT0 = 0, m_resizeH0 = 0, m_resizeW0 = 0;
   // The slider key correction waiting for the next scroll report.
   int32_t m_pendingCorrection = 0;
   Rect m_pad{100, 100, kPadDesignWidth, kPadDesignHeight};

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CompareFirmwareVersion.h"
-#include "GateHold.h"
+#include "QvGateHold.h"
 #include "QvXMLDocument.h"
 #include "TavrelSoftwareLocation.h"
 
@@ -140,7 +140,7 @@ void GpioDescription::ApplyLabels(QvXMLDocument& document, const Identity& ident
 }
 
 GpioDescription::Names GpioDescription::Read(const std::string& file, const Identity& identity) {
-  GateHold hold(ReadingGate());
+  QvGateHold hold(ReadingGate());
   Names names;
   QvXMLDocument document(file);
   if (document.LoadDocument() != 0) return names;

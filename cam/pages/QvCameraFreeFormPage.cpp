@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "GateHold.h"
 #include "QvCameraInterface.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvGrabber.h"
 #include "QvResultCode.h"
 
@@ -84,7 +84,7 @@ void QvCameraFreeFormPage::Echo(const std::string& line) {
 
 bool QvCameraFreeFormPage::OnSend(bool ascii, bool receiveHex,
                                   const std::function<void(const std::string&)>& showFailure) {
-  GateHold hold(m_logGate);
+  QvGateHold hold(m_logGate);
   m_receiveHex = receiveHex;
   if (!ascii && m_sendText.empty()) return true;
   ConfigurePortIfChanged();
@@ -123,17 +123,17 @@ bool QvCameraFreeFormPage::OnSend(bool ascii, bool receiveHex,
 }
 
 std::string QvCameraFreeFormPage::Log() const {
-  GateHold hold(m_logGate);
+  QvGateHold hold(m_logGate);
   return m_log;
 }
 
 void QvCameraFreeFormPage::ClearLog() {
-  GateHold hold(m_logGate);
+  QvGateHold hold(m_logGate);
   m_log.clear();
 }
 
 void QvCameraFreeFormPage::SetDataNotice(std::function<void()> notice) {
-  GateHold hold(m_logGate);
+  QvGateHold hold(m_logGate);
   m_notice = std::move(notice);
 }
 
@@ -149,7 +149,7 @@ uint32_t QvCameraFreeFormPage::Run() {
   while (!IsStopping()) {
     bool received = false;
     {
-      GateHold hold(m_logGate);
+      QvGateHold hold(m_logGate);
       unsigned int count = POLL_BYTES;
       const uint32_t result = Device().ReceiveAnswer(QvDevice::PORT_SERIAL_0, buffer.data(), &count, 0);
       if ((result == 0 || result == QV_RESULT_TIMEOUT) && count > 0) {

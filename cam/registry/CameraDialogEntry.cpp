@@ -3,53 +3,27 @@
 
 #include "CameraDialogEntry.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 
 #include "CCamLibApp.h"
-#include "Environment.h"
+#include "DialogLibrary.h"
 
 namespace {
 
 std::atomic<RunSheetEntry> g_testRunSheet{nullptr};
 std::atomic<SelectCameraEntry> g_testSelectCamera{nullptr};
 
-// The folder of this library's own file.
-std::filesystem::path OwnFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  return std::filesystem::path(info.dli_fname).parent_path();
-}
-
-// A process without Qt's widgets loaded has no QApplication.
-bool WidgetsLoaded() {
-  void* widgets = ::dlopen("libQt6Widgets.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (widgets == nullptr) return false;
-  ::dlclose(widgets);
-  return true;
-}
-
-// The library, loaded once and kept for the rest of the process.
-void* Library() {
+// The entry `name` of the dialogs' library, looked up once into `kept`; the
+// library stays loaded for the rest of the process.
+void* Entry(const char* name, void*& kept) {
+  if (!qv::platform::WidgetsLoaded()) return nullptr;
   static std::mutex mutex;
-  static void* library = nullptr;
   std::lock_guard<std::mutex> lock(mutex);
-  if (library != nullptr) return library;
-  for (const std::filesystem::path& folder : {OwnFolder(), qv::platform::ProgramFolder()}) {
-    if (folder.empty()) continue;
-    library = ::dlopen((folder / kCameraDialogLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) return library;
-  }
-  return nullptr;
-}
-
-void* Entry(const char* name) {
-  if (!WidgetsLoaded()) return nullptr;
-  void* library = Library();
-  return library != nullptr ? ::dlsym(library, name) : nullptr;
+  if (kept == nullptr)
+    kept = qv::platform::LoadEntryBeside(reinterpret_cast<const void*>(&MakeCameraDialogContext),
+                                         kCameraDialogLibrary, name);
+  return kept;
 }
 
 }  // namespace
@@ -65,12 +39,14 @@ CameraDialogContext MakeCameraDialogContext() {
 
 RunSheetEntry CameraDialogRunSheet() {
   if (RunSheetEntry test = g_testRunSheet.load()) return test;
-  return reinterpret_cast<RunSheetEntry>(Entry(kRunSheetEntryName));
+  static void* kept = nullptr;
+  return reinterpret_cast<RunSheetEntry>(Entry(kRunSheetEntryName, kept));
 }
 
 SelectCameraEntry CameraDialogSelectCamera() {
   if (SelectCameraEntry test = g_testSelectCamera.load()) return test;
-  return reinterpret_cast<SelectCameraEntry>(Entry(kSelectCameraEntryName));
+  static void* kept = nullptr;
+  return reinterpret_cast<SelectCameraEntry>(Entry(kSelectCameraEntryName, kept));
 }
 
 void SetCameraDialogEntries(RunSheetEntry runSheet, SelectCameraEntry selectCamera) {

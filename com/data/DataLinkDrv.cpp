@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "CmdLinkDrv.h"
-#include "DataGateHold.h"
 #include "DataLinkDriverRecords.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
 #include "LinkDrv.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
 
@@ -34,7 +34,7 @@ void IssueReception(LinkDrv& driver, QvGate& gate, uint32_t code, const uint8_t*
     if (event) event->Signal(result);
   };
   try {
-    GateHold hold(gate);
+    QvGateHold hold(gate);
     driver.IoControl(code, input, inputLength, nullptr, 0, nullptr, completion, true);
   } catch (const QvErrorInfo& info) {
     if (event) event->Signal(info.ResultCode);
@@ -52,7 +52,7 @@ DataLinkDrv::~DataLinkDrv() = default;
 uint32_t DataLinkDrv::SendTimeout(int index, uint32_t ms) {
   uint8_t record[TIMEOUT_RECORD_SIZE];
   BuildTimeoutRecord(record, index, ms);
-  GateHold hold(m_commandLink->Gate());
+  QvGateHold hold(m_commandLink->Gate());
   bool ok = m_commandLink->Driver().IoControl(IOCTL_SET_TIMEOUTS, record, sizeof(record), nullptr, 0, nullptr, nullptr,
                                               false);
   return ok ? QV_RESULT_OK : QV_RESULT_DEVICE_ERROR;
@@ -81,7 +81,7 @@ void DataLinkDrv::Connect(const QvAdapterID&, const char*) {
 }
 
 uint32_t DataLinkDrv::Flush() {
-  GateHold hold(m_commandLink->Gate());
+  QvGateHold hold(m_commandLink->Gate());
   m_commandLink->Driver().IoControl(IOCTL_DATA_FLUSH, nullptr, 0, nullptr, 0, nullptr, nullptr, true);
   return 0;
 }
@@ -119,7 +119,7 @@ void DataLinkDrv::ReceiveToHighMemory(uint32_t size, uint32_t index, uint32_t in
 void DataLinkDrv::AbortReceive() {
   uint8_t input[ABORT_RECORD_SIZE] = {};
   PutLE32(input, m_channelId);
-  GateHold hold(m_commandLink->Gate());
+  QvGateHold hold(m_commandLink->Gate());
   m_commandLink->Driver().IoControl(IOCTL_DATA_ABORT, input, sizeof(input), nullptr, 0, nullptr, nullptr, true);
 }
 
@@ -127,7 +127,7 @@ void DataLinkDrv::SendData(const void* data, uint32_t size) {
   std::vector<uint8_t> input(4 + size);
   PutLE32(input.data(), m_channelId);
   if (size) std::memcpy(input.data() + 4, data, size);
-  GateHold hold(m_commandLink->Gate());
+  QvGateHold hold(m_commandLink->Gate());
   m_commandLink->Driver().IoControl(IOCTL_DATA_SEND, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0,
                                     nullptr, nullptr, true);
 }

@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "CmdLinkDrv.h"
-#include "DataGateHold.h"
 #include "DataLinkDriverRecords.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
-
-using qv::data::GateHold;
 
 DataLinkFilter::DataLinkFilter(uint32_t channelId, CmdLink* /*commandLink: the filter driver needs none*/,
                                std::shared_ptr<FilterDriverLink> shared)
@@ -25,7 +23,7 @@ DataLinkFilter::~DataLinkFilter() = default;
 void DataLinkFilter::SendTimeout(int index, uint32_t ms) {
   uint8_t record[qv::data::TIMEOUT_RECORD_SIZE];
   qv::data::BuildTimeoutRecord(record, index, ms);
-  GateHold hold(m_driver->gate);
+  QvGateHold hold(m_driver->gate);
   if (m_driver->driver.IsOpen()) {
     m_driver->driver.IoControl(IOCTL_SET_TIMEOUTS, record, sizeof(record), nullptr, 0, nullptr, nullptr, false);
   }
@@ -51,7 +49,7 @@ uint32_t DataLinkFilter::SetRequestTimeout(uint32_t ms) {
 
 void DataLinkFilter::Connect(const QvAdapterID& adapter, const char* address) {
   if (m_owner) {
-    GateHold hold(m_driver->gate);
+    QvGateHold hold(m_driver->gate);
     m_driver->driver.OpenByName(adapter);
     uint8_t record[CmdLinkDrv::CONNECT_RECORD_SIZE];
     CmdLinkDrv::BuildConnectRecord(address ? address : "", std::string(), false, record);
@@ -97,7 +95,7 @@ uint32_t DataLinkFilter::ReceiveImage(void* buffer, uint32_t size, QvResultEvent
     if (event) event->Signal(result);
   };
   try {
-    GateHold hold(m_driver->gate);
+    QvGateHold hold(m_driver->gate);
     m_driver->driver.IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0, nullptr, completion,
                                true);
   } catch (const QvErrorInfo& info) {
@@ -110,7 +108,7 @@ uint32_t DataLinkFilter::ReceiveImage(void* buffer, uint32_t size, QvResultEvent
 void DataLinkFilter::AbortReceive() {
   uint8_t input[qv::data::ABORT_RECORD_SIZE] = {};
   PutLE32(input, m_channelId);
-  GateHold hold(m_driver->gate);
+  QvGateHold hold(m_driver->gate);
   m_driver->driver.IoControl(IOCTL_DATA_ABORT, input, sizeof(input), nullptr, 0, nullptr, nullptr, false);
 }
 
@@ -118,7 +116,7 @@ void DataLinkFilter::SendData(const void* data, uint32_t size) {
   std::vector<uint8_t> input(4 + size);
   PutLE32(input.data(), m_channelId);
   if (size) std::memcpy(input.data() + 4, data, size);
-  GateHold hold(m_driver->gate);
+  QvGateHold hold(m_driver->gate);
   m_driver->driver.IoControl(IOCTL_DATA_SEND, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0, nullptr,
                              nullptr, true);
 }

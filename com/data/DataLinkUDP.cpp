@@ -15,14 +15,14 @@
 
 #include "ByteOrder.h"
 #include "CmdLink.h"
-#include "DataGateHold.h"
 #include "DataReceiverSetting.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
 #include "Utilities.h"
 
-using qv::data::GateHold;
+using GateHold = QvGateHold;
 
 namespace {
 constexpr const char* kModule = "DataLinkUDP";

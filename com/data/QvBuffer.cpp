@@ -5,17 +5,15 @@
 #include <mutex>
 #include <new>
 
-#include "DataGateHold.h"
 #include "DriverSharedMemory.h"
 #include "FrameBuffer.h"
 #include "QvCurrentThread.h"
+#include "QvGateHold.h"
 #include "QvPerfMonitor.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
 #include "QvSimpleMemoryManager.h"
 #include "QvThread.h"
-
-using qv::data::GateHold;
 
 namespace {
 
@@ -55,7 +53,7 @@ QvBuffer::QvBuffer(uint32_t capacity)
 
 QvBuffer::~QvBuffer() {
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     while (m_currentWrite) {
       // A write still in progress is completed as if it had succeeded.
       m_currentMonitor = nullptr;
@@ -107,12 +105,12 @@ void QvBuffer::SetQueueMode(bool dropNew) {
 bool QvBuffer::GetQueueMode() const { return Settings().queueMode; }
 
 uint32_t QvBuffer::GetQueueItemCount() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return static_cast<uint32_t>(m_completed.size());
 }
 
 void QvBuffer::ClearQueue() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   while (!m_completed.empty()) {
     ToFreePool(m_completed.front());
     m_completed.pop_front();
@@ -206,13 +204,13 @@ void QvBuffer::AbortKind(WaitKind kind) {
 }
 
 void QvBuffer::AbortRead() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   AbortKind(WAIT_WRITE_START);
   AbortKind(WAIT_WRITE_END);
 }
 
 void QvBuffer::AbortWrite() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   AbortKind(WAIT_WRITE_END);
 }
 
@@ -242,7 +240,7 @@ uint32_t QvBuffer::PrepareWrite(FrameBuffer* slot) {
 uint32_t QvBuffer::LockForWrite(void** data, QvResultEvent** event, uint32_t* handle, uint32_t flags,
                                 QvPerfMonitor* monitor) {
   try {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     if (!data || !event || !handle) {
       return SetErrorInfo("Invalid argument", QV_RESULT_INVALID_ARGUMENT, kModule, __LINE__, 0);
     }
@@ -312,7 +310,7 @@ uint32_t QvBuffer::LockForWrite(void** data, QvResultEvent** event, uint32_t* ha
 }
 
 void QvBuffer::SignalWriteEnd(uint32_t handle) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (FrameBuffer* slot = FindSlot(handle)) slot->completionEvent.Signal(QV_RESULT_OK);
 }
 
@@ -374,7 +372,7 @@ void QvBuffer::EndAllWrites() {
 
 void QvBuffer::Wait() {
   try {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     EndAllWrites();
   } catch (const QvErrorInfo& info) {
     SetErrorInfo(info);
@@ -423,7 +421,7 @@ uint32_t QvBuffer::LockForReadUnderGate(FrameBuffer*& taken, uint32_t flags) {
 uint32_t QvBuffer::LockForRead(void** data, uint32_t* size, uint32_t* handle, uint32_t flags) {
   try {
     ReadLockHold readLock(m_readLock);
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     FrameBuffer* slot = nullptr;
     uint32_t r = LockForReadUnderGate(slot, flags);
     if (r) return r;
@@ -455,12 +453,12 @@ void QvBuffer::ReleaseRead(FrameBuffer* slot) {
 }
 
 void QvBuffer::SignalReadEnd() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (!m_readList.empty()) ReleaseRead(m_readList.front());
 }
 
 void QvBuffer::SignalReadEnd(uint32_t handle) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   FrameBuffer* slot = FindSlot(handle);
   if (slot && std::find(m_readList.begin(), m_readList.end(), slot) != m_readList.end()) ReleaseRead(slot);
 }
@@ -469,18 +467,18 @@ void QvBuffer::SignalReadEnd(uint32_t handle) {
 // Capacity and memory manager
 
 uint32_t QvBuffer::GetCapacity() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_capacity;
 }
 
 uint32_t QvBuffer::SetCapacity(uint32_t capacity) {
   try {
     {
-      GateHold hold(m_gate);
+      QvGateHold hold(m_gate);
       if (capacity == m_capacity) return QV_RESULT_OK;
     }
     ReadLockHold readLock(m_readLock);
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_capacity = capacity;
     EndAllWrites();
     DeleteIdleSlots();
@@ -495,7 +493,7 @@ uint32_t QvBuffer::SetCapacity(uint32_t capacity) {
 uint32_t QvBuffer::SetMemoryManager(QvMemoryManager& manager) {
   try {
     ReadLockHold readLock(m_readLock);
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_memoryManager = &manager;
     EndAllWrites();
     DeleteIdleSlots();
@@ -511,7 +509,7 @@ uint32_t QvBuffer::SetMemoryManager(QvMemoryManager& manager) {
 uint32_t QvBuffer::ResetMemoryManager() { return SetMemoryManager(*m_defaultManager); }
 
 const QvMemoryManager& QvBuffer::GetMemoryManager() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return *m_memoryManager;
 }
 
@@ -525,12 +523,12 @@ uint32_t QvBuffer::ReadField(const FrameBuffer* slot, Field field) const {
 }
 
 uint32_t QvBuffer::ReadFieldOfNewest(Field field) const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return ReadField(NewestRead(), field);
 }
 
 uint32_t QvBuffer::ReadFieldOfHandle(uint32_t handle, Field field) const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return ReadField(FindSlot(handle), field);
 }
 
@@ -538,7 +536,7 @@ QvBuffer::ImageStatus QvBuffer::GetReadImageStatus() const {
   return ImageStatus{ReadFieldOfNewest(&DriverSharedMemory::imageStatus)};
 }
 uint8_t QvBuffer::GetReadSubChannelID() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   const FrameBuffer* slot = NewestRead();
   return slot ? slot->record.subChannelId : 0;
 }
@@ -564,7 +562,7 @@ QvBuffer::ImageStatus QvBuffer::GetReadImageStatus(uint32_t handle) const {
   return ImageStatus{ReadFieldOfHandle(handle, &DriverSharedMemory::imageStatus)};
 }
 uint8_t QvBuffer::GetReadSubChannelID(uint32_t handle) const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   const FrameBuffer* slot = FindSlot(handle);
   return slot ? slot->record.subChannelId : 0;
 }
@@ -597,7 +595,7 @@ uint32_t QvBuffer::GetReadUnexpectedResendCount(uint32_t handle) const {
 uint32_t QvBuffer::GetWriteSize(uint32_t handle) const { return ReadFieldOfHandle(handle, &DriverSharedMemory::size); }
 
 void QvBuffer::SetWriteSize(uint32_t handle, uint32_t size) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (FrameBuffer* slot = FindSlot(handle)) slot->SetSize(size);
 }
 
@@ -606,7 +604,7 @@ uint32_t QvBuffer::GetWriteImageID(uint32_t handle) const {
 }
 
 DriverSharedMemory* QvBuffer::GetSharedMemory(uint32_t handle) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   FrameBuffer* slot = FindSlot(handle);
   return slot ? &slot->record : nullptr;
 }

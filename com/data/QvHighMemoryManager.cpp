@@ -5,16 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "DataGateHold.h"
 #include "DriverBackend.h"
 #include "DriverSharedMemory.h"
 #include "HighMemoryDriver.h"
 #include "LinkDrv.h"
 #include "QvBuffer.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
-
-using qv::data::GateHold;
 
 namespace {
 
@@ -27,7 +25,7 @@ QvHighMemoryManager::QvHighMemoryManager(uint32_t firstBlock, uint32_t lastBlock
     : m_device(OpenHighMemoryDevice()), m_firstBlock(firstBlock), m_lastBlock(lastBlock), m_nextBlock(firstBlock) {}
 
 QvHighMemoryManager::~QvHighMemoryManager() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_device.reset();
   m_released.clear();
   m_mapped.clear();
@@ -50,7 +48,7 @@ uint32_t QvHighMemoryManager::Acquire(uint8_t*& block, uint32_t size) {
   if (!m_device) return QV_RESULT_NOT_CONNECTED;
   uint32_t number;
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     if (!m_released.empty()) {
       number = m_released.front();
       m_released.pop_front();
@@ -61,7 +59,7 @@ uint32_t QvHighMemoryManager::Acquire(uint8_t*& block, uint32_t size) {
   }
   uint8_t answer[HIGHMEM_REQUEST_SIZE];
   if (Request(IOCTL_HIGHMEM_ACQUIRE, number, 0, size, answer, sizeof(answer), nullptr) != QV_RESULT_OK) {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_released.push_front(number);  // the number stays usable
     return QV_RESULT_DRIVER_ERROR;
   }
@@ -75,7 +73,7 @@ uint32_t QvHighMemoryManager::Release(uint8_t* block, uint32_t) {
   if (Request(IOCTL_HIGHMEM_RELEASE, number, 0, 0, nullptr, 0, nullptr) != QV_RESULT_OK) {
     return QV_RESULT_DRIVER_ERROR;
   }
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_released.push_back(number);
   return QV_RESULT_OK;
 }
@@ -96,7 +94,7 @@ uint32_t QvHighMemoryManager::Lock(uint8_t*& block, bool write, DriverSharedMemo
   uint8_t* mapped = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(GetLE64(answer.data())));
   DriverSharedMemory returnedRecord;
   DecodeDriverSharedMemory(answer.data() + 16, returnedRecord);
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (m_rescue) *m_rescue = returnedRecord;
   if (record) *record = returnedRecord;
   m_mapped[mapped] = number;
@@ -108,7 +106,7 @@ uint32_t QvHighMemoryManager::Unlock(uint8_t*& block, bool write, const DriverSh
   if (!m_device) return QV_RESULT_NOT_CONNECTED;
   uint32_t number;
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     auto it = m_mapped.find(block);
     if (it == m_mapped.end()) return QV_RESULT_INVALID_ARGUMENT;
     number = it->second;
@@ -132,7 +130,7 @@ uint32_t QvHighMemoryManager::Unlock(uint8_t*& block, bool write, const DriverSh
                           nullptr);
   }
   if (r != DriverDevice::Result::Done) return QV_RESULT_DRIVER_ERROR;
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_mapped.erase(block);
   block = AsBlock(number);
   return QV_RESULT_OK;
@@ -141,7 +139,7 @@ uint32_t QvHighMemoryManager::Unlock(uint8_t*& block, bool write, const DriverSh
 uint32_t QvHighMemoryManager::Rescue(QvBuffer* buffer) {
   DriverSharedMemory rescued{};
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_rescue = &rescued;
   }
   void* data = nullptr;
@@ -149,7 +147,7 @@ uint32_t QvHighMemoryManager::Rescue(QvBuffer* buffer) {
   uint32_t handle = 0;
   uint32_t rc = buffer->LockForWrite(&data, &event, &handle, QvBuffer::FLAG_NO_DOUBLE_BUFFER, nullptr);
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_rescue = nullptr;
   }
   if (rc != QV_RESULT_OK) return rc;

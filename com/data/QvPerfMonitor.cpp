@@ -3,10 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "DataGateHold.h"
 #include "DataHeap.h"
-
-using qv::data::GateHold;
+#include "QvGateHold.h"
 
 namespace {
 
@@ -37,13 +35,13 @@ void QvPerfMonitor::StartContinuous() {
 }
 
 void QvPerfMonitor::StopContinuous() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_running.store(false);
   m_stopTime = Now();
 }
 
 void QvPerfMonitor::Reset() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_badImageCount.store(0);
   m_imageCount.store(0);
   m_startTime = m_stopTime = Now();
@@ -51,7 +49,7 @@ void QvPerfMonitor::Reset() {
 }
 
 void QvPerfMonitor::AddImage(bool good) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (!good) {
     m_badImageCount.fetch_add(1);
   } else {
@@ -62,32 +60,32 @@ void QvPerfMonitor::AddImage(bool good) {
 }
 
 uint32_t QvPerfMonitor::GetImageCount() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_imageCount.load();
 }
 
 uint32_t QvPerfMonitor::GetBadImageCount() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_badImageCount.load();
 }
 
 void QvPerfMonitor::SetReceptionPath(const std::string& text) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_receptionPath = text;
 }
 
 std::string QvPerfMonitor::GetReceptionPath() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_receptionPath;
 }
 
 uint32_t QvPerfMonitor::GetWindow() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_window;
 }
 
 double QvPerfMonitor::GetRunningTime() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return (m_running.load() ? Now() : m_stopTime) - m_startTime;
 }
 
@@ -99,7 +97,7 @@ double QvPerfMonitor::GetAverageFrameRate() const {
 
 double QvPerfMonitor::GetFrameRate() {
   if (!m_running.load()) return 0;
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (m_stamps.empty()) return 0;
   double rate = 0;
   size_t n = m_stamps.size();

@@ -2,10 +2,8 @@
 
 #include <cstdlib>
 
-#include "DataGateHold.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
-
-using qv::data::GateHold;
 
 QvSimpleMemoryManager::QvSimpleMemoryManager(uint32_t cacheLimit) : m_cacheLimit(cacheLimit) {}
 
@@ -13,7 +11,7 @@ QvSimpleMemoryManager::~QvSimpleMemoryManager() { Flush(); }
 
 uint32_t QvSimpleMemoryManager::Acquire(uint8_t*& block, uint32_t size) {
   if (size == 0) return QV_RESULT_INVALID_ARGUMENT;
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (!m_cache.empty()) {
     auto [cached, cachedSize] = m_cache.front();
     m_cache.pop_front();
@@ -31,7 +29,7 @@ uint32_t QvSimpleMemoryManager::Acquire(uint8_t*& block, uint32_t size) {
 
 uint32_t QvSimpleMemoryManager::Release(uint8_t* block, uint32_t size) {
   if (!block || size == 0) return QV_RESULT_INVALID_ARGUMENT;
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (m_cache.size() < m_cacheLimit) {
     m_cache.emplace_back(block, size);
   } else {
@@ -41,13 +39,13 @@ uint32_t QvSimpleMemoryManager::Release(uint8_t* block, uint32_t size) {
 }
 
 uint32_t QvSimpleMemoryManager::Flush() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   for (auto& [block, size] : m_cache) std::free(block);
   m_cache.clear();
   return QV_RESULT_OK;
 }
 
 uint32_t QvSimpleMemoryManager::GetCachedCount() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return static_cast<uint32_t>(m_cache.size());
 }

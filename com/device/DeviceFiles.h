@@ -22,16 +22,4 @@ std::string InformationPath();
 QvGate& NamesGate();
 QvGate& InformationGate();
 
-// Enters a gate for the lifetime of the object.
-class Hold {
- public:
-  explicit Hold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
-  ~Hold() { m_gate.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  QvGate& m_gate;
-};
-
 }  // namespace devicefiles

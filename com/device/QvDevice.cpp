@@ -22,6 +22,7 @@
 #include "LinkUDP.h"
 #include "QvDeviceList.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvThread.h"
 #include "TextScan.h"
 #include "Utilities.h"
@@ -47,14 +48,6 @@ const QvChannel& InvalidChannel() {
   static const QvChannel channel(0xFFFF, "Invalid channel");
   return channel;
 }
-
-struct GateHold {
-  explicit GateHold(QvGate& g) : gate(g) { gate.Enter(); }
-  ~GateHold() { gate.Leave(); }
-  GateHold(const GateHold&) = delete;
-  GateHold& operator=(const GateHold&) = delete;
-  QvGate& gate;
-};
 
 [[noreturn]] void Throw(const char* message, uint32_t code, uint32_t line) {
   throw QvErrorInfo(message, code, kSource, line, 0);
@@ -84,7 +77,7 @@ QvDevice::~QvDevice() {
   {
     // In LINK_STATE_FAILED the state does not change: links still open are
     // closed here, since their threads call back into this object.
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     if (m_commandLink != nullptr || m_interruptLink != nullptr) TearDown();
   }
   // Serial ports: the bridge threads (still running when the state could not
@@ -133,12 +126,12 @@ const QvConfig& QvDevice::GetConfig() const { return m_config; }
 DeviceLinkState QvDevice::GetLinkState() const { return static_cast<DeviceLinkState>(m_linkState.load()); }
 
 unsigned short QvDevice::GetChannelCount() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return static_cast<unsigned short>(m_channels.size());
 }
 
 const QvChannel& QvDevice::GetChannel(unsigned short index) const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return index < m_channels.size() ? m_channels[index] : InvalidChannel();
 }
 
@@ -465,7 +458,7 @@ uint32_t QvDevice::Connect(const QvConfig& config, uint32_t flags) {
     if (!config.IsDeviceSelected()) return Fail("No selected device", QV_RESULT_INVALID_ARGUMENT, __LINE__);
     uint32_t r;
     {
-      GateHold hold(m_gate);
+      QvGateHold hold(m_gate);
       QvConfig::CopyConfig(config, &m_config);
       SetLinkState(LINK_STATE_CLOSED, false);
       // A getter that fails fails the connection: the device must not go on
@@ -481,7 +474,7 @@ uint32_t QvDevice::Connect(const QvConfig& config, uint32_t flags) {
     r = SubnetCheck();
     if (r != QV_RESULT_OK) return r;
     if (flags & FLAG_DATA_ONLY) {
-      GateHold hold(m_gate);
+      QvGateHold hold(m_gate);
       m_channels.assign(1, QvChannel(0, "Channel 0"));
     }
     r = EnsureLinkState(LINK_STATE_CONNECTED, true);

@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "CommandHeader.h"
-#include "DataGateHold.h"
 #include "GPIOInterruptThread.h"
 #include "IntLink.h"
 #include "QvDevice.h"
+#include "QvGateHold.h"
 
 bool QvDevice::HandleInterrupt(void* context, uint32_t kind, const void* data, uint32_t count) {
   auto* device = static_cast<QvDevice*>(context);
@@ -68,7 +68,7 @@ void QvDevice::RegisterCallback(CallbackId id, Callback function, void* context)
 
 bool QvDevice::UnregisterCallback(CallbackId id, void* context) {
   if (id > CALLBACK_HOST_PC_INTERRUPT) return false;
-  qv::data::GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   std::lock_guard<std::mutex> lock(m_callbackMutex);
   if (m_callbacks[id].function == nullptr || m_callbacks[id].context != context) return false;
   m_callbacks[id] = CallbackEntry{};

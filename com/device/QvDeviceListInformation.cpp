@@ -5,6 +5,7 @@
 
 #include "DeviceFiles.h"
 #include "QvDeviceList.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvXMLDocument.h"
 
@@ -13,7 +14,7 @@ uint32_t QvDeviceList::GetInformation(uint8_t device, uint8_t module, uint8_t su
   deviceName.clear();
   moduleName.clear();
   subModuleName.clear();
-  devicefiles::Hold hold(devicefiles::InformationGate());
+  QvGateHold hold(devicefiles::InformationGate());
   try {
     const std::string path = devicefiles::InformationPath();
     if (path.empty()) return QV_RESULT_NOT_FOUND;

@@ -5,6 +5,7 @@
 #include "CommandHeader.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvResultEvent.h"
 
 namespace {
@@ -16,12 +17,6 @@ constexpr unsigned kI2CReads = 101;
 constexpr uint32_t kI2CBusy = 1u << 24;
 constexpr uint32_t kI2CError = 1u << 25;
 constexpr uint32_t kI2COverflow = 1u << 26;
-
-struct GateHold {
-  explicit GateHold(QvGate& g) : gate(g) { gate.Enter(); }
-  ~GateHold() { gate.Leave(); }
-  QvGate& gate;
-};
 
 }  // namespace
 
@@ -161,7 +156,7 @@ uint32_t QvDevice::DeviceIoControl(uint32_t code, const void* input, uint32_t in
     if (link == nullptr)
       throw QvErrorInfo("This connection type does not support this function", QV_RESULT_NOT_SUPPORTED, kSource,
                         __LINE__, 0);
-    GateHold hold(link->Gate());
+    QvGateHold hold(link->Gate());
     uint32_t count = 0;
     if (event == nullptr) {
       link->Driver().IoControl(code, input, inputSize, output, outputSize, &count, nullptr, true);

@@ -8,6 +8,7 @@
 #include "DiscoveryRecords.h"
 #include "LinkDrv.h"
 #include "LinkUDP.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "QvThread.h"
 #include "QvXMLDocument.h"
@@ -223,7 +224,7 @@ uint32_t QvDeviceFinder::SetIP(QvConfig::AccessMode mode, const QvAdapterID& ada
 // ---- device names ----
 
 uint32_t QvDeviceFinder::SetName(const std::string& mac, const std::string& name) const {
-  devicefiles::Hold hold(devicefiles::NamesGate());
+  QvGateHold hold(devicefiles::NamesGate());
   const std::string& path = devicefiles::NamesPath();
   if (path.empty()) return QV_RESULT_CANNOT_OPEN_FILE;
   try {
@@ -249,7 +250,7 @@ uint32_t QvDeviceFinder::SetName(const std::string& mac, const std::string& name
 }
 
 uint32_t QvDeviceFinder::GetName(const std::string& mac, std::string& name) const {
-  devicefiles::Hold hold(devicefiles::NamesGate());
+  QvGateHold hold(devicefiles::NamesGate());
   const std::string& path = devicefiles::NamesPath();
   if (path.empty()) return QV_RESULT_CANNOT_OPEN_FILE;
   try {

@@ -3,18 +3,9 @@
 #include <cstring>
 
 #include "QvErrorInfo.h"
+#include "QvGateHold.h"
 #include "QvResultCode.h"
 #include "Utilities.h"
-
-namespace {
-
-struct GateHold {
-  explicit GateHold(QvGate& g) : gate(g) { gate.Enter(); }
-  ~GateHold() { gate.Leave(); }
-  QvGate& gate;
-};
-
-}  // namespace
 
 CmdLinkDrv::CmdLinkDrv() = default;
 
@@ -30,7 +21,7 @@ uint32_t CmdLinkDrv::SetPacketSize(uint32_t size) {
 
 bool CmdLinkDrv::Control(uint32_t code, const void* input, uint32_t inputLength, void* output, uint32_t outputLength,
                          uint32_t* returned, bool throwOnError) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_driver.IoControl(code, input, inputLength, output, outputLength, returned, nullptr, throwOnError);
 }
 
@@ -97,7 +88,7 @@ void CmdLinkDrv::Connect(const QvAdapterID& adapter, const char* address) {
 }
 
 void CmdLinkDrv::Disconnect() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_driver.Close();
   m_connected = false;
 }

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "QvGateHold.h"
+
 namespace {
-
-class GateHold {
- public:
-  explicit GateHold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
-  ~GateHold() { m_gate.Leave(); }
-  GateHold(const GateHold&) = delete;
-  GateHold& operator=(const GateHold&) = delete;
-
- private:
-  QvGate& m_gate;
-};
 
 constexpr uint32_t kDeviceReadLimit = 16384;
 
@@ -47,7 +38,7 @@ uint32_t ReceptionThread::Run() {
       unsigned int count = std::min(queued, kDeviceReadLimit);
       uint32_t result = 0;
       {
-        GateHold hold(*m_transmissionGate);
+        QvGateHold hold(*m_transmissionGate);
         result = m_device->ReceiveAnswer(m_port, buffer.data(), &count, 0);
       }
       // A receive that ended early still delivered `count` good bytes (the

@@ -1,17 +1,8 @@
 #include "TransmissionThread.h"
 
+#include "QvGateHold.h"
+
 namespace {
-
-class GateHold {
- public:
-  explicit GateHold(QvGate& gate) : m_gate(gate) { m_gate.Enter(); }
-  ~GateHold() { m_gate.Leave(); }
-  GateHold(const GateHold&) = delete;
-  GateHold& operator=(const GateHold&) = delete;
-
- private:
-  QvGate& m_gate;
-};
 
 constexpr size_t kHostReadSize = 128;
 
@@ -36,7 +27,7 @@ uint32_t TransmissionThread::Run() {
         Sleep(1);
         continue;
       }
-      GateHold hold(m_gate);
+      QvGateHold hold(m_gate);
       // Bytes that fail to go out are dropped.
       m_device->SendCommand(m_port, buffer, static_cast<unsigned int>(count), 0);
     } catch (...) {

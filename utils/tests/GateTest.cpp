@@ -1,11 +1,14 @@
-// QvGate: re-entry by its owner, exclusion of other threads.
+// QvGate: re-entry by its owner, exclusion of other threads; QvGateHold: the
+// gate held for a scope.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "QvGate.h"
+#include "QvGateHold.h"
 
 namespace {
 
@@ -54,6 +57,38 @@ TEST(Gate, SerialisesCounters) {
   a.join();
   b.join();
   EXPECT_EQ(counter, 20000);
+}
+
+// A hold enters on construction, nests with its owner's other entries and
+// leaves once on every way out of its scope, a throw included.
+TEST(GateHold, LeavesOnEveryWayOut) {
+  QvGate gate;
+  {
+    QvGateHold outer(gate);
+    EXPECT_EQ(gate.GetLockCount(), 1u);
+    EXPECT_NE(gate.GetOwner(), 0u);
+    {
+      QvGateHold inner(gate);
+      EXPECT_EQ(gate.GetLockCount(), 2u);
+    }
+    EXPECT_EQ(gate.GetLockCount(), 1u);
+  }
+  EXPECT_EQ(gate.GetLockCount(), 0u);
+  EXPECT_EQ(gate.GetOwner(), 0u);
+
+  EXPECT_THROW(
+      {
+        QvGateHold hold(gate);
+        throw std::runtime_error("out");
+      },
+      std::runtime_error);
+  EXPECT_EQ(gate.GetLockCount(), 0u);
+  EXPECT_EQ(gate.GetOwner(), 0u);
+
+  // Free again, so another thread gets in at once.
+  std::thread other([&] { QvGateHold hold(gate); });
+  other.join();
+  EXPECT_EQ(gate.GetOwner(), 0u);
 }
 
 }  // namespace

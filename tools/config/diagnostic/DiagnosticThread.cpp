@@ -4,6 +4,7 @@
 
 #include "QvChannel.h"
 #include "QvDevice.h"
+#include "QvGateHold.h"
 #include "QvGrabber.h"
 #include "QvSimpleBuffer.h"
 #include "QvSynchro.h"
@@ -11,18 +12,6 @@
 namespace tavrel {
 
 namespace {
-
-// Holds a gate for a scope.
-class Hold {
- public:
-  explicit Hold(QvGate& gate) : gate_(gate) { gate_.Enter(); }
-  ~Hold() { gate_.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  QvGate& gate_;
-};
 
 const QvChannel& ChannelZero() {
   static const QvChannel zero(0, "");
@@ -46,7 +35,7 @@ uint32_t DiagnosticThread::ProcessingThread::Run() {
     if (m_owner->m_processingCount->WaitUntilSignaled(1000) != 0) continue;
     QvSimpleBuffer* buffer = nullptr;
     {
-      Hold hold(m_owner->m_processingGate);
+      QvGateHold hold(m_owner->m_processingGate);
       if (m_owner->m_processing.empty()) continue;
       buffer = m_owner->m_processing.front();
       m_owner->m_processing.pop_front();
@@ -100,7 +89,7 @@ uint32_t DiagnosticThread::Run() {
       // The completed grab's slot serves the next grab at once.
       StartGrab();
       {
-        Hold hold(m_processingGate);
+        QvGateHold hold(m_processingGate);
         m_processing.push_back(completed);
       }
       m_processingCount->Release(1);
@@ -115,7 +104,7 @@ uint32_t DiagnosticThread::Run() {
 }
 
 size_t DiagnosticThread::WaitingForProcessing() {
-  Hold hold(m_processingGate);
+  QvGateHold hold(m_processingGate);
   return m_processing.size();
 }
 
@@ -138,14 +127,14 @@ void DiagnosticThread::StartGrab() {
     return;
   }
   {
-    Hold hold(m_freeGate);
+    QvGateHold hold(m_freeGate);
     m_free.erase(std::find(m_free.begin(), m_free.end(), buffer));
   }
   m_pending.push_back(buffer);
 }
 
 void DiagnosticThread::Process(QvSimpleBuffer& buffer) {
-  Hold statistics(m_statisticsGate);
+  QvGateHold statistics(m_statisticsGate);
   const uint32_t result = buffer.GetCompletionEvent().GetResult();
   const QvSharedMemory& record = buffer.GetSharedMemory();
   ReceptionRecord r;
@@ -158,7 +147,7 @@ void DiagnosticThread::Process(QvSimpleBuffer& buffer) {
   r.startPackets = record.GetStartPacketCount();
   r.unexpectedResends = record.GetUnexpectedResendCount();
   m_statistics.Add(result, r);
-  Hold free(m_freeGate);
+  QvGateHold free(m_freeGate);
   m_free.push_back(&buffer);
 }
 

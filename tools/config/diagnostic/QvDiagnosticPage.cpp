@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "QvApp.h"
 #include "QvDevice.h"
+#include "QvGateHold.h"
 #include "QvGrabber.h"
 #include "QvImageBuffer.h"
 #include "QvDiagnosticInfoDlg.h"
@@ -36,18 +37,6 @@ constexpr const char* kLabels[12] = {"Count",
                                      "Resend Request Count",
                                      "Start Packet Count",
                                      "Unexpected Resend Count"};
-
-// Holds a gate for a scope.
-class Hold {
- public:
-  explicit Hold(QvGate& gate) : gate_(gate) { gate_.Enter(); }
-  ~Hold() { gate_.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  QvGate& gate_;
-};
 
 QString Number(unsigned long value) { return QString::number(value); }
 
@@ -155,7 +144,7 @@ void QvDiagnosticPage::Stop() {
 
 void QvDiagnosticPage::OnRefresh() {
   if (!m_run) return;
-  Hold hold(m_run->StatisticsGate());
+  QvGateHold hold(m_run->StatisticsGate());
   const DiagnosticStatistics& s = m_run->Statistics();
   for (size_t i = 0; i < 12; ++i) {
     m_fields[i]->setText(Number(s.Good()[i]));
@@ -179,7 +168,7 @@ void QvDiagnosticPage::OnSave() {
     return;
   }
   {
-    Hold hold(m_run->StatisticsGate());
+    QvGateHold hold(m_run->StatisticsGate());
     const std::string report = m_run->Statistics().Report();
     std::fwrite(report.data(), 1, report.size(), file);
     std::fclose(file);
@@ -192,7 +181,7 @@ void QvDiagnosticPage::OnShowErrors() {
   const size_t type = dialog.AddColumn(QStringLiteral("Error type"), 250);
   const size_t count = dialog.AddColumn(QStringLiteral("Count"), 75);
   {
-    Hold hold(m_run->StatisticsGate());
+    QvGateHold hold(m_run->StatisticsGate());
     for (const auto& [code, n] : m_run->Statistics().Errors()) {
       const uint32_t c = code;
       dialog.AddRow(type, QString::fromLatin1(TavrelStatusMessage(c)));
@@ -207,7 +196,7 @@ void QvDiagnosticPage::OnShowMissed() {
   QvDiagnosticInfoDlg dialog;
   const size_t column = dialog.AddColumn(QStringLiteral("Missed Image ID"), 100);
   {
-    Hold hold(m_run->StatisticsGate());
+    QvGateHold hold(m_run->StatisticsGate());
     for (uint32_t id : m_run->Statistics().MissedIds()) dialog.AddRow(column, Number(id));
   }
   qv::ui::Ui().RunModal(dialog);

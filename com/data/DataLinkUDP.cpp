@@ -22,7 +22,6 @@
 #include "QvResultEvent.h"
 #include "Utilities.h"
 
-using GateHold = QvGateHold;
 
 namespace {
 constexpr const char* kModule = "DataLinkUDP";
@@ -52,12 +51,12 @@ uint32_t Scatter(msghdr& message, const uint8_t* data, uint32_t size) {
 void DataLinkUDP::AllowRing(bool allowed) { g_ringAllowed = allowed; }
 
 std::string DataLinkUDP::GetRingRefusal() const {
-  GateHold hold(const_cast<QvGate&>(m_gate));
+  QvGateHold hold(const_cast<QvGate&>(m_gate));
   return m_ringRefusal;
 }
 
 std::string DataLinkUDP::GetReceptionPathText() const {
-  GateHold hold(const_cast<QvGate&>(m_gate));
+  QvGateHold hold(const_cast<QvGate&>(m_gate));
   std::string text = "Data link of channel " + std::to_string(m_channelId) + ": ";
   if (m_useRing) return text + "image data from the packet ring on " + m_ring.InterfaceName();
   text += "image data from the UDP socket";
@@ -117,26 +116,26 @@ DataLinkUDP::~DataLinkUDP() {
   }
   // Receptions still outstanding end now, so that no caller waits for ever
   // on memory this link no longer fills.
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_receiver.AbortAll();
 }
 
 uint32_t DataLinkUDP::SetFirstPacketTimeout(uint32_t ms) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   DataLink::SetFirstPacketTimeout(ms);
   m_receiver.SetFirstPacketTimeout(ms);
   return 0;
 }
 
 uint32_t DataLinkUDP::SetPacketTimeout(uint32_t ms) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   DataLink::SetPacketTimeout(ms);
   m_receiver.SetPacketTimeout(ms);
   return 0;
 }
 
 uint32_t DataLinkUDP::SetRequestTimeout(uint32_t ms) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   DataLink::SetRequestTimeout(ms);
   m_receiver.SetRequestTimeout(ms);
   return 0;
@@ -164,7 +163,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
     m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
   std::string path;
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     m_held.clear();
     m_heldBytes = 0;
     if (granted > 0) m_heldLimit = static_cast<size_t>(granted);
@@ -178,7 +177,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
 }
 
 uint32_t DataLinkUDP::Flush() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_held.clear();
   m_heldBytes = 0;
   if (m_useRing) m_ring.Drain();
@@ -193,7 +192,7 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
   if (m_resetFlag) throw QvErrorInfo("Device reset", QV_RESULT_DEVICE_RESET, kModule, __LINE__, 0);
   m_freeRequests.WaitUntilSignaled();
   {
-    GateHold hold(m_gate);
+    QvGateHold hold(m_gate);
     uint8_t* memory = static_cast<uint8_t*>(buffer);
     if (noResend) {
       DataReceiverSetting s = setting ? *setting : DataReceiverSetting::Default(passBadImages);
@@ -219,12 +218,12 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
 }
 
 void DataLinkUDP::AbortReceive() {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   m_receiver.AbortAll();
 }
 
 void DataLinkUDP::WithdrawReceive(QvResultEvent* event) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   if (m_receiver.Withdraw(event)) m_freeRequests.Release(1);
 }
 
@@ -383,7 +382,7 @@ uint32_t DataLinkUDP::Run() {
         // callers adding or aborting receptions get in meanwhile.
         uint32_t wait;
         {
-          GateHold hold(m_gate);
+          QvGateHold hold(m_gate);
           if (m_receiver.GetActiveCount() == 0) break;
           // A reception added meanwhile may take what is held at once.
           wait = m_heldHaveTaker ? 0 : std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
@@ -395,7 +394,7 @@ uint32_t DataLinkUDP::Run() {
       {
         // What waits is taken under the gate, so that no reception ends
         // while datagrams are being received into its memory.
-        GateHold hold(m_gate);
+        QvGateHold hold(m_gate);
         if (m_receiver.GetActiveCount() == 0) break;
         try {
           t_batchTime = Timeout::SystemTime();

@@ -22,7 +22,6 @@
 #include "QvResultEvent.h"
 #include "Utilities.h"
 
-
 namespace {
 constexpr const char* kModule = "DataLinkUDP";
 

@@ -1,23 +1,41 @@
-// The picture control's paint against the bare blit, in the same run: a
-// 1280 x 1024 8-bit frame set into a Pictor (the address swapped, the display
-// filled) and painted with render() into an image of the client size, at
-// zoom 1 (client 1280 x 1024) and fitted (client 640 x 512); the peer draws an
-// Indexed8 QImage over the same frame with QPainter::drawImage into an image
-// of the same size, same scaling, no smoothing. Sampled target pixels are
-// checked for both. Rounds interleave the two, the order alternating;
-// min / median / max of each path's paints per second and of the ratio
-// (ours / peer) are printed.
+// The picture control's paint against Qt's own paint of the same picture, in
+// the same run. 1280 x 1024 8-bit frames are set into a Pictor (the address
+// swapped, the display filled) and painted with render() into an image of
+// the client size, grey and Bayer, at zoom 0.5 (client 640 x 512), 1 and 2
+// (client 1280 x 1024) and fitted to a client of 1000 x 800 (zoom 0.78125).
+// The peer paints the same picture with QPainter::drawImage into an image of
+// the same size, from the same source rectangle onto the same target
+// rectangle, no smoothing: grey from a Grayscale8 QImage, Bayer after
+// OpenCV's demosaicing (cvtColor bilinear into BGRA, one thread) from an
+// RGB32 QImage. Two frames are set in turn on both sides.
 //
-// Usage: bench_pictor_paint [rounds, default 5]
+// Checked before timing, every target pixel against the full-size picture
+// at the source pixel under the target pixel's centre (the peer takes the
+// left or upper one where the centre lies on the edge between two: each
+// side is checked at its own): the peer's exactly (the grey level, OpenCV's
+// colour); ours the grey level exactly, Bayer Bilinear within 1 of OpenCV's
+// colour in every channel away from the picture's two-pixel frame, Bayer
+// Linear (the control's default method, a different interpolation) the
+// Linear cell formula exactly. The share of target pixels that both take
+// from the same source pixel is printed. Rounds interleave the two paths, the
+// order alternating; min / median / max of each path's paints per second and
+// of the ratio (ours / peer) are printed.
+//
+// Usage: bench_pictor_paint [rounds, default 5] [case name part: only those]
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Pictor.h"
@@ -27,75 +45,182 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-// The level of frame pixel (x, y) of memory row y.
-uint8_t Level(int x, int y) { return uint8_t((x / 5 + y / 3) & 0xFF); }
+struct View {
+  const char* name;
+  int clientWidth, clientHeight;
+  double zoom;
+  bool fit;
+  QRect source;  // the picture's part shown, in picture pixels
+};
+
+enum class Kind { Grey, Linear, Bilinear };
+
+// The source pixel of target index d of `out` pixels drawn from `in`
+// starting at `from`: the one under the centre of d.
+int Centre(int d, int from, int in, int out) { return from + int((2 * int64_t(d) + 1) * in / (2 * int64_t(out))); }
+// 1 where that centre lies exactly on the edge between two source pixels.
+int Tie(int d, int in, int out) { return (2 * int64_t(d) + 1) * in % (2 * int64_t(out)) == 0 ? 1 : 0; }
+
+// Picture pixel (x, y) of G R / B G: 0 red, 1 green, 2 blue.
+int ColourAt(int x, int y) { return y % 2 == 0 ? (x % 2 == 0 ? 1 : 0) : (x % 2 == 0 ? 2 : 1); }
+
+// The Linear cell formula at picture pixel (x, y), x and y from 1: the cell
+// (x - 1, y - 1) ... (x, y); returns red, green, blue.
+std::array<int, 3> LinearCell(const std::vector<uint8_t>& picture, int x, int y) {
+  auto s = [&](int i, int j) { return int(picture[size_t(j) * kWidth + i]); };
+  const int a = s(x - 1, y - 1), b = s(x, y - 1), c = s(x - 1, y), d = s(x, y);
+  switch (ColourAt(x - 1, y - 1) * 4 + ColourAt(x, y - 1)) {
+    case 1 * 4 + 0:  // G R / B G
+      return {b, (a + d) / 2, c};
+    case 0 * 4 + 1:  // R G / G B
+      return {a, (b + c) / 2, d};
+    case 1 * 4 + 2:  // G B / R G
+      return {c, (a + d) / 2, b};
+    default:  // B G / G R
+      return {d, (b + c) / 2, a};
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::vector<std::vector<uint8_t>> frames(2, std::vector<uint8_t>(size_t(kWidth) * kHeight));
-  for (auto& frame : frames) {
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) frame[size_t(y) * kWidth + x] = Level(x, y);
-    }
-  }
-  QList<QRgb> grey;
-  for (int i = 0; i < 256; ++i) grey.append(qRgb(i, i, i));
+  const int rounds = pictorbench::Rounds(argc, argv);
+  const std::string only = argc > 2 ? argv[2] : "";
+  cv::setNumThreads(1);
 
-  struct Case {
-    const char* name;
-    int clientWidth, clientHeight;
-    bool fit;
-  };
-  const Case cases[] = {{"zoom 1, 1280 x 1024", 1280, 1024, false}, {"fitted, 640 x 512", 640, 512, true}};
-  bool failed = false;
-  std::printf("%d x %d 8-bit frames, %d rounds (paints per second)\n", kWidth, kHeight, rounds);
-  for (const Case& c : cases) {
-    Pictor control;
-    control.resize(c.clientWidth, c.clientHeight);
-    control.SetViewFitWin(c.fit);
-    QImage ours(c.clientWidth, c.clientHeight, QImage::Format_RGB32);
-    QImage theirs(c.clientWidth, c.clientHeight, QImage::Format_RGB32);
-    int turn = 0;
-    auto paintOurs = [&] {
-      turn ^= 1;
-      control.SetColorPicture(reinterpret_cast<qintptr>(frames[turn].data()), kWidth, kHeight, 8);
-      control.render(&ours);
-    };
-    int peerTurn = 0;
-    auto paintTheirs = [&] {
-      peerTurn ^= 1;
-      QImage frame(frames[peerTurn].data(), kWidth, kHeight, kWidth, QImage::Format_Indexed8);
-      frame.setColorTable(grey);
-      QPainter painter(&theirs);
-      painter.drawImage(QRectF(0, 0, c.clientWidth, c.clientHeight), frame, QRectF(0, 0, kWidth, kHeight));
-    };
-    paintOurs();
-    paintTheirs();
-    // Samples: ours shows the last memory row on top, the peer the first.
-    const double scale = double(kWidth) / c.clientWidth;
-    for (int k = 0; k < 64; ++k) {
-      const int tx = (k * 97) % c.clientWidth, ty = (k * 61) % c.clientHeight;
-      const int sx = int(tx * scale), sy = int(ty * scale);
-      const QRgb expectOurs = qRgb(Level(sx, kHeight - 1 - sy), Level(sx, kHeight - 1 - sy), Level(sx, kHeight - 1 - sy));
-      const QRgb expectTheirs = qRgb(Level(sx, sy), Level(sx, sy), Level(sx, sy));
-      // Nearest sampling may pick the neighbour at a scaled pixel's edge.
-      const int ours0 = qRed(ours.pixel(tx, ty)), theirs0 = qRed(theirs.pixel(tx, ty));
-      if (std::abs(ours0 - qRed(expectOurs)) > 1 || std::abs(theirs0 - qRed(expectTheirs)) > 1) {
-        std::fprintf(stderr, "%s: pixel (%d, %d) is %d / %d, expected %d / %d\n", c.name, tx, ty, ours0, theirs0,
-                     qRed(expectOurs), qRed(expectTheirs));
-        failed = true;
-        break;
+  // Two frames of a smooth scene with some texture, in the host's memory
+  // order (bottom row first) for ours and in picture order for the peer.
+  std::mt19937 random(17);
+  std::vector<std::vector<uint8_t>> memory(2), picture(2);
+  for (int f = 0; f < 2; ++f) {
+    picture[f].resize(size_t(kWidth) * kHeight);
+    memory[f].resize(picture[f].size());
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int level = (x / 4 + y / 3 + 40 * f) % 200 + int(random() % 16) + 20 * ColourAt(x, y);
+        picture[f][size_t(y) * kWidth + x] = uint8_t(level);
       }
     }
-    if (failed) continue;
-    const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs);
-    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-    std::printf("%-22s ours %7.1f / %7.1f / %7.1f   drawImage %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, p.min, p.median, p.max, q.min, q.median, q.max);
+    for (int y = 0; y < kHeight; ++y) {
+      std::memcpy(&memory[f][size_t(kHeight - 1 - y) * kWidth], &picture[f][size_t(y) * kWidth], kWidth);
+    }
+  }
+
+  const View views[] = {
+      {"0.5x", 640, 512, 0.5, false, QRect(0, 0, kWidth, kHeight)},
+      {"1x", 1280, 1024, 1.0, false, QRect(0, 0, kWidth, kHeight)},
+      {"2x", 1280, 1024, 2.0, false, QRect(320, 256, 640, 512)},
+      {"fit 1000 x 800", 1000, 800, 1.0, true, QRect(0, 0, kWidth, kHeight)},
+  };
+  const struct {
+    Kind kind;
+    const char* name;
+  } kinds[] = {{Kind::Grey, "grey"}, {Kind::Linear, "Bayer Linear"}, {Kind::Bilinear, "Bayer Bilinear"}};
+
+  bool failed = false;
+  std::printf("%d x %d 8-bit frames, %d rounds, one thread (paints per second); peer: drawImage of a Grayscale8\n"
+              "image, or OpenCV's cvtColor bilinear to BGRA and drawImage of an RGB32 image\n",
+              kWidth, kHeight, rounds);
+  for (const auto& k : kinds) {
+    for (const View& v : views) {
+      const std::string name = std::string(k.name) + ", " + v.name;
+      if (!only.empty() && name.find(only) == std::string::npos) continue;
+      Pictor control;
+      control.resize(v.clientWidth, v.clientHeight);
+      control.SetViewFitWin(v.fit);
+      control.SetViewZoom(v.zoom);
+      if (k.kind != Kind::Grey) control.SetBayerFilterMethod(k.kind == Kind::Linear ? 0 : 1);
+      QImage ours(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
+      QImage theirs(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
+      const QRect target(0, 0, v.clientWidth, v.clientHeight);
+      int turn = 0;
+      auto paintOurs = [&] {
+        turn ^= 1;
+        const auto address = reinterpret_cast<qintptr>(memory[turn].data());
+        if (k.kind == Kind::Grey) {
+          control.SetColorPicture(address, kWidth, kHeight, 8);
+        } else {
+          control.SetBayerPicture(address, kWidth, kHeight, 8);
+        }
+        control.render(&ours);
+      };
+      int peerTurn = 0;
+      cv::Mat bgra(kHeight, kWidth, CV_8UC4);
+      auto paintTheirs = [&] {
+        peerTurn ^= 1;
+        QPainter painter(&theirs);
+        if (k.kind == Kind::Grey) {
+          const QImage frame(picture[peerTurn].data(), kWidth, kHeight, kWidth, QImage::Format_Grayscale8);
+          painter.drawImage(target, frame, v.source);
+        } else {
+          const cv::Mat mosaic(kHeight, kWidth, CV_8UC1, picture[peerTurn].data());
+          cv::cvtColor(mosaic, bgra, cv::COLOR_BayerGB2BGRA);
+          const QImage frame(bgra.data, kWidth, kHeight, kWidth * 4, QImage::Format_RGB32);
+          painter.drawImage(target, frame, v.source);
+        }
+      };
+      paintOurs();
+      peerTurn = turn ^ 1;
+      paintTheirs();
+
+      // Every target pixel. Where a destination pixel's centre lies exactly
+      // on the edge between two source pixels, Qt takes the left or upper
+      // one and we the other: each side is checked at its own source pixel,
+      // and the pixels whose source pixel is the same for both are counted.
+      const cv::Mat mosaic(kHeight, kWidth, CV_8UC1, picture[turn].data());
+      cv::cvtColor(mosaic, bgra, cv::COLOR_BayerGB2BGRA);
+      auto full = [&](int x, int y) {
+        if (k.kind == Kind::Grey) return qRgb(picture[turn][size_t(y) * kWidth + x], picture[turn][size_t(y) * kWidth + x],
+                                             picture[turn][size_t(y) * kWidth + x]);
+        const uint8_t* p = bgra.ptr<uint8_t>(y) + 4 * x;
+        return qRgb(p[2], p[1], p[0]);
+      };
+      int bad = 0;
+      int64_t same = 0;
+      for (int ty = 0; ty < v.clientHeight && bad < 3; ++ty) {
+        const int y = Centre(ty, v.source.top(), v.source.height(), v.clientHeight);
+        const int qy = y - Tie(ty, v.source.height(), v.clientHeight);
+        const auto* a = reinterpret_cast<const QRgb*>(ours.constScanLine(ty));
+        const auto* b = reinterpret_cast<const QRgb*>(theirs.constScanLine(ty));
+        for (int tx = 0; tx < v.clientWidth && bad < 3; ++tx) {
+          const int x = Centre(tx, v.source.left(), v.source.width(), v.clientWidth);
+          const int qx = x - Tie(tx, v.source.width(), v.clientWidth);
+          bool good = b[tx] == full(qx, qy);
+          same += x == qx && y == qy;
+          if (k.kind == Kind::Grey) {
+            good = good && a[tx] == full(x, y);
+          } else if (k.kind == Kind::Bilinear) {
+            if (x >= 2 && y >= 2 && x < kWidth - 2 && y < kHeight - 2) {
+              const QRgb c = full(x, y);
+              good = good && std::abs(qRed(a[tx]) - qRed(c)) <= 1 && std::abs(qGreen(a[tx]) - qGreen(c)) <= 1 &&
+                     std::abs(qBlue(a[tx]) - qBlue(c)) <= 1;
+            }
+          } else if (x >= 1 && y >= 1) {
+            const auto rgb = LinearCell(picture[turn], x, y);
+            good = good && a[tx] == qRgb(rgb[0], rgb[1], rgb[2]);
+          }
+          if (!good) {
+            std::fprintf(stderr, "%s: target pixel (%d, %d) from (%d, %d) is %08X, the peer's %08X\n", name.c_str(),
+                         tx, ty, x, y, a[tx], b[tx]);
+            ++bad;
+          }
+        }
+      }
+      if (bad > 0) {
+        failed = true;
+        continue;
+      }
+      // One paint a timing: on a shared machine the fastest single paint of a
+      // slice is the one least disturbed.
+      const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs, 1, 0.3);
+      const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
+      std::printf("%-28s ours %7.1f / %7.1f / %7.1f   peer %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f   (%3.0f %%)\n",
+                  name.c_str(), o.min, o.median, o.max, p.min, p.median, p.max, q.min, q.median, q.max,
+                  100.0 * double(same) / (double(v.clientWidth) * v.clientHeight));
+      std::fflush(stdout);
+    }
   }
   return failed ? 1 : 0;
 }

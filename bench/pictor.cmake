@@ -1,5 +1,6 @@
 # The picture control's speed beside OpenCV in the same run: the display fill
-# of a frame of unchanged geometry, the Bayer fill and the histogram plots.
+# of a frame of unchanged geometry, the Bayer fill, the histogram plots and
+# the paint (beside Qt's own paint and OpenCV's demosaicing).
 # Built only where OpenCV is installed.
 find_package(OpenCV QUIET COMPONENTS core imgproc)
 if(NOT OpenCV_FOUND OR NOT TARGET PictorObjects)
@@ -18,7 +19,10 @@ endforeach()
 
 qv_benchmark(bench_pictor_paint
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorPaintBench.cpp
-  LIBS PictorObjects)
+  LIBS PictorObjects ${OpenCV_LIBS})
+if(TARGET bench_pictor_paint)
+  target_include_directories(bench_pictor_paint PRIVATE ${OpenCV_INCLUDE_DIRS})
+endif()
 
 qv_benchmark(bench_pictor_bmp
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorBmpBench.cpp

@@ -2,7 +2,8 @@
 // cards and older versions: a head area of any bytes must read without harm
 // through the text header (copied to the data folder and read as an ini
 // file), the binary header of older files and the choice between them, and
-// whatever it gives must stay within the bounds that size buffers and tables.
+// whatever it gives must stay within the bounds that size buffers, tables and
+// frame counts.
 #include <unistd.h>
 
 #include <cstddef>
@@ -60,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecStreamClass reader;
   (void)reader.SetrecstreamFileName(file);
   (void)reader.lFramesRecorded();
+  // The text header's sequences, summed when the file is opened for reading
+  // (ChooseRecHeader), count no more frames than a 32-bit count holds.
+  const RawHeader& text = FilesMod().gudtRawHeaderRead;
+  int64_t total = 0;
+  for (int32_t i = 0; i < text.NumberOfSequences && i < static_cast<int32_t>(text.Sequences.size()); ++i)
+    total += text.Sequences[static_cast<size_t>(i)].NumberofFrames;
+  if (total > INT32_MAX) std::abort();
   for (const RawHeader* h : {&FilesMod().RawHeader, &FilesMod().gudtRawHeaderRead}) {
     const int64_t frame = static_cast<int64_t>(h->FrameWidthInPixel) * h->FrameHeightInPixel;
     if (h->NumberOfSequences < 0 || h->NumberOfSequences > 16 || frame < 0 || frame > INT32_MAX ||

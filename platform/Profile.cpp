@@ -299,7 +299,8 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
     if (c == '\r' || c == '\n') c = ' ';
   }
   const std::string k = Utf8ToCp1252(Trim(key));
-  const std::string v = Utf8ToCp1252(Trim(safe));
+  // The value goes in as given, blanks included (reading strips them).
+  const std::string v = Utf8ToCp1252(safe);
   return Rewrite(file, section, [&](IniText& ini, const std::string& s) {
     ini.Set(s, k, v);
     return true;

@@ -37,6 +37,8 @@ QV_EXPORT int32_t GetDiskValuesN(const char* path);
 QV_EXPORT void* RecStream_GetRecord(const char* fileName, int32_t record, uint32_t recordSize);
 QV_EXPORT void* RecStream_GetRecord_Bytes(const char* fileName, int32_t record, uint32_t recordSize,
                                           uint32_t byteCount);
+// Cuts the file behind recordCount frames (0: the whole file, head
+// included); 0, or -2 for a negative count (the file is left as it is).
 QV_EXPORT int32_t RecStream_SetEOF_AtRecord(const char* fileName, int32_t recordCount, uint32_t recordSize);
 QV_EXPORT int32_t RecStream_FreeRecord(void);
 // How the last reader call went: 0 all bytes read; -4 the file could not be

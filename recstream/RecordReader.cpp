@@ -84,6 +84,7 @@ void* RecordReader::GetRecordBytes(const char* fileName, int32_t record, uint32_
 }
 
 int32_t RecordReader::SetEofAtRecord(const char* fileName, int32_t count, uint32_t size) {
+  if (count < 0) return kWrongParameter;
   if (fileName == nullptr) {
     return 0;
   }

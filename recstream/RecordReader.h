@@ -18,6 +18,9 @@ class RecordReader {
   static constexpr int32_t kCannotOpen = -4;
   static constexpr int32_t kNoMemory = -7;
   static constexpr int32_t kIncomplete = -9;
+  // SetEofAtRecord's refusal of a negative count (the writer's wrong
+  // parameter code).
+  static constexpr int32_t kWrongParameter = -2;
 
   RecordReader() = default;
   ~RecordReader();
@@ -28,7 +31,9 @@ class RecordReader {
   void* GetRecord(const char* fileName, int32_t record, uint32_t size);
   // count bytes from the record's position (the last record address kept).
   void* GetRecordBytes(const char* fileName, int32_t record, uint32_t size, uint32_t count);
-  // Cuts the file behind count frames (count 0: the whole file). Always 0.
+  // Cuts the file behind count frames (count 0: the whole file); 0, also
+  // when the file cannot be opened. A negative count is refused with
+  // kWrongParameter and the file is left as it is.
   static int32_t SetEofAtRecord(const char* fileName, int32_t count, uint32_t size);
   int32_t Free();
 

@@ -1,11 +1,13 @@
 // Tachyra, the main application.
 #include <QApplication>
 
+#include "FileSizeLimit.h"
 #include "TachyraProgram.h"
 #include "UiApplication.h"
 #include "startup/CommandLine.h"
 
 int main(int argc, char** argv) {
+  qv::platform::IgnoreFileSizeSignal();
   int result = 0;
   {
     QApplication application(argc, argv);

@@ -68,6 +68,12 @@ int16_t TriggerModule::HandleFramesBeforeRelative(int16_t mode, double& value) {
   return trigger::HandleFramesBeforeRelative(mode, value);
 }
 
+// A frame source's own range (a file's frames, a bitmap series): the limit
+// its frame boxes and the cut range are held to.
+void TriggerModule::StoreFrameRange(int16_t mode, int32_t value) {
+  if (mode == 0 || mode == 1) trigger::AccessFrameRange(mode, value);
+}
+
 void TriggerModule::ShowFrameNumberInPlayForm(int32_t frame) { trigger::ShowFrameNumberInPlayForm(frame); }
 
 void TriggerModule::ReloadAdjustCamParFormIfOpen() { trigger::ReloadAdjustCamParFormIfOpen(); }

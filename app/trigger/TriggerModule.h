@@ -24,6 +24,7 @@ class TriggerModule : public TriggerDialog {
                                 double& refTime) override;
   int16_t HandleSequenceBar(int16_t mode, int32_t& value, int32_t& value2) override;
   int32_t AccessFrameRange(int16_t mode) override;
+  void StoreFrameRange(int16_t mode, int32_t value) override;
   int16_t HandleFramesBeforeRelative(int16_t mode, double& value) override;
   void ShowFrameNumberInPlayForm(int32_t frame) override;
   void ReloadAdjustCamParFormIfOpen() override;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "PipeFrame.h"
@@ -63,7 +64,8 @@ static void dnr_bmp_source_init(DnrBmpSource* self) {
   new (&self->bitsPerPixel) std::atomic<int>(kDefaultBits);
   new (&self->frameRate) std::atomic<int>(kDefaultRate);
   new (&self->pipePath) std::string();
-  new (&self->frame) std::vector<uint8_t>();
+  new (&self->frame) std::unique_ptr<uint8_t, DnrGFree>();
+  self->frameSize = 0;
   new (&self->streamTime) std::atomic<int64_t>(0);
   self->fd = -1;
   self->poll = gst_poll_new(TRUE);
@@ -81,7 +83,7 @@ static void dnr_bmp_source_finalize(GObject* object) {
   if (self->fd >= 0) ::close(self->fd);
   if (self->poll != nullptr) gst_poll_free(self->poll);
   self->pipePath.~basic_string();
-  self->frame.~vector();
+  self->frame.~unique_ptr();
   G_OBJECT_CLASS(dnr_bmp_source_parent_class)->finalize(object);
 }
 
@@ -143,21 +145,49 @@ static GstCaps* dnr_bmp_source_get_caps(GstBaseSrc* base, GstCaps* filter) {
   return caps;
 }
 
+// Frames whose output buffer is larger than a block of the base class
+// (guint bytes), or whose pipe frame cannot be allocated, are refused here
+// with an error on the bus, before any buffer is made.
 static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
   DnrBmpSource* self = DNR_BMP_SOURCE(base);
   GstVideoInfo info;
-  if (!gst_video_info_from_caps(&info, caps)) return FALSE;
-  const int outputBits = BitsOf(GST_VIDEO_INFO_FORMAT(&info));
   const int sourceBits = self->bitsPerPixel;
+  const int width = self->width, height = self->height;
+  if (!gst_video_info_from_caps(&info, caps)) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("A frame of %d x %d pixels at %d bits does not fit", width, height,
+                                                sourceBits),
+                      ("no video buffer describes the frames of these caps"));
+    return FALSE;
+  }
+  const int outputBits = BitsOf(GST_VIDEO_INFO_FORMAT(&info));
   if (outputBits == 0 || FormatOf(sourceBits) == nullptr) return FALSE;
+  const uint64_t frameSize = static_cast<uint64_t>(sourceBits / 8) * static_cast<uint64_t>(GST_VIDEO_INFO_WIDTH(&info)) *
+                             static_cast<uint64_t>(GST_VIDEO_INFO_HEIGHT(&info));
+  const uint64_t blockSize = GST_VIDEO_INFO_SIZE(&info);
+  if (blockSize > G_MAXUINT || frameSize > G_MAXSIZE) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                      ("A frame of %d x %d pixels at %d bits does not fit", GST_VIDEO_INFO_WIDTH(&info),
+                       GST_VIDEO_INFO_HEIGHT(&info), sourceBits),
+                      ("its %d-bit buffer of %" G_GUINT64_FORMAT " bytes is larger than a block of %u bytes",
+                       outputBits, blockSize, G_MAXUINT));
+    return FALSE;
+  }
+  std::unique_ptr<uint8_t, DnrGFree> frame(static_cast<uint8_t*>(g_try_malloc(static_cast<gsize>(frameSize))));
+  if (!frame) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                      ("A frame of %d x %d pixels at %d bits does not fit", GST_VIDEO_INFO_WIDTH(&info),
+                       GST_VIDEO_INFO_HEIGHT(&info), sourceBits),
+                      ("no memory for a pipe frame of %" G_GUINT64_FORMAT " bytes", frameSize));
+    return FALSE;
+  }
   self->info = info;
   self->outputBits = outputBits;
   self->sourceBits = sourceBits;
-  self->frame.assign(static_cast<size_t>(sourceBits / 8) * GST_VIDEO_INFO_WIDTH(&info) * GST_VIDEO_INFO_HEIGHT(&info),
-                     0);
-  gst_base_src_set_blocksize(base, static_cast<guint>(GST_VIDEO_INFO_SIZE(&info)));
+  self->frame = std::move(frame);
+  self->frameSize = static_cast<size_t>(frameSize);
+  gst_base_src_set_blocksize(base, static_cast<guint>(blockSize));
   GST_DEBUG_OBJECT(self, "negotiated %d-bit output of a %d-bit pipe, buffer size %u", outputBits, sourceBits,
-                   static_cast<unsigned>(GST_VIDEO_INFO_SIZE(&info)));
+                   static_cast<guint>(blockSize));
   return TRUE;
 }
 
@@ -165,7 +195,12 @@ static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
 // its read end without blocking, waited on through the poll.
 static gboolean dnr_bmp_source_start(GstBaseSrc* base) {
   DnrBmpSource* self = DNR_BMP_SOURCE(base);
-  self->pipePath = DnrBmpSourcePipePath();
+  try {
+    self->pipePath = DnrBmpSourcePipePath();
+  } catch (const std::exception& error) {
+    GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ, ("Could not create named pipe"), ("%s", error.what()));
+    return FALSE;
+  }
   const char* path = self->pipePath.c_str();
   if (::mkfifo(path, 0600) != 0 && errno != EEXIST) {
     GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ, ("Could not create named pipe"),
@@ -236,11 +271,11 @@ static gboolean dnr_bmp_source_event(GstBaseSrc* base, GstEvent* event) {
 // the frame, EOS when the writer has gone, FLUSHING when unlocked, ERROR
 // for any other failure.
 static GstFlowReturn ReadFrame(DnrBmpSource* self) {
-  const size_t size = self->frame.size();
+  const size_t size = self->frameSize;
   GST_DEBUG_OBJECT(self, "Waiting for %zu Bytes from Pipe", size);
   size_t filled = 0;
   while (filled < size) {
-    const ssize_t got = ::read(self->fd, self->frame.data() + filled, size - filled);
+    const ssize_t got = ::read(self->fd, self->frame.get() + filled, size - filled);
     if (got > 0) {
       self->writerSeen = true;
       filled += static_cast<size_t>(got);
@@ -283,7 +318,7 @@ static GstFlowReturn ReadFrame(DnrBmpSource* self) {
 static GstFlowReturn dnr_bmp_source_fill(GstPushSrc* push, GstBuffer* buffer) {
   DnrBmpSource* self = DNR_BMP_SOURCE(push);
   if (self->fd < 0) return GST_FLOW_ERROR;
-  if (self->frame.empty() || GST_VIDEO_INFO_SIZE(&self->info) == 0) {
+  if (!self->frame || self->frameSize == 0 || GST_VIDEO_INFO_SIZE(&self->info) == 0) {
     GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (nullptr), ("no frame size negotiated"));
     return GST_FLOW_ERROR;
   }
@@ -310,7 +345,7 @@ static GstFlowReturn dnr_bmp_source_fill(GstPushSrc* push, GstBuffer* buffer) {
       for (int y = 0; y < height; ++y) std::memset(map.data + y * stride + pixels, 0, stride - pixels);
     if (stride * height < map.size) std::memset(map.data + stride * height, 0, map.size - stride * height);
   }
-  dnr::ConvertPipeFrame(self->frame.data(), s, map.data, d, width, height, stride);
+  dnr::ConvertPipeFrame(self->frame.get(), s, map.data, d, width, height, stride);
   gst_buffer_unmap(buffer, &map);
 
   const int rate = std::max(1, static_cast<int>(self->frameRate));

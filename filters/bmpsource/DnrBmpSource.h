@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 G_BEGIN_DECLS
 
@@ -15,12 +15,18 @@ G_DECLARE_FINAL_TYPE(DnrBmpSource, dnr_bmp_source, DNR, BMP_SOURCE, GstPushSrc)
 
 G_END_DECLS
 
+// Frees what GLib's allocator gave.
+struct DnrGFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+
 // The element "dnrbmpsource": a push source that plays raw frames written
 // into the FIFO "DnrBmpSourcePipe" (in $XDG_RUNTIME_DIR, else /tmp) as
 // uncompressed video of the size, depth and rate of its properties, one
 // pipe frame per buffer, bottom line first in the pipe. Width, height and
-// depth are set in NULL or READY and frozen at negotiation; the frame rate
-// is read per buffer (atomics). The FIFO, the frame buffer and the stream
+// depth are set in NULL or READY and frozen at negotiation, which refuses
+// frames that do not fit a buffer or memory; the frame rate is read per
+// buffer (atomics). No callback lets an exception out. The FIFO, the frame buffer and the stream
 // time belong to the streaming thread between start and stop; the poll's
 // flushing flag (unlock) is the only thing other threads touch.
 struct _DnrBmpSource {
@@ -40,7 +46,9 @@ struct _DnrBmpSource {
   GstVideoInfo info;
   int sourceBits;  // the pipe's depth, as negotiated
   int outputBits;
-  std::vector<uint8_t> frame;
+  // One pipe frame, allocated at negotiation (none before).
+  std::unique_ptr<uint8_t, DnrGFree> frame;
+  size_t frameSize;
   std::atomic<int64_t> streamTime;  // 100 ns units
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BayerRowsAvx2.h"
+#include "BayerRowsAvx512.h"
 
 namespace bayer {
 namespace {
@@ -215,16 +216,50 @@ void InteriorColumns8Portable(const unsigned char* line, const unsigned char* ab
   }
 }
 
-void InteriorColumns8(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+bool RowSetAvailable(RowSet set) {
+  switch (set) {
+    case RowSet::Avx512:
+      return bayer_avx512::CpuHasAvx512();
+    case RowSet::Avx2:
+      return bayer_avx2::CpuHasAvx2();
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+RowSet BestRowSet() {
+  static const RowSet best = RowSetAvailable(RowSet::Avx512) ? RowSet::Avx512
+                             : RowSetAvailable(RowSet::Avx2) ? RowSet::Avx2
+                                                             : RowSet::Loops;
+  return best;
+}
+
+// The columns the set's explicit row converts (a multiple of its step).
+template <bayer_avx2::Layout L>
+std::ptrdiff_t WideColumns(RowSet set, const unsigned char* line, const unsigned char* above,
+                           const unsigned char* below, std::ptrdiff_t count, bool firstGreen, bool lineRed,
+                           unsigned char* out) {
+  if (set == RowSet::Avx512 && bayer_avx512::CpuHasAvx512()) {
+    return bayer_avx512::Row<L>(line, above, below, count, firstGreen, lineRed, out);
+  }
+  if (set != RowSet::Loops && bayer_avx2::CpuHasAvx2()) {
+    return bayer_avx2::Row<L>(line, above, below, count, firstGreen, lineRed, out);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void InteriorColumns8(RowSet set, const unsigned char* line, const unsigned char* above, const unsigned char* below,
                       std::ptrdiff_t count, bool firstGreen, bool lineRed, bayer::Output output, unsigned char* out) {
   // The wide steps first (an even count of columns), the rest by the loops.
   using bayer_avx2::Layout;
   const bool rgb24 = output == Output::RGB24;
-  std::ptrdiff_t done = 0;
-  if (bayer_avx2::CpuHasAvx2()) {
-    done = rgb24 ? bayer_avx2::Row<Layout::RGB24>(line, above, below, count, firstGreen, lineRed, out)
-                 : bayer_avx2::Row<Layout::BGR0>(line, above, below, count, firstGreen, lineRed, out);
-  }
+  const std::ptrdiff_t done =
+      rgb24 ? WideColumns<Layout::RGB24>(set, line, above, below, count, firstGreen, lineRed, out)
+            : WideColumns<Layout::BGR0>(set, line, above, below, count, firstGreen, lineRed, out);
   const std::ptrdiff_t bytes = rgb24 ? 3 : 4;
   if (rgb24) {
     Line24(line + done, above + done, below + done, count - done, firstGreen, lineRed, out + bytes * done);
@@ -233,7 +268,12 @@ void InteriorColumns8(const unsigned char* line, const unsigned char* above, con
   }
 }
 
-void InteriorColumns16(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+void InteriorColumns8(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                      std::ptrdiff_t count, bool firstGreen, bool lineRed, bayer::Output output, unsigned char* out) {
+  InteriorColumns8(BestRowSet(), line, above, below, count, firstGreen, lineRed, output, out);
+}
+
+void InteriorColumns16(RowSet set, const unsigned char* line, const unsigned char* above, const unsigned char* below,
                        std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
                        unsigned char* out) {
   shift &= 31;
@@ -245,14 +285,19 @@ void InteriorColumns16(const unsigned char* line, const unsigned char* above, co
       Word32(line, above, below, count, firstGreen, lineRed, shift, out);
       break;
     default: {
-      std::ptrdiff_t done = 0;
-      if (bayer_avx2::CpuHasAvx2())
-        done = bayer_avx2::Row<bayer_avx2::Layout::RGB48>(line, above, below, count, firstGreen, lineRed, out);
+      const std::ptrdiff_t done = WideColumns<bayer_avx2::Layout::RGB48>(set, line, above, below, count, firstGreen,
+                                                                         lineRed, out);
       Word48(line + 2 * done, above + 2 * done, below + 2 * done, count - done, firstGreen, lineRed, shift,
              out + 6 * done);
       break;
     }
   }
+}
+
+void InteriorColumns16(const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                       std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                       unsigned char* out) {
+  InteriorColumns16(BestRowSet(), line, above, below, count, firstGreen, lineRed, output, shift, out);
 }
 
 void InteriorColumns16Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,

@@ -21,6 +21,18 @@ namespace bayer {
 void InteriorColumns8(const unsigned char* line, const unsigned char* above, const unsigned char* below,
                       std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, unsigned char* out);
 
+// The explicit row kernels the functions above may start with, widest
+// first; each is followed by the compiled loops for the columns it leaves.
+// InteriorColumns8 and InteriorColumns16 take the widest the processor has.
+enum class RowSet { Avx512, Avx2, Loops };
+bool RowSetAvailable(RowSet set);
+// The same with a chosen set (one the processor lacks runs as Loops).
+void InteriorColumns8(RowSet set, const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                      std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, unsigned char* out);
+void InteriorColumns16(RowSet set, const unsigned char* line, const unsigned char* above, const unsigned char* below,
+                       std::ptrdiff_t count, bool firstGreen, bool lineRed, Output output, uint32_t shift,
+                       unsigned char* out);
+
 // The same compiled for the processor family's baseline only, whatever the
 // processor: the reference that the tests hold the versions above to.
 void InteriorColumns8Portable(const unsigned char* line, const unsigned char* above, const unsigned char* below,

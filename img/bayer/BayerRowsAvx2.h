@@ -9,9 +9,10 @@
 // (the caller checks with CpuHasAvx2); they keep no state.
 //
 // Every function converts the columns 0 .. the returned count - 1 of its
-// line (a multiple of its step, at most count): the caller converts the
-// rest. s, u and d point at the same column of the line and of the lines
-// above and below; column -1 and column count are read.
+// line (all of them for an even count of at least one step, else a multiple
+// of its step): the caller converts the rest. s, u and d point at the same
+// column of the line and of the lines above and below; column -1 and column
+// count are read.
 
 #include <cstddef>
 #include <cstdint>
@@ -150,23 +151,36 @@ QV_AVX2_INLINE __m256i GreenSites(bool firstGreen) {
 
 enum class Layout { RGB24, BGR0, RGB48 };
 
+// One step of columns from column i.
+template <Layout O, bool LineRed>
+QV_AVX2_INLINE void Step(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t i,
+                      __m256i greenSites, unsigned char* out) {
+  constexpr bool word = O == Layout::RGB48;
+  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB24 ? 3 : 6;
+  const Colours c = Interpolate<word, LineRed>(s, u, d, i, greenSites);
+  if constexpr (O == Layout::BGR0) {
+    StoreBgr0(out + bytes * i, c);
+  } else {
+    StoreThreeWay(out + bytes * i, c.red, c.green, c.blue, word ? kWordsThreeWay : kBytesThreeWay);
+  }
+}
+
 template <Layout O, bool LineRed>
 __attribute__((target("avx2"))) inline std::ptrdiff_t RowAvx2(const unsigned char* s, const unsigned char* u,
                                                               const unsigned char* d, std::ptrdiff_t count,
                                                               bool firstGreen, unsigned char* out) {
   constexpr bool word = O == Layout::RGB48;
   constexpr std::ptrdiff_t step = word ? 16 : 32;
-  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB24 ? 3 : 6;
   // The load of the right neighbours reads one sample past the step.
   const __m256i greenSites = GreenSites<word>(firstGreen);
   std::ptrdiff_t i = 0;
-  for (; i + step <= count; i += step) {
-    const Colours c = Interpolate<word, LineRed>(s, u, d, i, greenSites);
-    if constexpr (O == Layout::BGR0) {
-      StoreBgr0(out + bytes * i, c);
-    } else {
-      StoreThreeWay(out + bytes * i, c.red, c.green, c.blue, word ? kWordsThreeWay : kBytesThreeWay);
-    }
+  for (; i + step <= count; i += step) Step<O, LineRed>(s, u, d, i, greenSites, out);
+  // The rest (an even count, so that the green sites fall alike) by one more
+  // step ending at the last column: it writes some columns before the rest
+  // again, with the same values.
+  if (i < count && count >= step && count % 2 == 0) {
+    Step<O, LineRed>(s, u, d, count - step, greenSites, out);
+    i = count;
   }
   return i;
 }

@@ -96,6 +96,57 @@ TEST(BayerInteriorColumns, WordVersionsAgree) {
   }
 }
 
+// Every explicit row kernel the processor has (AVX-512, AVX2, none) against
+// the baseline loops: counts around the 32- and 64-column steps, lines
+// starting at odd and even columns, both green phases and both line colours
+// (the four Bayer phases), bytes written only within the columns.
+TEST(BayerInteriorColumns, EveryRowSetAgreesWithTheBaseline) {
+  std::mt19937 random(17);
+  const size_t width = 1400;
+  Bytes lines(3 * width * 2);
+  for (auto& b : lines) b = static_cast<unsigned char>(random());
+  const std::vector<ptrdiff_t> counts = {2, 30, 32, 62, 64, 66, 94, 96, 126, 128, 130, 190, 192, 194, 254, 256, 258, 1278};
+  for (bayer::RowSet set : {bayer::RowSet::Avx512, bayer::RowSet::Avx2, bayer::RowSet::Loops}) {
+    if (!bayer::RowSetAvailable(set)) continue;
+    SCOPED_TRACE(set == bayer::RowSet::Avx512 ? "AVX-512" : set == bayer::RowSet::Avx2 ? "AVX2" : "loops");
+    for (bayer::Output output : {bayer::Output::RGB24, bayer::Output::RGB32}) {
+      const size_t bytes = output == bayer::Output::RGB24 ? 3 : 4;
+      for (ptrdiff_t count : counts) {
+        for (ptrdiff_t start : {1, 2, 3, 4}) {
+          for (int kind = 0; kind < 4; ++kind) {
+            Bytes fast(width * bytes, 0x11), portable(width * bytes, 0x11);
+            const unsigned char* line = lines.data() + width + start;
+            bayer::InteriorColumns8(set, line, line - width, line + width, count, kind & 1, kind & 2, output,
+                                    fast.data() + bytes * start);
+            bayer::InteriorColumns8Portable(line, line - width, line + width, count, kind & 1, kind & 2, output,
+                                            portable.data() + bytes * start);
+            ASSERT_EQ(fast, portable) << "bytes, count " << count << " start " << start << " kind " << kind;
+          }
+        }
+      }
+    }
+    for (bayer::Output output : {bayer::Output::RGB24, bayer::Output::RGB32, bayer::Output::RGB48}) {
+      const size_t bytes = output == bayer::Output::RGB24 ? 3 : output == bayer::Output::RGB32 ? 4 : 6;
+      for (ptrdiff_t count : counts) {
+        if (count > ptrdiff_t(width) - 8) continue;
+        for (ptrdiff_t start : {1, 2}) {
+          for (int kind = 0; kind < 4; ++kind) {
+            for (uint32_t shift : {0u, 4u}) {
+              Bytes fast(width * bytes, 0x11), portable(width * bytes, 0x11);
+              const unsigned char* line = lines.data() + 2 * width + 2 * start;
+              bayer::InteriorColumns16(set, line, line - 2 * width, line + 2 * width, count, kind & 1, kind & 2,
+                                       output, shift, fast.data() + bytes * start);
+              bayer::InteriorColumns16Portable(line, line - 2 * width, line + 2 * width, count, kind & 1, kind & 2,
+                                               output, shift, portable.data() + bytes * start);
+              ASSERT_EQ(fast, portable) << "words, count " << count << " start " << start << " kind " << kind;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A buffer with an inaccessible page right before or right after its bytes.
 class Guarded {
  public:

@@ -78,6 +78,16 @@ TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(Get(), "; settings\r\n\r\n[A]\r\nx = 1\r\ny=new\r\nw=4\r\n\r\n[B]\r\nz=3\r\nq=5\r\n");
 }
 
+// A value is written as it is given, with its blanks (a fixed-width text
+// keeps its width in the file); reading strips them as before.
+TEST_F(ProfileTest, AValueIsWrittenWithItsBlanksAndReadWithout) {
+  ASSERT_TRUE(WriteProfileString(File(), "A", "type", "QX755 "));
+  ASSERT_TRUE(WriteProfileString(File(), "A", "info", "  two  words  "));
+  EXPECT_EQ(Get(), "[A]\r\ntype=QX755 \r\ninfo=  two  words  \r\n");
+  EXPECT_EQ(ReadProfileString(File(), "a", "TYPE", "", 64), "QX755");
+  EXPECT_EQ(ReadProfileString(File(), "a", "info", "", 64), "two  words");
+}
+
 TEST_F(ProfileTest, WriteCreatesFileAndSectionWithTheFilesLineEnds) {
   ASSERT_TRUE(WriteProfileString(File(), "CAMERA_REL", "CameraMAC00", "00-50-C2-00-00-01"));
   EXPECT_EQ(Get(), "[CAMERA_REL]\r\nCameraMAC00=00-50-C2-00-00-01\r\n");

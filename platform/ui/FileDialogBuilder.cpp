@@ -8,6 +8,7 @@ namespace qv::ui {
 
 std::unique_ptr<QFileDialog> FileDialogBuilder::Build(QWidget* owner, const FileDialogRequest& request, Kind kind) {
   auto dialog = std::make_unique<QFileDialog>(owner);
+  dialog->setObjectName(QStringLiteral("QFileDialog"));
   if (!request.title.isEmpty()) dialog->setWindowTitle(request.title);
   dialog->setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool mustExist = kind == Kind::Open && (request.flags & FileDialogRequest::FILE_MUST_EXIST) != 0;

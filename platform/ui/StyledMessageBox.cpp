@@ -1,6 +1,9 @@
 #include "StyledMessageBox.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -58,6 +61,14 @@ StyledMessageBox::StyledMessageBox(QWidget* owner, const QString& text, const QS
   // Without an explicit escape button Qt would pick one itself (the No of a
   // Yes/No box); the style decides instead.
   if (style_.EscapeResult() != 0) setEscapeButton(ButtonFor(style_.EscapeResult()));
+  // A short text would leave the box narrower than its title, which the
+  // window's frame then cuts: the box is at least as wide as the title plus
+  // room for the frame's buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid != nullptr && !title.isEmpty()) {
+    const int width = QFontMetrics(font()).horizontalAdvance(title) + TITLE_FRAME_ROOM;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
 }
 
 QAbstractButton* StyledMessageBox::ButtonFor(int result) const {

@@ -21,6 +21,8 @@ class QV_EXPORT StyledMessageBox : public QMessageBox {
  public:
   // The property on each button that holds its result code (1-7).
   static constexpr const char* RESULT_PROPERTY = "qvResult";
+  // Pixels beside the title for the frame's icon and buttons.
+  static constexpr int TITLE_FRAME_ROOM = 140;
 
   StyledMessageBox(QWidget* owner, const QString& text, const QString& title, uint32_t style);
 

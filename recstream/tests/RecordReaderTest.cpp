@@ -114,4 +114,20 @@ TEST_F(RecordReaderTest, SetEofCutsBehindTheGivenNumberOfFrames) {
   EXPECT_EQ(std::filesystem::file_size(name), 0u);
 }
 
+TEST_F(RecordReaderTest, ANegativeCountIsRefusedAndTheFileStaysAsItWas) {
+  // -1 frames of 16 bytes would lie 16 bytes before the frames: a short file
+  // would grow to 0x140000 - 16 bytes.
+  const std::vector<uint8_t> small{1, 2, 3};
+  WriteWholeFile(name, small);
+  for (int32_t count : {-1, -2, -81920, INT32_MIN}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(RecStream_SetEOF_AtRecord(name.c_str(), count, 16), -2);
+    EXPECT_EQ(ReadWholeFile(name), small);
+  }
+  // And a long file is not cut either.
+  WriteWholeFile(name, bytes);
+  EXPECT_EQ(RecStream_SetEOF_AtRecord(name.c_str(), -1, kFrame), -2);
+  EXPECT_EQ(std::filesystem::file_size(name), bytes.size());
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 
+#include "FileSizeLimit.h"
 #include "QvApp.h"
 
 int main(int argc, char** argv) {
+  qv::platform::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QStringList arguments = QApplication::arguments();
   if (!arguments.isEmpty()) arguments.removeFirst();

@@ -66,6 +66,13 @@ int32_t Rounded(const std::string& text) {
   }
 }
 
+// A name without a folder (the default "qz.avi") is offered in the home
+// folder, so that the operator sees where the file goes.
+std::string WithFolder(const std::string& name) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) return name;
+  return (qv::platform::HomeFolder() / name).string();
+}
+
 // A slider of the dialog as the key correction sees it.
 class ControlSlider : public SliderControl {
  public:
@@ -211,7 +218,7 @@ void AviDialog::SaveAviDialogSettings() {
 void AviDialog::LoadAviDialogSettings() {
   const std::string file = SettingsFile();
   try {
-    c("txtAVIFileName").text = IniFile::ReadIniString(kSection, "AviFilename", "qz.avi", file);
+    c("txtAVIFileName").text = WithFolder(IniFile::ReadIniString(kSection, "AviFilename", "qz.avi", file));
     c("cmbFramerate").text = IniFile::ReadIniString(kSection, "AviFps", "30", file);
     cmbFramerate_Change();
     c("chkChangeDirection").value = vb::CInt(vb::Val(IniFile::ReadIniString(kSection, "AviNoFlip", "1", file)));

@@ -318,20 +318,33 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
       if (recSource) Main().GetFromRawData_Free();
       Box(Text(stop == Stop::kFetch ? 210 : 180), kMsgCritical);
     }
-    // Close: the AVI, its metadata file, the size rule.
+    // Close: the AVI, its metadata file, the size rule. An AVI that could
+    // not be finished (its index not written) is a failed export: the write
+    // error is shown, unless a failed frame has shown it already, and no
+    // metadata file is written for it.
+    int32_t closeRc;
     try {
-      FlatApis::AVICloseFile(&opt);
+      closeRc = FlatApis::AVICloseFile(&opt);
+    } catch (const vb::VbError& error) {
+      closeRc = -std::abs(error.Number());
     } catch (...) {
+      closeRc = -1;
+    }
+    if (closeRc != 0) {
+      KGRAB::WriteLogEntry("AVICloseFile: lngRc = " + vb::Str(closeRc), -1);
+      if (stop != Stop::kWrite) Box(Text(180), kMsgCritical);
     }
     const std::string name = m_host.FileNameText();
-    AviMetadata::WriteAviIniFile(aviIniData, name, opt.bi.biWidth, opt.bi.biHeight);
+    if (closeRc == 0) AviMetadata::WriteAviIniFile(aviIniData, name, opt.bi.biWidth, opt.bi.biHeight);
     double size = 0;
     try {
       const std::string path = qv::platform::LocalPath(name).string();
       size = FileSizeSeam() ? FileSizeSeam()(path) : modGetFileSize::GetFileSize(path);
     } catch (...) {
     }
-    if (g.gAviCancel == 1) {
+    if (closeRc != 0) {
+      result = closeRc < 0 ? closeRc : -closeRc;
+    } else if (g.gAviCancel == 1) {
       result = kCancelled;
     } else if (stop != Stop::kEnd) {
       // A frame that could not be fetched or written is no complete run.

@@ -119,7 +119,7 @@ int16_t BitmapSeries::DoFileActions(int32_t iCommand, int16_t LetFreeDiskSpace, 
   }
   // 3.
   if (call.save) {
-    c.lblCompFile.clear();
+    m_dialog.SetCompFileCaption("");
     st.gbolFileSaving = true;
   }
   // 4. The frame loop.
@@ -136,7 +136,9 @@ int16_t BitmapSeries::DoFileActions(int32_t iCommand, int16_t LetFreeDiskSpace, 
         if (call.source != FRAME_SOURCE_CAMERA) Main().GetFromRawData_Free();
         break;
       }
+      // The file just written, shown while the series goes on.
       m_dialog.showBmpFileName(call.file);
+      m_dialog.SetCompFileCaption(m_dialog.c.lblCompFile);
       if (call.source != FRAME_SOURCE_CAMERA) Main().GetFromRawData_Free();
     } else if (LoadFrame(call, strFilename)) {
       break;
@@ -308,7 +310,9 @@ void BitmapSeries::EndOfCommand(Call& call) {
     return;
   }
   if (call.save) {
-    m_dialog.c.lblCompFile = LangText(356);
+    // "File saved." only once a file was; a series whose first frame could
+    // not be read leaves the label empty (the read said why where it could).
+    if (call.written > 0) m_dialog.SetCompFileCaption(LangText(356));
   } else {
     FrameReadout::BitmapPlayRange& range = Frames().BitmapRange();
     range.actual = range.first;

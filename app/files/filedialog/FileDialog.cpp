@@ -216,6 +216,8 @@ void FileDialog::Form_Load(Form* form) {
   c.lstFramesVisible = true;
   st.gbolfrmFileLoaded = true;
   c.progressVisible = false;
+  // A new opening shows nothing of the last one's work.
+  c.lblCompFile = " ";
   if (st.gbolFileDlgFromMenu) modAutoSave::LoadAutoSaveParams();
   KGRAB::SetToolTips(TOOL_TIP_FORM);
   mstrFrameNumberFormat = "00000";
@@ -574,7 +576,12 @@ void FileDialog::cmdFileDialog_Click() {
   std::string stem;
   if (chkFileType() == 1) {
     stem = DeclaretionsMod::GetFileExtensionPart(name, ".bmp");
-    stem = stem.size() > 5 ? stem.substr(0, stem.size() - 5) : std::string();
+    // A file of a series ends in its frame number, which goes. A name the
+    // operator gives a new series is its stem as it stands.
+    const bool numbered = stem.size() > 5 && std::all_of(stem.end() - 5, stem.end(), [](unsigned char ch) {
+                            return std::isdigit(ch) != 0;
+                          });
+    if (numbered || !bSaveFlag()) stem = stem.size() > 5 ? stem.substr(0, stem.size() - 5) : std::string();
   } else {
     stem = DeclaretionsMod::GetFileExtensionPart(name, ".rec");
   }

@@ -270,9 +270,10 @@ void FileDialogView::Sync() {
   drvList->clear();
   for (const std::string& drive : c.drvListItems.empty() ? FileDialog::Drives() : c.drvListItems) drvList->addItem(Q(drive));
   if (!c.drvListDrive.empty()) drvList->setCurrentText(Q(c.drvListDrive));
-  if (!c.dirListPath.empty()) {
+  if (!c.dirListPath.empty() && c.dirListPath != m_shownFolder) {
     const QModelIndex index = m_folders->index(Q(c.dirListPath));
     if (index.isValid()) {
+      m_shownFolder = c.dirListPath;
       dirList->setCurrentIndex(index);
       dirList->scrollTo(index);
     }

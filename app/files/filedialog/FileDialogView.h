@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QWidget>
 #include <functional>
 
@@ -46,6 +48,9 @@ class FileDialogView : public QWidget {
   QComboBox* drvList = nullptr;
   QTreeView* dirList = nullptr;
   QFileSystemModel* m_folders = nullptr;
+  // The folder list's path the tree was last moved to: a folder the operator
+  // clicks stays selected until the path itself changes.
+  std::string m_shownFolder;
   QListWidget* filList = nullptr;
   QLineEdit* txtSearchSpec = nullptr;
   QLineEdit* txtFileExtension = nullptr;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -42,6 +43,7 @@ constexpr int32_t kLegacyMaxWidth = 1696;
 constexpr int32_t kLegacyMaxHeight = 1710;
 constexpr int32_t kLegacyMaxBits = 32;
 constexpr int32_t kFrameSourceRecFile = 2;
+constexpr int32_t kDamagedHeader = -1;  // as a binary header that fails its checks
 
 // A file opened for reading, closed when it goes.
 class ReadFile {
@@ -286,7 +288,8 @@ int32_t ChooseRecHeader(const std::string& fileName, int32_t& framesInFile) {
   const int32_t rc = ReadRecHeader(fileName);
   const bool textRead = rc == 0 || rc == -20;
   int32_t result = rc;
-  if (textRead && st.gudtRawHeaderRead.HeaderVersion >= kTextHeaderVersion - 1e-9) {
+  const bool textTaken = textRead && st.gudtRawHeaderRead.HeaderVersion >= kTextHeaderVersion - 1e-9;
+  if (textTaken) {
     st.RawHeader = st.gudtRawHeaderRead;
   } else {
     RawHeader legacy = ReadBinaryRecHeader(fileName, result);
@@ -294,9 +297,26 @@ int32_t ChooseRecHeader(const std::string& fileName, int32_t& framesInFile) {
   }
   framesInFile = 0;
   if (textRead) {
-    const RawHeader& read = st.gudtRawHeaderRead;
-    for (int32_t i = 0; i < read.NumberOfSequences; ++i)
-      framesInFile += read.Sequences[static_cast<size_t>(i)].NumberofFrames;
+    RawHeader& read = st.gudtRawHeaderRead;
+    int64_t total = 0;
+    for (int32_t i = 0; i < read.NumberOfSequences; ++i) total += read.Sequences[static_cast<size_t>(i)].NumberofFrames;
+    if (total <= std::numeric_limits<int32_t>::max()) {
+      // A count below 1 leaves the state record's count in force.
+      framesInFile = static_cast<int32_t>(std::max<int64_t>(total, 0));
+    } else {
+      // More frames than the file's 32-bit frame count holds: a damaged
+      // header, which the reader refuses as one without a frame geometry.
+      KGRAB::WriteLogEntry("ChooseRecHeader: the sequences of >" + fileName + "< count " + std::to_string(total) +
+                               " frames: file header damaged",
+                           -1);
+      read.FrameWidthInPixel = 0;
+      read.FrameHeightInPixel = 0;
+      read.NumberOfSequences = 0;
+      if (textTaken) {
+        st.RawHeader = read;
+        result = kDamagedHeader;
+      }
+    }
   }
   return result;
 }

@@ -29,7 +29,11 @@ RawHeader ReadBinaryRecHeader(const std::string& fileName, int32_t& result);
 // was read (0 or -20) and is of version 1.0001 or later, else the binary
 // one when that is usable; RawHeader keeps its contents when neither is.
 // Returns the result of the header taken; `framesInFile` is the sum of the
-// text header's sequences when it was read, else 0.
+// text header's sequences when it was read, else 0 (0 too for a sum below
+// 1). A sum past the 32-bit frame count is a damaged header: its geometry
+// and sequence count become 0 (the reader's road for a header without a
+// frame geometry), `framesInFile` is 0, and when it is the header taken the
+// result is -1.
 int32_t ChooseRecHeader(const std::string& fileName, int32_t& framesInFile);
 
 }  // namespace DeclaretionsMod

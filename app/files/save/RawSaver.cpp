@@ -294,7 +294,10 @@ void RawSaver::Finish(Run& run) {
         if (st.gaSeqHeaderWork.size() <= static_cast<size_t>(i)) st.gaSeqHeaderWork.resize(i + 1);
         RawSequenceInfo& e = st.gaSeqHeaderWork[static_cast<size_t>(i)];
         const auto seq = Trigger().RecordedSequence(i);
-        e.Reftime = seq.dblRefTime;
+        // A camera that keeps no reference time per sequence has the
+        // recording's one (its trigger's time), which its frames are shown
+        // against: the file keeps that, so its frames read back as shown.
+        e.Reftime = Cam().CamVers.bolRefTimePerSequence != 0 ? seq.dblRefTime : Cam().CamVers.dblTriggerTime;
         e.strDate = CutCharacters(text, 10);
         e.strTime = text.size() > 11 ? CutCharacters(text.substr(11), 8) : std::string();
         e.TriggerFrameNumber = seq.lngTriggerFrame - run.first + 1;

@@ -28,6 +28,7 @@
 
 #include "AppState.h"
 #include "CamState.h"
+#include "Environment.h"
 #include "FilesModule.h"
 #include "avi/AviDialog.h"
 #include "avi/frmAVI.h"
@@ -159,7 +160,8 @@ TEST_F(AviDialogWindow, WithoutCompressorOptionsTheChoiceOpensWhileLoading) {
   EXPECT_EQ(Text(window, "lblbpp"), "8");
   EXPECT_EQ(Text(window, "txtStart"), "1");
   EXPECT_EQ(Text(window, "txtStop"), "6");
-  EXPECT_EQ(Text(window, "txtAVIFileName"), "qz.avi");
+  // The default name without a folder is offered in the home folder.
+  EXPECT_EQ(Text(window, "txtAVIFileName"), QString::fromStdString((qv::platform::HomeFolder() / "qz.avi").string()));
   EXPECT_EQ(Text(window, "cmbFramerate"), "30");
   EXPECT_EQ(Text(window, "lblPercent"), "100 %");
   EXPECT_TRUE(W<QCheckBox>("chkChangeDirection")->isChecked());
@@ -423,7 +425,7 @@ TEST_F(AviDialogWindow, CloseWritesTheFourSettingsAndTheyComeBack) {
   WriteFile(dataFolder / "AVIOptsDlg.opt", "[avi options]\r\nAviFilename=x.avi\r\nAviFps=25\r\nAviNoFlip=99999\r\n");
   form->Unload();
   window = Load();
-  EXPECT_EQ(Text(window, "txtAVIFileName"), "x.avi");
+  EXPECT_EQ(Text(window, "txtAVIFileName"), QString::fromStdString((qv::platform::HomeFolder() / "x.avi").string()));
   EXPECT_EQ(Text(window, "cmbFramerate"), "25");
   EXPECT_EQ(Text(window, "lblPercent"), "100 %");
 }
@@ -481,7 +483,7 @@ TEST_F(AviDialogWindow, TheSaveDialogNamesTheFile) {
   QWidget* window = Load();
   ui.ExpectSaveFile({false, {}, 1});
   EXPECT_TRUE(Press(window, "cmdAVIFileName"));
-  EXPECT_EQ(Text(window, "txtAVIFileName"), "qz.avi");
+  EXPECT_EQ(Text(window, "txtAVIFileName"), QString::fromStdString((qv::platform::HomeFolder() / "qz.avi").string()));
   ui.ExpectSaveFile({true, "/data/new.avi", 1});
   EXPECT_TRUE(Press(window, "cmdAVIFileName"));
   EXPECT_EQ(Text(window, "txtAVIFileName"), "/data/new.avi");

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppState.h"
 #include "AviWriterOptions.h"
@@ -176,7 +178,8 @@ class AviExportRun : public FilesFixture {
   void TearDown() override {
     AviExport::SetFileSizeForTest(nullptr);
     DeclaretionsMod::SetFreeSpaceSourceForTest(nullptr);
-    FlatApis::OverrideForTest("AVI2LIB", "AVIOpenFile", nullptr);
+    for (const char* name : {"AVIOpenFile", "AVIWriteDIB2", "AVICloseFile"})
+      FlatApis::OverrideForTest("AVI2LIB", name, nullptr);
     InstallNeighbours({});
     FilesFixture::TearDown();
   }
@@ -449,6 +452,119 @@ TEST_F(AviExportRun, AWriterThatCannotOpenShowsItAndWritesNoMetadata) {
   EXPECT_FALSE(fs::exists(Ini()));
   EXPECT_EQ(host.states.back(), "2:T355");
   EXPECT_FALSE(AviGlobals().gAviExportRunning);
+}
+
+int32_t g_closeResult = 0;
+int32_t g_closes = 0;
+int32_t g_writes = 0;
+int32_t g_failingWrite = 0;
+int32_t (*g_libraryClose)(void*) = nullptr;
+int32_t (*g_libraryWrite)(void*, const void*) = nullptr;
+// The library's close, then the result the test wants of it.
+int32_t ClosingWith(void* options) {
+  ++g_closes;
+  g_libraryClose(options);
+  return g_closeResult;
+}
+// The library's frame writing, refused at the chosen frame.
+int32_t WritingUntil(void* options, const void* image) {
+  if (++g_writes == g_failingWrite) return -5;  // no room for the frame
+  return g_libraryWrite(options, image);
+}
+
+// An AVI whose close fails has no index: the export failed, whatever ended
+// its frame loop, the user is told once and no metadata file is written.
+TEST_F(AviExportRun, AnAviThatCannotBeFinishedIsAFailedExportWithoutMetadata) {
+  g_libraryClose = reinterpret_cast<int32_t (*)(void*)>(FlatApis::Bind("AVI2LIB", "AVICloseFile"));
+  g_libraryWrite = reinterpret_cast<int32_t (*)(void*, const void*)>(FlatApis::Bind("AVI2LIB", "AVIWriteDIB2"));
+  FlatApis::OverrideForTest("AVI2LIB", "AVICloseFile", reinterpret_cast<void*>(&ClosingWith));
+  FlatApis::OverrideForTest("AVI2LIB", "AVIWriteDIB2", reinterpret_cast<void*>(&WritingUntil));
+  g_closeResult = -6;  // the index could not be written
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<QString> boxes;
+  } cases[] = {
+      {"a complete run", [] {}, {"T180"}},
+      {"a cancelled run",
+       [&] {
+         host.onPump = [&] {
+           if (frames.fetched.size() == 2) AviGlobals().gAviCancel = 1;
+         };
+       },
+       {"T180"}},
+      {"a frame that cannot be fetched", [&] { frames.failAt = 3; }, {"T210", "T180"}},
+      {"a frame that cannot be written", [] { g_failingWrite = 3; }, {"T180"}},
+      {"a run of 2 GiB", [] { AviExport::SetFileSizeForTest([](const std::string&) { return 2147483648.0; }); },
+       {"T180"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frames.fetched.clear();
+    g_closes = g_writes = g_failingWrite = 0;
+    c.arrange();
+    for (const QString& box : c.boxes) ExpectBox(box, 1);
+    Export("1", "4");
+    EXPECT_EQ(g_closes, 1);
+    EXPECT_EQ(host.states.back(), "2:T355");
+    EXPECT_FALSE(fs::exists(Ini()));
+    EXPECT_FALSE(AviGlobals().gAviExportRunning);
+    EXPECT_FALSE(exporter.writing);
+    EXPECT_EQ(main.saveActions.back(), true);
+    host.onPump = nullptr;
+    frames.failAt = -1;
+    AviExport::SetFileSizeForTest(nullptr);
+  }
+  // The run's result is the close's code.
+  ExpectBox("T180", 1);
+  int32_t last = 0;
+  EXPECT_EQ(exporter.WriteAviFrames(1, 1, 2, 100, false, last), -6);
+  // A close that succeeds is a complete run with its metadata, as before.
+  g_closeResult = 0;
+  Export("1", "4");
+  EXPECT_EQ(host.states.back(), "2:T351");
+  EXPECT_TRUE(fs::exists(Ini()));
+  EXPECT_EQ(FrameCount(Avi()), 4);
+}
+
+// Fills the file system of `file`'s folder to its last byte.
+void FillFileSystem(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::vector<char> chunk(65536, 'x');
+  for (size_t size = chunk.size(); size > 0;) {
+    if (::write(fd, chunk.data(), size) < 0) size /= 2;
+  }
+  ::close(fd);
+}
+
+// The disk fills after the last frame, before the close writes the index:
+// on a small tmpfs of the child's own (skipped where none can be mounted).
+TEST_F(AviExportRun, ADiskFilledBeforeTheCloseIsAWriteErrorAndNoSavedFile) {
+  const fs::path disk = root / "disk";
+  const fs::path report = root / "report.txt";
+  host.fileName = (disk / "full").string();
+  const int code = RunOnSmallDisk(disk, 1, "full.avi", [&] {
+    host.onPump = [&] {
+      if (frames.fetched.size() == 4) FillFileSystem(disk / "filler");
+    };
+    ExpectBox("T180", 1);
+    Export("1", "4");
+    std::ofstream out(report);
+    out << host.states.back() << "\n";
+    for (const QString& box : ui.BoxTexts()) out << box.toStdString() << "\n";
+    out << (fs::exists(disk / "full.ini") ? "metadata written" : "no metadata") << "\n";
+    return 0;
+  });
+  if (code == -1) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(report), "2:T355\nT180\nno metadata\n");
+  // What the outside reader finds: the frames' stream, without the frame
+  // count and length the close writes.
+  const QJsonObject stream = Stream(root / "full.avi");
+  EXPECT_EQ(stream["codec_name"].toString(), "rawvideo");
+  EXPECT_FALSE(stream.contains("nb_frames")) << QJsonDocument(stream).toJson().toStdString();
+  EXPECT_EQ(stream["duration_ts"].toInt(-1), 0);
 }
 
 TEST_F(AviExportRun, ACancelStopsAfterTheCurrentFrame) {

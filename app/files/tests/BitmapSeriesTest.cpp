@@ -253,6 +253,34 @@ TEST_F(BitmapSeriesTest, ARecFileSourceEndsAtItsLastFrameAndSaysWhichFrameFailed
   EXPECT_EQ(Dialog().c.lblCompFile, "|356");
 }
 
+// "File saved." stands for files written: a series whose first frame
+// cannot be read writes none and does not say so; each file written is
+// shown as the series goes on.
+TEST_F(BitmapSeriesTest, FileSavedIsShownOnlyAfterAFileWasWritten) {
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
+  AutoSaveParams& p = FilesMod().AutoSaveParam;
+  p.strDrive = "C:";
+  p.strDirectory = "\\data";
+  p.strRawFilename = "take";
+  playback.failing = {15};
+  ExpectBox("Error -31 reading frame 15 in rec-file >C:\\data\\take<", 1);
+  Dialog().c.lblCompFile = "|356";  // what an earlier save left
+  EXPECT_EQ(Run("15", "17"), 0);
+  EXPECT_TRUE(Bitmaps().empty());
+  EXPECT_EQ(Dialog().c.lblCompFile, "");
+
+  playback.failing = {};
+  std::vector<std::string> shown;
+  Dialog().progressChanged = [&] { shown.push_back(Dialog().c.lblCompFile); };
+  EXPECT_EQ(Run("15", "16"), 0);
+  Dialog().progressChanged = nullptr;
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown.front(), "");
+  EXPECT_TRUE(shown[1].ends_with("shot00015.bmp")) << shown[1];
+  EXPECT_TRUE(shown[2].ends_with("shot00016.bmp")) << shown[2];
+  EXPECT_EQ(shown.back(), "|356");
+}
+
 TEST_F(BitmapSeriesTest, DrawnFramesGoToTheClipboardOthersLeaveItAlone) {
   QGuiApplication::clipboard()->setText("kept");
   EXPECT_EQ(Run("1", "3"), 0);

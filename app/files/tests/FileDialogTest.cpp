@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -180,10 +182,15 @@ TEST_F(FileDialogTest, AClickedBitmapGivesItsStemAndFrameNumber) {
   EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
   EXPECT_EQ(Dialog().c.dirListPath, recFolder.string());
   EXPECT_EQ(Text(Window(), "txtSearchSpec"), "img");
-  ui.ExpectSaveFile({true, "/data/ab.bmp", 1});
-  EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
-  EXPECT_EQ(Dialog().c.dirListPath, "/data");
-  EXPECT_EQ(Text(Window(), "txtSearchSpec"), "");
+  // A name of the operator's own, without a frame number, is the stem of
+  // the series to save.
+  for (const auto& [chosen, stem] : {std::pair{"/data/ab.bmp", "ab"}, std::pair{"/data/desk.bmp", "desk"},
+                                     std::pair{"/data/landscape.bmp", "landscape"}}) {
+    ui.ExpectSaveFile({true, chosen, 1});
+    EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+    EXPECT_EQ(Dialog().c.dirListPath, "/data");
+    EXPECT_EQ(Text(Window(), "txtSearchSpec"), stem) << chosen;
+  }
   SetText(Window(), "txtSearchSpec", "kept");
   ui.ExpectSaveFile({false, {}, 1});
   EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
@@ -191,6 +198,62 @@ TEST_F(FileDialogTest, AClickedBitmapGivesItsStemAndFrameNumber) {
   EXPECT_EQ(Text(Window(), "txtSearchSpec"), "kept");
   ASSERT_FALSE(ui.FileRequests().empty());
   EXPECT_EQ(ui.FileRequests()[0].request.filter, "t320 (.bmp)|*.bmp|t321 (*.*)|*.*");
+}
+
+// Loading takes a series by one of its files: the stem is what stands
+// before the frame number, whatever the name's last five characters are.
+TEST_F(FileDialogTest, TheLoadingDialogTakesTheStemBeforeTheFrameNumber) {
+  Open(Mode::LoadBitmaps);
+  for (const auto& [chosen, stem] : {std::pair{"/data/img00007.bmp", "img"}, std::pair{"/data/desk.bmp", ""},
+                                     std::pair{"/data/landscape.bmp", "land"}}) {
+    ui.ExpectOpenFile({true, chosen, 1});
+    EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+    EXPECT_EQ(Text(Window(), "txtSearchSpec"), stem) << chosen;
+  }
+}
+
+// A click on a folder of the tree selects it and lists its files; the tree
+// stays on it (the folder list's path changes with a double click).
+TEST_F(FileDialogTest, AClickedFolderStaysSelectedInTheTree) {
+  std::filesystem::create_directories(recFolder / "first");
+  std::filesystem::create_directories(recFolder / "second");
+  Open(Mode::SaveBitmaps);
+  // A file the list's pattern takes, whatever stem the settings gave it.
+  std::string listed = Dialog().c.filListPattern;
+  for (char& ch : listed) ch = ch == '*' ? 'x' : ch;
+  WriteFile(recFolder / "second" / listed, "x");
+  Dialog().dirList_Change((recFolder / "first").string());
+  Form().Sync();
+  auto* tree = FindAs<QTreeView>(Window(), "dirList");
+  ASSERT_NE(tree, nullptr);
+  auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(folders, nullptr);
+  const QString second = QString::fromStdString((recFolder / "second").string());
+  // The tree reads its folders as they are shown.
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    const QModelIndex index = folders->index(second);
+    if (!index.isValid()) return false;
+    tree->scrollTo(index);
+    return tree->visualRect(index).isValid();
+  }));
+  const QModelIndex index = folders->index(second);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+  EXPECT_EQ(folders->filePath(tree->currentIndex()), second);
+  EXPECT_EQ(Dialog().c.filListPath, second.toStdString());
+  EXPECT_EQ(Dialog().c.filListItems, (std::vector<std::string>{listed}));
+  EXPECT_EQ(Dialog().c.dirListPath, (recFolder / "first").string());
+  Screenshot(Window(), "frmFile_folder_clicked");
+}
+
+// The label of the composed name or the end text shows nothing of an
+// earlier opening's work ("File saved." of the save before).
+TEST_F(FileDialogTest, ANewOpeningShowsNothingOfTheLastOnesWork) {
+  Open(Mode::SaveRec);
+  Dialog().SetCompFileCaption("saved");
+  EXPECT_EQ(Text(Window(), "lblCompFile"), "saved");
+  Form().Unload();
+  Open(Mode::SaveBitmaps);
+  EXPECT_EQ(Text(Window(), "lblCompFile").trimmed(), "");
 }
 
 TEST_F(FileDialogTest, TheLastFolderOfTheBitmapDialogs) {

@@ -171,6 +171,22 @@ TEST_F(RawSave, ADialogSaveIntoALinuxFolderLeavesNoDrive) {
   EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 2);
 }
 
+// The reference time a sequence's frames are timed against: the
+// sequence's own where the camera keeps one per sequence, else the
+// recording's trigger time.
+TEST_F(RawSave, ADialogSaveKeepsTheReferenceTimeTheFramesAreShownAgainst) {
+  layout.Recording(1, 100, 50);
+  Cam().CamVers.dblTriggerTime = 4321;
+  for (const auto& [perSequence, expected] : {std::pair{int16_t{-1}, "1000000"}, std::pair{int16_t{0}, "4321"}}) {
+    SCOPED_TRACE(perSequence);
+    Cam().CamVers.bolRefTimePerSequence = perSequence;
+    std::filesystem::remove(DialogFile());
+    ASSERT_EQ(DialogSave("1", "2"), 0);
+    const QJsonObject seq = RecCheck(DialogFile())["keys"].toObject()["SEQUENCES"].toObject();
+    EXPECT_EQ(seq["Reftime_00"].toString(), expected);
+  }
+}
+
 TEST_F(RawSave, BlocksCarryEveryFrameOnceInOrder) {
   App().gaCamPar(0, CP_LineLen) = 2048;
   App().gaCamPar(0, CP_NumLin) = 1024;  // 2 MiB: 8 frames in 16 MB

@@ -241,6 +241,43 @@ TEST_F(RecHeader, TheSequencesReadAreThoseTheHeaderCounts) {
   EXPECT_EQ(reader.lFramesRecorded(), 13);
 }
 
+// The frames of the sequences are summed past 32 bits: a sum that the
+// file's 32-bit frame count cannot hold makes the header a damaged one, read
+// as a header without frame geometry or sequences.
+TEST_F(RecHeader, ASumOfSequencesPastTheFrameCountIsADamagedHeader) {
+  struct Case {
+    std::vector<std::string> counts;
+    int32_t result;
+    int32_t frames;  // lFramesRecorded: the sum, or the state record's 0
+  } cases[] = {
+      {{"2147483647", "2147483647"}, -1, 0},
+      {{"2147483647", "1"}, -1, 0},
+      {{"2147483646", "1"}, 0, 2147483647},
+      {{"-2147483648", "-2147483648"}, 0, 0},
+      {{"10", "-3"}, 0, 7},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counts[0] + " + " + c.counts[1]);
+    FilesMod().RawHeader.FrameWidthInPixel = 64;  // the frames' size
+    FilesMod().RawHeader.FrameHeightInPixel = 32;
+    const std::string file = HandMadeFile(
+        HeaderLines({"NumberOfSequences=2", "[SEQUENCES]", "NumberofFrames_00=" + c.counts[0],
+                     "NumberofFrames_01=" + c.counts[1]}),
+        2, "sum" + std::to_string(++n) + ".rec");
+    RecStreamClass reader;
+    EXPECT_EQ(reader.SetrecstreamFileName(file), c.result);
+    EXPECT_EQ(reader.lFramesRecorded(), c.frames);
+    const RawHeader& h = FilesMod().RawHeader;
+    EXPECT_EQ(h.FrameWidthInPixel, c.result == 0 ? 64 : 0);
+    EXPECT_EQ(h.NumberOfSequences, c.result == 0 ? 2 : 0);
+    // The reader's answer to a header without geometry: no frame.
+    const uint8_t* frame = nullptr;
+    EXPECT_EQ(reader.ReadRSFile(2, file, frame), c.result == 0 ? 0 : -22);
+    reader.RSRecStream_FreeRecord();
+  }
+}
+
 TEST_F(RecHeader, GammaOfTheRecSourceFollowsGammaRed) {
   struct Case {
     const char* line;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -217,6 +219,58 @@ TEST_F(RecFile, AFullDiskIsReportedAndTheFramesBeforeItStay) {
   RecStreamClass reader;
   EXPECT_EQ(reader.SetrecstreamFileName(name), 0);
   EXPECT_EQ(FilesMod().RawHeader.FrameWidthInPixel, 640);
+}
+
+// The programs that save files (tachyra, tavrel) start by ignoring the
+// file-size limit's signal: a program that starts as they do saves a .rec
+// under a file-size limit, is told the disk is full, and ends normally with
+// the frames before the limit in its file.
+TEST_F(RecFile, UnderAFileSizeLimitASaveIsAFullDiskAndTheProgramGoesOn) {
+#ifndef REC_SIZE_LIMIT_PROBE
+  GTEST_SKIP() << "no probe program";
+#else
+  const std::string name = Path("limited.rec");
+  constexpr rlim_t kLimit = 0x140000 + 0x40000;  // the head and 128 frames
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execl(REC_SIZE_LIMIT_PROBE, REC_SIZE_LIMIT_PROBE, name.c_str(), "400", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find(" HardDisk voll, Retcode = -11\n"), std::string::npos) << output;
+  EXPECT_LE(std::filesystem::file_size(name), kLimit);
+  // The outside reader: the header, and the whole frames as written.
+  const std::string expected = (root / "probe-frames.raw").string();
+  {
+    std::ofstream frames(expected, std::ios::binary);
+    for (int k = 1; k <= 128; ++k)
+      for (int i = 0; i < 64 * 32; ++i) frames.put(static_cast<char>((k + i) % 251));
+  }
+  const QJsonObject check = RecCheck(name, expected);
+  EXPECT_EQ(check["keys"].toObject()["RAWHEADER"].toObject()["FrameWidthInPixel"].toString(), "64");
+  EXPECT_EQ(check["whole_frames"].toInt(), 128);
+  EXPECT_TRUE(check["frames_equal"].toBool());
+#endif
 }
 
 TEST_F(RecFile, AFullSmallDiskIsReportedAndTheFramesBeforeItStay) {

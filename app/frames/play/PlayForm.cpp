@@ -5,8 +5,10 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "FilesState.h"
+#include "UiServices.h"
 #include "display/DisplayHelpers.h"
 #include "frames/FrameRanges.h"
+#include "frames/PlayListEntry.h"
 #include "grabber/GrabberParams.h"
 #include "help/HelpContextId.h"
 #include "log/LogEntry.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int16_t kEnter = 13;
 constexpr int16_t kFileDialog = 0;
 constexpr int16_t kAviDialog = 1;
+constexpr int16_t kLastFrame = 3;  // trigger::AccessFrameRange's mode of the source's last frame
 constexpr int32_t kHelpContext = 8000;  // the dialog's help context id
 // The system ships no help file: help shows nothing.
 const char* const kHelpFile = "";
@@ -39,6 +42,15 @@ int32_t NumberOf(const std::string& text) {
   } catch (const vb::VbError&) {
     return 0;
   }
+}
+
+// A typed frame number that is one of the source's frames, 1 .. its last;
+// refused with a beep otherwise.
+bool FrameOfSource(const std::string& text) {
+  const int32_t frame = NumberOf(text);
+  if (frame >= 1 && frame <= Trigger().AccessFrameRange(kLastFrame)) return true;
+  qv::ui::Ui().Beep();
+  return false;
 }
 
 }  // namespace
@@ -54,16 +66,9 @@ void PlayForm::StoreFrameList() {
   auto& list = App().gudtPlayList;
   const size_t count = std::min<size_t>(lstFrames.size(), PlayList::MAX_ENTRIES);
   for (size_t i = 0; i < count; ++i) {
-    std::string& s = lstFrames[i].text;
-    const size_t dash = s.find('-');
-    if (dash == std::string::npos) {
-      if (NumberOf(s) == 0) s = "1";
-      list.fromFrame[i + 1] = NumberOf(s);
-      list.toFrame[i + 1] = 0;
-    } else {
-      list.fromFrame[i + 1] = NumberOf(s.substr(0, dash));
-      list.toFrame[i + 1] = NumberOf(s.substr(dash + 1));
-    }
+    const KGRAB::PlayListRow row = KGRAB::ReadPlayListEntry(lstFrames[i].text);
+    list.fromFrame[i + 1] = row.from;
+    list.toFrame[i + 1] = row.to;
   }
   list.count = static_cast<int16_t>(count);
 }
@@ -89,6 +94,15 @@ bool PlayForm::addToFrameList(const std::string& entry) {
 
 void PlayForm::AddRangeToFrameList(const std::string& from, const std::string& to) {
   CamControl::SkipQuietly([&] { addToFrameList(vb::Trim(from) + "-" + vb::Trim(to)); });
+}
+
+bool PlayForm::cmdAdd_Click() { return FrameOfSource(txtSingle) && addToFrameList(txtSingle); }
+
+bool PlayForm::cmdAddRange_Click() {
+  if (!FrameOfSource(txtFrameNr[0]) || !FrameOfSource(txtFrameNr[1])) return false;
+  const size_t before = lstFrames.size();
+  AddRangeToFrameList(txtFrameNr[0], txtFrameNr[1]);
+  return lstFrames.size() > before;
 }
 
 void PlayForm::cmdDel_Click() {

@@ -36,6 +36,12 @@ class PlayForm {
   // stores the list; false when the play list is full (5000 entries).
   bool addToFrameList(const std::string& entry);
   void AddRangeToFrameList(const std::string& from, const std::string& to);
+  // cmdAdd: txtSingle as an entry; cmdAddRange: txtFrameNr(0) "-"
+  // txtFrameNr(1). An entry whose frames are not all frames of the source
+  // (1 .. its last frame) is refused with a beep and nothing is added; false
+  // then (and when the list is full).
+  bool cmdAdd_Click();
+  bool cmdAddRange_Click();
   void cmdDel_Click();
 
   void optPlayMode_Click(int index);

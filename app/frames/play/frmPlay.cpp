@@ -192,11 +192,13 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
     CorrectSlider::SliderKeyDown(static_cast<int16_t>(key), slider);
   });
   QObject::connect(add, &QPushButton::clicked, add, [this] {
-    m_model.addToFrameList(m_single->text().toStdString());
+    m_model.txtSingle = m_single->text().toStdString();
+    m_model.cmdAdd_Click();
     Sync();
   });
   QObject::connect(addRange, &QPushButton::clicked, addRange, [this] {
-    m_model.AddRangeToFrameList(m_frameNr[0]->text().toStdString(), m_frameNr[1]->text().toStdString());
+    for (size_t i = 0; i < 2; ++i) m_model.txtFrameNr[i] = m_frameNr[i]->text().toStdString();
+    m_model.cmdAddRange_Click();
     Sync();
   });
   QObject::connect(del, &QPushButton::clicked, del, [this] {

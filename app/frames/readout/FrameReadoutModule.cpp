@@ -84,5 +84,7 @@ intptr_t FrameReadoutModule::StoreFrameAddress() const { return Readout().gLastF
 
 void FrameReadoutModule::SetStoreFrameAddress(intptr_t address) { Readout().gLastFrameBuffer = address; }
 
-int32_t FrameReadoutModule::LastShownFrame() const { return Readout().gLastShownFrame; }
+int32_t FrameReadoutModule::LastShownFrame() const { return Readout().gAviFrameInfo.frameNumber; }
+
+AviFrameInfo& FrameReadoutModule::AviFrameInfoRecord() { return Readout().gAviFrameInfo; }
 int32_t FrameReadoutModule::ColumnTableByteCount() const { return Readout().processing.correctionByteCount; }

@@ -25,6 +25,8 @@ class FrameReadoutModule : public FrameReadout {
   int32_t GrabFrame(int16_t command, int32_t deviceNumber) override;
   double CounterToTime(int32_t counter) const override;
   int32_t LastShownFrame() const override;
+  // gAviFrameInfo is the read-out's record of the frame shown last.
+  AviFrameInfo& AviFrameInfoRecord() override;
   void SetGrabberReconnected(bool reconnected) override;
   bool GrabberReconnected() const override;
   std::string IIFToHexText(intptr_t address, int32_t labelSwitch) override;

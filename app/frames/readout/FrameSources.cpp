@@ -82,6 +82,8 @@ void ShowCameraSource(int16_t setBase) {
   SkipQuietly([] { Files().ResetLoadSource(); });
   modGammaCorrection::BuildGammaTable(frames.gaGamma[FRAME_SOURCE_CAMERA], FRAME_SOURCE_CAMERA);
   App().glngDisplayFirstFrame = 1;
+  frames.gSourceFirstFrame = 1;
+  frames.gSourceFrameCount = frames.gCameraFrameCount;
   int32_t position = Cam().CamVers.lngEndFrameNumber;
   if (position < 1) position = KGRAB::GetMarkerFrameCount();
   KGRAB::SetFrameMarker(kMarkerFrameCount, position);

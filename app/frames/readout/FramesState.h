@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "misc/chkTime.h"
+#include "neighbours/FrameReadout.h"
 #include "processing/ProcessingRecords.h"
 
 class RecStreamClass;
@@ -39,10 +40,10 @@ struct FramesState {
   int16_t gTriggerAreaFlag = 0;
   int16_t gSyncInputFlag = 0;
   int32_t gMarkerErrorCount = 0;
-  int32_t gLastShownFrame = 0;
-  int32_t gLastShownSequence = 0;
-  int32_t gLastShownTriggerFrame = 0;
-  std::string gLastShownTimeText;
+  // The frame shown last as the AVI export's metadata takes it (the main
+  // window's gLastShownFrame, gLastShownTriggerFrame, gLastShownSequence
+  // and gLastShownTimeText): the frame reads fill it, the export resets it.
+  AviFrameInfo gAviFrameInfo{0, 0, 0, {}};
   intptr_t gLastFrameBuffer = 0;
   int16_t gFrameTimeRequest = 0;
   double gFrameTimeResult = 0;
@@ -112,6 +113,9 @@ struct FramesState {
   int16_t gbolfrmPlayLoaded = 0;
   int32_t gLoadSource = 0;
   int32_t gSourceFrameCount = 0;
+  // The frames of the recording read back from camera memory (0 before
+  // the first): gSourceFrameCount whenever the camera becomes the source.
+  int32_t gCameraFrameCount = 0;
   // The first frame of the playable range (1 after start-up and after a
   // recording); with gSourceFrameCount the range the play commands walk.
   int32_t gSourceFirstFrame = 1;

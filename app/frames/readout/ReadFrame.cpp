@@ -356,10 +356,10 @@ int32_t ShowFrame(int16_t setBase, FrameArgs& args) {
   FrameArgs read{args.frame, FC_READ_FRAME, "", "", args.sequence, args.noLabel, 0};
   const int32_t result = ReadAndShowFrame(read);
   args.sequence = read.sequence;
-  frames.gLastShownTriggerFrame = triggerFrame;
-  frames.gLastShownSequence = args.sequence;
-  frames.gLastShownFrame = n;
-  frames.gLastShownTimeText = KGRAB::FormatTimestamp(frames.baseDate, cam.CamVers.dblTriggerTime);
+  frames.gAviFrameInfo.triggerFrameNumber = triggerFrame;
+  frames.gAviFrameInfo.sequenceNumber = args.sequence;
+  frames.gAviFrameInfo.frameNumber = n;
+  frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestamp(frames.baseDate, cam.CamVers.dblTriggerTime);
   return result;
 }
 

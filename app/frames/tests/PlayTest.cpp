@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <fstream>
@@ -193,6 +194,58 @@ TEST_F(Play, TheDialogTakesTheDelayTheSingleFrameAndThePlayModeByControlName) {
   form.Load();
   qv::ui::testing::WaitUntil([&] { return !form.IsLoaded(); });
   EXPECT_FALSE(form.IsLoaded());
+}
+
+// The add buttons take only frames of the source (1 .. its last frame): a
+// number typed past it, or 0, is refused with a beep where it is entered.
+TEST_F(Play, EntriesOutsideTheSourcesFramesAreRefusedWhereTheyAreEntered) {
+  neighbours->trigger.firstFrame = 1;
+  neighbours->trigger.lastFrame = 50;
+  frmPlay form;
+  form.Load();
+  form.Show(nullptr);
+  QWidget* w = form.Widget();
+  ASSERT_NE(w, nullptr);
+  auto* single = FindAs<QLineEdit>(w, "txtSingle");
+  auto* add = FindAs<QPushButton>(w, "cmdAdd");
+  auto* list = FindAs<QListWidget>(w, "lstFrames");
+  struct Case {
+    const char* typed;
+    bool taken;
+  } cases[] = {{"51", false}, {"2147483647", false}, {"0", false}, {"50", true}, {"1", true}};
+  int entries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    single->setFocus();
+    single->selectAll();
+    QTest::keyClick(single, Qt::Key_Backspace);
+    QTest::keyClicks(single, c.typed);
+    const int beeps = ui.Beeps();
+    QTest::mouseClick(add, Qt::LeftButton);
+    if (c.taken) ++entries;
+    EXPECT_EQ(list->count(), entries);
+    EXPECT_EQ(App().gudtPlayList.count, entries);
+    EXPECT_EQ(ui.Beeps(), beeps + (c.taken ? 0 : 1));
+  }
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), "50");
+  EXPECT_EQ(App().gudtPlayList.fromFrame[1], 50);
+  EXPECT_FALSE(Screenshot(w, "frmPlay-refused").isEmpty());
+
+  // A range both of whose ends are frames of the source, and only such.
+  PlayForm& play = PlayModel();
+  const std::array<std::string, 2> ranges[] = {{"3", "60"}, {"0", "9"}, {"60", "3"}, {"3", "9"}};
+  for (const auto& range : ranges) {
+    play.txtFrameNr = range;
+    EXPECT_EQ(play.cmdAddRange_Click(), range[1] == "9" && range[0] == "3") << range[0] << "-" << range[1];
+  }
+  ASSERT_EQ(play.lstFrames.size(), 3u);
+  EXPECT_EQ(play.lstFrames[2].text, "3-9");
+  EXPECT_EQ(App().gudtPlayList.count, 3);
+  // A source that shrank refuses what it no longer holds.
+  neighbours->trigger.lastFrame = 5;
+  EXPECT_FALSE(play.cmdAddRange_Click());
+  EXPECT_EQ(play.lstFrames.size(), 3u);
 }
 
 TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {

@@ -164,8 +164,8 @@ TEST_F(ReadFrame, ASequenceWhoseReferenceTimeIsUnknownReadsItsTriggerFrameFirst)
   EXPECT_FALSE(trigger.refTimePending) << "the time is stored for the sequence";
   EXPECT_GT(trigger.storedRefTime, 0);
   EXPECT_EQ(Cam().CamVers.dblTriggerTime, trigger.storedRefTime);
-  EXPECT_EQ(Readout().gLastShownFrame, 5);
-  EXPECT_EQ(Readout().gLastShownTriggerFrame, 10);
+  EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 5);
+  EXPECT_EQ(Readout().gAviFrameInfo.triggerFrameNumber, 10);
 }
 
 TEST_F(ReadFrame, WithoutTheCamerasTimeTextTheBaseDateIsTheFirstOfJanuary2007) {
@@ -245,6 +245,26 @@ TEST_F(ReadFrame, TheFrameSourcesSwitchThePictureAndTheRanges) {
   ReadAndShowFrame(40, FC_SOURCE_SDCARD);
   EXPECT_EQ(App().glngDisplayFrameCount, 40);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseSdCardReader"), 0);
+}
+
+// Play, stepping and the exports walk gSourceFirstFrame .. + gSourceFrameCount
+// - 1 of whatever the source is: back on the camera, that is the recording
+// read back from its memory, and nothing before one was.
+TEST_F(ReadFrame, TheCameraAsTheSourceHoldsTheFramesOfTheRecordingReadBack) {
+  struct Case {
+    int32_t recorded;
+    int32_t expected;
+  } cases[] = {{0, 0}, {20, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    Readout().gCameraFrameCount = c.recorded;
+    ASSERT_EQ(ReadAndShowFrame(250, FC_SOURCE_RECFILE), 0);
+    Readout().gSourceFrameCount = 250;  // as the opened file sets it
+    Readout().gSourceFirstFrame = 7;
+    ASSERT_EQ(ReadAndShowFrame(0, FC_SOURCE_CAMERA), 0);
+    EXPECT_EQ(Readout().gSourceFrameCount, c.expected);
+    EXPECT_EQ(Readout().gSourceFirstFrame, 1);
+  }
 }
 
 TEST_F(ReadFrame, ABayerBitmapIsCopiedIntoTheBitmapArrayOnlyWhenItsFileHoldsThatMuch) {

@@ -304,10 +304,10 @@ void MenuCommands::lblTestAusgaben_DblClick() {
 
 void MenuCommands::setframeInfoForAvi(int32_t lngFrameNr, int16_t intRing, double dblBasetime, double dblElaps) {
   auto& frames = Readout();
-  if (intRing != frames.gLastShownSequence) {
-    frames.gLastShownSequence = intRing;
-    frames.gLastShownTriggerFrame = Files().RecordHeaderTriggerFrame(intRing);
-    frames.gLastShownTimeText = KGRAB::FormatTimestamp(dblBasetime, dblElaps);
+  if (intRing != frames.gAviFrameInfo.sequenceNumber) {
+    frames.gAviFrameInfo.sequenceNumber = intRing;
+    frames.gAviFrameInfo.triggerFrameNumber = Files().RecordHeaderTriggerFrame(intRing);
+    frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestamp(dblBasetime, dblElaps);
   }
-  frames.gLastShownFrame = lngFrameNr;
+  frames.gAviFrameInfo.frameNumber = lngFrameNr;
 }

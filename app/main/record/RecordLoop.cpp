@@ -498,6 +498,10 @@ class Recording {
     int32_t frame = 0, sequence = 0, value = 0;
     int32_t count = Trigger().HandleImageInfo(kLayoutCount, frame, sequence, value);
     KGRAB::SetFrameMarker(kMarkerRange, count);
+    // Camera memory is the frame source with the recording's frames: play,
+    // stepping and the exports walk them as they walk a file's.
+    Readout().gCameraFrameCount = App().glngDisplayFrameCount;
+    Readout().gSourceFrameCount = Readout().gCameraFrameCount;
   }
 
   // Step 17.

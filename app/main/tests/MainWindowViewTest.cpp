@@ -110,6 +110,27 @@ TEST_F(MainWindowViewTest, EveryNamedControlIsThereAsItsKind) {
   }
 }
 
+// A menu item shows a check mark while it is checked and no box at all
+// otherwise: the File menu, whose items are never checked, shows none.
+TEST_F(MainWindowViewTest, OnlyACheckedMenuItemShowsACheckMark) {
+  auto* file = window->findChild<QMenu*>("mnuFile");
+  ASSERT_NE(file, nullptr);
+  ASSERT_FALSE(file->actions().isEmpty());
+  for (QAction* item : file->actions()) {
+    SCOPED_TRACE(item->objectName().toStdString());
+    EXPECT_FALSE(item->isCheckable());
+  }
+  auto* live = window->findChild<QAction*>("mnuLive");
+  ASSERT_NE(live, nullptr);
+  EXPECT_FALSE(live->isCheckable());
+  form.SetMenuStateLive();
+  EXPECT_TRUE(live->isCheckable());
+  EXPECT_TRUE(live->isChecked());
+  form.DoStopActions();
+  EXPECT_FALSE(live->isCheckable());
+  EXPECT_FALSE(live->isChecked());
+}
+
 TEST_F(MainWindowViewTest, ScreenshotsOfTheModes) {
   KGRAB::ResizeAllowed(1, -1);
   form.Model().gbolPlayMenusEnabled = true;

@@ -427,10 +427,10 @@ TEST_F(InfoLineOnARecFile, TheShownFrameIsReadAndShownAgain) {
   FilesMod().gstrLastRecFile = file;
   FilesMod().AutoSaveParam.lngRawRecordNumber = 3;
   form.Model()("hsbFrame").max = 5;
-  Readout().gLastShownFrame = 0;
+  Readout().gAviFrameInfo.frameNumber = 0;
   form.Menus().mnuInfoLine_Click();
   EXPECT_TRUE(form.Model().gbolInfoLine);
-  EXPECT_EQ(Readout().gLastShownFrame, 3) << "frame 3 of the file shown again";
+  EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 3) << "frame 3 of the file shown again";
   EXPECT_EQ(FilesMod().RawHeader.FrameWidthInPixel, 64) << "the file's header read";
 }
 
@@ -465,13 +465,13 @@ TEST_F(MenuCommandsTest, StatusAreaClicksAndTheAviFrameInformation) {
   menus().LBLiNFO_Click();
   EXPECT_EQ(form.InfoLabelCaption(), "fine");
   menus().setframeInfoForAvi(12, 2, 45000.0, 1.5e6);
-  EXPECT_EQ(Readout().gLastShownFrame, 12);
-  EXPECT_EQ(Readout().gLastShownSequence, 2);
-  const std::string text = Readout().gLastShownTimeText;
+  EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 12);
+  EXPECT_EQ(Readout().gAviFrameInfo.sequenceNumber, 2);
+  const std::string text = Readout().gAviFrameInfo.dateTimeText;
   EXPECT_FALSE(text.empty());
   menus().setframeInfoForAvi(13, 2, 0, 0);
-  EXPECT_EQ(Readout().gLastShownFrame, 13);
-  EXPECT_EQ(Readout().gLastShownTimeText, text);
+  EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 13);
+  EXPECT_EQ(Readout().gAviFrameInfo.dateTimeText, text);
 }
 
 // ---- Keys ----

@@ -17,6 +17,7 @@
 #include "neighbours/PictureView.h"
 #include "neighbours/SetupDialogs.h"
 #include "play/PlayForm.h"
+#include "avi/AviMetadata.h"
 #include "bar/SequenceBar.h"
 #include "program/ProgramForms.h"
 #include "readout/FramesState.h"
@@ -171,9 +172,29 @@ TEST_F(ProgramFormsTest, TheFilesModuleTakesTheSaveDestinationAndTheHeadersTrigg
   sequences.assign(2, RawSequenceInfo{});
   sequences[1].TriggerFrameNumber = 77;
   form.setframeInfoForAvi(5, 1, 0, 0);
-  EXPECT_EQ(Readout().gLastShownTriggerFrame, 77);
+  EXPECT_EQ(Readout().gAviFrameInfo.triggerFrameNumber, 77);
   form.setframeInfoForAvi(6, 3, 0, 0);
-  EXPECT_EQ(Readout().gLastShownTriggerFrame, 0) << "a sequence the header does not hold";
+  EXPECT_EQ(Readout().gAviFrameInfo.triggerFrameNumber, 0) << "a sequence the header does not hold";
+}
+
+// The AVI export's metadata counts each frame in the sequence the frame
+// shown last belongs to: the record it resets and reads is the one the
+// program's frame reads and the raw playback fill.
+TEST_F(ProgramFormsTest, TheAviMetadataCountsTheFramesShownInTheirSequence) {
+  auto& sequences = FilesMod().RawHeader.Sequences;
+  sequences.assign(1, RawSequenceInfo{});
+  sequences[0].TriggerFrameNumber = 4;
+  AviIniData data;
+  AviMetadata::buildIniData(data, 0, 0, 0, FRAME_SOURCE_RAW_FILE);
+  EXPECT_EQ(Frames().AviFrameInfoRecord().sequenceNumber, -1) << "reset for the export";
+  for (int32_t frame = 1; frame <= 10; ++frame) {
+    form.setframeInfoForAvi(frame, 0, 0, 0);
+    AviMetadata::buildIniData(data, 1, frame, frame, FRAME_SOURCE_RAW_FILE);
+  }
+  EXPECT_EQ(data.NumberOfSequences, 1);
+  EXPECT_EQ(data.Sequences[0].NumberOfFrames, 10);
+  EXPECT_EQ(data.Sequences[0].FirstFrameNumber, 1);
+  EXPECT_EQ(data.Sequences[0].TriggerFrameNumber, 4);
 }
 
 TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatusBar) {

@@ -225,6 +225,21 @@ TEST_F(RecordLoopTest, ASilencedCameraEndsTheTriggerLoopWithOneReconnectionOrAft
   }
 }
 
+// After the recording the camera's memory is the frame source with the
+// frames of the recording's layout, so that play, stepping, Save AVI and the
+// bitmap series find them; the count stays for a later switch back to it.
+TEST_F(RecordLoopTest, TheRecordingsLayoutGivesTheFrameSourceItsFrames) {
+  App().gintRecordingMode = 0;
+  Readout().gSourceFrameCount = 0;
+  Readout().gCameraFrameCount = 0;
+  neighbours->trigger.imageInfoFrames = 20;
+  TriggerAfterPolls(3);
+  EXPECT_EQ(form.DoRecordNow(), ACTION_RECORD);
+  EXPECT_EQ(Readout().gSourceFrameCount, 20);
+  EXPECT_EQ(Readout().gCameraFrameCount, 20);
+  EXPECT_EQ(Readout().gSourceFirstFrame, 1);
+}
+
 TEST_F(RecordLoopTest, AfterTheRecordingItsTriggerFrameIsShownOverTheRecordedFrames) {
   TriggerMode();
   Readout().gReferenceFrame = 20;

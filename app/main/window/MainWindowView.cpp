@@ -14,12 +14,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <optional>
 
 #include "AppState.h"
 #include "CommonSlider.h"
@@ -49,17 +52,34 @@ QColor ColorOf(uint32_t value, const QPalette& palette) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
-// The glyph each toolbar button and connect picture shows.
-QString GlyphOf(const std::string& holder) {
-  if (holder.find("StepBack") != std::string::npos || holder == "imgdis1Back") return "|<";
-  if (holder.find("Back") != std::string::npos) return "<<";
-  if (holder.find("StepForward") != std::string::npos || holder == "imgdis1Forward") return ">|";
-  if (holder.find("Forward") != std::string::npos) return ">>";
-  if (holder.find("StartRecord") != std::string::npos || holder == "imgdisimgStandby") return "REC";
-  if (holder.find("Stop") != std::string::npos) return "STOP";
-  if (holder.find("Live") != std::string::npos) return "LIVE";
-  if (holder == "imgSrcCamera") return "CAM";
-  return "";
+// The style's media picture of a toolbar button; none for the pictures
+// drawn here (record, camera, connection).
+std::optional<QStyle::StandardPixmap> MediaPictureOf(const std::string& holder) {
+  if (holder.find("StepBack") != std::string::npos || holder == "imgdis1Back") return QStyle::SP_MediaSkipBackward;
+  if (holder.find("Back") != std::string::npos) return QStyle::SP_MediaSeekBackward;
+  if (holder.find("StepForward") != std::string::npos || holder == "imgdis1Forward")
+    return QStyle::SP_MediaSkipForward;
+  if (holder.find("Forward") != std::string::npos) return QStyle::SP_MediaSeekForward;
+  if (holder.find("Stop") != std::string::npos) return QStyle::SP_MediaStop;
+  if (holder.find("Live") != std::string::npos) return QStyle::SP_MediaPlay;
+  return std::nullopt;
+}
+
+// The record button's red dot and the camera of the frame-source picture.
+void DrawOwnPicture(QPainter& p, const std::string& holder, bool disabled) {
+  p.setRenderHint(QPainter::Antialiasing);
+  if (holder.find("StartRecord") != std::string::npos || holder == "imgdisimgStandby") {
+    p.setPen(Qt::NoPen);
+    p.setBrush(disabled ? QColor(175, 175, 175) : QColor(210, 30, 30));
+    p.drawEllipse(QRectF(8, 8, 16, 16));
+  } else if (holder == "imgSrcCamera") {
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(90, 90, 100));
+    p.drawRoundedRect(QRectF(5, 11, 22, 14), 2, 2);
+    p.drawRect(QRectF(10, 8, 7, 3));
+    p.setBrush(QColor(170, 200, 230));
+    p.drawEllipse(QRectF(12, 13, 10, 10));
+  }
 }
 
 QPixmap DrawPicture(const std::string& holder) {
@@ -76,14 +96,59 @@ QPixmap DrawPicture(const std::string& holder) {
   p.setPen(down ? QColor(40, 40, 90) : QColor(120, 120, 120));
   p.drawRect(0, 0, 31, 31);
   if (down) p.drawRect(1, 1, 29, 29);
-  QFont font = p.font();
-  font.setPixelSize(10);
-  font.setBold(true);
-  p.setFont(font);
-  QColor ink = disabled ? QColor(165, 165, 165) : holder.find("StartRecord") != std::string::npos ? Qt::red
-                                                                                                   : Qt::black;
-  p.setPen(ink);
-  p.drawText(pixmap.rect(), Qt::AlignCenter, GlyphOf(holder));
+  if (const auto media = MediaPictureOf(holder)) {
+    const QIcon icon = QApplication::style()->standardIcon(*media);
+    p.drawPixmap(4, 4, icon.pixmap(QSize(24, 24), disabled ? QIcon::Disabled : QIcon::Normal));
+  } else {
+    DrawOwnPicture(p, holder, disabled);
+  }
+  return pixmap;
+}
+
+// The small pictures beside the zoom and display sliders: a magnifier, a
+// sun (brightness), a half-dark disc (contrast) and a grey ramp (contrast
+// base); the magnifier on green while the picture fits the window. A
+// click on one sets its slider back.
+bool IsSliderPicture(const std::string& name) {
+  return name == "picZoomText" || name == "picBrightText" || name == "picContrastText" ||
+         name == "picContrastBaseText";
+}
+
+QPixmap DrawSliderPicture(const std::string& name, bool green = false) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(green ? QColor(120, 210, 120) : QColor(235, 235, 235));
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 40, 40);
+  if (name == "picZoomText") {
+    p.setPen(QPen(ink, 2));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.drawLine(QPointF(12, 12), QPointF(17, 17));
+  } else if (name == "picBrightText") {
+    p.setPen(QPen(QColor(200, 140, 0), 1.5));
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(10, 10);
+      p.rotate(45.0 * i);
+      p.drawLine(QPointF(0, 5.5), QPointF(0, 8.5));
+      p.restore();
+    }
+    p.setBrush(QColor(250, 200, 30));
+    p.drawEllipse(QRectF(6, 6, 8, 8));
+  } else if (name == "picContrastText") {
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(3, 3, 14, 14));
+    p.setBrush(ink);
+    p.drawPie(QRectF(3, 3, 14, 14), 90 * 16, 180 * 16);
+  } else {
+    QLinearGradient ramp(2, 0, 18, 0);
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(1, Qt::white);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(ramp);
+    p.drawRect(QRectF(2.5, 6.5, 15, 7));
+  }
   return pixmap;
 }
 
@@ -127,7 +192,6 @@ void MainWindowView::BuildMenus() {
       QMenu* menu = m_menus.at(c.parent);
       QAction* action = menu->addAction(CaptionOf(c));
       action->setObjectName(QString::fromStdString(name));
-      action->setCheckable(true);
       connect(action, &QAction::triggered, this, [this, name] { OnAction(name); });
       m_actions[name] = action;
     }
@@ -194,6 +258,14 @@ void MainWindowView::BuildControls() {
         break;
       }
       case Kind::Picture:
+        if (IsSliderPicture(name)) {
+          m_pictures[name] = DrawSliderPicture(name);
+          if (name == "picZoomText") m_pictures[name + "Green"] = DrawSliderPicture(name, true);
+          w = new QLabel(parent);
+          static_cast<QLabel*>(w)->setAlignment(Qt::AlignCenter);
+          break;
+        }
+        [[fallthrough]];
       case Kind::Control: {
         if (name == "Pictor1") {
           w = MakePictor(parent);
@@ -228,6 +300,9 @@ void MainWindowView::Sync() {
       a->second->setText(CaptionOf(c));
       a->second->setEnabled(c.enabled);
       a->second->setVisible(c.visible);
+      // An item shows a check mark while it is checked and nothing else
+      // (no empty box beside the items that are never checked).
+      a->second->setCheckable(c.checked);
       a->second->setChecked(c.checked);
       continue;
     }
@@ -244,7 +319,10 @@ void MainWindowView::Sync() {
     w->setEnabled(c.enabled);
     if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
+      if (c.kind == Kind::Picture) {
+        auto pic = m_pictures.find(c.picture == "imgZoomGreen" ? name + "Green" : name);
+        if (pic != m_pictures.end()) label->setPixmap(pic->second);
+      } else if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
         auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
         if (pic != m_pictures.end()) label->setPixmap(pic->second.scaled(w->size()));
       } else {

@@ -154,7 +154,7 @@ void AdjustCamPar::cmdCheckDiff_Click() {
 void AdjustCamPar::EndCheck() {
   AppState& app = App();
   if (app.gActionState != ACTION_LIVE) {
-    int32_t shown = Readout().gLastShownFrame;
+    int32_t shown = Readout().gAviFrameInfo.frameNumber;
     KGRAB::SetFrameMarker(4, shown);
   } else {
     int32_t none = 0;

@@ -415,7 +415,7 @@ TEST_F(TimeStampTest, WrongStampsAreListedAndTheButtonTurnsRed) {
   uint32_t colourAt20 = 0;
   waits->WhenDoEvents([&] { return form->lngCheckFrame == 20; }, [&] { colourAt20 = C()("cmdCheckDiff").backColor; });
   neighbours->main.currentFrame = 0;
-  Readout().gLastShownFrame = 7;
+  Readout().gAviFrameInfo.frameNumber = 7;
   form->cmdCheckDiff_Click();
   EXPECT_EQ(reads.size(), 29u);  // frames 1 .. 29
   EXPECT_EQ(form->lstWrongTs.items, (std::vector<std::string>{"00012  2.000", "00025  -0.001"}));

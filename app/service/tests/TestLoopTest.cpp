@@ -90,12 +90,11 @@ TEST_F(TestLoopTest, AFreshFolderShowsTheDefaultsAndEditsAreStoredByTheirKeys) {
   C().SetValue("chkStopImageMarker", 1);
   Edit(22, "30");
   EXPECT_TRUE(PythonHasLine("live test", "wait [ms] after reset=2000"));
-  // The check boxes go out as " 1"; the application's ini writer stores
-  // values without their leading blanks.
-  EXPECT_TRUE(PythonHasLine("live test", "checkbox no reset in cycle=1"));
-  EXPECT_TRUE(PythonHasLine("live test", "checkbox change geo after cycles=1"));
-  EXPECT_TRUE(PythonHasLine("record test", "checkbox change geo after cycles=1"));
-  EXPECT_TRUE(PythonHasLine("record test", "checkbox stop on meker error=1"));
+  // The check boxes go out as " 1", and the ini writer keeps the blank.
+  EXPECT_TRUE(PythonHasLine("live test", "checkbox no reset in cycle= 1"));
+  EXPECT_TRUE(PythonHasLine("live test", "checkbox change geo after cycles= 1"));
+  EXPECT_TRUE(PythonHasLine("record test", "checkbox change geo after cycles= 1"));
+  EXPECT_TRUE(PythonHasLine("record test", "checkbox stop on meker error= 1"));
   EXPECT_TRUE(PythonHasLine("record test", "wait [sec] for SD writing abort=30"));
   // An emptied box shows and saves "0".
   Edit(5, "");

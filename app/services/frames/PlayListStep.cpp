@@ -64,10 +64,13 @@ int32_t NextPlayListFrame(PlayListCursor& cursor, int16_t mode, int16_t directio
         cursor.fresh = 0;
         return cursor.currentFrame;
       }
-      // Forward runs towards the last frame, backward towards the first.
-      int32_t towardsTo = to >= from ? 1 : -1;
-      cursor.currentFrame += forward ? towardsTo : -towardsTo;
-      if (cursor.currentFrame >= std::min(from, to) && cursor.currentFrame <= std::max(from, to)) {
+      // Forward runs towards the last frame, backward towards the first; a
+      // step past either end of the range (also past the largest frame
+      // number) leaves the entry.
+      const int32_t towardsTo = to >= from ? 1 : -1;
+      const int64_t next = int64_t{cursor.currentFrame} + (forward ? towardsTo : -towardsTo);
+      if (next >= std::min(from, to) && next <= std::max(from, to)) {
+        cursor.currentFrame = static_cast<int32_t>(next);
         cursor.fresh = 0;
         return cursor.currentFrame;
       }

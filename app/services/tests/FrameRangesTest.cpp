@@ -52,6 +52,18 @@ TEST_F(FrameRangesTest, PlayListOnceAndInALoop) {
   EXPECT_EQ(Play(-1, FWD, 2), (V{0, 0}));
 }
 
+TEST_F(FrameRangesTest, ARangeEndingAtTheLargestFrameNumberIsLeftWithoutOverflow) {
+  using V = std::vector<int32_t>;
+  constexpr int32_t kMax = 2147483647;
+  SetList({{kMax - 1, kMax}, {3, 0}});
+  EXPECT_EQ(Play(1, FWD, 4), (V{kMax - 1, kMax, 3, 0}));
+  EXPECT_EQ(Play(-1, FWD, 5), (V{kMax - 1, kMax, 3, kMax - 1, kMax}));
+  // Backward runs a falling range upwards, to its from frame.
+  SetList({{kMax, kMax - 1}, {3, 0}});
+  EXPECT_EQ(Play(1, BACK, 4), (V{3, kMax - 1, kMax, 0}));
+  EXPECT_EQ(Play(-1, BACK, 5), (V{3, kMax - 1, kMax, 3, kMax - 1}));
+}
+
 TEST_F(FrameRangesTest, StartGivesTheLowestAndHighestFrame) {
   PlayListCursor cursor;
   int32_t first = -1, last = -1;

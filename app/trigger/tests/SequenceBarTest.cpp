@@ -273,4 +273,26 @@ TEST_F(SequenceBarTest, TheShareOfFramesBeforeTheTrigger) {
   EXPECT_EQ(AccessFrameRange(2, 0), 1);
 }
 
+// What the frame read-out stores for a file or a bitmap series through the
+// module is that source's range: the cut range and the range boxes of the
+// dialogs are held to it, and another source keeps its own.
+TEST_F(SequenceBarTest, TheModuleStoresTheRangeOfTheCurrentSource) {
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
+  module.StoreFrameRange(0, 1);
+  module.StoreFrameRange(1, 300);
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
+  module.StoreFrameRange(0, 1);
+  module.StoreFrameRange(1, 20);
+  EXPECT_EQ(module.AccessFrameRange(2), 1);
+  EXPECT_EQ(module.AccessFrameRange(3), 20);
+  int32_t frame = 12;
+  EXPECT_EQ(KGRAB::LimitToSequenceRange(frame), 12) << "a typed frame of the file stays";
+  frame = 25;
+  EXPECT_EQ(KGRAB::LimitToSequenceRange(frame), 20);
+  Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
+  EXPECT_EQ(module.AccessFrameRange(3), 300);
+  module.StoreFrameRange(4, 7);
+  EXPECT_EQ(module.AccessFrameRange(3), 300) << "other modes store nothing";
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "CPictorException.h"
 #include "PictorBlit.h"
+#include "PictorTableMap.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr const char* kConstructor = "CImage::CImage()";
 bool IsWordDepth(int32_t depth) { return depth == 10 || depth == 12 || depth == 16; }
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// to[i] = table[from[i]] for `count` bytes.
-void MapBytes(const uint8_t* from, uint8_t* to, size_t count, const std::array<uint8_t, 256>& table) {
-  for (size_t i = 0; i < count; ++i) to[i] = table[from[i]];
-}
 
 // Bytes per row of a bitmap: depth x width bits rounded up to 32.
 int32_t BitmapRowSize(int32_t width, int32_t depth) {
@@ -148,6 +144,10 @@ void CImage::SetGreyMode(bool on) {
 void CImage::Release() {
   m_display.Free();
   m_bayerWork.Free();
+  m_bayerSamples.Free();
+  std::vector<const uint8_t*>().swap(m_bayerRows);
+  std::vector<uint8_t*>().swap(m_bayerDisplayRows);
+  std::vector<uint32_t>().swap(m_bayerRow);
   m_view = QImage();
   m_viewBits = nullptr;
   m_ownedSource.Free();
@@ -300,7 +300,7 @@ void CImage::FillGrey(PictorRect rect) {
       if (neutral) {
         std::memcpy(to, from, block);
       } else {
-        MapBytes(from, to, block, main);
+        PictorMapBytes(from, to, block, main);
       }
       return;
     }
@@ -310,7 +310,7 @@ void CImage::FillGrey(PictorRect rect) {
       if (neutral) {
         std::memcpy(to, from, bytes);
       } else {
-        MapBytes(from, to, bytes, main);
+        PictorMapBytes(from, to, bytes, main);
       }
     }
   } else if (IsWordDepth(depth) && m_displayDepth == 8) {
@@ -395,7 +395,8 @@ bool CImage::StretchToDC(QPainter& painter, const PictorRect& destination, Picto
   // display row `top` lands at the destination's top.
   const PictorBitmap bitmap{m_display.Data(), m_displayWidth, m_displayHeight + m_displayInfoRows, m_displayRowSize,
                             m_displayDepth, &m_greyTable};
-  if (StretchDirect(painter, bitmap, destination, PictorRect{source.left, source.top, source.right, source.top + height}))
+  if (m_blit.StretchDirect(painter, bitmap, destination,
+                           PictorRect{source.left, source.top, source.right, source.top + height}))
     return true;
   const QImage& view = View();
   const QRectF from(source.left, m_displayHeight - source.bottom, width, height);

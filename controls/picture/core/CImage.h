@@ -4,10 +4,12 @@
 #include <QList>
 #include <QRgb>
 #include <cstdint>
+#include <vector>
 
 #include "BmpFile.h"
 #include "CDisplayLut.h"
 #include "CInfoText.h"
+#include "PictorBlit.h"
 #include "PictorMemory.h"
 #include "PictorRect.h"
 #include "PictorTypes.h"
@@ -286,6 +288,15 @@ class CImage {
   // The work buffer of the interpolating Bayer methods, kept while the
   // picture's geometry stays.
   PictorBuffer m_bayerWork;
+  // What every Bayer fill works with, kept likewise: the region's row
+  // pointers, the display's row pointers, a row of pixels, and the 8-bit
+  // samples of a source of another depth.
+  std::vector<const uint8_t*> m_bayerRows;
+  std::vector<uint8_t*> m_bayerDisplayRows;
+  std::vector<uint32_t> m_bayerRow;
+  PictorBuffer m_bayerSamples;
   QImage m_view;
   const uint8_t* m_viewBits = nullptr;
+  // The stretched copy's column table and row, kept between paints.
+  PictorBlit m_blit;
 };

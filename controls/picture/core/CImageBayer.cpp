@@ -40,19 +40,27 @@ void CImage::FillBayer(PictorRect rect) {
   const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (width < 2 || height < 2) return;
   const int32_t depth = m_source.depth;
+  // The row tables are kept between fills: a fill of unchanged geometry
+  // allocates nothing.
   bayer::Region region;
+  region.rows.swap(m_bayerRows);
+  struct GiveBack {
+    std::vector<const uint8_t*>& kept;
+    std::vector<const uint8_t*>& lent;
+    ~GiveBack() { kept.swap(lent); }
+  } giveBack{m_bayerRows, region.rows};
   region.width = width;
   region.height = height;
   region.rows.resize(size_t(height));
   // 8-bit samples as they are; others as 8-bit samples of a copy.
-  PictorBuffer converted;
   if (depth == 8) {
     for (int32_t j = 0; j < height; ++j) region.rows[j] = SourceRow(rect.top + j) + rect.left;
   } else if (IsWordDepth(depth) || depth == 24 || depth == 32) {
-    if (!converted.Allocate(size_t(width) * size_t(height), "CImage::FillBayer()")) return;
+    const size_t samples = size_t(width) * size_t(height);
+    if (m_bayerSamples.Size() < samples && !m_bayerSamples.Allocate(samples, "CImage::FillBayer()")) return;
     for (int32_t j = 0; j < height; ++j) {
       const uint8_t* from = SourceRow(rect.top + j);
-      uint8_t* to = converted.Data() + size_t(j) * size_t(width);
+      uint8_t* to = m_bayerSamples.Data() + size_t(j) * size_t(width);
       for (int32_t i = 0; i < width; ++i) {
         const size_t x = size_t(rect.left + i);
         to[i] = IsWordDepth(depth) ? uint8_t((from[2 * x] | from[2 * x + 1] << 8) >> (depth - 8))
@@ -76,10 +84,10 @@ void CImage::FillBayer(PictorRect rect) {
   if (!linear && m_bayerWork.Size() < workSize && !m_bayerWork.Allocate(workSize, "CImage::FillBayer()")) linear = true;
   if (linear) {
     region.layout = bayer::LayoutAt(bayer::LinearLayout(m_bayerFilterStart), rect.left, rect.top);
-    std::vector<uint8_t*> display(static_cast<size_t>(height));
-    for (int32_t j = 0; j < height; ++j) display[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
-    std::vector<uint32_t> scratch(static_cast<size_t>(width));
-    bayer::Linear(region, m_lut, display.data(), scratch.data());
+    m_bayerDisplayRows.resize(size_t(height));
+    for (int32_t j = 0; j < height; ++j) m_bayerDisplayRows[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
+    if (m_bayerRow.size() < size_t(width)) m_bayerRow.resize(size_t(width));
+    bayer::Linear(region, m_lut, m_bayerDisplayRows.data(), m_bayerRow.data());
     // The first column of each row is a copy of the second.
     for (int32_t j = 1; j < height; ++j) std::memcpy(DisplayRow(rect.top + j), DisplayRow(rect.top + j) + 3, 3);
   } else {

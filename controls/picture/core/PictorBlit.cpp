@@ -5,20 +5,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace {
-
-// The 32-bit colour of display pixel x of a memory row.
-inline uint32_t Pixel(const uint8_t* row, int32_t x, int32_t depth, const QRgb* grey) {
-  if (depth == 8) return grey[row[x]];
-  if (depth == 24) {
-    const uint8_t* p = row + 3 * size_t(x);
-    return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-  }
-  const uint8_t* p = row + 4 * size_t(x);
-  return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
 
 // Source index of destination index d of a span of `out` drawn from `in`:
 // the sample under the centre of the destination pixel.
@@ -26,10 +15,91 @@ inline int32_t Map(int64_t d, int64_t in, int64_t out) {
   return int32_t(std::min<int64_t>((2 * d + 1) * in / (2 * out), in - 1));
 }
 
+bool IsGreyRamp(const QList<QRgb>& table) {
+  for (int i = 0; i < 256; ++i) {
+    if (table[i] != (0xFF000000u | uint32_t(i) * 0x010101u)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool StretchDirect(QPainter& painter, const PictorBitmap& bitmap, const PictorRect& destination,
-                   const PictorRect& source) {
+PictorBlit::PictorBlit(PictorSimd simd) : m_kernels(PictorKernels(simd)) {}
+
+void PictorBlit::PlanColumns(int32_t sourceWidth, int32_t destinationWidth) {
+  if (sourceWidth == m_planSource && destinationWidth == m_planDestination) return;
+  m_planSource = sourceWidth;
+  m_planDestination = destinationWidth;
+  // The centre sample of destination column d at a whole zoom k is d / k.
+  if (sourceWidth == destinationWidth) {
+    m_columns = Columns::Straight;
+  } else if (destinationWidth % sourceWidth == 0) {
+    m_columns = Columns::Repeat;
+    m_repeat = destinationWidth / sourceWidth;
+  } else {
+    m_columns = Columns::Table;
+    m_table.resize(size_t(destinationWidth));
+    for (int32_t i = 0; i < destinationWidth; ++i) m_table[size_t(i)] = Map(i, sourceWidth, destinationWidth);
+  }
+}
+
+void PictorBlit::Convert(const PictorBitmap& bitmap, const uint8_t* row, int32_t from, int32_t count,
+                         uint32_t* out) const {
+  switch (bitmap.depth) {
+    case 8:
+      if (m_greyRamp) {
+        m_kernels.grey(row + from, out, count);
+      } else {
+        m_kernels.table(row + from, bitmap.grey->constData(), out, count);
+      }
+      break;
+    case 24:
+      m_kernels.bgr(row + 3 * size_t(from), out, count);
+      break;
+    default:
+      m_kernels.bgrx(row + 4 * size_t(from), out, count);
+      break;
+  }
+}
+
+void PictorBlit::DrawRow(const PictorBitmap& bitmap, const uint8_t* row, int32_t left, int32_t first, int32_t last,
+                         uint32_t* out) {
+  const int32_t count = last - first + 1;
+  switch (m_columns) {
+    case Columns::Straight:
+      Convert(bitmap, row, left + first, count, out);
+      return;
+    case Columns::Repeat: {
+      // Source columns first / k ... last / k; the first and the last may
+      // show only part of their k copies.
+      const int32_t k = m_repeat, s0 = first / k, s1 = last / k;
+      uint32_t* pixels = m_row.data();
+      Convert(bitmap, row, left + s0, s1 - s0 + 1, pixels);
+      int32_t done = 0;
+      const int32_t head = first % k;
+      if (head != 0) {
+        const int32_t n = std::min(k - head, count);
+        std::fill_n(out, n, pixels[0]);
+        done = n;
+        ++pixels;
+      }
+      const int32_t whole = (count - done) / k;
+      m_kernels.repeat(pixels, out + done, whole, k);
+      done += whole * k;
+      if (done < count) std::fill_n(out + done, count - done, pixels[whole]);
+      return;
+    }
+    case Columns::Table: {
+      const int32_t c0 = m_table[size_t(first)], c1 = m_table[size_t(last)];
+      Convert(bitmap, row, left + c0, c1 - c0 + 1, m_row.data());
+      m_kernels.pick(m_row.data(), m_table.data() + first, c0, out, count);
+      return;
+    }
+  }
+}
+
+bool PictorBlit::StretchDirect(QPainter& painter, const PictorBitmap& bitmap, const PictorRect& destination,
+                               const PictorRect& source) {
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
   if (device == nullptr || device->devType() != QInternal::Image) return false;
@@ -57,25 +127,25 @@ bool StretchDirect(QPainter& painter, const PictorBitmap& bitmap, const PictorRe
   allowed &= box;
   if (allowed.isEmpty()) return true;
 
-  // Source column of every destination column of the box, once.
-  std::vector<int32_t> columns(static_cast<size_t>(dw));
-  for (int32_t i = 0; i < dw; ++i) columns[i] = source.left + Map(i, sw, dw);
-  const bool sameWidth = sw == dw;
-  const QRgb* grey = bitmap.grey != nullptr ? bitmap.grey->constData() : nullptr;
+  PlanColumns(sw, dw);
+  if (m_row.size() < size_t(sw)) m_row.resize(size_t(sw));
+  m_greyRamp = bitmap.depth == 8 && IsGreyRamp(*bitmap.grey);
   uchar* bits = target->bits();
   const qsizetype stride = target->bytesPerLine();
   for (const QRect& part : allowed) {
+    const int first = part.left() - box.left(), last = part.right() - box.left();
+    const size_t bytes = size_t(last - first + 1) * 4;
+    int32_t shown = -1;  // the display row of the row above
     for (int y = part.top(); y <= part.bottom(); ++y) {
       const int32_t displayRow = source.top + Map(y - box.top(), sh, dh);
-      const uint8_t* row = bitmap.bits + size_t(bitmap.rows - 1 - displayRow) * size_t(bitmap.rowSize);
-      auto* out = reinterpret_cast<uint32_t*>(bits + y * stride);
-      const int first = part.left() - box.left(), last = part.right() - box.left();
-      if (sameWidth && bitmap.depth == 8) {
-        const uint8_t* in = row + source.left;
-        for (int i = first; i <= last; ++i) out[box.left() + i] = grey[in[i]];
-      } else {
-        for (int i = first; i <= last; ++i) out[box.left() + i] = Pixel(row, columns[i], bitmap.depth, grey);
+      auto* out = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
+      if (displayRow == shown) {
+        std::memcpy(out, reinterpret_cast<const uint8_t*>(out) - stride, bytes);
+        continue;
       }
+      const uint8_t* row = bitmap.bits + size_t(bitmap.rows - 1 - displayRow) * size_t(bitmap.rowSize);
+      DrawRow(bitmap, row, source.left, first, last, out);
+      shown = displayRow;
     }
   }
   return true;

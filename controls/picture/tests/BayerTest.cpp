@@ -150,6 +150,38 @@ TEST(BayerTest, WordAndColourFramesConvertWithLinearWhateverTheMethod) {
   }
 }
 
+// Frames of unchanged geometry stream through the store: the 8-bit copy
+// of 12-bit samples is made once, not per fill, and every fill still shows
+// its own frame.
+TEST(BayerTest, AStreamOfWordFramesAllocatesTheSampleCopyOnce) {
+  std::mt19937 random(8);
+  std::vector<std::vector<uint8_t>> bytes, words;
+  for (int f = 0; f < 3; ++f) {
+    bytes.push_back(Mosaic(12, 6, 0, [&](int, int, int) { return int(random() & 0xFF); }));
+    words.emplace_back(bytes.back().size() * 2);
+    for (size_t i = 0; i < bytes.back().size(); ++i) {
+      words.back()[2 * i] = uint8_t((bytes.back()[i] << 4) & 0xFF);
+      words.back()[2 * i + 1] = uint8_t(bytes.back()[i] >> 4);
+    }
+  }
+  int copies = 0;
+  SetPictorAllocationSeamForTests([&](const char* site, size_t) {
+    copies += std::strcmp(site, "CImage::FillBayer()") == 0;
+    return false;
+  });
+  CImage image;
+  for (int f = 0; f < 3; ++f) {
+    Bayer(image, words[size_t(f)], 12, 6, 2, 0, 12);
+    CImage reference;
+    Bayer(reference, bytes[size_t(f)], 12, 6, 2, 0);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 12; ++x) ASSERT_EQ(Rgb(image, x, y), Rgb(reference, x, y)) << f << ": " << x << ", " << y;
+    }
+  }
+  SetPictorAllocationSeamForTests(nullptr);
+  EXPECT_EQ(copies, 1);
+}
+
 TEST(BayerTest, FactorsRefillAtOnceOnlyWithLinear) {
   const auto frame = Mosaic(16, 12, 0, Uniform);
   for (int method : {0, 1}) {

@@ -208,6 +208,46 @@ TEST_F(ViewControlTest, ScreenshotsOfTheRampWithItsInfoText) {
   EXPECT_FALSE(qv::ui::testing::Screenshot(&control, "pictor_ramp_fitted").isEmpty());
 }
 
+// A 64 x 48 mosaic (G R / B G from the picture's top) of four bars of 16
+// columns: red, green, blue and light grey.
+std::vector<uint8_t> Bars() {
+  const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(200, 200, 200)};
+  std::vector<uint8_t> frame(64 * 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const QRgb c = colours[x / 16];
+      const int sample = y % 2 == 0 ? (x % 2 == 0 ? qGreen(c) : qRed(c)) : (x % 2 == 0 ? qBlue(c) : qGreen(c));
+      frame[size_t(47 - y) * 64 + x] = uint8_t(sample);  // host memory: bottom row first
+    }
+  }
+  return frame;
+}
+
+// The stretched copy at a whole zoom (each pixel repeated) and at a zoom
+// below 1 that is no whole fraction (through a column table): the bars in
+// their colours where the window shows their middle.
+TEST_F(ViewControlTest, ScreenshotsOfABayerPictureZoomedInAndOut) {
+  const auto frame = Bars();
+  control.resize(400, 300);
+  ASSERT_TRUE(control.SetBayerPicture(reinterpret_cast<qintptr>(frame.data()), 64, 48, 8));
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(200, 200, 200)};
+  for (double zoom : {5.0, 0.7}) {
+    SCOPED_TRACE(zoom);
+    control.SetViewZoom(zoom);
+    EXPECT_FALSE(qv::ui::testing::Screenshot(&control, zoom > 1 ? "pictor_bayer_zoom5" : "pictor_bayer_zoom0_7").isEmpty());
+    const QImage shot = control.grab().toImage();
+    const PictorRect image = control.View().ImageRect();
+    for (int bar = 0; bar < 4; ++bar) {
+      int x = 0, y = 0;
+      control.ImageToView(&x, &y, 16 * bar + 8, 24);
+      EXPECT_EQ(shot.pixel(x, y), colours[bar]) << "bar " << bar;
+    }
+    EXPECT_EQ(shot.pixel(image.left - 1, image.top), Rgb(control.GetBackColor())) << "the strip left of it";
+  }
+}
+
 TEST_F(ViewControlTest, DesignModeShowsTheWarningForANegativeLeft) {
   QWidget form;
   form.resize(420, 140);

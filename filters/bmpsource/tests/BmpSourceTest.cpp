@@ -373,6 +373,18 @@ TEST_F(BmpSource, EachRunTakesANewWriter) {
   }
 }
 
+// A BGRx frame of 40000 x 30000 pixels needs a buffer of 4.8 GB, past the
+// base class's block size (guint): refused while negotiating, with an error
+// on the bus, and nothing allocated for it.
+TEST_F(BmpSource, AFrameLargerThanABlockIsRefusedInNegotiation) {
+  Start("width=40000 height=30000 bits-per-pixel=32");
+  EXPECT_EQ(BusError(), "A frame of 40000 x 30000 pixels at 32 bits does not fit");
+  Stop();
+  // Grey frames of 1 GiB shown as BGRx: 128 KiB past the largest block.
+  Start("width=32768 height=32769 bits-per-pixel=8", "video/x-raw,format=BGRx");
+  EXPECT_EQ(BusError(), "A frame of 32768 x 32769 pixels at 8 bits does not fit");
+}
+
 TEST(PipeFrame, LinesAreFlippedIntoThePaddedStride) {
   // 3 x 2 grey pixels, bottom line (1, 2, 3) first; output lines of 4 bytes.
   const uint8_t pipe[] = {1, 2, 3, 4, 5, 6};
@@ -412,6 +424,37 @@ TEST_F(BmpSourceTools, InspectDescribesTheElement) {
                                                                 : "Default: 8";
     EXPECT_NE(block.find(value), std::string::npos) << block;
   }
+}
+
+// GStreamer's registry reads the plug-in's version (major.minor.micro): the
+// element is there for a media application that asks.
+TEST_F(BmpSourceTools, TheRegistryFindsTheElementAndItsVersion) {
+  EXPECT_EQ(Shell(Env() + "gst-inspect-1.0 --exists dnrbmpsource >/dev/null 2>&1; echo $?"), "0\n");
+  const std::string out = Shell(Env() + "gst-inspect-1.0 dnrbmpsource 2>&1");
+  const size_t at = out.find("  Version");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  unsigned major = 0, minor = 0, micro = 0;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(line.c_str(), " Version %u.%u.%u%c", &major, &minor, &micro, &end), 3) << line;
+}
+
+// A frame whose pipe buffer cannot be allocated (a host with 3 GB of address
+// space, a frame of 3.6 GB) is refused with the element's error; the host
+// process reports it and ends normally instead of aborting.
+TEST_F(BmpSourceTools, AFrameWithoutMemoryIsAnErrorOfTheElementNotAnAbort) {
+  // A checking build caps one allocation through its allocator; a plain one
+  // caps the address space, as "ulimit -v 3000000" does.
+  const std::string limit = std::string(BMPSOURCE_PRELOAD) != ""
+                                ? "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=3000 "
+                                : "";
+  const std::string command = "( " + std::string(limit.empty() ? "ulimit -v 3000000; " : "") + Env() + limit +
+                              "gst-launch-1.0 dnrbmpsource width=30000 height=30000 bits-per-pixel=32 ! fakesink; "
+                              "echo \"exit=$?\" ) 2>&1";
+  const std::string out = Shell(command);
+  EXPECT_NE(out.find("A frame of 30000 x 30000 pixels at 32 bits does not fit"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ERROR: AddressSanitizer"), std::string::npos) << out;
 }
 
 TEST_F(BmpSourceTools, LaunchWritesTheFramesFlippedAndPadded) {

@@ -15,6 +15,8 @@
 #include "FileDialogBuilder.h"
 #include "FileFilter.h"
 #include "MessageBoxStyle.h"
+#include <QFontMetrics>
+
 #include "StyledMessageBox.h"
 #include "UiApplication.h"
 #include "UiTest.h"
@@ -89,6 +91,19 @@ TEST(MessageBoxStyleTest, IconsAndTheCloseBox) {
   yesNoCancel.close();
   EXPECT_FALSE(yesNoCancel.isVisible());
   EXPECT_EQ(yesNoCancel.Result(), MessageBoxStyle::IDCANCEL);
+}
+
+// A box with a short text is still as wide as its title and the frame's
+// buttons beside it, so the title is not cut.
+TEST(MessageBoxStyleTest, AShortTextLeavesRoomForTheWholeTitle) {
+  const QString title = "Tachyra - a camera with a rather long name 00-50-C2-10-00-01";
+  StyledMessageBox box(nullptr, "There are no frames to export.", title, 0);
+  box.show();
+  const int titleWidth = QFontMetrics(box.font()).horizontalAdvance(title);
+  EXPECT_GE(box.width(), titleWidth + StyledMessageBox::TITLE_FRAME_ROOM);
+  StyledMessageBox untitled(nullptr, "There are no frames to export.", "", 0);
+  untitled.show();
+  EXPECT_LT(untitled.width(), titleWidth) << "an empty title asks for nothing";
 }
 
 class ScriptedServicesTest : public qv::ui::testing::UiTest {};

@@ -2,6 +2,7 @@
 // both callers reach it: AVISetOptions of the writer library and the
 // compressor manager's ICCompressorChoose.
 
+#include <QApplication>
 #include <QListWidget>
 #include <QSlider>
 
@@ -36,6 +37,28 @@ TEST_F(CompressorChoiceWindow, TheChosenCompressorAndQualityAreInTheRecord) {
   EXPECT_EQ(AVISetOptions(&opt, nullptr, 0), 0);
   EXPECT_EQ(FourCCText(opt.compressor.fccHandler), "MJPG");
   EXPECT_EQ(opt.compressor.lQ, 7500);
+}
+
+// Asked for by a window that is not on the screen yet (the AVI dialog
+// while it loads), the choice opens over the window the operator works in.
+TEST_F(CompressorChoiceWindow, AnOwnerNotShownYetPlacesTheChoiceOverTheActiveWindow) {
+  QWidget main;
+  main.setObjectName("mainWindow");
+  main.setGeometry(0, 0, 320, 260);  // away from the middle of the screen
+  main.show();
+  QApplication::setActiveWindow(&main);
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &main; }));
+  QWidget loading;  // made, not shown
+  loading.setGeometry(470, 330, 300, 200);  // where the choice would open over it
+  qv::avi::AviWriterOptions opt = avitest::Options(100, 48, 8, 25, "DIB ", 0);
+  QPoint centre;
+  OnModal("CompressorChoiceDialog", [&](QDialog& dialog) {
+    centre = dialog.frameGeometry().center();
+    Press(&dialog, "cmdOK");
+  });
+  EXPECT_EQ(AVISetOptions(&opt, &loading, 0), 0);
+  EXPECT_TRUE(main.frameGeometry().contains(centre))
+      << centre.x() << "," << centre.y() << " outside the active window";
 }
 
 TEST_F(CompressorChoiceWindow, CancellingKeepsTheRecord) {

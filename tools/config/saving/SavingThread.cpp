@@ -1,7 +1,10 @@
 #include "SavingThread.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "BitmapFile.h"
 #include "QvErrorInfo.h"
@@ -26,6 +29,38 @@ std::string FileName(const std::string& folder, uint32_t id, const char* extensi
 // error like a short write.
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The file of one image being written: removed again unless it was written
+// and closed whole, so that a full disk leaves no broken image behind.
+class ImageFile {
+ public:
+  explicit ImageFile(std::string name) : m_name(std::move(name)), m_file(std::fopen(m_name.c_str(), "wb")) {}
+  ~ImageFile() {
+    if (m_file) Discard();
+  }
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  std::FILE* get() const { return m_file.get(); }
+  explicit operator bool() const { return m_file != nullptr; }
+  // 0 when the file is whole on disk, else the error (the file is gone).
+  int Close() {
+    if (std::fclose(m_file.release()) == 0) return 0;
+    const int error = errno;
+    std::remove(m_name.c_str());
+    return error;
+  }
+  // Forgets a failed file; the error of the failure is kept.
+  void Discard() {
+    const int error = errno;
+    m_file.reset();
+    std::remove(m_name.c_str());
+    errno = error;
+  }
+
+ private:
+  std::string m_name;
+  std::unique_ptr<std::FILE, FileCloser> m_file;
 };
 
 }  // namespace
@@ -118,10 +153,13 @@ void SavingThread::Save(const uint8_t* data, uint32_t size, uint32_t id, uint8_t
       return;
     }
     case SaveJob::RAW: {
-      std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName(m_job.folder, id, "raw").c_str(), "wb"));
+      ImageFile file(FileName(m_job.folder, id, "raw"));
       if (!file) return Fail(errno);
-      if (std::fwrite(data, 1, size, file.get()) != size) return Fail(errno);
-      if (std::fclose(file.release()) != 0) Fail(errno);
+      if (std::fwrite(data, 1, size, file.get()) != size) {
+        file.Discard();
+        return Fail(errno);
+      }
+      if (const int error = file.Close(); error != 0) Fail(error);
       return;
     }
     case SaveJob::BITMAP: {
@@ -129,14 +167,14 @@ void SavingThread::Save(const uint8_t* data, uint32_t size, uint32_t id, uint8_t
           m_converter->Convert(m_filter, data, width, height, frame, width, height, width, height, m_flags, 0) != 0) {
         return Fail(EINVAL);
       }
-      std::unique_ptr<std::FILE, FileCloser> file(std::fopen(FileName(m_job.folder, id, "bmp").c_str(), "wb"));
+      ImageFile file(FileName(m_job.folder, id, "bmp"));
       if (!file) return Fail(errno);
       if (m_fileBuffer) std::setvbuf(file.get(), m_fileBuffer.get(), _IOFBF, m_fileBufferSize);
       const bool grey = (m_destination.GetTypeID() & kGreyFamily) != 0;
-      WriteBitmapFile(file.get(), frame, width, height, grey);
-      if (std::fclose(file.release()) != 0) {
+      WriteBitmapFile(file.get(), frame, width, height, grey);  // a short write throws: the file goes
+      if (const int error = file.Close(); error != 0) {
         throw QvErrorInfo("Cannot write output file", QV_RESULT_FILE_ERROR, __FILE__, __LINE__,
-                          static_cast<uint32_t>(errno));
+                          static_cast<uint32_t>(error));
       }
       return;
     }

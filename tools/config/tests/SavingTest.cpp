@@ -328,6 +328,9 @@ TEST_F(FrameSave, AFullDiskGivesTheSummary) {
   Save(QvAcquisitionPage::IDC_FORMAT_BITMAP, 3, saveFolder);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, signal);
+  // No part of an image that could not be saved stays behind.
+  EXPECT_TRUE(Files(".raw").empty());
+  EXPECT_TRUE(Files(".bmp").empty());
   EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("Error!"));
   Press(Form(), QStringLiteral("1037"));
 }

@@ -95,7 +95,8 @@ def run_script(program, env, folder):
     os.makedirs(shots, exist_ok=True)
     script = os.path.join(folder, "road.txt")
     with open(os.path.join(HERE, "road.txt")) as f:
-        text = f.read().replace("@TEXT293@", language_text(program, 293))
+        text = f.read().replace("@TEXT293@", language_text(program, 293)).replace(
+            "@TEXT356@", language_text(program, 356))
     saves = os.path.join(folder, "saves")
     os.makedirs(saves, exist_ok=True)
     text = text.replace("@SAVES@", saves)
@@ -146,8 +147,10 @@ def check(status, program, env, folder, shots, trace):
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
                  "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
-                 "12-save-raw", "13-saved-raw", "14-save-bitmaps", "15-saved-bitmaps",
-                 "16-loaded-raw", "17-compressor", "18-save-avi", "19-saved-avi"):
+                 "12-stepped-back", "13-played-back", "14-played-forward", "15-save-raw", "16-saved-raw",
+                 "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "20-compressor", "21-save-camera-avi",
+                 "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw", "25-avi-dialog-of-the-raw-file",
+                 "26-save-avi-range", "27-saved-avi-range"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -157,26 +160,50 @@ def check(status, program, env, folder, shots, trace):
            "the live picture is not of one colour")
     expect(re.search(r"^screenshot 09-recorded-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
            "the recorded frame read back is not of one colour")
-    # The frame slider: at 1, then at its end, the last frame recorded.
+    # The frame slider: at 1, then at its end, the last frame recorded; one
+    # back, forward again, played back to 1 and forward to the end.
     at = re.findall(r"^hsbFrame at (\d+) \((\d+) \.\. (\d+)\)$", driver, re.M)
     expect(len(at) >= 1 and at[0][0] == "1" and at[0][1] == "1", "the frame slider at frame 1")
     frames = int(at[1][0]) if len(at) >= 2 and at[1][0] == at[1][2] else 0
     expect(frames > 1, "the frame slider at its end, frame %d" % frames)
-    rec = os.path.join(folder, "saves", "road.rec")
+    walked = [int(a[0]) for a in at[2:6]]
+    expect(walked == [frames - 1, frames, 1, frames],
+           "the recording stepped back and forward, played back and forward: %s" % walked)
+    saves = os.path.join(folder, "saves")
+    rec = os.path.join(saves, "road.rec")
     check_rec(expect, rec, frames)
-    bitmaps = [os.path.join(folder, "saves", "road%05d.bmp" % n) for n in (1, 2, 3)]
+    bitmaps = [os.path.join(saves, "desk%05d.bmp" % n) for n in (1, 2, 3)]
+    expect(sorted(f for f in os.listdir(saves) if f.endswith(".bmp")) == [os.path.basename(b) for b in bitmaps],
+           "the bitmap series carries the stem given in the file dialog: %s" %
+           sorted(f for f in os.listdir(saves) if f.endswith(".bmp")))
     check_bitmaps(expect, bitmaps, rec)
     # The picture's full height, info rows included, as the bitmap saves it.
     first = read_bitmap(bitmaps[0]) if os.path.exists(bitmaps[0]) else None
-    check_avi(expect, os.path.join(folder, "saves", "road.avi"), rec, first[1] if first else 0)
+    height = first[1] if first else 0
+    check_avi(expect, os.path.join(saves, "camera.avi"), rec, height, range(1, frames + 1), "rawvideo")
+    check_avi(expect, os.path.join(saves, "camera-mjpeg.avi"), rec, height, range(1, frames + 1), "mjpeg")
+    check_avi(expect, os.path.join(saves, "road.avi"), rec, height, range(3, 13), "rawvideo")
+    check_rec_avi_type(expect, os.path.join(saves, "road.ini"), rec)
     return failures
 
 
-def check_avi(expect, path, rec, full_height):
-    """The AVI file as ffprobe and ffmpeg read it: one uncompressed stream of
-    ten frames, the camera's width and the picture's full height rounded down
-    to a multiple of 4; each frame decoded to RGB is grey, its rows the raw
-    file's frame rows byte for byte, top row first as displayed."""
+def rec_frames(rec, numbers):
+    """The frames of these numbers (from 1) of the raw file, by its layout."""
+    with open(rec, "rb") as f:
+        for number in numbers:
+            f.seek(REC_HEAD_AREA + (number - 1) * 1280 * 1024)
+            yield f.read(1280 * 1024)
+
+
+def check_avi(expect, path, rec, full_height, numbers, codec):
+    """The AVI file as ffprobe and ffmpeg read it: one video stream of the
+    frames of these numbers, the camera's width and the picture's full height
+    rounded down to a multiple of 4; each frame decoded is grey, its rows
+    those of the raw file's frame (byte for byte uncompressed, within a few
+    levels for motion JPEG); the metadata file beside it counts every frame
+    in sequence 0."""
+    name = os.path.basename(path)
+    numbers = list(numbers)
     if not os.path.exists(path):
         expect(False, "the AVI file %s saved" % path)
         return
@@ -186,35 +213,64 @@ def check_avi(expect, path, rec, full_height):
     video = [s for s in streams if s.get("codec_type") == "video"]
     stream = video[0] if len(video) == 1 else {}
     width, height = stream.get("width"), stream.get("height")
-    print("AVI file: %s, %s x %s, %s frames" % (stream.get("codec_name"), width, height, stream.get("nb_read_frames")))
+    print("%s: %s, %s x %s, %s frames" % (name, stream.get("codec_name"), width, height, stream.get("nb_read_frames")))
     expect(probe.returncode == 0 and len(streams) == 1 and len(video) == 1,
-           "ffprobe reads one stream, a video stream, of the AVI file " + probe.stderr.strip())
-    expect(stream.get("codec_name") == "rawvideo", "the AVI file: uncompressed (rawvideo)")
+           "ffprobe reads one stream, a video stream, of %s %s" % (name, probe.stderr.strip()))
+    expect(stream.get("codec_name") == codec, "%s: %s" % (name, codec))
     expect((width, height) == (1280, full_height // 4 * 4),
-           "the AVI file: 1280 x %d (the picture's %d rows rounded down to a multiple of 4)" %
-           (full_height // 4 * 4, full_height))
-    expect(stream.get("nb_read_frames") == "10", "the AVI file holds frames 1 to 10")
+           "%s: 1280 x %d (the picture's %d rows rounded down to a multiple of 4)" %
+           (name, full_height // 4 * 4, full_height))
+    expect(stream.get("nb_read_frames") == str(len(numbers)),
+           "%s holds frames %d to %d" % (name, numbers[0], numbers[-1]))
     ini = os.path.splitext(path)[0] + ".ini"
     general = read(ini).splitlines() if os.path.exists(ini) else []
     expect("[AviGeneral]" in general and "FrameWidthInPixel=1280" in general,
-           "the ini file beside the AVI file: [AviGeneral], FrameWidthInPixel=1280")
+           "the ini file beside %s: [AviGeneral], FrameWidthInPixel=1280" % name)
+    expect("NumberOfSequences=1" in general and "NumberOfFrames_00=%d" % len(numbers) in general and
+           "FirstFrameNumber_00=%d" % numbers[0] in general,
+           "the ini file beside %s: one sequence of %d frames from frame %d" % (name, len(numbers), numbers[0]))
     if (width, height) != (1280, full_height // 4 * 4):
         return
     decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
                              capture_output=True)
     size = width * height * 3
     pictures = [decoded.stdout[i:i + size] for i in range(0, len(decoded.stdout), size)]
-    expect(decoded.returncode == 0 and len(pictures) == 10 and all(len(p) == size for p in pictures),
-           "ffmpeg decodes ten frames of the AVI file to RGB " + decoded.stderr.decode(errors="replace").strip())
-    with open(rec, "rb") as f:
-        f.seek(REC_HEAD_AREA)
-        frames = [f.read(1280 * 1024) for _ in range(10)]
-    for number, (picture, frame) in enumerate(zip(pictures, frames), 1):
+    expect(decoded.returncode == 0 and len(pictures) == len(numbers) and all(len(p) == size for p in pictures),
+           "ffmpeg decodes %d frames of %s to RGB %s" % (len(numbers), name,
+                                                        decoded.stderr.decode(errors="replace").strip()))
+    rows = min(height, 1024)
+    for number, picture, frame in zip(numbers, pictures, rec_frames(rec, numbers)):
         red, green, blue = picture[0::3], picture[1::3], picture[2::3]
-        expect(red == green == blue, "the AVI's frame %d is grey (R = G = B)" % number)
-        rows = min(height, 1024)
-        expect(red[:rows * width] == frame[:rows * width],
-               "the AVI's frame %d: its %d rows are those of the raw file's frame %d" % (number, rows, number))
+        if codec == "rawvideo":
+            expect(red == green == blue, "%s: frame %d is grey (R = G = B)" % (name, number))
+            expect(red[:rows * width] == frame[:rows * width],
+                   "%s: frame %d, its %d rows are those of the raw file's frame %d" % (name, number, rows, number))
+        else:
+            grey = [(r + g + b) // 3 for r, g, b in zip(red[:rows * width:97], green[:rows * width:97],
+                                                         blue[:rows * width:97])]
+            difference = sum(abs(a - b) for a, b in zip(grey, frame[:rows * width:97])) / len(grey)
+            expect(difference < 6, "%s: frame %d is the raw file's frame %d within %.1f levels on average" %
+                   (name, number, number, difference))
+
+
+def check_rec_avi_type(expect, ini, rec):
+    """CameraType beside an AVI of the raw file: the characters of the header's
+    fixed info from four behind its "*" up to just before its "#"."""
+    result = subprocess.run([sys.executable, REC_CHECK, rec], capture_output=True, text=True)
+    if result.returncode != 0 or not os.path.exists(ini):
+        expect(False, "the raw file and %s read for the camera type" % ini)
+        return
+    fixed = json.loads(result.stdout)["keys"].get("RAWHEADER", {}).get("CompleteFixedInfoPart", "")
+    with open(ini, "rb") as f:
+        lines = f.read().decode("cp1252").split("\r\n")
+    written = [line[len("CameraType="):] for line in lines if line.startswith("CameraType=")]
+    star, hash_ = fixed.find("*"), fixed.find("#")
+    wanted = ""
+    if star >= 0:
+        n = hash_ - (star + 4) if hash_ >= 0 else 0
+        wanted = fixed[star + 4:star + 4 + (n if n >= 1 else 12)]
+    expect(written == [wanted], "%s: CameraType=%r as the raw file's fixed info %r gives it (%r)" %
+           (os.path.basename(ini), wanted, fixed, written))
 
 
 def read_bitmap(path):

@@ -8,7 +8,6 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -20,13 +19,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextEdit>
 #include <QTextStream>
+#include <QTreeView>
 #include <QWindow>
 
 namespace tachyra::testing {
@@ -42,45 +40,6 @@ QString TextOf(QWidget* w) {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   return w->windowTitle();
-}
-
-// Puts the text into an edit control as typing would end; false: the
-// control takes no text.
-bool PutText(QWidget* w, const QString& text) {
-  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
-    return true;
-  }
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-    plain->setPlainText(text);
-    return true;
-  }
-  if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-    rich->setPlainText(text);
-    return true;
-  }
-  if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->isEditable()) {
-    combo->setEditText(text);
-    return true;
-  }
-  return false;
-}
-
-// Makes the item with this text the current one of a combo or list box.
-bool SelectItem(QWidget* w, const QString& text) {
-  if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    const int index = combo->findText(text);
-    if (index >= 0) combo->setCurrentIndex(index);
-    return index >= 0;
-  }
-  if (auto* list = qobject_cast<QListWidget*>(w)) {
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    if (!found.isEmpty()) list->setCurrentItem(found.first());
-    return !found.isEmpty();
-  }
-  return false;
 }
 
 QString WithoutAccelerator(QString text) { return text.remove('&'); }
@@ -176,6 +135,22 @@ QWidget* Driver::Window(const QString& name) {
 QWidget* Driver::Control(const QString& window, const QString& name) {
   QWidget* w = Window(window);
   return w != nullptr ? w->findChild<QWidget*>(name) : nullptr;
+}
+
+QWidget* Driver::Focused() {
+  // A completer's list that pops up while a name is typed leaves the focus
+  // in the box of the active window.
+  if (QWidget* focused = QApplication::focusWidget()) return focused;
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr ? active->focusWidget() : nullptr;
+}
+
+bool Driver::Activate(QWidget* control) {
+  QWidget* window = control->window();
+  if (window->isActiveWindow()) return true;
+  window->activateWindow();
+  window->raise();
+  return false;
 }
 
 void Driver::Tick() {
@@ -298,13 +273,60 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     });
     return Outcome::Done;
   }
-  if (verb == "set-text" || verb == "select") {
+  if (verb == "type") {
+    // Typed as an operator types: a click into the box (its window active
+    // first), the whole text selected with Ctrl+A and typed over, each
+    // character a key event on the focused widget.
     if (!need(4)) return Outcome::Failed;
     QWidget* c = Control(s[1], s[2]);
     if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(LimitOf(s, 4), s[2] + " cannot be reached");
-    const bool done = verb == "set-text" ? PutText(c, s[3]) : SelectItem(c, s[3]);
-    if (!done) why = s[2] + (verb == "set-text" ? " takes no text" : " has no item \"" + s[3] + "\"");
-    return done ? Outcome::Done : Outcome::Failed;
+    if (!Activate(c)) return waiting(LimitOf(s, 4), s[1] + " is not the active window");
+    QPointer<QWidget> target(c);
+    const QString text = s[3];
+    // The click, then the keys once the window has handled what the click
+    // set off (a box that selects its text when it gets the focus), as an
+    // operator's hands leave it time to.
+    Later([this, target, text] {
+      if (!target) return;
+      QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+      Later([target, text] {
+        QWidget* focused = target ? target->window()->focusWidget() : nullptr;
+        if (focused == nullptr) return;
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused, text);
+      });
+    });
+    return Outcome::Done;
+  }
+  if (verb == "press") {
+    // A key on the focused widget, named as a key sequence names it
+    // ("Return", "Tab").
+    if (!need(2)) return Outcome::Failed;
+    const QKeySequence sequence(s[1]);
+    if (sequence.isEmpty()) {
+      why = "no key \"" + s[1] + "\"";
+      return Outcome::Failed;
+    }
+    if (Focused() == nullptr) return waiting(LimitOf(s, 2), "no widget has the focus");
+    const QKeyCombination combination = sequence[0];
+    Later([combination] {
+      if (QWidget* focused = Focused()) QTest::keyClick(focused, combination.key(), combination.keyboardModifiers());
+    });
+    return Outcome::Done;
+  }
+  if (verb == "click-item") {
+    // A click on the entry of a list box with this text.
+    if (!need(4)) return Outcome::Failed;
+    auto* list = qobject_cast<QListWidget*>(Control(s[1], s[2]));
+    const auto found = list != nullptr ? list->findItems(s[3], Qt::MatchExactly) : QList<QListWidgetItem*>();
+    if (found.isEmpty() || !list->isVisible()) return waiting(LimitOf(s, 4), "no item \"" + s[3] + "\" in " + s[2]);
+    list->scrollToItem(found.first());
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QPointer<QWidget> viewport(list->viewport());
+    Later([viewport, at] {
+      if (viewport) QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    });
+    return Outcome::Done;
   }
   if (verb == "key") {
     // A key pressed on the control (with the focus on it), named as a key
@@ -331,7 +353,8 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     if (!need(4)) return Outcome::Failed;
     auto* slider = qobject_cast<QAbstractSlider*>(Control(s[1], s[2]));
     if (slider == nullptr) return waiting(LimitOf(s, 4), s[2] + " is no slider");
-    const int wanted = s[3] == "min" ? slider->minimum() : s[3] == "max" ? slider->maximum() : s[3].toInt();
+    int wanted = s[3] == "min" ? slider->minimum() : s[3] == "max" ? slider->maximum() : s[3].toInt();
+    if (s[3].startsWith("max-")) wanted = slider->maximum() - s[3].mid(4).toInt();
     if (slider->value() != wanted) {
       return waiting(LimitOf(s, 4), QString("%1 at %2 (%3 .. %4)").arg(s[2]).arg(slider->value())
                                         .arg(slider->minimum()).arg(slider->maximum()));
@@ -340,23 +363,22 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     return Outcome::Done;
   }
   if (verb == "choose-folder") {
-    // A folder of a folder tree chosen as a click and a double click on it
-    // would: the tree's own file-system model finds its item.
+    // A folder of a folder tree clicked and double-clicked with the mouse,
+    // once the tree has read it and scrolled it into view.
     if (!need(4)) return Outcome::Failed;
-    auto* view = qobject_cast<QAbstractItemView*>(Control(s[1], s[2]));
+    auto* view = qobject_cast<QTreeView*>(Control(s[1], s[2]));
     auto* model = view != nullptr ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
     const QModelIndex index = model != nullptr ? model->index(s[3]) : QModelIndex();
     if (!index.isValid()) return waiting(LimitOf(s, 4), "no folder \"" + s[3] + "\" in " + s[2]);
-    QPointer<QAbstractItemView> target(view);
-    const QString path = s[3];
-    Later([target, path] {
-      if (!target) return;
-      auto* folders = qobject_cast<QFileSystemModel*>(target->model());
-      const QModelIndex item = folders != nullptr ? folders->index(path) : QModelIndex();
-      if (!item.isValid()) return;
-      target->setCurrentIndex(item);
-      emit target->clicked(item);
-      emit target->doubleClicked(item);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
+      return waiting(LimitOf(s, 4), "the folder \"" + s[3] + "\" is not in view");
+    QPointer<QWidget> viewport(view->viewport());
+    const QPoint at = rect.center();
+    Later([viewport, at] {
+      if (viewport) QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+      if (viewport) QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     });
     return Outcome::Done;
   }
@@ -380,7 +402,7 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
         Log("box: " + box->text());
         QPointer<QAbstractButton> target(button);
         Later([target] {
-          if (target) target->click();
+          if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         });
         return Outcome::Done;
       }

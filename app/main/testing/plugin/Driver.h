@@ -21,12 +21,16 @@ namespace tachyra::testing {
 //   wait-colour WINDOW CONTROL 0xBBGGRR [MS] (the text colour)
 //   click WINDOW CONTROL              double-click WINDOW GRID ROWTEXT [MS]
 //   trigger WINDOW MENUITEM           answer BUTTONTEXT [MS]
-//   set-text WINDOW CONTROL TEXT [MS] select WINDOW COMBOORLIST ITEM [MS]
+//   type WINDOW CONTROL TEXT [MS]     (a click into the box, Ctrl+A, the
+//                                     text as key events on the focus)
+//   press KEY [MS]                    (a key on the focused widget)
+//   click-item WINDOW LIST ITEM [MS]  (a click on a list box entry)
 //   screenshot NAME                   sleep MS
 //   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
 //   key WINDOW CONTROL KEY            (a key sequence's name: Home, End)
-//   wait-value WINDOW SLIDER N|min|max [MS]  wait-gone WINDOW [MS]
-//   choose-folder WINDOW FOLDERTREE PATH [MS] (its click and double click)
+//   wait-value WINDOW SLIDER N|min|max|max-N [MS]  wait-gone WINDOW [MS]
+//   choose-folder WINDOW FOLDERTREE PATH [MS] (a click and a double click
+//                                     on it with the mouse)
 //   wait-done [MS]                    (the program's handlers of the steps
 //                                     before have returned, e.g. a save
 //                                     that lets the window thread run on)
@@ -53,6 +57,11 @@ class Driver : public QObject {
   void Save(const QPixmap& picture, const QString& name);
   static QWidget* Window(const QString& name);
   static QWidget* Control(const QString& window, const QString& name);
+  // True when the control's window is the active one; else asks for it.
+  static bool Activate(QWidget* control);
+  // The widget keys go to: the focus of the application or of its active
+  // window.
+  static QWidget* Focused();
   // Runs the action after the driver's tick has returned (a handler that
   // runs a loop must not run inside the tick); counted in m_acting until the
   // program's handlers of it have returned.

@@ -160,12 +160,17 @@ TEST_F(Acquisition, ClosingTheDisplayWindowStopsGrabbingAtTheNextWatch) {
   QTimer* watch = Page().DisplayWatch();
   ASSERT_TRUE(watch->isActive());
   EXPECT_EQ(watch->interval(), 500);
-  // At each tick of the watch after the close, whether grabbing was still on
-  // once the watch had looked (this slot runs after the page's own).
+  // At each tick of the watch, whether grabbing was still on once the watch
+  // had looked (this slot runs after the page's own).
   std::vector<bool> startedAfterTick;
   QObject ticks;
   QObject::connect(watch, &QTimer::timeout, &ticks,
                    [&] { startedAfterTick.push_back(app->m_grabber->IsStarted(zero)); });
+  // While the window is open the watch leaves the acquisition alone.
+  ASSERT_TRUE(WaitUntil([&] { return !startedAfterTick.empty(); }, 30000)) << "a tick of the watch";
+  EXPECT_EQ(startedAfterTick, std::vector<bool>{true});
+  EXPECT_TRUE(watch->isActive());
+  startedAfterTick.clear();
   Window().CloseByUser();
   // The close itself stops nothing: the watch finds the window gone.
   EXPECT_FALSE(app->m_display.IsOpened());
@@ -178,7 +183,7 @@ TEST_F(Acquisition, ClosingTheDisplayWindowStopsGrabbingAtTheNextWatch) {
   ASSERT_TRUE(WaitUntil([&] { return Words().size() > words && Words().back() == 0u; }, 30000)) << "the stop word";
   EXPECT_FALSE(app->m_grabber->IsStarted(zero));
   EXPECT_TRUE(Enabled("1036"));
-  EXPECT_FALSE(Enabled("1037") && false);
+  EXPECT_FALSE(Enabled("1037"));
   EXPECT_FALSE(Enabled("1039"));
   EXPECT_FALSE(Page().m_displayInUse);
 }

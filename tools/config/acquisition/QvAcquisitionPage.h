@@ -162,6 +162,9 @@ class QvAcquisitionPage : public TavrelPage {
   void OnMovieClicked();
   void OnMovieProperties();
   SavingThread* Saver() const { return m_savingThread.get(); }
+  // The display watch (timer 1): while an acquisition shows images, each tick
+  // looks whether the operator closed the display window.
+  QTimer* DisplayWatch() const { return m_displayTimer; }
   QvVideoCompressor* MovieWriter() const { return m_movieWriter.get(); }
   ColorAdjustmentDialog* ColorDialog() const { return m_colorDialog.get(); }
   // The data exchange: the fields into the controls, or (save) back with the

@@ -10,8 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
-#include <thread>
+#include <QTimer>
 
 #include "CommandIds.h"
 #include "MemoryDisplayWindow.h"
@@ -158,14 +157,33 @@ TEST_F(Acquisition, ClosingTheDisplayWindowStopsGrabbingAtTheNextWatch) {
   Connect("127.0.153.4");
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(channel->WaitForImages(3, 5000));
-  const auto closed = std::chrono::steady_clock::now();
+  QTimer* watch = Page().DisplayWatch();
+  ASSERT_TRUE(watch->isActive());
+  EXPECT_EQ(watch->interval(), 500);
+  // At each tick of the watch, whether grabbing was still on once the watch
+  // had looked (this slot runs after the page's own).
+  std::vector<bool> startedAfterTick;
+  QObject ticks;
+  QObject::connect(watch, &QTimer::timeout, &ticks,
+                   [&] { startedAfterTick.push_back(app->m_grabber->IsStarted(zero)); });
+  // While the window is open the watch leaves the acquisition alone.
+  ASSERT_TRUE(WaitUntil([&] { return !startedAfterTick.empty(); }, 30000)) << "a tick of the watch";
+  EXPECT_EQ(startedAfterTick, std::vector<bool>{true});
+  EXPECT_TRUE(watch->isActive());
+  startedAfterTick.clear();
   Window().CloseByUser();
-  ASSERT_TRUE(WaitUntil([&] { return !Words().empty() && Words().back() == 0; }, 2000));
-  const auto stopped = channel->ControlWordLog().back().arrived;
-  EXPECT_LT(stopped - closed, std::chrono::milliseconds(500 + 250)) << "within the watch's 500 ms and a tick";
+  // The close itself stops nothing: the watch finds the window gone.
+  EXPECT_FALSE(app->m_display.IsOpened());
+  EXPECT_TRUE(app->m_grabber->IsStarted(zero));
+  EXPECT_TRUE(Page().m_displayInUse);
+  const size_t words = Words().size();
+  ASSERT_TRUE(WaitUntil([&] { return !startedAfterTick.empty(); }, 30000)) << "a tick of the watch";
+  EXPECT_EQ(startedAfterTick, std::vector<bool>{false}) << "stopped at the first tick after the close";
+  EXPECT_FALSE(watch->isActive()) << "the watch ends with it";
+  ASSERT_TRUE(WaitUntil([&] { return Words().size() > words && Words().back() == 0u; }, 30000)) << "the stop word";
   EXPECT_FALSE(app->m_grabber->IsStarted(zero));
   EXPECT_TRUE(Enabled("1036"));
-  EXPECT_FALSE(Enabled("1037") && false);
+  EXPECT_FALSE(Enabled("1037"));
   EXPECT_FALSE(Enabled("1039"));
   EXPECT_FALSE(Page().m_displayInUse);
 }

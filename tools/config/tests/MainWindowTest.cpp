@@ -227,7 +227,11 @@ TEST_F(TavrelTest, HostPcInterruptsAreCountedAndReset) {
 
 struct Configure : TavrelTest {
   // Channel 0 grabbing into its buffer and shown on sub-display 0, with a
-  // camera of 1000 x 480, binning 1, decimation block 4 and decimation 3.
+  // camera of 1000 x 480, binning 1, decimation block 4 and decimation 3 not
+  // yet sent to it. The buffer holds the images the interface sends now, as
+  // the Acquisition page sizes it: a buffer smaller than the image never
+  // completes an image, and the grabber's recovery from each time-out (a stop
+  // and a start word) would mix with the words of Configure.
   void Run(const char* address) {
     StartEmulator(address);
     channel->SetRate(640.0 * 480 * 50);
@@ -237,6 +241,7 @@ struct Configure : TavrelTest {
     Show();
     ASSERT_NE(app->m_camera, nullptr);
     QvCameraInterface* made = app->m_camera.get();
+    ASSERT_TRUE(ApplyBufferSize(*made, app->GetImageBuffer(zero)));
     ASSERT_EQ(made->SetSizeX(1000), 0u) << Message(*made);
     ASSERT_EQ(made->SetDecimationBlockX(4), 0u) << Message(*made);
     ASSERT_EQ(made->SetDecimationX(3), 0u) << Message(*made);
@@ -250,7 +255,10 @@ struct Configure : TavrelTest {
     ASSERT_EQ(app->m_display.StartDisplaying(buffer, 0, 0), 0u) << Message(app->m_display);
     app->m_displayFlags = QvDisplayEx::FLAG_BAYER_INTERPOLATE;
     ASSERT_TRUE(channel->WaitForControlWords(1, 5000));
+    ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return Grabbed() >= 1; }, 30000)) << "a whole image";
+    ASSERT_EQ(app->m_grabber->GetPerformanceMonitor(zero).GetBadImageCount(), 0u);
   }
+  uint32_t Grabbed() { return app->m_grabber->GetPerformanceMonitor(zero).GetImageCount(); }
   size_t StopWords() const {
     size_t n = 0;
     for (uint32_t word : channel->ControlWords()) n += word == 0;
@@ -274,9 +282,10 @@ TEST_F(Configure, ConfirmedStopsGrabbingAndDisplayResizesTheBufferAndStartsBothA
   EXPECT_TRUE(app->m_display.IsDisplaying(0));
   EXPECT_EQ(app->m_display.GetSubDisplayFlag(0) & QvDisplayEx::FLAG_BAYER_INTERPOLATE,
             QvDisplayEx::FLAG_BAYER_INTERPOLATE);
-  // Grabbing was stopped (the stop request) and started again (a new word).
+  // Grabbing was stopped (the stop request) and started again (a new word);
+  // the interface takes both in after they were sent.
+  ASSERT_TRUE(channel->WaitForControlWords(words + 2, 30000));
   EXPECT_GT(StopWords(), stops);
-  EXPECT_TRUE(channel->WaitForControlWords(words + 2, 5000));
   app->m_display.StopDisplaying(0);
   app->m_grabber->StopGrabbing(zero);
 }
@@ -292,6 +301,11 @@ TEST_F(Configure, CancelledStopsNothingAndChangesNothing) {
   EXPECT_TRUE(app->m_grabber->IsStarted(zero));
   EXPECT_TRUE(app->m_display.IsDisplaying(0));
   EXPECT_EQ(app->m_display.GetSubDisplayFlag(0) & QvDisplayEx::FLAG_BAYER_INTERPOLATE, 0u);
+  // The stream goes on as it was: images keep arriving whole on the first
+  // word alone (a word sent while Configure ran has arrived by then).
+  const uint32_t grabbed = Grabbed();
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return Grabbed() > grabbed; }, 30000));
+  EXPECT_EQ(app->m_grabber->GetPerformanceMonitor(zero).GetBadImageCount(), 0u);
   EXPECT_EQ(channel->ControlWords().size(), words);
   app->m_display.StopDisplaying(0);
   app->m_grabber->StopGrabbing(zero);

@@ -167,14 +167,12 @@ TEST(PacketRing, AStreamGoesRoundTheRingWholeAndInOrder) {
     const int n = std::min(burst, total - sent);
     for (int i = 0; i < n; ++i) SendTo(device, PortOf(link), Numbered(sent + i));
     sent += n;
-    // What filled a block is handed over now; the rest with a later burst.
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    while (ring.Take(data, size)) {
-      ASSERT_EQ(size, 1440u);
-      ASSERT_EQ(data[0] | data[1] << 8, got & 0xFFFF);
-      ++got;
-    }
+    // Every burst before this one has been handed over (a full block, or
+    // the rest of one by the time-out) before more is sent, so that the
+    // loopback interface's own backlog never runs over on a busy machine.
+    const int before = sent - n;
+    if (before > got) got += TakeNumbered(ring, got, before - got);
+    ASSERT_GE(got, before) << "datagrams sent before the last burst were not handed over";
   }
   got += TakeNumbered(ring, got, total - got);
   EXPECT_EQ(got, total);

@@ -73,7 +73,8 @@ struct Options {
 
 struct Ours {
   uint64_t received = 0, lost = 0, corrupt = 0, resendRequests = 0, sent = 0;
-  uint64_t failed = 0, unseen = 0, drops = 0;                   // the parts of `lost`; datagrams the socket dropped
+  uint64_t failed = 0, unseen = 0, drops = 0;                   // the parts of `lost`; datagrams the host dropped
+  uint64_t linkDrops = 0;                                       // the same as the data link counts them
   double seconds = 0, reception = 0, arming = 0, consumer = 0;  // CPU seconds
   DataLinkUDP::ReceptionPath path = DataLinkUDP::ReceptionPath::SOCKET;
 };
@@ -212,6 +213,7 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     stream.channel->WaitForImages(before + 10, 5000);  // start-up
     const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped, corrupt0 = corrupt;
     const uint64_t failed0 = monitor.GetBadImageCount(), skipped0 = skipped, drops0 = SocketDrops(link.GetLocalPort());
+    const uint64_t linkDrops0 = link.GetDroppedPackets();
     const auto stats0 = stream.channel->Stats();
     const double r0 = CpuOf(receptionClock), w0 = CpuOf(writerClock), c0 = CpuOf(consumerClock);
     const auto t0 = std::chrono::steady_clock::now();
@@ -220,6 +222,7 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     const auto t1 = std::chrono::steady_clock::now();
     const uint64_t received1 = received, bad1 = monitor.GetBadImageCount() + skipped, corrupt1 = corrupt;
     const uint64_t failed1 = monitor.GetBadImageCount(), skipped1 = skipped, drops1 = SocketDrops(link.GetLocalPort());
+    const uint64_t linkDrops1 = link.GetDroppedPackets();
     const auto stats1 = stream.channel->Stats();
 
     const auto halt = ControlWord(2, 0);
@@ -238,7 +241,10 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     result.corrupt = corrupt1 - corrupt0;
     result.failed = failed1 - failed0;
     result.unseen = skipped1 - skipped0;
-    result.drops = drops1 - drops0;
+    // The kernel's own table for the socket; the ring's count from the link
+    // (its socket's filter drops every datagram there by design).
+    result.drops = path == DataLinkUDP::ReceptionPath::RING ? linkDrops1 - linkDrops0 : drops1 - drops0;
+    result.linkDrops = linkDrops1 - linkDrops0;
     result.resendRequests = stats1.resendRequests - stats0.resendRequests;
     result.sent = stats1.imagesSent - stats0.imagesSent;
     result.seconds = std::chrono::duration<double>(t1 - t0).count();
@@ -471,8 +477,10 @@ int main(int argc, char** argv) {
           if (image > 0 && lib[q].ran && lib[q].completed > 0 && lib[q].cpu > 0)
             overLibrary[p][q].push_back(image / (lib[q].cpu / lib[q].completed));
         lost[p] += ours.lost + ours.corrupt;
-        // On the ring path the socket's filter drops every datagram.
-        const std::string drops = p == 0 ? "-" : std::to_string(ours.drops);
+        const std::string drops = std::to_string(ours.drops);
+        if (p == 1 && ours.linkDrops != ours.drops)
+          std::printf("%-4u %-13s %3d note: the link counted %llu drops\n", payload, "ours-socket", run,
+                      static_cast<unsigned long long>(ours.linkDrops));
         std::printf(
             "%-4u %-13s %3d %6llu %5llu %7llu %6llu %6llu %5s %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
             "%6.2f\n",

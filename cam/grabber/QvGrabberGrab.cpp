@@ -76,6 +76,8 @@ uint32_t QvGrabber::Grab(const QvChannel& channel, uint8_t* buffer, uint32_t siz
     } else {
       r = m_device->ReceiveData(channel, buffer, size, event, shared, nullptr, receptionFlags, setting);
     }
+    // What the host dropped of the stream so far, as images are asked for.
+    monitor.SetDroppedPackets(m_device->GetDroppedPackets(channel));
     if (r == QV_RESULT_OK) {
       if (flags & FLAG_NO_WAIT) return QV_RESULT_OK;
       r = event->WaitUntilSignaled();

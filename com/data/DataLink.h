@@ -43,6 +43,10 @@ class DataLink {
   // Which way the images come in, as the log says it (empty where there is
   // one way only).
   virtual std::string GetReceptionPathText() const { return {}; }
+  // Datagrams of this channel the host dropped before the link could take
+  // them (a socket buffer or packet ring that ran over) since it was
+  // connected; 0 where the link cannot tell.
+  virtual uint64_t GetDroppedPackets() const { return 0; }
 
   uint32_t GetChannelID() const { return m_channelId; }
   bool IsConnected() const { return m_connected.load(); }

@@ -1,6 +1,7 @@
 #include "DataLinkUDP.h"
 
 #include <linux/filter.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -62,6 +63,38 @@ std::string DataLinkUDP::GetReceptionPathText() const {
   if (!m_ringRefusal.empty()) return text + " (no packet ring: " + m_ringRefusal + ")";
   if (!m_multicast.empty()) return text + " (multicast)";
   return text + (g_ringAllowed ? "" : " (packet rings not allowed)");
+}
+
+void DataLinkUDP::SizeSocketBuffer(uint32_t imageSize) {
+  const uint64_t wanted =
+      std::clamp<uint64_t>(uint64_t{imageSize} * MAX_OUTSTANDING, SOCKET_BUFFER_SIZE, MAX_SOCKET_BUFFER_SIZE);
+  const int socket = m_link.NativeSocket();
+  if (socket < 0 || wanted <= m_socketBufferAsked) return;
+  m_socketBufferAsked = static_cast<uint32_t>(wanted);
+  // A stock system caps SO_RCVBUF at its limit (net.core.rmem_max, often
+  // about 208 KB): a process that may (CAP_NET_ADMIN) goes beyond it.
+  int value = static_cast<int>(wanted);
+  if (::setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) != 0)
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, sizeof value);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
+    m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+}
+
+uint64_t DataLinkUDP::GetDroppedPackets() const {
+  GateHold hold(const_cast<QvGate&>(m_gate));
+  if (m_useRing) return const_cast<PacketRing&>(m_ring).Dropped();
+  // On the socket path the kernel's count of the socket's drops (the socket
+  // is new at each Connect). On the ring path the socket's filter drops
+  // every datagram by design: those are not counted.
+  uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t length = sizeof info;
+  const int socket = m_link.NativeSocket();
+  if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, info, &length) != 0 ||
+      length <= SK_MEMINFO_DROPS * sizeof(uint32_t))
+    return 0;
+  return info[SK_MEMINFO_DROPS];
 }
 
 void DataLinkUDP::OpenRing() {
@@ -156,10 +189,8 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
   if (!IsRunning()) StartThread();
   uint16_t localPort = MulticastLocalPort(m_multicast, m_channelId);
   m_link.Connect(adapter, address, static_cast<uint16_t>(DATA_PORT_BASE + m_channelId), SOCKET_BUFFER_SIZE, localPort);
-  int granted = 0;
-  socklen_t length = sizeof granted;
-  if (::getsockopt(m_link.NativeSocket(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
-    m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+  m_socketBufferAsked = 0;
+  SizeSocketBuffer(0);
   std::string path;
   {
     QvGateHold hold(m_gate);
@@ -167,6 +198,9 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
     m_heldBytes = 0;
     if (granted > 0) m_heldLimit = static_cast<size_t>(granted);
     OpenRing();
+    // A resent packet may wait in the ring's open block for its retire
+    // time-out before this thread sees it: no repeat before then.
+    m_receiver.SetResendWait(DataReceiver::RESEND_WAIT + (m_useRing ? PacketRing::RETIRE_MS : 0));
     path = GetReceptionPathText();
   }
   // The log says which path runs.
@@ -193,6 +227,7 @@ uint32_t DataLinkUDP::ReceiveImage(void* buffer, uint32_t size, QvResultEvent* e
   {
     QvGateHold hold(m_gate);
     uint8_t* memory = static_cast<uint8_t*>(buffer);
+    if (!m_useRing) SizeSocketBuffer(size);
     if (noResend) {
       DataReceiverSetting s = setting ? *setting : DataReceiverSetting::Default(passBadImages);
       s.flags &= ~DataReceiverSetting::FLAG_RESEND;

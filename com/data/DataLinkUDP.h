@@ -37,6 +37,9 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
  public:
   static constexpr uint32_t RECEIVE_BUFFER_SIZE = 16384;
   static constexpr uint32_t SOCKET_BUFFER_SIZE = 0x200000;
+  // The socket buffer is sized for the stream: room for the images of every
+  // armed reception (at least the 2 MB above), up to 64 MiB.
+  static constexpr uint32_t MAX_SOCKET_BUFFER_SIZE = 64u << 20;
   static constexpr uint32_t MAX_RECEIVE_WAIT = 250;
   static constexpr uint32_t MAX_OUTSTANDING = DataReceiver::MAX_REQUESTS;
   // Datagrams taken from the socket with one system call.
@@ -87,6 +90,10 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // The path chosen at the last Connect, and why the ring was not taken, as
   // the log line says it.
   std::string GetReceptionPathText() const override;
+  // The socket's drops on the socket path, the ring's on the ring path.
+  uint64_t GetDroppedPackets() const override;
+  // The receive buffer the socket path asked for last (bytes).
+  uint32_t GetSocketBufferAsked() const { return m_socketBufferAsked.load(); }
   // Whether links connected from now on may take the ring (default true);
   // false keeps them on the socket.
   static void AllowRing(bool allowed);
@@ -107,6 +114,12 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // What may gather between two batches: a share of the socket buffer the
   // system really gave (it may cap the 2 MB asked for), read at Connect.
   std::atomic<uint32_t> m_gatherBytes{GATHER_BYTES};
+  std::atomic<uint32_t> m_socketBufferAsked{0};
+  // Asks for a socket buffer that holds MAX_OUTSTANDING images of
+  // `imageSize` (when that is more than asked so far), beyond the system's
+  // limit where the process may, and sets the gather bound from what was
+  // granted.
+  void SizeSocketBuffer(uint32_t imageSize);
   // The packet ring, used by the reception thread under the gate.
   PacketRing m_ring;
   std::atomic<bool> m_useRing{false};

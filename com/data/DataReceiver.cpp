@@ -65,7 +65,7 @@ void DataReceiver::AddRequest(DriverSharedMemory* record, uint8_t* buffer, uint3
   }
   r.firstPacketTimer.SetDuration(firstPacket);
   r.packetTimer.SetDuration(packetTimeout);
-  r.resendTimer.SetDuration(std::min(RESEND_WAIT, packetTimeout));
+  r.resendTimer.SetDuration(std::min(m_resendWait, packetTimeout));
   r.requestTimer.SetDuration(m_requestTimeout);
 
   if (setting) {

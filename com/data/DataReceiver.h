@@ -50,6 +50,10 @@ class DataReceiver {
 
   void SetFirstPacketTimeout(uint32_t ms) { m_firstPacketTimeout = ms; }
   void SetPacketTimeout(uint32_t ms) { m_packetTimeout = ms; }
+  // How long a resend request waits for its packets before it is repeated
+  // (RESEND_WAIT by default): a link that sees datagrams later than they
+  // arrive waits that much longer. For receptions added from now on.
+  void SetResendWait(uint32_t ms) { m_resendWait = ms; }
   void SetRequestTimeout(uint32_t ms) { m_requestTimeout = ms; }
   void SetRetryEngine(RetryEngine* engine);
   // The clock of every timer (tests run a clock of their own).
@@ -177,6 +181,7 @@ class DataReceiver {
   uint32_t m_activeCount = 0;
   uint32_t m_firstPacketTimeout = 0;
   uint32_t m_packetTimeout = 500;
+  uint32_t m_resendWait = RESEND_WAIT;
   uint32_t m_requestTimeout = 60000;
   Request m_storage0, m_storage1, m_storage2, m_storage3;
 };

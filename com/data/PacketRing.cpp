@@ -107,6 +107,7 @@ bool PacketRing::Open(uint32_t localAddress, uint32_t sourceAddress, uint16_t so
   block_ = 0;
   left_ = 0;
   reading_ = false;
+  dropped_ = 0;
   return true;
 }
 
@@ -176,4 +177,11 @@ void PacketRing::Drain() {
   uint32_t size = 0;
   while (Take(data, size)) {
   }
+}
+
+uint64_t PacketRing::Dropped() {
+  tpacket_stats_v3 stats{};
+  socklen_t length = sizeof stats;
+  if (fd_ >= 0 && ::getsockopt(fd_, SOL_PACKET, PACKET_STATISTICS, &stats, &length) == 0) dropped_ += stats.tp_drops;
+  return dropped_;
 }

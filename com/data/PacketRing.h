@@ -4,7 +4,7 @@
 // to one interface and filtered in the kernel, so that only the UDP datagrams
 // of one data channel (its source address and port, and the local port they
 // go to) reach it. The kernel fills whole blocks and hands each over when it
-// is full or after a short retire time-out; Take walks the retired blocks
+// is full or after a retire time-out; Take walks the retired blocks
 // datagram by datagram and gives each block back once it has been read.
 // Opening needs CAP_NET_RAW: without it Open fails and the caller receives
 // on its UDP socket instead. One thread uses a ring (the link's reception
@@ -16,20 +16,24 @@
 
 class PacketRing {
  public:
-  static constexpr uint32_t BLOCK_SIZE = 1u << 18;
-  static constexpr uint32_t BLOCK_COUNT = 64;
+  // A block is handed over when it is full: while images stream, the
+  // reading thread wakes once per block, not on a clock. A block of 1 MiB
+  // fills in about 8.4 ms at gigabit line rate (an image of 1 MiB a block);
+  // with blocks of 256 KiB and a 1 ms time-out the thread woke about a
+  // thousand times a second for blocks a quarter full, and waking and
+  // polling cost it as much as placing the datagrams did.
+  static constexpr uint32_t BLOCK_SIZE = 1u << 20;
+  // 16 MiB in all: a reading thread that was held up has about 130 ms of a
+  // stream at line rate before the kernel drops datagrams.
+  static constexpr uint32_t BLOCK_COUNT = 16;
   static constexpr uint32_t FRAME_SIZE = 2048;
-  // A block is handed over after at most 1 ms: the end of an image sits in a
-  // block that does not fill, and waits that long before the reading thread
-  // sees it. A longer time-out rounds the arrival of every image up to
-  // the retire timer's ticks (with 4 ms, images streamed back to back came
-  // 8 or 12 ms apart, never between). The reading thread wakes
-  // up to 1000 times a second while images stream. A slow stream hands over
-  // a block each millisecond however little it holds: 64 blocks keep 64 ms
-  // of it for a reading thread that was held up (a block of 256 KiB fills in
-  // about 2 ms at gigabit rate), in the same 16 MiB.
-  static constexpr uint32_t RETIRE_MS = 1;
-
+  // The block that holds the end of an image is handed over by the first
+  // datagram of a later image that no longer fits, or, when no image follows
+  // soon (a slow stream, a single image), by the retire time-out. It is
+  // just below a full block's fill time at line rate, so that blocks of a
+  // stream at that rate are mostly handed over full and an image that is
+  // the last for a while waits at most that long.
+  static constexpr uint32_t RETIRE_MS = 8;
   PacketRing() = default;
   ~PacketRing();
   PacketRing(const PacketRing&) = delete;
@@ -55,6 +59,9 @@ class PacketRing {
   bool Wait(uint32_t ms);
   // Drops every datagram that waits.
   void Drain();
+  // Datagrams of the channel the kernel dropped since the ring was opened,
+  // because no block was free for them (the reading thread fell behind).
+  uint64_t Dropped();
 
  private:
   bool Fail(std::string* error, const char* what);
@@ -70,4 +77,5 @@ class PacketRing {
   uint32_t left_ = 0;              // datagrams of it not read yet
   const uint8_t* next_ = nullptr;  // the next frame header in it
   bool reading_ = false;
+  uint64_t dropped_ = 0;           // the kernel's counts, which it clears on reading
 };

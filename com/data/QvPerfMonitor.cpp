@@ -46,6 +46,8 @@ void QvPerfMonitor::Reset() {
   m_imageCount.store(0);
   m_startTime = m_stopTime = Now();
   m_stamps.clear();
+  m_dropsSeen = false;
+  m_droppedPackets = m_linkDrops = 0;
 }
 
 void QvPerfMonitor::AddImage(bool good) {
@@ -77,6 +79,20 @@ void QvPerfMonitor::SetReceptionPath(const std::string& text) {
 std::string QvPerfMonitor::GetReceptionPath() const {
   QvGateHold hold(m_gate);
   return m_receptionPath;
+}
+
+void QvPerfMonitor::SetDroppedPackets(uint64_t linkCount) {
+  GateHold hold(m_gate);
+  // The first count after a start is where this run's drops begin; a count
+  // below the last one is a link connected anew, counting from 0.
+  if (m_dropsSeen) m_droppedPackets += linkCount >= m_linkDrops ? linkCount - m_linkDrops : linkCount;
+  m_linkDrops = linkCount;
+  m_dropsSeen = true;
+}
+
+uint64_t QvPerfMonitor::GetDroppedPackets() const {
+  GateHold hold(m_gate);
+  return m_droppedPackets;
 }
 
 uint32_t QvPerfMonitor::GetWindow() const {

@@ -39,6 +39,11 @@ class QV_EXPORT QvPerfMonitor {
   // when it starts receiving.
   void SetReceptionPath(const std::string& text);
   std::string GetReceptionPath() const;
+  // The data link's count of datagrams the host dropped (its socket buffer
+  // or packet ring ran over), set by the grabber as images are received;
+  // Get gives those dropped since the monitor was started or reset.
+  void SetDroppedPackets(uint64_t linkCount);
+  uint64_t GetDroppedPackets() const;
 
   // The process-wide clock in seconds; tests may put a clock of their own in
   // its place (null restores the real one).
@@ -57,5 +62,8 @@ class QV_EXPORT QvPerfMonitor {
   double m_startTime = 0;
   double m_stopTime = 0;
   std::string m_receptionPath;
+  uint64_t m_droppedPackets = 0;  // since the start
+  uint64_t m_linkDrops = 0;       // the link's count set last
+  bool m_dropsSeen = false;       // a count was set since the start
   mutable QvGate m_gate;
 };

@@ -176,6 +176,9 @@ class QV_EXPORT QvDevice : public QvErrorInterface {
   // Which way the channel's images come in, as its data link's log line says
   // it; empty without a data link.
   std::string GetReceptionPath(const QvChannel& channel) const;
+  // Datagrams of the channel the host dropped before its data link took them
+  // (DataLink::GetDroppedPackets); 0 without a data link.
+  uint64_t GetDroppedPackets(const QvChannel& channel) const;
   uint32_t ReceiveData(const QvChannel& channel, void* buffer, unsigned int size, QvResultEvent* event,
                        DriverSharedMemory* shared, uint32_t* controlWord, uint32_t flags,
                        const DataReceiverSetting* setting);

@@ -59,6 +59,16 @@ std::string QvDevice::GetReceptionPath(const QvChannel& channel) const {
   }
 }
 
+uint64_t QvDevice::GetDroppedPackets(const QvChannel& channel) const {
+  const unsigned short id = channel.GetID();
+  if (m_commandOnly || m_dataLinks == nullptr || id >= GetChannelCount()) return 0;
+  try {
+    return m_dataLinks->GetLink(id, false)->GetDroppedPackets();
+  } catch (...) {
+    return 0;
+  }
+}
+
 uint32_t QvDevice::FlushData(const QvChannel& channel) {
   const unsigned short id = channel.GetID();
   if (id >= GetChannelCount()) return Fail("Invalid channel", QV_RESULT_INVALID_ARGUMENT, __LINE__);

@@ -104,6 +104,38 @@ TEST_F(PerfMonitorTest, FrameRateOverTheWindowAndTheWindowFollowsIt) {
   EXPECT_EQ(monitor.GetBadImageCount(), 0u);
 }
 
+TEST_F(PerfMonitorTest, DroppedPacketsCountFromTheStartAcrossANewLink) {
+  // The link's running count as the grabber sets it, and what the monitor
+  // gives after each step.
+  QvPerfMonitor monitor;
+  monitor.StartContinuous();
+  EXPECT_EQ(monitor.GetDroppedPackets(), 0u);
+  struct Step {
+    uint64_t linkCount;
+    uint64_t expected;
+  };
+  const Step steps[] = {
+      {40, 0},   // dropped before this run started
+      {40, 0},   // nothing new
+      {47, 7},   // 7 dropped
+      {3, 10},   // a link connected anew counts from 0: 3 more
+      {5, 12},
+  };
+  for (const Step& s : steps) {
+    monitor.SetDroppedPackets(s.linkCount);
+    EXPECT_EQ(monitor.GetDroppedPackets(), s.expected) << s.linkCount;
+  }
+  // A new run counts its own.
+  monitor.StartContinuous();
+  EXPECT_EQ(monitor.GetDroppedPackets(), 0u);
+  monitor.SetDroppedPackets(9);
+  monitor.SetDroppedPackets(11);
+  EXPECT_EQ(monitor.GetDroppedPackets(), 2u);
+  monitor.Reset();
+  monitor.SetDroppedPackets(20);
+  EXPECT_EQ(monitor.GetDroppedPackets(), 0u);
+}
+
 TEST_F(PerfMonitorTest, OneStampAndAFastRate) {
   QvPerfMonitor monitor;
   monitor.StartContinuous();

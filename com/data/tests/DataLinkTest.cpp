@@ -67,6 +67,19 @@ Thrown Catch(F f) {
 }
 
 // Control word for `count` images, with request id 0x1234.
+// What the system grants a socket that asks for `size` bytes of receive
+// buffer as the data link asks (beyond the system's limit where it may).
+uint32_t Granted(uint32_t size) {
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  int asked = static_cast<int>(size), granted = 0;
+  socklen_t length = sizeof granted;
+  if (::setsockopt(probe, SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof asked) != 0)
+    ::setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
+  ::getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+  ::close(probe);
+  return static_cast<uint32_t>(granted);
+}
+
 Bytes ControlPacket(uint32_t word) {
   return {0x09,
           0x01,
@@ -212,16 +225,60 @@ TEST_P(DataLinkUDPTest, ReceptionRefusedUntilTheResetFlagIsCleared) {
 }
 
 TEST_P(DataLinkUDPTest, TheGatherBoundFollowsTheSocketBufferTheSystemGranted) {
-  // What the system grants for the 2 MB asked (capped by its limit, with its
-  // own bookkeeping added) decides how much may gather between two batches.
-  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-  int asked = static_cast<int>(DataLinkUDP::SOCKET_BUFFER_SIZE), granted = 0;
-  socklen_t length = sizeof granted;
-  ASSERT_EQ(::setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked), 0);
-  ASSERT_EQ(::getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &granted, &length), 0);
-  ::close(probe);
+  // What the system grants for the 2 MB asked (capped by its limit unless
+  // the process may go beyond it, with its own bookkeeping added) decides
+  // how much may gather between two batches.
   Start("127.0.16.30");
-  EXPECT_EQ(link->GetGatherBytes(), std::max<uint32_t>(static_cast<uint32_t>(granted) / 8, 16384));
+  EXPECT_EQ(link->GetSocketBufferAsked(), DataLinkUDP::SOCKET_BUFFER_SIZE);
+  EXPECT_EQ(link->GetGatherBytes(), std::max<uint32_t>(Granted(DataLinkUDP::SOCKET_BUFFER_SIZE) / 8, 16384));
+}
+
+TEST_P(DataLinkUDPTest, TheSocketBufferIsSizedForTheStream) {
+  // Room for the images of the four receptions armed: 4 x 3 MiB, asked for
+  // when an image that size is; smaller images ask for no less; the ring
+  // path, whose socket queues nothing, asks for no more than at Connect.
+  constexpr uint32_t kSize = 3u << 20;
+  Start("127.0.16.31", kSize);
+  link->ClearResetFlag();
+  std::vector<uint8_t> image(kSize);
+  QvResultEvent done(false, false);
+  link->ReceiveImage(image.data(), kSize, &done, nullptr, false, false, nullptr);
+  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
+  const uint32_t asked = ring ? DataLinkUDP::SOCKET_BUFFER_SIZE : 4 * kSize;
+  EXPECT_EQ(link->GetSocketBufferAsked(), asked);
+  EXPECT_EQ(link->GetGatherBytes(), std::max<uint32_t>(Granted(asked) / 8, 16384));
+  QvResultEvent small(false, false);
+  link->ReceiveImage(image.data(), 10000, &small, nullptr, false, false, nullptr);
+  EXPECT_EQ(link->GetSocketBufferAsked(), asked);
+  link->AbortReceive();
+  done.WaitUntilSignaled(3000);
+  small.WaitUntilSignaled(3000);
+}
+
+TEST_P(DataLinkUDPTest, DatagramsTheHostDroppedAreCounted) {
+  // One image armed and received, then a stream that no reception takes:
+  // the socket buffer (socket path) or the ring (ring path) runs over and
+  // the link counts what the kernel dropped. 1 MiB images.
+  constexpr uint32_t kSize = 1u << 20;
+  Start("127.0.16.32", kSize);
+  link->ClearResetFlag();
+  std::vector<uint8_t> image(kSize);
+  QvResultEvent done(false, false);
+  link->ReceiveImage(image.data(), kSize, &done, nullptr, false, false, nullptr);
+  link->SendData(ControlPacket(1).data(), 14);
+  ASSERT_EQ(done.WaitUntilSignaled(5000), QV_RESULT_OK);
+  EXPECT_EQ(link->GetDroppedPackets(), 0u);
+  // More than the ring's 16 MiB and the socket buffer granted, with nothing
+  // reading them.
+  const uint32_t images = std::max<uint32_t>(24, Granted(4 * kSize) / kSize + 4);
+  link->SendData(ControlPacket(nvi::kControlContinuous).data(), 14);
+  ASSERT_TRUE(channel->WaitForImages(1 + images, 20000));
+  link->SendData(ControlPacket(0).data(), 14);
+  ASSERT_TRUE(channel->WaitIdle(5000));
+  const uint64_t dropped = link->GetDroppedPackets();
+  EXPECT_GT(dropped, 0u);
+  EXPECT_LE(dropped, channel->Stats().packetsSent);
+  EXPECT_EQ(link->GetDroppedPackets(), dropped) << "counted once";
 }
 
 TEST_P(DataLinkUDPTest, DroppedPacketIsAskedForAndTheImageArrivesWhole) {

@@ -2,7 +2,8 @@
 // address and port, to the link's port) reach it, whole and in order; the
 // other channel of the same device and another device are filtered out in
 // the kernel; without CAP_NET_RAW it cannot be opened. Devices on
-// 127.0.122.1 and 127.0.122.2.
+// 127.0.122.1 and 127.0.122.2. A slow stream and a stream of many blocks
+// from 127.0.123.1.
 
 #include <arpa/inet.h>
 #include <linux/capability.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -95,6 +97,87 @@ TEST(PacketRing, OnlyTheChannelsDatagramsReachTheRing) {
   uint32_t size = 0;
   EXPECT_FALSE(ring.Take(data, size)) << "nothing else came";
   for (int s : {link, channel, otherChannel, otherDevice, stranger}) ::close(s);
+}
+
+// Takes what the ring hands over until `count` datagrams came (or the ring
+// has handed over nothing for a long while), checking each one's number.
+int TakeNumbered(PacketRing& ring, int first, int count) {
+  int got = 0;
+  for (int idle = 0; idle < 100 && got < count; ++idle) {
+    if (!ring.Wait(50)) return got;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    while (ring.Take(data, size)) {
+      EXPECT_EQ(size, 1440u);
+      const int number = data[0] | data[1] << 8;
+      EXPECT_EQ(number, (first + got) & 0xFFFF);
+      ++got;
+      idle = 0;
+    }
+  }
+  return got;
+}
+
+std::vector<uint8_t> Numbered(int number) {
+  std::vector<uint8_t> bytes(1440, 0x5A);
+  bytes[0] = static_cast<uint8_t>(number);
+  bytes[1] = static_cast<uint8_t>(number >> 8);
+  return bytes;
+}
+
+// A slow stream: each image (a few datagrams, far less than a block) is sent
+// only once the ring has handed over the one before, so nothing behind an
+// image's end pushes its block out: the ring must hand over the block that
+// holds it by itself. Every image comes whole before the next one starts.
+TEST(PacketRing, ASlowStreamsBlockIsHandedOverBeforeTheNextImageStarts) {
+  if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
+  const int link = Bound("127.0.0.1", 0);
+  const int device = Bound("127.0.123.1", 20202);
+  PacketRing ring;
+  std::string error;
+  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.123.1"), 20202, PortOf(link), &error)) << error;
+  constexpr int kImages = 12, kPerImage = 3;
+  int whole = 0;
+  for (int image = 0; image < kImages; ++image) {
+    for (int i = 0; i < kPerImage; ++i) SendTo(device, PortOf(link), Numbered(image * kPerImage + i));
+    const int got = TakeNumbered(ring, image * kPerImage, kPerImage);
+    ASSERT_EQ(got, kPerImage) << "image " << image << " was not handed over before the next one was sent";
+    ++whole;
+  }
+  EXPECT_EQ(whole, kImages);
+  EXPECT_EQ(ring.Dropped(), 0u);
+  for (int s : {link, device}) ::close(s);
+}
+
+// A stream of more datagrams than the ring holds at once, taken as it
+// comes: every block is handed over, read and given back, the ring goes
+// round more than once, and nothing is lost or out of order.
+TEST(PacketRing, AStreamGoesRoundTheRingWholeAndInOrder) {
+  if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
+  const int link = Bound("127.0.0.1", 0);
+  const int device = Bound("127.0.123.1", 20203);
+  PacketRing ring;
+  std::string error;
+  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.123.1"), 20203, PortOf(link), &error)) << error;
+  // About 1.25 ring sizes, in bursts of about half a block.
+  const int total = static_cast<int>(PacketRing::BLOCK_SIZE / 1536 * PacketRing::BLOCK_COUNT * 5 / 4);
+  const int burst = static_cast<int>(PacketRing::BLOCK_SIZE / 1536 / 2);
+  int sent = 0, got = 0;
+  while (sent < total) {
+    const int n = std::min(burst, total - sent);
+    for (int i = 0; i < n; ++i) SendTo(device, PortOf(link), Numbered(sent + i));
+    sent += n;
+    // Every burst before this one has been handed over (a full block, or
+    // the rest of one by the time-out) before more is sent, so that the
+    // loopback interface's own backlog never runs over on a busy machine.
+    const int before = sent - n;
+    if (before > got) got += TakeNumbered(ring, got, before - got);
+    ASSERT_GE(got, before) << "datagrams sent before the last burst were not handed over";
+  }
+  got += TakeNumbered(ring, got, total - got);
+  EXPECT_EQ(got, total);
+  EXPECT_EQ(ring.Dropped(), 0u);
+  for (int s : {link, device}) ::close(s);
 }
 
 // In a process of its own: CAP_NET_RAW out of the effective set, then an

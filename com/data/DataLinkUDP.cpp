@@ -78,12 +78,16 @@ void DataLinkUDP::SizeSocketBuffer(uint32_t imageSize) {
     ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, sizeof value);
   int granted = 0;
   socklen_t length = sizeof granted;
-  if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted > 0)
-    m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+  if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0 || granted <= 0) return;
+  m_gatherBytes = std::max<uint32_t>(static_cast<uint32_t>(granted) / GATHER_SHARE, RECEIVE_BUFFER_SIZE);
+  // Datagrams held for receptions armed later take no more than the socket
+  // buffer the system granted would have held.
+  QvGateHold hold(m_gate);
+  m_heldLimit = static_cast<size_t>(granted);
 }
 
 uint64_t DataLinkUDP::GetDroppedPackets() const {
-  GateHold hold(const_cast<QvGate&>(m_gate));
+  QvGateHold hold(const_cast<QvGate&>(m_gate));
   if (m_useRing) return const_cast<PacketRing&>(m_ring).Dropped();
   // On the socket path the kernel's count of the socket's drops (the socket
   // is new at each Connect). On the ring path the socket's filter drops
@@ -196,7 +200,6 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
     QvGateHold hold(m_gate);
     m_held.clear();
     m_heldBytes = 0;
-    if (granted > 0) m_heldLimit = static_cast<size_t>(granted);
     OpenRing();
     // A resent packet may wait in the ring's open block for its retire
     // time-out before this thread sees it: no repeat before then.

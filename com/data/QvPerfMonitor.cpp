@@ -82,7 +82,7 @@ std::string QvPerfMonitor::GetReceptionPath() const {
 }
 
 void QvPerfMonitor::SetDroppedPackets(uint64_t linkCount) {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   // The first count after a start is where this run's drops begin; a count
   // below the last one is a link connected anew, counting from 0.
   if (m_dropsSeen) m_droppedPackets += linkCount >= m_linkDrops ? linkCount - m_linkDrops : linkCount;
@@ -91,7 +91,7 @@ void QvPerfMonitor::SetDroppedPackets(uint64_t linkCount) {
 }
 
 uint64_t QvPerfMonitor::GetDroppedPackets() const {
-  GateHold hold(m_gate);
+  QvGateHold hold(m_gate);
   return m_droppedPackets;
 }
 

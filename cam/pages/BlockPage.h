@@ -21,6 +21,8 @@ struct BlockField {
   Value Page::*value;
   Field Record::*field;
 };
+template <typename Page, typename Value, typename Record, typename Field>
+BlockField(Value Page::*, Field Record::*) -> BlockField<Page, Value, Record, Field>;
 
 template <typename Record>
 class BlockPage : public QvPropertyPage {

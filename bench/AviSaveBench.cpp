@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ extern "C" {
 }
 
 #include "Avi2Lib.h"
+#include "BenchHarness.h"
 #include "CompressorList.h"
 
 namespace {
@@ -298,15 +300,6 @@ bool Checked(const Case& c, const std::vector<Picture>& pictures, int frames, co
   return true;
 }
 
-struct Stats {
-  double min, median, max;
-};
-Stats Of(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
-}
-
-
 // In a fresh process: the CPU milliseconds of a movie's first open and
 // close (-1 when it fails), ours or libavformat's directly; for ours also
 // those of the compressor lookup alone, the first thing the open does.
@@ -374,12 +367,6 @@ double FirstOpenInChild(bool ours, const std::string& handler, const fs::path& f
   return whole;
 }
 
-void PrintRow(const char* name, const char* what, const Stats& ours, const Stats& peer, const char* peerName,
-              const char* goal) {
-  std::printf("%-24s %s ours %.2f/%.2f/%.2f | %s %.2f/%.2f/%.2f | ratio %.3f x (%s)\n", name, what, ours.min,
-              ours.median, ours.max, peerName, peer.min, peer.median, peer.max, ours.median / peer.median, goal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,62 +396,78 @@ int main(int argc, char** argv) {
     const Case& c = row.c;
     if (std::string(c.name).rfind(only, 0) != 0) continue;
     std::vector<Picture> pictures{MakePicture(c.bits, 1), MakePicture(c.bits, 2), MakePicture(c.bits, 3)};
-    std::vector<double> oursFps, peerFps, oursCpu, peerCpu, oursSize, peerSize;
     const fs::path oursFile = folder / "ours.avi";
     const fs::path peerFile = folder / "peer.avi";
-    for (int round = 0; round < kRounds; ++round) {
-      const Sample ours = Ours(c, pictures, frames, oursFile);
-      const Sample peer = row.direct ? Direct(c, pictures, frames, peerFile) : Peer(c, pictures, frames, peerFile);
-      if (ours.framesPerSecond <= 0 || peer.framesPerSecond <= 0) {
-        std::printf("%s: a writer failed\n", c.name);
-        ok = false;
-        break;
-      }
-      if (round == 0) {
-        const bool oursRight = Checked(c, pictures, frames, oursFile, true);
-        const bool peerRight = Checked(c, pictures, frames, peerFile, row.direct);
-        if (!oursRight || !peerRight) {
-          std::printf("%s: MISMATCH in the decoded frames of %s\n", c.name,
-                      !oursRight ? (peerRight ? "ours" : "both") : row.direct ? "libavformat's" : "ffmpeg's");
-          ok = false;
-        }
-      }
-      oursFps.push_back(ours.framesPerSecond);
-      peerFps.push_back(peer.framesPerSecond);
-      oursCpu.push_back(ours.cpuMsPerFrame);
-      peerCpu.push_back(peer.cpuMsPerFrame);
-      oursSize.push_back(static_cast<double>(fs::file_size(oursFile)) / frames / 1000);
-      peerSize.push_back(static_cast<double>(fs::file_size(peerFile)) / frames / 1000);
-    }
-    if (oursFps.empty()) continue;
     const char* peerName = row.direct ? "libavformat" : "ffmpeg";
-    PrintRow(c.name, "frames/s   ", Of(oursFps), Of(peerFps), peerName, "rate");
-    PrintRow(c.name, "CPU ms/frame", Of(oursCpu), Of(peerCpu), peerName, row.direct ? "goal <= 1.1" : "CPU");
-    if (!row.direct) PrintRow(c.name, "KB per frame", Of(oursSize), Of(peerSize), peerName, "goal <= 1.05");
+    // A run's frames/s, CPU per frame and file size per frame.
+    auto side = [&](std::function<Sample()> write, const fs::path& file) {
+      return [write = std::move(write), &file, frames](bench::Sample& sample) {
+        const Sample s = write();
+        if (s.framesPerSecond <= 0) return false;
+        sample.Set("frames/s", s.framesPerSecond);
+        sample.Set("CPU ms/frame", s.cpuMsPerFrame);
+        sample.Set("KB/frame", static_cast<double>(fs::file_size(file)) / frames / 1000);
+        return true;
+      };
+    };
+    bench::Rounds r(kRounds);
+    const size_t ours = r.Side("ours", side([&] { return Ours(c, pictures, frames, oursFile); }, oursFile));
+    const size_t peer = r.Side(peerName, side(
+                                             [&] {
+                                               return row.direct ? Direct(c, pictures, frames, peerFile)
+                                                                 : Peer(c, pictures, frames, peerFile);
+                                             },
+                                             peerFile));
+    // The files of the first round decoded and compared.
+    r.Check([&](int round) {
+      if (round != 0) return true;
+      const bool oursRight = Checked(c, pictures, frames, oursFile, true);
+      const bool peerRight = Checked(c, pictures, frames, peerFile, row.direct);
+      if (!oursRight || !peerRight)
+        std::printf("%s: MISMATCH in the decoded frames of %s\n", c.name,
+                    !oursRight ? (peerRight ? "ours" : "both") : row.direct ? "libavformat's" : "ffmpeg's");
+      return oursRight && peerRight;
+    });
+    if (!r.Go()) {
+      std::printf("%s: a writer failed or its frames are wrong\n", c.name);
+      ok = false;
+    }
+    bench::Heading("%s (goal: %s)", c.name, row.direct ? "CPU ms/frame ratio <= 1.1" : "KB/frame ratio <= 1.05");
+    r.PrintSides();
+    r.PrintRatio(ours, peer, "frames/s");
+    r.PrintRatio(ours, peer, "CPU ms/frame");
+    if (!row.direct) r.PrintRatio(ours, peer, "KB/frame");
     fs::remove(oursFile);
     fs::remove(peerFile);
   }
   // The first open, each measurement in a process of its own, interleaved.
   for (const char* handler : {"DIB ", "MJPG"}) {
     if (!only.empty() && std::string("first open ").rfind(only, 0) != 0) continue;
-    std::vector<double> ours, direct, lookups;
-    for (int round = 0; round < kRounds; ++round) {
+    const fs::path file = folder / "first.avi";
+    bench::Rounds r(kRounds);
+    const size_t ours = r.Side("ours", [&](bench::Sample& sample) {
       double lookup = 0;
-      ours.push_back(FirstOpenInChild(true, handler, folder / "first.avi", &lookup));
-      lookups.push_back(lookup);
-      direct.push_back(FirstOpenInChild(false, handler, folder / "first.avi", &lookup));
-    }
-    fs::remove(folder / "first.avi");
-    if (*std::min_element(ours.begin(), ours.end()) < 0 || *std::min_element(direct.begin(), direct.end()) < 0) {
+      const double whole = FirstOpenInChild(true, handler, file, &lookup);
+      sample.Set("CPU ms", whole);
+      sample.Set("CPU ms of the compressor lookup", lookup);
+      return whole >= 0;
+    });
+    const size_t direct = r.Side("libavformat", [&](bench::Sample& sample) {
+      double lookup = 0;
+      const double whole = FirstOpenInChild(false, handler, file, &lookup);
+      sample.Set("CPU ms", whole);
+      return whole >= 0;
+    });
+    const bool ran = r.Go();
+    fs::remove(file);
+    if (!ran) {
       std::printf("first open %s: a process failed\n", handler);
       ok = false;
       continue;
     }
-    const std::string name = std::string("first open ") + handler;
-    PrintRow(name.c_str(), "CPU ms      ", Of(ours), Of(direct), "libavformat", "goal: ours <= 20 ms");
-    const Stats lookup = Of(lookups);
-    std::printf("%-24s of it the compressor lookup %.2f/%.2f/%.2f ms\n", name.c_str(), lookup.min, lookup.median,
-                lookup.max);
+    bench::Heading("first open %s (goal: ours <= 20 ms)", handler);
+    r.PrintSides();
+    r.PrintRatio(ours, direct, "CPU ms");
   }
   return ok ? 0 : 1;
 }

@@ -2,13 +2,13 @@
 // the same run: for each case OpenCV's conversion whose output matches ours
 // (the mosaic phase and channel order chosen so), checked first: interior
 // pixels within 1 of OpenCV's, else the benchmark fails. Rounds interleave
-// ours, OpenCV and a memcpy of the output bytes (the limit); the figures are
-// medians over the rounds, the ratios taken round by round.
+// ours, OpenCV and a memcpy of the output bytes (the limit), the order
+// rotating; min / median / max of each and of the ratios, taken round by
+// round.
 //
 // Usage: bench_bayer [rounds, default 15]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "DnrBayerFilter.h"
 #include "QvPixelConverter.h"
 #include "QvPixelTypeFactory.h"
@@ -28,20 +29,6 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kPixels = double(kWidth) * kHeight;
-using Clock = std::chrono::steady_clock;
-
-// Seconds per frame of one timing: the frame converted until 0.1 s passed.
-double Time(const std::function<void()>& run) {
-  int count = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++count;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.1);
-  return elapsed / count;
-}
 
 const QvPixelConverter& Converter(uint32_t source, uint32_t destination) {
   if (!QvPixelTypeFactory::HasConverter(QvPixelTypeID(source), QvPixelTypeID(destination))) {
@@ -82,15 +69,10 @@ bool Within1(const T* ours, int oursChannels, const T* theirs, int theirChannels
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int rounds = bench::Argument(argc, argv, 1, 15);
   cv::setNumThreads(1);
   std::mt19937 random(1);
   std::vector<uint8_t> bayer8(size_t{kWidth} * kHeight);
@@ -146,7 +128,7 @@ int main(int argc, char** argv) {
   };
   (void)rgbFromBgr;
 
-  std::printf("%d x %d frames, one thread, %d interleaved rounds; medians\n", kWidth, kHeight, rounds);
+  std::printf("%d x %d frames, one thread, %d interleaved rounds\n", kWidth, kHeight, rounds);
   bool allMatch = true;
   for (Case& c : cases) {
     c.ours();
@@ -159,32 +141,35 @@ int main(int argc, char** argv) {
   }
   if (!allMatch) return 1;
 
-  std::vector<std::vector<double>> oursMpx(cases.size()), cvMpx(cases.size()), copyMpx(cases.size()),
-      ratios(cases.size());
-  for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < cases.size(); ++i) {
-      Case& c = cases[i];
-      const double a = Time(c.ours);
-      const double b = Time(c.opencv);
-      const double m = Time([&] { std::memcpy(limit.data(), source.data(), c.outputBytes); });
-      oursMpx[i].push_back(kPixels / a / 1e6);
-      cvMpx[i].push_back(kPixels / b / 1e6);
-      copyMpx[i].push_back(kPixels / m / 1e6);
-      ratios[i].push_back(b / a);
-    }
-  }
-  std::printf("%-34s %-17s %9s %9s %9s %22s %9s\n", "case", "OpenCV", "ours", "OpenCV", "memcpy",
-              "ours/OpenCV min/med/max", "of memcpy");
+  // Mpixel/s of one timing: the frame converted until 0.1 s passed.
+  auto rate = [](const std::function<void()>& run) {
+    return [run](bench::Sample& sample) {
+      int count = 0;
+      const bench::Stopwatch watch;
+      double elapsed = 0;
+      do {
+        run();
+        ++count;
+        elapsed = watch.Elapsed().wall;
+      } while (elapsed < 0.1);
+      sample.Set("Mpixel/s", kPixels * count / elapsed / 1e6);
+      return true;
+    };
+  };
   bool targetsMet = true;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto& r = ratios[i];
-    const double median = Median(r);
-    std::printf("%-34s %-17s %9.1f %9.1f %9.1f %8.2f %6.2f %6.2f %9.2f\n", cases[i].name.c_str(),
-                cases[i].comparator.c_str(), Median(oursMpx[i]), Median(cvMpx[i]), Median(copyMpx[i]),
-                *std::min_element(r.begin(), r.end()), median, *std::max_element(r.begin(), r.end()),
-                Median(oursMpx[i]) / Median(copyMpx[i]));
-    if (median < 1.0) targetsMet = false;
+  for (const Case& c : cases) {
+    bench::Rounds r(rounds);
+    const size_t ours = r.Side("ours", rate(c.ours));
+    const size_t opencv = r.Side("OpenCV " + c.comparator, rate(c.opencv));
+    const size_t copy = r.Side("memcpy of the output",
+                               rate([&] { std::memcpy(limit.data(), source.data(), c.outputBytes); }));
+    r.Go();
+    bench::Heading("%s", c.name.c_str());
+    r.PrintSides();
+    r.PrintRatio(ours, opencv, "Mpixel/s");
+    r.PrintRatio(ours, copy, "Mpixel/s");
+    if (bench::Ratio(r.Of(ours, "Mpixel/s"), r.Of(opencv, "Mpixel/s")).Spread().median < 1.0) targetsMet = false;
   }
-  std::printf("Mpixel/s; %s\n", targetsMet ? "every case at least as fast as OpenCV" : "targets NOT met");
+  std::printf("%s\n", targetsMet ? "every case at least as fast as OpenCV" : "targets NOT met");
   return targetsMet ? 0 : 1;
 }

@@ -3,16 +3,15 @@
 // that reads the same frames from a FIFO of its own and pushes them, flipped
 // (and widened), in new buffers into "appsrc ! fakesink sync=false" with the
 // same caps. 1280 x 1024 at 8 bits as GRAY8 and as BGRx, 640 x 480 at 24
-// bits as BGRx; the paths interleaved, five rounds; a checksum of every
+// bits as BGRx; the paths interleaved, the order alternating, five rounds; a checksum of every
 // buffer compared between the paths. Prints frames/s and CPU per frame
-// (min/median/max) and the ratio of the medians; fails on a mismatch.
+// (min/median/max) and their ratios round by round; fails on a mismatch.
 //
 //   bench_bmpsource [FRAMES]
 
 #include <fcntl.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHarness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 
@@ -38,12 +38,6 @@ struct Case {
   const char* format;
   int outBytes;
 };
-
-double CpuSeconds() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 std::vector<uint8_t> MakeFrame(const Case& c, int seed) {
   std::vector<uint8_t> frame(static_cast<size_t>(c.bits / 8) * c.width * c.height);
@@ -106,25 +100,26 @@ bool RunToEos(GstElement* pipeline, std::vector<uint64_t>& sums) {
   return ok;
 }
 
-struct Sample {
-  double fps, cpuMs;
-};
+// Frames/s and the process's CPU per frame of a run.
+void Figures(const bench::Span& span, int count, bench::Sample& sample) {
+  sample.Set("frames/s", count / span.wall);
+  sample.Set("CPU ms/frame", span.processCpu * 1000 / count);
+}
 
-Sample Ours(const Case& c, const fs::path& folder, const std::vector<std::vector<uint8_t>>& frames, int count,
-            std::vector<uint64_t>& sums) {
+bool Ours(const Case& c, const fs::path& folder, const std::vector<std::vector<uint8_t>>& frames, int count,
+          std::vector<uint64_t>& sums, bench::Sample& sample) {
   const std::string description = "dnrbmpsource width=" + std::to_string(c.width) +
                                   " height=" + std::to_string(c.height) + " bits-per-pixel=" + std::to_string(c.bits) +
                                   " ! " + Caps(c) + " ! fakesink name=sink sync=false signal-handoffs=true";
   GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
-  const double cpu = CpuSeconds();
-  const auto start = Clock::now();
+  const bench::Stopwatch watch;
   std::thread writer(WriteFrames, folder / "DnrBmpSourcePipe", std::cref(frames), count);
   const bool ok = RunToEos(pipeline, sums);
   writer.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Figures(watch.Elapsed(), count, sample);
   gst_object_unref(pipeline);
   if (!ok) std::fprintf(stderr, "our pipeline did not reach its end\n");
-  return {count / seconds, (CpuSeconds() - cpu) * 1000 / count};
+  return ok;
 }
 
 // The application's own reader: whole frames from the FIFO, flipped into
@@ -168,8 +163,8 @@ void PeerFeed(GstElement* appsrc, const Case& c, const fs::path& fifo) {
   gst_app_src_end_of_stream(GST_APP_SRC(appsrc));
 }
 
-Sample Peer(const Case& c, const fs::path& folder, const std::vector<std::vector<uint8_t>>& frames, int count,
-            std::vector<uint64_t>& sums) {
+bool Peer(const Case& c, const fs::path& folder, const std::vector<std::vector<uint8_t>>& frames, int count,
+          std::vector<uint64_t>& sums, bench::Sample& sample) {
   const fs::path fifo = folder / "PeerPipe";
   ::mkfifo(fifo.c_str(), 0600);
   const std::string description = "appsrc name=src format=time caps=\"" + Caps(c) +
@@ -177,28 +172,17 @@ Sample Peer(const Case& c, const fs::path& folder, const std::vector<std::vector
   GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
   GstElement* appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "src");
   g_object_set(appsrc, "max-bytes", static_cast<guint64>(8) << 20, "block", TRUE, nullptr);
-  const double cpu = CpuSeconds();
-  const auto start = Clock::now();
+  const bench::Stopwatch watch;
   std::thread writer(WriteFrames, fifo, std::cref(frames), count);
   std::thread feeder(PeerFeed, appsrc, std::cref(c), fifo);
   const bool ok = RunToEos(pipeline, sums);
   feeder.join();
   writer.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Figures(watch.Elapsed(), count, sample);
   gst_object_unref(appsrc);
   gst_object_unref(pipeline);
   if (!ok) std::fprintf(stderr, "the peer pipeline did not reach its end\n");
-  return {count / seconds, (CpuSeconds() - cpu) * 1000 / count};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void Print(const char* what, const std::vector<double>& v, const char* unit) {
-  std::printf("  %-18s min %9.2f  median %9.2f  max %9.2f %s\n", what, *std::min_element(v.begin(), v.end()),
-              Median(v), *std::max_element(v.begin(), v.end()), unit);
+  return ok;
 }
 
 }  // namespace
@@ -222,27 +206,28 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     std::vector<std::vector<uint8_t>> frames;
     for (int i = 0; i < 4; ++i) frames.push_back(MakeFrame(c, i));
-    std::vector<double> oursFps, oursCpu, peerFps, peerCpu;
-    for (int round = 0; round < kRounds; ++round) {
-      std::vector<uint64_t> a, b;
-      const Sample ours = Ours(c, folder, frames, count, a);
-      const Sample peer = Peer(c, folder, frames, count, b);
-      if (a != b || a.size() != static_cast<size_t>(count)) {
-        std::fprintf(stderr, "%dx%d %d -> %s: %zu and %zu buffers, checksums %s\n", c.width, c.height, c.bits,
-                     c.format, a.size(), b.size(), a == b ? "equal" : "differ");
-        mismatch = true;
-      }
-      oursFps.push_back(ours.fps), oursCpu.push_back(ours.cpuMs);
-      peerFps.push_back(peer.fps), peerCpu.push_back(peer.cpuMs);
-    }
-    std::printf("%d x %d, %d-bit pipe as %s, %d frames x %d rounds\n", c.width, c.height, c.bits, c.format, count,
-                kRounds);
-    Print("dnrbmpsource", oursFps, "frames/s");
-    Print("appsrc peer", peerFps, "frames/s");
-    Print("dnrbmpsource CPU", oursCpu, "ms/frame");
-    Print("appsrc peer CPU", peerCpu, "ms/frame");
-    std::printf("  ratio (medians): frames/s %.2fx, CPU per frame %.2fx\n", Median(oursFps) / Median(peerFps),
-                Median(oursCpu) / Median(peerCpu));
+    std::vector<uint64_t> a, b;
+    bench::Rounds r(kRounds);
+    const size_t ours = r.Side("dnrbmpsource", [&](bench::Sample& sample) {
+      a.clear();
+      return Ours(c, folder, frames, count, a, sample);
+    });
+    const size_t peer = r.Side("appsrc peer", [&](bench::Sample& sample) {
+      b.clear();
+      return Peer(c, folder, frames, count, b, sample);
+    });
+    r.Check([&](int) {
+      if (a == b && a.size() == static_cast<size_t>(count)) return true;
+      std::fprintf(stderr, "%dx%d %d -> %s: %zu and %zu buffers, checksums %s\n", c.width, c.height, c.bits, c.format,
+                   a.size(), b.size(), a == b ? "equal" : "differ");
+      return false;
+    });
+    mismatch = !r.Go() || mismatch;
+    bench::Heading("%d x %d, %d-bit pipe as %s, %d frames x %d rounds", c.width, c.height, c.bits, c.format, count,
+                   kRounds);
+    r.PrintSides();
+    r.PrintRatio(ours, peer, "frames/s");
+    r.PrintRatio(ours, peer, "CPU ms/frame");
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);

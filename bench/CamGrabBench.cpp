@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "BareDataLinks.h"
+#include "BenchHarness.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "QvBuffer.h"
@@ -83,14 +84,6 @@ uint64_t SocketDrops() {
   });
 }
 
-double ThreadCpuSeconds(int tid) {
-  // The per-thread CPU clock of a thread of this process.
-  clockid_t clock = static_cast<clockid_t>((~static_cast<clockid_t>(tid)) << 3) | 6;
-  timespec t{};
-  if (clock_gettime(clock, &t) != 0) return 0;
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 std::set<int> Threads() {
   std::set<int> tids;
   if (DIR* dir = opendir("/proc/self/task")) {
@@ -109,7 +102,7 @@ struct CpuMeter {
   double Sum() const {
     double sum = 0;
     for (int tid : Threads())
-      if (!before.count(tid) && tid != reader) sum += ThreadCpuSeconds(tid);
+      if (!before.count(tid) && tid != reader) sum += bench::CpuSeconds(bench::CpuClockOfThread(tid));
     return sum;
   }
 };
@@ -307,29 +300,11 @@ Figures RunCamera(const Case& c, double seconds) {
   return f;
 }
 
-struct Spread {
-  double min, median, max;
-};
-
-Spread Of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
-void Print(const char* what, const std::vector<double>& values, const char* format) {
-  const Spread s = Of(values);
-  std::printf("  %-22s", what);
-  std::printf(format, s.min);
-  std::printf(format, s.median);
-  std::printf(format, s.max);
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int rounds = bench::Argument(argc, argv, 2, 5);
   const Case cases[] = {
       {1024, 1024, true},
       {256, 256, true},
@@ -337,47 +312,35 @@ int main(int argc, char** argv) {
       {256, 256, false},
   };
   std::printf("grey 8 images over loopback: bare data path against the camera library's grabbing thread\n");
-  std::printf("%.1f s per run, %d rounds, order alternating; columns: min median max\n", seconds, rounds);
+  std::printf("%.1f s per run, %d rounds, order alternating\n", seconds, rounds);
   uint64_t corrupt = 0;
+  // The figures of a run (the restarts only the camera path has).
+  auto side = [&](Figures (*run)(const Case&, double), const Case& c, bool camera) {
+    return [&corrupt, run, &c, seconds, camera](bench::Sample& sample) {
+      const Figures f = run(c, seconds);
+      sample.Set("frames/s", f.framesPerSecond);
+      sample.Set("frames lost", f.lost);
+      sample.Set("CPU us/frame", f.cpuPerFrame);
+      if (camera) sample.Set("restarts", f.restarts);
+      sample.Set("socket drops", f.drops);
+      sample.Set("resends unknown", f.unanswered);
+      corrupt += f.corrupt;
+      return true;
+    };
+  };
   const char* only = std::getenv("BENCH_CASE");  // one case (0 to 3), for profiling
   int index = 0;
   for (const Case& c : cases) {
     if (only && std::atoi(only) != index++) continue;
-    std::vector<double> fps[2], lost[2], cpu[2], fpsRatio, cpuRatio, restarts, drops[2], unanswered[2];
-    for (int round = 0; round < rounds; ++round) {
-      Figures f[2];
-      const bool bareFirst = round % 2 == 0;
-      for (int k = 0; k < 2; ++k) {
-        const bool bare = bareFirst == (k == 0);
-        f[bare ? 0 : 1] = bare ? RunBare(c, seconds) : RunCamera(c, seconds);
-      }
-      for (int p = 0; p < 2; ++p) {
-        fps[p].push_back(f[p].framesPerSecond);
-        lost[p].push_back(f[p].lost);
-        cpu[p].push_back(f[p].cpuPerFrame);
-        drops[p].push_back(f[p].drops);
-        unanswered[p].push_back(f[p].unanswered);
-        corrupt += f[p].corrupt;
-      }
-      restarts.push_back(f[1].restarts);
-      fpsRatio.push_back(f[0].framesPerSecond > 0 ? f[1].framesPerSecond / f[0].framesPerSecond : 0);
-      cpuRatio.push_back(f[0].cpuPerFrame > 0 ? f[1].cpuPerFrame / f[0].cpuPerFrame : 0);
-    }
+    bench::Rounds r(rounds);
+    const size_t bare = r.Side("bare", side(RunBare, c, false));
+    const size_t camera = r.Side("camera", side(RunCamera, c, true));
+    r.Go();
     std::printf("%u x %u (%u KiB), %s\n", c.width, c.height, c.width * c.height / 1024,
                 c.paced ? "paced at 118 MiB/s" : "unpaced");
-    Print("bare frames/s", fps[0], " %9.1f");
-    Print("camera frames/s", fps[1], " %9.1f");
-    Print("camera/bare frames/s", fpsRatio, " %9.3f");
-    Print("bare frames lost", lost[0], " %9.0f");
-    Print("camera frames lost", lost[1], " %9.0f");
-    Print("bare CPU/frame us", cpu[0], " %9.1f");
-    Print("camera CPU/frame us", cpu[1], " %9.1f");
-    Print("camera/bare CPU/frame", cpuRatio, " %9.3f");
-    Print("camera restarts", restarts, " %9.0f");
-    Print("bare socket drops", drops[0], " %9.0f");
-    Print("camera socket drops", drops[1], " %9.0f");
-    Print("bare resends unknown", unanswered[0], " %9.0f");
-    Print("camera resends unknown", unanswered[1], " %9.0f");
+    r.PrintSides();
+    r.PrintRatio(camera, bare, "frames/s");
+    r.PrintRatio(camera, bare, "CPU us/frame");
     std::fflush(stdout);
   }
   if (corrupt) {

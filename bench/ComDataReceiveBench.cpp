@@ -49,6 +49,7 @@
 
 #include "AravisComparator.h"
 #include "BareDataLinks.h"
+#include "BenchHarness.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "QvBuffer.h"
@@ -351,26 +352,14 @@ bool MakeRealLoss(double loss, std::string& why) {
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread SpreadOf(const std::vector<double>& v) {
-  if (v.empty()) return {};
-  return {*std::min_element(v.begin(), v.end()), Median(v), *std::max_element(v.begin(), v.end())};
-}
-
+// One figure of a path over the runs, in the harness's line.
 void PrintSpread(uint32_t payload, const char* path, const char* what, const std::vector<double>& v, double scale,
                  const char* unit) {
-  if (v.empty()) return;
-  const Spread s = SpreadOf(v);
-  std::printf("%-4u %-13s %-34s min %7.2f median %7.2f max %7.2f%s\n", payload, path, what, s.min * scale,
-              s.median * scale, s.max * scale, unit);
+  std::string name = std::to_string(payload) + " " + path + " " + what;
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  bench::Series s{name, unit[0] == ' ' ? unit + 1 : unit, {}};
+  for (double value : v) s.Add(value * scale);
+  bench::Print(s);
 }
 
 }  // namespace
@@ -520,13 +509,13 @@ int main(int argc, char** argv) {
     // library's packet socket where that ran on the same terms: the
     // library's stream has no loss, so with loss on ours that ratio is only
     // shown.
-    if (Median(ratios[1]) > target) targetsMet = false;
-    if (ringRan && Median(sides[0]) > Median(sides[1])) targetsMet = false;
+    if (bench::Median(ratios[1]) > target) targetsMet = false;
+    if (ringRan && bench::Median(sides[0]) > bench::Median(sides[1])) targetsMet = false;
     if (ringRan && !overLibrary[0][0].empty()) {
       if (!lossless)
         std::printf("%-4u %-13s the ratio to the library is no target here: its stream has no loss\n", payload,
                     "ours-ring");
-      else if (Median(overLibrary[0][0]) > 1.0)
+      else if (bench::Median(overLibrary[0][0]) > 1.0)
         targetsMet = false;
     }
   }

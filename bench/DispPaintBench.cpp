@@ -12,26 +12,24 @@
 // loop. Rounds alternate between the two; each round compares our primary
 // with the peer's image byte for byte (the unused top byte masked) and the
 // program fails on a difference. Printed: min / median / max of frames per
-// second and CPU milliseconds per frame, and the ratios of the medians. The
-// target: frames per second at least 1.0x the peer's, or CPU per frame at
-// most 1.2x.
+// second and CPU milliseconds per frame, and of their ratios round by round.
+// The target (medians of the ratios): frames per second at least 1.0x the
+// peer's, or CPU per frame at most 1.2x.
 //
 //   bench_disp_paint [--rounds N] [--frames N]
-
-#include <time.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "DisplayTestSeams.h"
 #include "QtDisplayBackend.h"
 #include "QtSurfaceDevice.h"
@@ -50,27 +48,19 @@ constexpr int kAreaHeight = 768;
 // 1280 x 1024 fitted into 1024 x 768: zoom 0.75, 960 x 768 at x 32.
 const QRectF kTarget(32, 0, 960, 768);
 
-double CpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-struct Figures {
-  double fps = 0;
-  double cpuMs = 0;
-};
-
+// One run of a side: `frames` images, each followed by one turn of the
+// event loop; frames/s and the process's CPU per frame.
 template <typename Draw>
-Figures Measure(int frames, Draw draw) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpu = CpuSeconds();
+bool Measure(int frames, Draw draw, bench::Sample& sample) {
+  const bench::Stopwatch watch;
   for (int i = 0; i < frames; ++i) {
     draw();
     QCoreApplication::processEvents();
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return Figures{frames / wall, (CpuSeconds() - cpu) * 1000.0 / frames};
+  const bench::Span span = watch.Elapsed();
+  sample.Set("frames/s", frames / span.wall);
+  sample.Set("CPU ms/frame", span.processCpu * 1000.0 / frames);
+  return true;
 }
 
 // The peer's widget: it paints its image.
@@ -90,16 +80,6 @@ class PeerWidget : public QWidget {
     painter.drawImage(0, 0, image);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void Print(const char* what, const std::vector<double>& v, const char* unit) {
-  std::printf("  %-22s min %8.2f  median %8.2f  max %8.2f %s\n", what, *std::min_element(v.begin(), v.end()),
-              Median(v), *std::max_element(v.begin(), v.end()), unit);
-}
 
 std::vector<uint8_t> Frame() {
   std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight);
@@ -191,33 +171,21 @@ int main(int argc, char** argv) {
     ours();
     theirs();
     QCoreApplication::processEvents();
-    std::vector<double> oursFps, theirsFps, oursCpu, theirsCpu;
-    for (int round = 0; round < rounds; ++round) {
-      Figures a, b;
-      if (round % 2 == 0) {
-        a = Measure(frames, ours);
-        b = Measure(frames, theirs);
-      } else {
-        b = Measure(frames, theirs);
-        a = Measure(frames, ours);
-      }
-      if (!SamePixels(display, peer.image)) {
-        std::fprintf(stderr, "%s, round %d: the display's primary differs from the peer's image\n", c.name, round);
-        return 1;
-      }
-      oursFps.push_back(a.fps);
-      theirsFps.push_back(b.fps);
-      oursCpu.push_back(a.cpuMs);
-      theirsCpu.push_back(b.cpuMs);
-    }
-    const double fpsRatio = Median(oursFps) / Median(theirsFps);
-    const double cpuRatio = Median(oursCpu) / Median(theirsCpu);
-    std::printf("%s:\n", c.name);
-    Print("display frames/s", oursFps, "");
-    Print("QPainter frames/s", theirsFps, "");
-    Print("display CPU/frame", oursCpu, "ms");
-    Print("QPainter CPU/frame", theirsCpu, "ms");
-    std::printf("  ratios (display / QPainter, medians): frames/s %.3f, CPU per frame %.3f\n", fpsRatio, cpuRatio);
+    bench::Rounds r(rounds);
+    const size_t a = r.Side("display", [&](bench::Sample& sample) { return Measure(frames, ours, sample); });
+    const size_t b = r.Side("QPainter", [&](bench::Sample& sample) { return Measure(frames, theirs, sample); });
+    r.Check([&](int round) {
+      if (SamePixels(display, peer.image)) return true;
+      std::fprintf(stderr, "%s, round %d: the display's primary differs from the peer's image\n", c.name, round + 1);
+      return false;
+    });
+    if (!r.Go()) return 1;
+    bench::Heading("%s:", c.name);
+    r.PrintSides();
+    r.PrintRatio(a, b, "frames/s");
+    r.PrintRatio(a, b, "CPU ms/frame");
+    const double fpsRatio = bench::Ratio(r.Of(a, "frames/s"), r.Of(b, "frames/s")).Spread().median;
+    const double cpuRatio = bench::Ratio(r.Of(a, "CPU ms/frame"), r.Of(b, "CPU ms/frame")).Spread().median;
     if (fpsRatio < 1.0 && cpuRatio > 1.2) targetsMet = false;
     display.Close();
   }

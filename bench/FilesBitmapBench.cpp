@@ -5,8 +5,8 @@
 // per file), against a loop reading the same frames from the file and
 // writing each with QImage::save as an 8-bit BMP. Same folder, interleaved,
 // the order swapped every round; every file is read back with QImageReader
-// and compared with its frame. Prints files/s, min / median / max and the
-// ratio of the medians (target >= 0.8).
+// and compared with its frame. Prints files/s, min / median / max of each
+// and of the ratio round by round (target >= 0.8).
 
 #include "FilesBitmapBench.h"
 
@@ -16,7 +16,6 @@
 #include <QImageReader>
 #include <QString>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BenchHarness.h"
 #include "CamState.h"
 #include "FilesState.h"
 #include "Pictor.h"
@@ -42,8 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kWidth = 1280, kHeight = 1024, kFrames = 200;
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Byte i of frame k as the camera memory stand-in serves it: a pattern, the
 // frame's number in the first four bytes.
@@ -167,9 +165,9 @@ double RunOurs(const std::string& folder, const std::string& rec, const std::str
   dialog.c.txtFrom = "1";
   dialog.c.txtTo = std::to_string(kFrames);
   std::string name;
-  const double t0 = Now();
+  const bench::Stopwatch watch;
   const int16_t result = dialog.DoFileActions(1, 100, 0, name);
-  const double seconds = Now() - t0;
+  const double seconds = watch.Elapsed().wall;
   InstallNeighbours({});
   return result == 0 ? seconds : -1;
 }
@@ -181,7 +179,7 @@ double RunPeer(const std::string& folder, const std::string& rec, const std::str
   QList<QRgb> grey;
   for (int i = 0; i < 256; ++i) grey.push_back(qRgb(i, i, i));
   bool ok = true;
-  const double t0 = Now();
+  const bench::Stopwatch watch;
   for (int32_t frame = 1; ok && frame <= kFrames; ++frame) {
     const uint8_t* address = nullptr;
     ok = reader.ReadRSFile(frame + 1, rec, address) == 0 && address != nullptr;
@@ -192,7 +190,7 @@ double RunPeer(const std::string& folder, const std::string& rec, const std::str
     ok = image.mirrored().save(QString::fromStdString(Numbered(folder, stem, frame)), "BMP");
     reader.RSRecStream_FreeRecord();
   }
-  const double seconds = Now() - t0;
+  const double seconds = watch.Elapsed().wall;
   return ok ? seconds : -1;
 }
 
@@ -226,17 +224,6 @@ void RemoveSeries(const std::string& folder, const std::string& stem) {
 
 }  // namespace
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void Spread(const std::string& what, const std::vector<double>& v) {
-  if (v.empty()) return;
-  std::printf("  %-44s min %8.3f median %8.3f max %8.3f\n", what.c_str(), *std::min_element(v.begin(), v.end()),
-              Median(v), *std::max_element(v.begin(), v.end()));
-}
-
 bool RunBitmapSeriesBench(const std::string& dir, int rounds) {
   ResetAppState();
   ResetCamState();
@@ -250,35 +237,34 @@ bool RunBitmapSeriesBench(const std::string& dir, int rounds) {
   std::printf("bitmap series: %d frames of %d x %d from a .rec file, %d rounds\n", kFrames, kWidth, kHeight, rounds);
   bool ok = WriteRec(folder, stem);
   if (!ok) std::fprintf(stderr, "the .rec file was not written\n");
-  std::vector<double> oursRate, peerRate;
-  for (int round = 1; ok && round <= rounds; ++round) {
-    double a = 0, b = 0;
-    if (round % 2 == 1) {
-      a = RunOurs(folder, rec, ours);
-      b = RunPeer(folder, rec, peer);
-    } else {
-      b = RunPeer(folder, rec, peer);
-      a = RunOurs(folder, rec, ours);
-    }
-    const bool checked = a > 0 && b > 0 && CheckSeries(folder, ours) && CheckSeries(folder, peer);
+  // A side: the series' files/s; false when it failed.
+  auto side = [&](double (*run)(const std::string&, const std::string&, const std::string&), const std::string& stem) {
+    return [&folder, &rec, run, stem](bench::Sample& sample) {
+      const double seconds = run(folder, rec, stem);
+      if (seconds <= 0) return false;
+      sample.Set("files/s", kFrames / seconds);
+      return true;
+    };
+  };
+  bench::Rounds r(rounds);
+  r.ShowRounds(true);
+  const size_t dialog = r.Side("DoFileActions", side(RunOurs, ours));
+  const size_t loop = r.Side("QImage::save loop", side(RunPeer, peer));
+  r.Check([&](int) {
+    const bool checked = CheckSeries(folder, ours) && CheckSeries(folder, peer);
     RemoveSeries(folder, ours);
     RemoveSeries(folder, peer);
-    if (!checked) {
-      std::fprintf(stderr, "round %d: a series failed or came out wrong\n", round);
-      ok = false;
-      break;
-    }
-    oursRate.push_back(kFrames / a);
-    peerRate.push_back(kFrames / b);
-    std::printf("  round %d: DoFileActions %8.2f files/s, QImage::save loop %8.2f files/s\n", round, oursRate.back(),
-                peerRate.back());
+    return checked;
+  });
+  if (ok && !r.Go()) {
+    std::fprintf(stderr, "a series failed or came out wrong\n");
+    ok = false;
   }
+  RemoveSeries(folder, ours);
+  RemoveSeries(folder, peer);
   ::unlink(rec.c_str());
-  Spread("DoFileActions [files/s]:", oursRate);
-  Spread("QImage::save loop [files/s]:", peerRate);
-  if (!oursRate.empty()) {
-    std::printf("  DoFileActions / QImage::save loop, medians (target >= 0.8): %.3f\n",
-                Median(oursRate) / Median(peerRate));
-  }
+  std::printf("bitmap series (target: DoFileActions / QImage::save loop >= 0.8)\n");
+  r.PrintSides();
+  r.PrintRatio(dialog, loop, "files/s");
   return ok;
 }

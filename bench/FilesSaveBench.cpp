@@ -6,8 +6,9 @@
 // round, a bare loop writes the same bytes (head area and frames) from one
 // thread with direct I/O in 4 MiB pwrite calls, and fio (direct, io_uring,
 // 4 MiB, queue depth 4) writes the same amount when it is installed. Every
-// file is checked (length, each frame's number). Prints MiB/s and CPU per
-// GiB of each, min / median / max over the rounds and ours / bare. Then the
+// file is checked (length, each frame's number). The runs of a round
+// rotate. Prints MiB/s and CPU per GiB of each, min / median / max over the
+// rounds and ours / bare round by round. Then the
 // bitmap series of FilesBitmapBench.cpp in the same folder (--no-bitmaps
 // leaves it out, --bitmaps-only runs it alone).
 //
@@ -18,12 +19,11 @@
 // exit status is 1 when a save fails or a file comes out wrong.
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BenchHarness.h"
 #include "FilesBitmapBench.h"
 #include "CamState.h"
 #include "FilesState.h"
@@ -90,21 +91,6 @@ class Boxes : public RawSaverView {
   std::string FileExtensionText() const override { return ".rec"; }
 };
 
-struct Cpu {
-  double seconds;
-};
-
-double CpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 struct Result {
   double mibs = 0;
   double cpuPerGiB = 0;
@@ -156,9 +142,10 @@ Result RunOurs(const Options& o, MemoryFrames& frames, int32_t width, int32_t he
   saver.mlngFramesStored = 0;
   app.gLastAction = 8;
   int32_t stored = 0;
-  const double cpu0 = CpuSeconds(), t0 = Now();
+  const bench::Stopwatch watch;
   const int32_t result = saver.DoRawDataAutoSaveFileActions(1, 100, "", 0, stored);
-  const double seconds = Now() - t0, cpu = CpuSeconds() - cpu0;
+  const bench::Span span = watch.Elapsed();
+  const double seconds = span.wall, cpu = span.processCpu;
   app.gLastAction = 0;
   const int64_t frameBytes = int64_t{width} * height;
   const std::string name = o.dir + "/" + boxes.stem + ".rec";
@@ -176,7 +163,7 @@ Result RunBare(const Options& o, MemoryFrames& frames, int32_t count) {
   void* raw = nullptr;
   if (posix_memalign(&raw, 4096, kBareChunk) != 0) return {};
   std::unique_ptr<uint8_t, decltype(&std::free)> chunk(static_cast<uint8_t*>(raw), &std::free);
-  const double cpu0 = CpuSeconds(), t0 = Now();
+  const bench::Stopwatch watch;
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   const int64_t total = kHead + frameBytes * count;
@@ -206,8 +193,8 @@ Result RunBare(const Options& o, MemoryFrames& frames, int32_t count) {
     ok = ok && ::fdatasync(fd) == 0;
     ::close(fd);
   }
-  const double seconds = Now() - t0, cpu = CpuSeconds() - cpu0;
-  Result r = Rate(total, seconds, cpu);
+  const bench::Span span = watch.Elapsed();
+  Result r = Rate(total, span.wall, span.processCpu);
   r.ok = ok && CheckFile(name, frameBytes, count);
   ::unlink(name.c_str());
   return r;
@@ -244,6 +231,17 @@ Result RunFio(const Options& o, int64_t bytes) {
                 (static_cast<double>(bytes) / 1073741824.0);
   r.ok = r.mibs > 0;
   return r;
+}
+
+// A side of the rounds: the run's MiB/s and CPU per GiB.
+bench::Rounds::Run Side(std::function<Result()> run) {
+  return [run = std::move(run)](bench::Sample& sample) {
+    const Result r = run();
+    if (!r.ok) return false;
+    sample.Set("MiB/s", r.mibs);
+    sample.Set("CPU s/GiB", r.cpuPerGiB);
+    return true;
+  };
 }
 
 }  // namespace
@@ -292,39 +290,31 @@ int main(int argc, char** argv) {
     InstallNeighbours(set);
     std::printf("%d x %d: %d frames, %.2f GiB per file, %d rounds\n", g.width, g.height, count,
                 static_cast<double>(bytes) / 1073741824.0, o.rounds);
-    std::vector<double> single, blocked, bare, fio, ratioSingle, ratioBlocks, cpuSingle, cpuBlocks, cpuBare;
-    for (int round = 1; round <= o.rounds; ++round) {
-      const Result s = RunOurs(o, frames, g.width, g.height, count, false);
-      const Result b = RunBare(o, frames, count);
-      const Result k = RunOurs(o, frames, g.width, g.height, count, true);
-      const Result f = o.fio ? RunFio(o, bytes) : Result{};
-      failed = failed || !s.ok || !b.ok || !k.ok;
-      std::printf("  round %d: singly %8.1f MiB/s (CPU %.3f s/GiB), blocks %8.1f MiB/s (CPU %.3f s/GiB), bare %8.1f "
-                  "MiB/s (CPU %.3f s/GiB)",
-                  round, s.mibs, s.cpuPerGiB, k.mibs, k.cpuPerGiB, b.mibs, b.cpuPerGiB);
-      if (f.ok) std::printf(", fio %8.1f MiB/s (CPU %.3f s/GiB)", f.mibs, f.cpuPerGiB);
-      std::printf("\n");
-      single.push_back(s.mibs);
-      blocked.push_back(k.mibs);
-      bare.push_back(b.mibs);
-      if (f.ok) fio.push_back(f.mibs);
-      if (b.mibs > 0) {
-        ratioSingle.push_back(s.mibs / b.mibs);
-        ratioBlocks.push_back(k.mibs / b.mibs);
-      }
-      cpuSingle.push_back(s.cpuPerGiB);
-      cpuBlocks.push_back(k.cpuPerGiB);
-      cpuBare.push_back(b.cpuPerGiB);
+    bench::Rounds r(o.rounds);
+    r.ShowRounds(true);
+    const size_t single = r.Side("saver, frame by frame",
+                                 Side([&] { return RunOurs(o, frames, g.width, g.height, count, false); }));
+    const size_t bare = r.Side("bare O_DIRECT 4 MiB pwrite", Side([&] { return RunBare(o, frames, count); }));
+    const size_t blocks = r.Side("saver, 16 MB blocks",
+                                 Side([&] { return RunOurs(o, frames, g.width, g.height, count, true); }));
+    if (o.fio) {
+      // fio yields no figures where it is not installed.
+      r.Side("fio io_uring direct 4 MiB QD 4", [&](bench::Sample& sample) {
+        const Result f = RunFio(o, bytes);
+        if (f.ok) {
+          sample.Set("MiB/s", f.mibs);
+          sample.Set("CPU s/GiB", f.cpuPerGiB);
+        }
+        return true;
+      });
     }
-    Spread("saver, frame by frame [MiB/s]:", single);
-    Spread("saver, 16 MB blocks [MiB/s]:", blocked);
-    Spread("bare O_DIRECT 4 MiB pwrite [MiB/s]:", bare);
-    Spread("fio io_uring direct 4 MiB QD 4 [MiB/s]:", fio);
-    Spread("CPU per GiB, saver frame by frame [s]:", cpuSingle);
-    Spread("CPU per GiB, saver 16 MB blocks [s]:", cpuBlocks);
-    Spread("CPU per GiB, bare loop [s]:", cpuBare);
-    Spread("saver frame by frame / bare (target >= 0.95):", ratioSingle);
-    Spread("saver 16 MB blocks / bare (target >= 0.95):", ratioBlocks);
+    failed = !r.Go() || failed;
+    r.PrintSides();
+    std::printf("  (target: saver / bare >= 0.95)\n");
+    r.PrintRatio(single, bare, "MiB/s");
+    r.PrintRatio(blocks, bare, "MiB/s");
+    r.PrintRatio(single, bare, "CPU s/GiB");
+    r.PrintRatio(blocks, bare, "CPU s/GiB");
   }
   InstallNeighbours({});
   if (o.bitmaps) failed = !RunBitmapSeriesBench(o.dir, o.rounds) || failed;

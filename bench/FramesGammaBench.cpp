@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 #include "RecStream.h"
 #include "filters/GammaCorrection.h"
 #include "readout/FramesState.h"
@@ -28,16 +28,10 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024, kIif = 108;
 constexpr size_t kSize = size_t{kWidth} * kHeight;
 
-void Print(const char* name, const pictorbench::Comparison& c) {
-  std::printf("%-34s ours %8.1f /%8.1f /%8.1f   OpenCV %8.1f /%8.1f /%8.1f   ratio %.2f / %.2f / %.2f\n", name,
-              c.ours.min, c.ours.median, c.ours.max, c.peer.min, c.peer.median, c.peer.max, c.ratio.min,
-              c.ratio.median, c.ratio.max);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   cv::setNumThreads(1);
   double gamma = 2.0;
   modGammaCorrection::BuildGammaTable(gamma, 0);
@@ -80,15 +74,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("%d x %d frames, %d rounds, one thread (frames per second: min / median / max)\n", kWidth, kHeight,
-              rounds);
-  Print("gamma 2.0 from byte 108",
-        pictorbench::Compare(
-            rounds, [&] { modGammaCorrection::ApplyGammaTable(ours.data() + kIif, kSize - kIif, table); },
-            [&] {
-              cv::Mat pixels(1, static_cast<int>(kSize - kIif), CV_8U, peer.data() + kIif);
-              cv::LUT(pixels, lut, pixels);
-            }));
-  Print("X2: Interpolate, then gamma", pictorbench::Compare(rounds, oursX2, peerX2));
-  return 0;
+  std::printf("%d x %d frames, %d rounds, one thread (frames per second)\n", kWidth, kHeight, rounds);
+  bool ok = bench::CompareCalls(
+      "gamma 2.0 from byte 108", rounds, "ApplyGammaTable",
+      [&] { modGammaCorrection::ApplyGammaTable(ours.data() + kIif, kSize - kIif, table); }, "cv::LUT",
+      [&] {
+        cv::Mat pixels(1, static_cast<int>(kSize - kIif), CV_8U, peer.data() + kIif);
+        cv::LUT(pixels, lut, pixels);
+      },
+      "frames/s");
+  ok = bench::CompareCalls("X2: Interpolate, then gamma", rounds, "ours", oursX2, "OpenCV", peerX2, "frames/s") && ok;
+  return ok ? 0 : 1;
 }

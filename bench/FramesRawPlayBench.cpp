@@ -13,7 +13,7 @@
 // Every frame each path returns is compared with the frame written (every
 // 97th byte and the last) and the bare loops' bytes with the read path's.
 // The program prints MB/s per path and round, then min, median and max of
-// the ratios to the bare open-read-close loop. Exit 1 on a wrong frame.
+// each path's MB/s and of its ratios to the bare open-read-close loop. Exit 1 on a wrong frame.
 //
 // Usage: bench_frames_rawplay [frames, default 400] [rounds, default 5]
 
@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BenchHarness.h"
 #include "CamState.h"
 #include "ComponentFactory.h"
 #include "FilesState.h"
@@ -57,16 +57,6 @@ int gFrames = 400;
 int gRounds = 5;
 bool gFailed = false;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void PrintRatios(const char* what, const std::vector<double>& r) {
-  std::printf("  %-34s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
-              *std::max_element(r.begin(), r.end()));
-}
-
 // The byte the fixture writes at `offset` of frame `number`.
 uint8_t Expected(int32_t number, size_t offset) {
   if (offset < 4) return static_cast<uint8_t>(number >> (8 * offset));
@@ -82,17 +72,20 @@ bool Check(const uint8_t* frame, int32_t number) {
   return frame[kFrameBytes - 1] == Expected(number, kFrameBytes - 1);
 }
 
-// MB/s of frames 1..N through `one`; 0 when one of them fails.
-double Rate(int frames, const std::function<bool(int32_t)>& one) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int32_t n = 1; n <= frames; ++n) {
-    if (!one(n)) {
-      std::fprintf(stderr, "frame %d failed\n", n);
-      return 0;
+// A side of the rounds: frames 1..N through `one`, in MB/s; false when one
+// of them fails or comes out wrong.
+bench::Rounds::Run Rate(int frames, std::function<bool(int32_t)> one) {
+  return [frames, one = std::move(one)](bench::Sample& sample) {
+    const bench::Stopwatch watch;
+    for (int32_t n = 1; n <= frames; ++n) {
+      if (!one(n)) {
+        std::fprintf(stderr, "frame %d failed or was wrong\n", n);
+        return false;
+      }
     }
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return frames * static_cast<double>(kFrameBytes) / seconds / 1e6;
+    sample.Set("MB/s", frames * static_cast<double>(kFrameBytes) / watch.Elapsed().wall / 1e6);
+    return true;
+  };
 }
 
 class RawPlay : public FilesFixture {
@@ -175,34 +168,20 @@ class RawPlay : public FilesFixture {
       ASSERT_EQ(std::memcmp(frame, bare.data(), kFrameBytes), 0) << "frame " << n << " differs from the file's bytes";
     }
 
-    const char* names[4] = {"read path", "read and show", "open-read-close", "pread"};
-    std::vector<double> readRatio, showRatio, preadRatio;
     std::printf("%s: %s, %d frames of %d x %d per path and round\n", where, file.c_str(), gFrames, kWidth, kHeight);
-    for (int round = 0; round < gRounds; ++round) {
-      double rate[4] = {};
-      for (int k = 0; k < 4; ++k) {
-        const int path = (k + round) % 4;
-        if (path == 0) rate[path] = Rate(gFrames, readPath);
-        if (path == 1) rate[path] = Rate(gFrames, showPath);
-        if (path == 2) rate[path] = Rate(gFrames, openReadClose);
-        if (path == 3) rate[path] = Rate(gFrames, preadLoop);
-        if (rate[path] == 0) {
-          std::fprintf(stderr, "%s round %d: %s read a wrong frame\n", where, round, names[path]);
-          gFailed = true;
-          ::close(opened);
-          return;
-        }
-      }
-      std::printf("  round %d: read path %7.0f  read and show %7.0f  open-read-close %7.0f  pread %7.0f MB/s\n",
-                  round, rate[0], rate[1], rate[2], rate[3]);
-      readRatio.push_back(rate[0] / rate[2]);
-      showRatio.push_back(rate[1] / rate[2]);
-      preadRatio.push_back(rate[3] / rate[2]);
+    bench::Rounds rounds(gRounds);
+    rounds.ShowRounds(true);
+    const size_t read = rounds.Side("read path", Rate(gFrames, readPath));
+    const size_t show = rounds.Side("read and show", Rate(gFrames, showPath));
+    const size_t bareLoop = rounds.Side("open-read-close", Rate(gFrames, openReadClose));
+    const size_t pread = rounds.Side("pread", Rate(gFrames, preadLoop));
+    if (!rounds.Go()) {
+      std::fprintf(stderr, "%s: a path read a wrong frame\n", where);
+      gFailed = true;
     }
     ::close(opened);
-    PrintRatios("read path / open-read-close", readRatio);
-    PrintRatios("read and show / open-read-close", showRatio);
-    PrintRatios("pread / open-read-close", preadRatio);
+    rounds.PrintSides();
+    for (size_t path : {read, show, pread}) rounds.PrintRatio(path, bareLoop, "MB/s");
   }
 
   FrameReadoutModule module;

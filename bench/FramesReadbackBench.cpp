@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "CamControlServices.h"
 #include "ComponentFactory.h"
 #include "EmuCameraModel.h"
@@ -107,26 +108,21 @@ bool gFailed = false;
   std::_Exit(0);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void PrintRatios(const char* what, const std::vector<double>& r) {
-  std::printf("  %-30s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
-              *std::max_element(r.begin(), r.end()));
-}
-
-// Frames per second of `frames` calls of `one`; 0 when one of them fails.
-double Rate(int frames, const std::function<bool(int32_t)>& one) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int32_t n = 1; n <= frames; ++n) {
-    if (!one(n)) {
-      std::fprintf(stderr, "frame %d failed\n", n);
-      return 0;
+// Frames per second of `frames` calls of `one`, after `before` (untimed);
+// false when one of them fails.
+bench::Rounds::Run Rate(int frames, std::function<void()> before, std::function<bool(int32_t)> one) {
+  return [frames, before = std::move(before), one = std::move(one)](bench::Sample& sample) {
+    before();
+    const bench::Stopwatch watch;
+    for (int32_t n = 1; n <= frames; ++n) {
+      if (!one(n)) {
+        std::fprintf(stderr, "frame %d failed\n", n);
+        return false;
+      }
     }
-  }
-  return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sample.Set("frames/s", frames / watch.Elapsed().wall);
+    return true;
+  };
 }
 
 class Readback : public CamFixture {
@@ -230,37 +226,38 @@ TEST_F(Readback, ShowFrameAgainstTheBareGrabAndTheRequests) {
            DoMemoryRequest(kSet, PORT_CAMERA_LINK, REQ_WRITE_CONTROL1B) >= 0;
   };
 
-  const char* names[4] = {"prefetch", "item 12", "bare grab", "requests 214+216"};
-  std::vector<double> prefetchRatio, item12Ratio, prefetchToGrab, prefetchToRequests;
-  std::printf("%d x %d, %d frames per path and round\n", kWidth, kHeight, gFrames);
-  for (int round = 0; round < gRounds; ++round) {
-    double fps[4] = {};
-    for (int k = 0; k < 4; ++k) {
-      const int path = (k + round) % 4;
+  // Each path starts with nothing in flight, the service menu's item 12 on
+  // for its own path only.
+  auto prepare = [](int item12) {
+    return [item12] {
       Settle();
-      App().gaServiceMenuState[12] = path == 1 ? 1 : 0;
-      if (path == 0 || path == 1) fps[path] = Rate(gFrames, show);
-      if (path == 2) fps[path] = Rate(gFrames, bareGrab);
-      if (path == 3) fps[path] = Rate(gFrames, requests);
-      if (fps[path] == 0) {
-        std::fprintf(stderr, "round %d: %s failed or read a wrong frame\n", round, names[path]);
-        gFailed = true;
-        return;
-      }
-    }
-    Settle();
-    std::printf("  round %d: prefetch %7.1f  item 12 %7.1f  bare grab %7.1f  requests %7.1f frames/s\n", round,
-                fps[0], fps[1], fps[2], fps[3]);
-    const double slower = std::min(fps[2], fps[3]);
-    prefetchRatio.push_back(fps[0] / slower);
-    item12Ratio.push_back(fps[1] / slower);
-    prefetchToGrab.push_back(fps[0] / fps[2]);
-    prefetchToRequests.push_back(fps[0] / fps[3]);
+      App().gaServiceMenuState[12] = item12;
+    };
+  };
+  std::printf("%d x %d, %d frames per path and round\n", kWidth, kHeight, gFrames);
+  bench::Rounds rounds(gRounds);
+  rounds.ShowRounds(true);
+  const size_t prefetch = rounds.Side("prefetch", Rate(gFrames, prepare(0), show));
+  const size_t item12 = rounds.Side("item 12", Rate(gFrames, prepare(1), show));
+  const size_t grab = rounds.Side("bare grab", Rate(gFrames, prepare(0), bareGrab));
+  const size_t request = rounds.Side("requests 214+216", Rate(gFrames, prepare(0), requests));
+  const bool ok = rounds.Go();
+  Settle();
+  App().gaServiceMenuState[12] = 0;
+  if (!ok) {
+    std::fprintf(stderr, "a path failed or read a wrong frame\n");
+    gFailed = true;
+    return;
   }
-  PrintRatios("prefetch / slower peer", prefetchRatio);
-  PrintRatios("item 12 / slower peer", item12Ratio);
-  PrintRatios("prefetch / bare grab", prefetchToGrab);
-  PrintRatios("prefetch / requests 214+216", prefetchToRequests);
+  rounds.PrintSides();
+  // The slower of the two peers, round by round.
+  bench::Series slower{"slower peer", "frames/s", {}};
+  const bench::Series a = rounds.Of(grab, "frames/s"), b = rounds.Of(request, "frames/s");
+  for (size_t i = 0; i < a.values.size(); ++i) slower.Add(std::min(a.values[i], b.values[i]));
+  bench::PrintRatio(rounds.Of(prefetch, "frames/s"), slower);
+  bench::PrintRatio(rounds.Of(item12, "frames/s"), slower);
+  rounds.PrintRatio(prefetch, grab, "frames/s");
+  rounds.PrintRatio(prefetch, request, "frames/s");
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 //   kgrab_open does it: Grab with FLAG_NO_WAIT, wait for the result event,
 //   copy of the frame out.
 // Every copied frame is checked against the emulator's pattern. Per path and
-// round the program prints frames/s and the process's CPU per frame
-// (getrusage; the emulators run in the child), then min, median and max of
-// the kgrab/direct ratios. It exits with 1 on a failed grab or a frame that
+// round the program prints frames/s and the process's CPU per frame (the
+// emulators run in the child), then min, median and max of each and of the
+// kgrab/direct ratios. It exits with 1 on a failed grab or a frame that
 // is not the emulator's.
 //
 // Usage: bench_hpxgbit_grab [frames per round, default 300] [rounds, default 7]
@@ -22,12 +22,10 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "EmulatedInterface.h"
 #include "HpxGBit.h"
 #include "QvCameraInterface.h"
@@ -124,32 +123,18 @@ int StartEmulators(const Case& c, pid_t& child) {
 
 // ---- the measurement ----
 
-double ProcessCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-struct Figures {
-  double framesPerSecond = 0;
-  double cpuPerFrame = 0;  // microseconds
-};
-
+// One run of a path: `frames` grabs, each copy checked; frames/s and the
+// process's CPU per frame. False on a failed grab or a wrong frame.
 template <typename GrabOne>
-Figures Run(int frames, std::vector<uint8_t>& copy, PatternFrameCheck& check, bool& failed, GrabOne grabOne) {
-  const double cpu0 = ProcessCpuSeconds();
-  const auto t0 = std::chrono::steady_clock::now();
+bool Run(int frames, std::vector<uint8_t>& copy, PatternFrameCheck& check, bench::Sample& sample, GrabOne grabOne) {
+  const bench::Stopwatch watch;
   for (int n = 0; n < frames; ++n) {
-    if (!grabOne(copy.data()) || !check.Check(copy)) {
-      failed = true;
-      break;
-    }
+    if (!grabOne(copy.data()) || !check.Check(copy)) return false;
   }
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  Figures f;
-  f.framesPerSecond = frames / elapsed;
-  f.cpuPerFrame = (ProcessCpuSeconds() - cpu0) / frames * 1e6;
-  return f;
+  const bench::Span span = watch.Elapsed();
+  sample.Set("frames/s", frames / span.wall);
+  sample.Set("CPU us/frame", span.processCpu / frames * 1e6);
+  return true;
 }
 
 // The camera library's own loop, set up as kgrab_open sets up a camera.
@@ -224,16 +209,6 @@ void Write(const std::filesystem::path& file, const std::string& text) {
   out << text;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void PrintRatios(const char* what, const std::vector<double>& r) {
-  std::printf("  %-26s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
-              *std::max_element(r.begin(), r.end()));
-}
-
 // One case: the emulators, kgrab_open and the direct connection, then the
 // rounds. False on a failure.
 bool RunCase(const Case& c, int frames, int rounds, const std::filesystem::path& folder) {
@@ -263,33 +238,23 @@ bool RunCase(const Case& c, int frames, int rounds, const std::filesystem::path&
     const uint32_t size = c.width * c.height;
     std::vector<uint8_t> copy(size);
     PatternFrameCheck kgrabCheck, directCheck;
-    std::vector<double> fpsRatio, cpuRatio;
     std::printf("%u x %u, %u-byte packets, %d frames per round\n", c.width, c.height, c.packetSize, frames);
-    for (int round = 0; ok && round < rounds; ++round) {
-      bool failed = false;
-      Figures k, d;
-      auto runKgrab = [&] { k = Run(frames, copy, kgrabCheck, failed, [&](uint8_t* out) { return KgrabGrabOne(out, size); }); };
-      auto runDirect = [&] { d = Run(frames, copy, directCheck, failed, [&](uint8_t* out) { return direct.GrabOne(out); }); };
-      if (round % 2 == 0) {
-        runKgrab();
-        runDirect();
-      } else {
-        runDirect();
-        runKgrab();
-      }
-      if (failed) {
-        std::fprintf(stderr, "round %d: a failed grab or a frame that is not the emulator's\n", round);
-        ok = false;
-        break;
-      }
-      std::printf("  round %d: kgrab %8.1f fps %8.1f us/frame   direct %8.1f fps %8.1f us/frame\n", round,
-                  k.framesPerSecond, k.cpuPerFrame, d.framesPerSecond, d.cpuPerFrame);
-      fpsRatio.push_back(k.framesPerSecond / d.framesPerSecond);
-      cpuRatio.push_back(d.cpuPerFrame > 0 ? k.cpuPerFrame / d.cpuPerFrame : 0);
+    bench::Rounds r(rounds);
+    r.ShowRounds(true);
+    const size_t kgrab = r.Side("kgrab", [&](bench::Sample& sample) {
+      return Run(frames, copy, kgrabCheck, sample, [&](uint8_t* out) { return KgrabGrabOne(out, size); });
+    });
+    const size_t own = r.Side("direct", [&](bench::Sample& sample) {
+      return Run(frames, copy, directCheck, sample, [&](uint8_t* out) { return direct.GrabOne(out); });
+    });
+    if (ok && !r.Go()) {
+      std::fprintf(stderr, "a failed grab or a frame that is not the emulator's\n");
+      ok = false;
     }
     if (ok) {
-      PrintRatios("kgrab/direct frames/s", fpsRatio);
-      PrintRatios("kgrab/direct CPU/frame", cpuRatio);
+      r.PrintSides();
+      r.PrintRatio(kgrab, own, "frames/s");
+      r.PrintRatio(kgrab, own, "CPU us/frame");
     }
     kgrab_close(0);
   }
@@ -302,8 +267,8 @@ bool RunCase(const Case& c, int frames, int rounds, const std::filesystem::path&
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const int frames = bench::Argument(argc, argv, 1, 300);
+  const int rounds = bench::Argument(argc, argv, 2, 7);
   char pattern[] = "/tmp/bench-hpxgbit-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 2;
   const std::filesystem::path folder = pattern;

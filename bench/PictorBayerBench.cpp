@@ -28,7 +28,7 @@
 
 #include "CImage.h"
 #include "DnrBayerFilter.h"
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int ColourAt(int x, int y) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  const int rounds = pictorbench::Rounds(argc, argv);
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   cv::setNumThreads(1);
   // A smooth scene with some texture, so that every method has work.
   std::mt19937 random(29);
@@ -136,10 +136,7 @@ int main(int argc, char** argv) {
       if (failed) std::fprintf(stderr, "%s: pixel (%d, %d) is off\n", c.name, x, y);
     }
     if (failed) break;
-    const pictorbench::Comparison r = pictorbench::Compare(rounds, ours, theirs);
-    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-    std::printf("%-12s %7.1f / %7.1f / %7.1f   %-20s %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, c.peerName, p.min, p.median, p.max, q.min, q.median, q.max);
+    failed |= !bench::CompareCalls(c.name, rounds, std::string(c.name), ours, c.peerName, theirs, "frames/s");
   }
   return failed ? 1 : 0;
 }

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "Pictor.h"
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   constexpr int kWidth = 1280, kHeight = 1024;
   std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t((i * 7 + i / kWidth) & 0xFF);
@@ -69,11 +69,8 @@ int main(int argc, char** argv) {
       }
     }
     if (failed) break;
-    const pictorbench::Comparison r = pictorbench::Compare(rounds, saveOurs, saveTheirs, 4, 0.3);
-    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-    std::printf("%-40s ours %7.1f / %7.1f / %7.1f   QImage::save %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n",
-                folder->path().toLocal8Bit().constData(), o.min, o.median, o.max, p.min, p.median, p.max, q.min,
-                q.median, q.max);
+    failed |= !bench::CompareCalls(folder->path().toStdString(), rounds, "BMPsave", saveOurs, "QImage::save",
+                                   saveTheirs, "saves/s", 4, 0.3);
   }
   return failed ? 1 : 0;
 }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "CImage.h"
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Case {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  const int rounds = pictorbench::Rounds(argc, argv);
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   cv::setNumThreads(1);
 
   const Case cases[] = {
@@ -98,10 +98,7 @@ int main(int argc, char** argv) {
       failed = true;
       continue;
     }
-    const pictorbench::Comparison r = pictorbench::Compare(rounds, ours, theirs, 8, 0.1);
-    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-    std::printf("%-26s ours %8.1f / %8.1f / %8.1f   %-18s %8.1f / %8.1f / %8.1f   ratio %.2f / %.2f / %.2f\n", c.name,
-                o.min, o.median, o.max, c.peer, p.min, p.median, p.max, q.min, q.median, q.max);
+    failed |= !bench::CompareCalls(c.name, rounds, "ours", ours, c.peer, theirs, "frames/s", 8, 0.1);
   }
   return failed ? 1 : 0;
 }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "CImage.h"
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int BarHeight(const QImage& plot, int i, uint32_t bar) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  const int rounds = pictorbench::Rounds(argc, argv);
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   cv::setNumThreads(1);
   std::mt19937 random(41);
   const cv::Mat grey = Scene(CV_8UC1, random), colour = Scene(CV_8UC3, random);
@@ -138,10 +138,7 @@ int main(int argc, char** argv) {
       }
     }
     if (failed) break;
-    const pictorbench::Comparison r = pictorbench::Compare(rounds, ours, theirs);
-    const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-    std::printf("%-19s %7.1f / %7.1f / %7.1f   %-19s %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f\n", c.name, o.min,
-                o.median, o.max, c.peerName, p.min, p.median, p.max, q.min, q.median, q.max);
+    failed |= !bench::CompareCalls(c.name, rounds, "DrawHistogram", ours, c.peerName, theirs, "plots/s");
   }
   return failed ? 1 : 0;
 }

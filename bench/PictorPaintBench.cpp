@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "Pictor.h"
-#include "PictorBenchTiming.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ std::array<int, 3> LinearCell(const std::vector<uint8_t>& picture, int x, int y)
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const int rounds = pictorbench::Rounds(argc, argv);
+  const int rounds = bench::Argument(argc, argv, 1, 5);
   const std::string only = argc > 2 ? argv[2] : "";
   cv::setNumThreads(1);
 
@@ -214,12 +214,10 @@ int main(int argc, char** argv) {
       }
       // One paint a timing: on a shared machine the fastest single paint of a
       // slice is the one least disturbed.
-      const pictorbench::Comparison r = pictorbench::Compare(rounds, paintOurs, paintTheirs, 1, 0.3);
-      const pictorbench::Stats &o = r.ours, &p = r.peer, &q = r.ratio;
-      std::printf("%-28s ours %7.1f / %7.1f / %7.1f   peer %7.1f / %7.1f / %7.1f   ratio %.2f / %.2f / %.2f   (%3.0f %%)\n",
-                  name.c_str(), o.min, o.median, o.max, p.min, p.median, p.max, q.min, q.median, q.max,
-                  100.0 * double(same) / (double(v.clientWidth) * v.clientHeight));
-      std::fflush(stdout);
+      char what[160];
+      std::snprintf(what, sizeof what, "%s (%.0f %% of the pixels from the same source pixel)", name.c_str(),
+                    100.0 * double(same) / (double(v.clientWidth) * v.clientHeight));
+      failed |= !bench::CompareCalls(what, rounds, "render", paintOurs, "peer", paintTheirs, "paints/s", 1, 0.3);
     }
   }
   return failed ? 1 : 0;

@@ -2,25 +2,25 @@
 // the device is the emulated interface on a loopback address (no line speed
 // is modelled, so the figures are the host's cost per byte: one register
 // write per UART byte, and one register read per poll when polling).
-//   bench_serial [bytes]   (default 2000)
+//   bench_serial [bytes, default 2000] [rounds, default 3]
 // There is no other implementation on this machine to compare with; the
-// figures compare the three ways with each other.
+// figures compare the three ways with each other, in interleaved rounds
+// (the two UART echoes: interrupts / polling). Exit 1 when a transfer fails
+// or an echo differs.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "EmuDevice.h"
 #include "EmuSerial.h"
 #include "QvConfig.h"
 #include "QvDevice.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Setup {
   Setup(const char* address, bool interrupts) {
@@ -58,49 +58,58 @@ struct Setup {
   std::unique_ptr<QvDevice> device;
 };
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-void UartEcho(const char* name, const char* address, bool interrupts, unsigned bytes) {
+// The UART echo: `bytes` in pieces of 16, as a camera command and its answer
+// would go, each answer compared with what was sent.
+bool UartEcho(const char* name, const char* address, bool interrupts, unsigned bytes, bench::Sample& sample) {
   Setup s(address, interrupts);
   std::vector<uint8_t> out(bytes), in(bytes);
   for (unsigned i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(i);
-  const auto start = Clock::now();
-  // In pieces of 16 bytes, as a camera command and its answer would go.
+  const bench::Stopwatch watch;
   for (unsigned at = 0; at < bytes; at += 16) {
     const unsigned n = std::min(16u, bytes - at);
     unsigned got = n;
     if (s.device->SendCommand(QvDevice::PORT_SERIAL_0, out.data() + at, n, 0) != 0 ||
         s.device->ReceiveAnswer(QvDevice::PORT_SERIAL_0, in.data() + at, &got, 0) != 0) {
       std::fprintf(stderr, "%s: transfer failed at byte %u\n", name, at);
-      return;
+      return false;
     }
   }
-  const double t = Seconds(start);
-  std::printf("%-28s %7u bytes  %8.3f s  %10.0f bytes/s  %s\n", name, bytes, t, bytes / t,
-              in == out ? "echo intact" : "ECHO DIFFERS");
+  sample.Set("bytes/s", bytes / watch.Elapsed().wall);
+  if (in != out) std::fprintf(stderr, "%s: the echo differs\n", name);
+  return in == out;
 }
 
-void UsrtSend(const char* address, unsigned bytes) {
+// USRT transfers of `bytes`, 20 of them.
+bool UsrtSend(const char* address, unsigned bytes, bench::Sample& sample) {
   Setup s(address, true);
   std::vector<uint8_t> out(bytes, 0x5A);
-  const int rounds = 20;
-  const auto start = Clock::now();
-  for (int r = 0; r < rounds; ++r)
+  const int transfers = 20;
+  const bench::Stopwatch watch;
+  for (int r = 0; r < transfers; ++r)
     if (s.device->SendCommand(QvDevice::PORT_USRT_0, out.data(), bytes, 0) != 0) {
       std::fprintf(stderr, "usrt: transfer failed\n");
-      return;
+      return false;
     }
-  const double t = Seconds(start);
-  std::printf("%-28s %7u bytes  %8.3f s  %10.0f bytes/s  (%d transfers)\n", "USRT chunks of 256", bytes * rounds, t,
-              bytes * rounds / t, rounds);
+  sample.Set("bytes/s", bytes * transfers / watch.Elapsed().wall);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const unsigned bytes = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 0)) : 2000;
-  UartEcho("UART echo, interrupts", "127.0.49.1", true, bytes);
-  UartEcho("UART echo, polling", "127.0.49.2", false, bytes);
-  UsrtSend("127.0.49.3", 4096);
+  const int rounds = bench::Argument(argc, argv, 2, 3);
+  std::printf("UART echo of %u bytes in pieces of 16, USRT 20 transfers of 4096 bytes, %d rounds\n", bytes, rounds);
+  bench::Rounds r(rounds);
+  const size_t interrupts = r.Side("UART echo, interrupts", [&](bench::Sample& s) {
+    return UartEcho("UART echo, interrupts", "127.0.49.1", true, bytes, s);
+  });
+  const size_t polling = r.Side("UART echo, polling", [&](bench::Sample& s) {
+    return UartEcho("UART echo, polling", "127.0.49.2", false, bytes, s);
+  });
+  r.Side("USRT chunks of 256", [&](bench::Sample& s) { return UsrtSend("127.0.49.3", 4096, s); });
+  if (!r.Go()) return 1;
+  r.PrintSides();
+  r.PrintRatio(interrupts, polling, "bytes/s");
   return 0;
 }

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BenchHarness.h"
 #include "CamControlServices.h"
 #include "CamState.h"
 #include "EmuCameraModel.h"
@@ -249,17 +250,6 @@ Figures Measure(FrameTally& tally, const std::function<bool()>& run) {
   return f;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void PrintRatios(const char* what, const std::vector<double>& r) {
-  if (r.empty()) return;
-  std::printf("  %-32s min %.3f  median %.3f  max %.3f\n", what, *std::min_element(r.begin(), r.end()), Median(r),
-              *std::max_element(r.begin(), r.end()));
-}
-
 // Forks the case's child (before any thread of this process runs); false
 // when it did not come up.
 bool StartChild(Case& c) {
@@ -406,9 +396,9 @@ class TachyraLive : public CamFixture {
       const double bareAll = bare.uiCpu + bare.otherCpu;
       if (bareAll > 0) allRatio.push_back((live.uiCpu + live.otherCpu) / bareAll);
     }
-    PrintRatios("live/bare frames/s", fpsRatio);
-    PrintRatios("live/bare CPU per frame, UI", uiRatio);
-    PrintRatios("live/bare CPU per frame, all", allRatio);
+    bench::Print({"live / bare", "frames/s ratio", fpsRatio});
+    bench::Print({"live / bare", "CPU per frame, UI ratio", uiRatio});
+    bench::Print({"live / bare", "CPU per frame, all ratio", allRatio});
   }
 
   QtWaitService waits;

@@ -6,9 +6,10 @@
 // queue holds), one file per image with open, write and close (for
 // bitmaps: the same converter, then headers, palette and rows composed in
 // one block); each run starts after a sync, and which runs first alternates.
-// Every file of ours is compared with the bare loop's. Five rounds; prints
-// images/s and CPU per image (ours without the producer's CPU), min /
-// median / max and ours / bare of the medians.
+// Every file of ours is compared with the bare loop's. Five rounds of raw
+// files, then five of bitmaps; prints images/s and CPU per image (ours
+// without the producer's CPU), min / median / max of each and of ours /
+// bare round by round.
 //
 //   bench_tavrel_save [--dir DIR] [--rounds N] [--raw N] [--bitmaps N]
 //
@@ -33,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "DriverSharedMemory.h"
 #include "QvGrayscale8.h"
 #include "QvImageBuffer.h"
@@ -58,16 +60,6 @@ struct Options {
   uint32_t bitmaps = 200;
 };
 
-double CpuSeconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The images the producer sends: image id n carries source n % 4.
 std::vector<std::vector<uint8_t>> Sources() {
   std::vector<std::vector<uint8_t>> sources(kSources, std::vector<uint8_t>(kWidth * kHeight));
@@ -81,11 +73,6 @@ std::string Name(const fs::path& folder, uint32_t id, const char* extension) {
   std::snprintf(name, sizeof name, "%08lu.%s", static_cast<unsigned long>(id), extension);
   return (folder / name).string();
 }
-
-struct Sample {
-  double imagesPerSecond = 0;
-  double cpuPerImage = 0;  // seconds
-};
 
 // Fills the buffer with ids 1, 2, ... while fewer than the queue's size
 // wait for the saving thread (the buffer drops the oldest beyond that),
@@ -102,7 +89,7 @@ class Producer {
 
  private:
   void Run() {
-    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double start = bench::ThreadCpuSeconds();
     uint32_t id = 1;
     while (!stop_) {
       if (id - 1 - saver_.Taken() >= kQueue - 8) {
@@ -119,7 +106,7 @@ class Producer {
       buffer_.SignalWriteEnd(slot);
       ++id;
     }
-    cpu_ = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    cpu_ = bench::ThreadCpuSeconds() - start;
   }
 
   QvImageBuffer& buffer_;
@@ -132,7 +119,7 @@ class Producer {
 
 bool Ours(int format, uint32_t count, const fs::path& folder, QvImageBuffer& buffer,
           const std::vector<std::vector<uint8_t>>& sources, const QvPixelConverter& converter,
-          const QvPixelType& destination, Sample& sample) {
+          const QvPixelType& destination, bench::Sample& sample) {
   // The previous run's images, written or still pending, are dropped.
   buffer.Wait();
   buffer.ClearQueue();
@@ -141,8 +128,7 @@ bool Ours(int format, uint32_t count, const fs::path& folder, QvImageBuffer& buf
   job.count = count;
   job.folder = folder.string();
   const QvRGBFilter filter(8);
-  const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  const double wall = WallSeconds();
+  const bench::Stopwatch watch;
   uint32_t failed = 0;
   double producerCpu = 0;
   {
@@ -150,12 +136,12 @@ bool Ours(int format, uint32_t count, const fs::path& folder, QvImageBuffer& buf
     Producer producer(buffer, sources, thread);
     thread.StartThread();
     thread.WaitUntilSignaled(0xFFFFFFFF);
-    const double elapsed = WallSeconds() - wall;
+    const double elapsed = watch.Elapsed().wall;
     producerCpu = producer.Stop();
     failed = thread.Failed();
-    sample.imagesPerSecond = count / elapsed;
+    sample.Set("images/s", count / elapsed);
   }
-  sample.cpuPerImage = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu - producerCpu) / count;
+  sample.Set("CPU ms/image", (watch.Elapsed().processCpu - producerCpu) / count * 1e3);
   if (failed != 0) std::fprintf(stderr, "%u images not saved\n", failed);
   return failed == 0;
 }
@@ -195,11 +181,10 @@ std::vector<std::vector<uint8_t>> Ring(const std::vector<std::vector<uint8_t>>& 
 }
 
 bool Bare(bool bitmap, uint32_t count, const fs::path& folder, const std::vector<std::vector<uint8_t>>& ring,
-          const QvPixelConverter& converter, Sample& sample) {
+          const QvPixelConverter& converter, bench::Sample& sample) {
   const QvRGBFilter filter(8);
   std::vector<uint8_t> frame(kWidth * kHeight);
-  const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const double wall = WallSeconds();
+  const bench::Stopwatch watch;
   for (uint32_t id = 1; id <= count; ++id) {
     const uint8_t* image = ring[id % kQueue].data();
     std::vector<uint8_t> bytes;
@@ -215,8 +200,9 @@ bool Bare(bool bitmap, uint32_t count, const fs::path& folder, const std::vector
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
     if (::close(fd) != 0 || !written) return false;
   }
-  sample.imagesPerSecond = count / (WallSeconds() - wall);
-  sample.cpuPerImage = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu) / count;
+  const bench::Span span = watch.Elapsed();
+  sample.Set("images/s", count / span.wall);
+  sample.Set("CPU ms/image", span.threadCpu / count * 1e3);
   return true;
 }
 
@@ -237,41 +223,6 @@ bool SameFiles(const fs::path& ours, const fs::path& bare, uint32_t count, const
   }
   return true;
 }
-
-struct Series {
-  std::vector<double> values;
-  double Median() const {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  }
-  double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-  double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
-};
-
-struct Results {
-  Series oursRate, bareRate, oursCpu, bareCpu;
-  void Add(const Sample& ours, const Sample& bare) {
-    oursRate.values.push_back(ours.imagesPerSecond);
-    bareRate.values.push_back(bare.imagesPerSecond);
-    oursCpu.values.push_back(ours.cpuPerImage * 1e3);
-    bareCpu.values.push_back(bare.cpuPerImage * 1e3);
-  }
-  void Print(const char* kind) const {
-    auto row = [](const char* what, const Series& s, const char* unit) {
-      std::printf("  %-28s min %9.2f  median %9.2f  max %9.2f %s\n", what, s.Min(), s.Median(), s.Max(), unit);
-    };
-    std::printf("%s\n", kind);
-    row("saving thread images/s", oursRate, "");
-    row("bare loop images/s", bareRate, "");
-    row("saving thread CPU/image", oursCpu, "ms");
-    row("bare loop CPU/image", bareCpu, "ms");
-    const double rate = oursRate.Median() / bareRate.Median();
-    const double cpu = oursCpu.Median() / bareCpu.Median();
-    std::printf("  ours / bare: images/s %.2fx, CPU per image %.2fx (target: images/s >= 1.0x or CPU <= 1.2x): %s\n",
-                rate, cpu, rate >= 1.0 || cpu <= 1.2 ? "met" : "NOT met");
-  }
-};
 
 Options Parse(int argc, char** argv) {
   Options options;
@@ -301,37 +252,47 @@ int main(int argc, char** argv) {
   const std::vector<std::vector<uint8_t>> ring = Ring(sources);
   std::printf("bench_tavrel_save: %u x %u grey 8, queue %u, %u raw + %u bitmaps per round, %d rounds, in %s\n",
               kWidth, kHeight, kQueue, options.raw, options.bitmaps, options.rounds, root.c_str());
-  Results raw, bitmaps;
   bool ok = true;
-  for (int round = 0; round < options.rounds && ok; ++round) {
-    for (bool bitmap : {false, true}) {
+  for (bool bitmap : {false, true}) {
+    const uint32_t count = bitmap ? options.bitmaps : options.raw;
+    // Each run starts in fresh folders with no dirty pages; which goes
+    // first alternates. Our files are compared with the bare loop's.
+    auto fresh = [&] {
       fs::remove_all(root);
       fs::create_directories(oursFolder);
       fs::create_directories(bareFolder);
-      const uint32_t count = bitmap ? options.bitmaps : options.raw;
-      Sample ours, bare;
-      // Each starts with no dirty pages; which goes first alternates.
-      auto runOurs = [&] {
-        ::sync();
-        return Ours(bitmap ? tavrel::SaveJob::BITMAP : tavrel::SaveJob::RAW, count, oursFolder, buffer, sources,
-                    converter, destination, ours);
-      };
-      auto runBare = [&] {
-        ::sync();
-        return Bare(bitmap, count, bareFolder, ring, converter, bare);
-      };
-      ok = round % 2 == 0 ? runOurs() && runBare() : runBare() && runOurs();
-      ok = ok && SameFiles(oursFolder, bareFolder, count, bitmap ? "bmp" : "raw");
-      if (!ok) break;
-      (bitmap ? bitmaps : raw).Add(ours, bare);
-    }
+    };
+    bench::Rounds r(options.rounds);
+    const size_t ours = r.Side("saving thread", [&](bench::Sample& sample) {
+      ::sync();
+      return Ours(bitmap ? tavrel::SaveJob::BITMAP : tavrel::SaveJob::RAW, count, oursFolder, buffer, sources,
+                  converter, destination, sample);
+    });
+    const size_t bare = r.Side("bare loop", [&](bench::Sample& sample) {
+      ::sync();
+      return Bare(bitmap, count, bareFolder, ring, converter, sample);
+    });
+    r.Check([&](int) {
+      if (!SameFiles(oursFolder, bareFolder, count, bitmap ? "bmp" : "raw")) return false;
+      fresh();
+      return true;
+    });
+    fresh();
+    ok = r.Go();
+    if (!ok) break;
+    bench::Heading("%s", bitmap ? "bitmap files" : "raw files");
+    r.PrintSides();
+    r.PrintRatio(ours, bare, "images/s");
+    r.PrintRatio(ours, bare, "CPU ms/image");
+    const double rate = bench::Ratio(r.Of(ours, "images/s"), r.Of(bare, "images/s")).Spread().median;
+    const double cpu = bench::Ratio(r.Of(ours, "CPU ms/image"), r.Of(bare, "CPU ms/image")).Spread().median;
+    std::printf("  target (medians of the ratios): images/s >= 1.0x or CPU <= 1.2x: %s\n",
+                rate >= 1.0 || cpu <= 1.2 ? "met" : "NOT met");
   }
   if (!ok) {
     std::fprintf(stderr, "bench_tavrel_save: a save failed or a file differs (files kept in %s)\n", root.c_str());
     return 1;
   }
   fs::remove_all(root);
-  raw.Print("raw files");
-  bitmaps.Print("bitmap files");
   return 0;
 }

@@ -1,18 +1,19 @@
 // Converter throughput: Mpixel/s of the factory's converters on a 1920 x 1080
 // frame, one thread, for the conversions that run on every displayed and
-// exported frame. Each figure is the median of several timed rounds of
-// whole-frame conversions.
+// exported frame: min, median and max over timed rounds of whole-frame
+// conversions. There is no comparator here; bench_bayer sets the converters
+// beside OpenCV.
 //
-//   img_converters [rounds]
+//   bench_img_converters [rounds, default 7]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "QvPixelConverter.h"
 #include "QvPixelTypeFactory.h"
 #include "QvRGBFilter.h"
@@ -31,7 +32,9 @@ struct Case {
   const QvRGBFilter* filter;
 };
 
-double Measure(const QvPixelConverter& converter, const Case& c, int rounds) {
+// Mpixel/s of `converter` over the rounds: each round converts whole frames
+// for 0.2 s.
+bench::Series Measure(const QvPixelConverter& converter, const Case& c, int rounds) {
   std::vector<unsigned char> source(size_t{kWidth} * kHeight * c.sourceBytes);
   std::vector<unsigned char> destination(size_t{kWidth} * kHeight * c.destinationBytes);
   std::mt19937 random(42);
@@ -47,27 +50,27 @@ double Measure(const QvPixelConverter& converter, const Case& c, int rounds) {
     }
   };
   convert();  // warm the caches and the page tables
-  std::vector<double> rates;
-  for (int round = 0; round < rounds; ++round) {
+  bench::Rounds r(rounds);
+  r.Side(c.name, [&](bench::Sample& sample) {
     int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto now = start;
+    const bench::Stopwatch watch;
+    double seconds = 0;
     do {
       convert();
       ++frames;
-      now = std::chrono::steady_clock::now();
-    } while (now - start < std::chrono::milliseconds(200));
-    const double seconds = std::chrono::duration<double>(now - start).count();
-    rates.push_back(double(frames) * kWidth * kHeight / seconds / 1e6);
-  }
-  std::sort(rates.begin(), rates.end());
-  return rates[rates.size() / 2];
+      seconds = watch.Elapsed().wall;
+    } while (seconds < 0.2);
+    sample.Set("Mpixel/s", double(frames) * kWidth * kHeight / seconds / 1e6);
+    return true;
+  });
+  r.Go();
+  return r.Of(0, "Mpixel/s");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int rounds = bench::Argument(argc, argv, 1, 7);
   QvRGBFilter identity(8);
   QvRGBFilter whiteBalance(8);
   whiteBalance.SetMultipliers(1.2, 1.0, 0.9);
@@ -81,17 +84,16 @@ int main(int argc, char** argv) {
       {"RGB24 -> RGB32, white-balance filter", 0x20002, 0x20003, 3, 4, &whiteBalance},
       {"YUV422 -> RGB32", 0x40001, 0x20003, 2, 4, nullptr},
   };
-  std::printf("Converter throughput, %u x %u frame, one thread, median of %d rounds\n", kWidth, kHeight, rounds);
+  std::printf("Converter throughput, %u x %u frame, one thread, %d rounds\n", kWidth, kHeight, rounds);
   int missing = 0;
   for (const Case& c : cases) {
     const QvPixelTypeID source(c.source), destination(c.destination);
     if (!QvPixelTypeFactory::HasConverter(source, destination)) {
-      std::printf("%-45s no converter registered\n", c.name);
+      std::printf("  %-44s no converter registered\n", c.name);
       ++missing;
       continue;
     }
-    const double rate = Measure(QvPixelTypeFactory::GetConverter(source, destination), c, rounds);
-    std::printf("%-45s %8.0f Mpixel/s\n", c.name, rate);
+    bench::Print(Measure(QvPixelTypeFactory::GetConverter(source, destination), c, rounds));
   }
   return missing == 0 ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 // and 16; the program prints our rate over the best fio of the round and the
 // CPU per GiB of both, and min / median / max over the rounds.
 //
-//   recstream_bench [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
+//   bench_recstream [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
 //
 // DIR defaults to the current folder; the files are deleted afterwards.
 // The exit status is 1 when a write fails or the file comes out wrong.
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "CRecStream.h"
 #include "RecStream.h"
 #include "RecStreamLibrary.h"
@@ -227,16 +228,6 @@ FioResult RunFio(const Options& o, uint32_t bs, int depth) {
   return r;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void PrintSpread(const char* what, const std::vector<double>& v, const char* target) {
-  std::printf("%-40s min %.3f median %.3f max %.3f  (%s)\n", what, *std::min_element(v.begin(), v.end()), Median(v),
-              *std::max_element(v.begin(), v.end()), target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,7 +258,7 @@ int main(int argc, char** argv) {
                  (o.size + o.size / 10 + (1ull << 30)) / 1073741824.0);
     return 1;
   }
-  std::printf("recstream_bench: %.0f MiB per run to %s (%.1f GiB free), ring %u x %u bytes\n", o.size / 1048576.0,
+  std::printf("bench_recstream: %.0f MiB per run to %s (%.1f GiB free), ring %u x %u bytes\n", o.size / 1048576.0,
               o.dir.c_str(), avail / 1073741824.0, kBuffers, kBufferSize);
 
   constexpr uint32_t kBlock = 1048576;
@@ -319,10 +310,12 @@ int main(int argc, char** argv) {
                 bestCase->depth, rateRatios.back(), cpuRatios.back());
   }
   if (rateRatios.empty()) return 0;
-  PrintSpread("RecStream / best fio of the round, rate:", rateRatios, "target: median >= 1.0, min >= 0.9");
-  PrintSpread("RecStream / that fio, CPU per GiB:", cpuRatios, "target <= 1.5");
-  const bool met = Median(rateRatios) >= 1.0 && *std::min_element(rateRatios.begin(), rateRatios.end()) >= 0.9 &&
-                   *std::max_element(cpuRatios.begin(), cpuRatios.end()) <= 1.5;
+  const bench::Series rate{"RecStream / best fio of the round", "MiB/s ratio (target: median >= 1.0, min >= 0.9)",
+                           rateRatios};
+  const bench::Series cpu{"RecStream / that fio", "CPU per GiB ratio (target <= 1.5)", cpuRatios};
+  bench::Print(rate);
+  bench::Print(cpu);
+  const bool met = rate.Spread().median >= 1.0 && rate.Spread().min >= 0.9 && cpu.Spread().max <= 1.5;
   std::printf("%s\n", met ? "targets met" : "targets NOT met");
   return 0;
 }

@@ -144,15 +144,7 @@ int main(int argc, char** argv) {
   // Mpixel/s of one timing: the frame converted until 0.1 s passed.
   auto rate = [](const std::function<void()>& run) {
     return [run](bench::Sample& sample) {
-      int count = 0;
-      const bench::Stopwatch watch;
-      double elapsed = 0;
-      do {
-        run();
-        ++count;
-        elapsed = watch.Elapsed().wall;
-      } while (elapsed < 0.1);
-      sample.Set("Mpixel/s", kPixels * count / elapsed / 1e6);
+      sample.Set("Mpixel/s", kPixels * bench::CallsPerSecond(run, 0.1) / 1e6);
       return true;
     };
   };

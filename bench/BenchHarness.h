@@ -90,6 +90,19 @@ inline double FastestBatch(const std::function<void()>& run, int batch = 4, doub
   return best;
 }
 
+// Calls per second of `run`, called again and again until `seconds` passed.
+inline double CallsPerSecond(const std::function<void()>& run, double seconds) {
+  int calls = 0;
+  const double start = WallSeconds();
+  double elapsed = 0;
+  do {
+    run();
+    ++calls;
+    elapsed = WallSeconds() - start;
+  } while (elapsed < seconds);
+  return calls / elapsed;
+}
+
 // ---- statistics ----
 
 // No value: a round in which a side did not yield that figure.
@@ -132,8 +145,8 @@ struct Series {
 // The one line every figure is printed in.
 inline void PrintLine(const std::string& what, const Stats& s, const std::string& unit) {
   if (s.empty) return;
-  std::printf("  %-44s min %11.3f  median %11.3f  max %11.3f  %s\n", what.c_str(), s.min, s.median, s.max,
-              unit.c_str());
+  std::printf("  %-44s min %11.3f  median %11.3f  max %11.3f%s%s\n", what.c_str(), s.min, s.median, s.max,
+              unit.empty() ? "" : "  ", unit.c_str());
 }
 
 inline void Print(const Series& s) { PrintLine(s.name, s.Spread(), s.unit); }

@@ -33,6 +33,7 @@
 
 #include "AppState.h"
 #include "BenchHarness.h"
+#include "FioWrite.h"
 #include "FilesBitmapBench.h"
 #include "CamState.h"
 #include "FilesState.h"
@@ -200,36 +201,14 @@ Result RunBare(const Options& o, MemoryFrames& frames, int32_t count) {
   return r;
 }
 
-// fio's terse output (version 3): field 48 the write rate in KiB/s, 50 the
-// run time in ms, 88 and 89 user and system CPU in per cent.
+// fio writing the same amount: direct, io_uring, 4 MiB at queue depth 4.
 Result RunFio(const Options& o, int64_t bytes) {
-  const std::string name = o.dir + "/files_save_bench_fio_" + std::to_string(::getpid()) + ".bin";
-  const std::string cmd = "fio --name=files --filename='" + name + "' --rw=write --size=" + std::to_string(bytes) +
-                          " --direct=1 --ioengine=io_uring --bs=4M --iodepth=4 --fallocate=none --end_fsync=1"
-                          " --output-format=terse --terse-version=3 2>/dev/null";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  ::unlink(name.c_str());
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t i = 0; i <= out.size(); ++i) {
-    if (i == out.size() || out[i] == ';') {
-      fields.push_back(out.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  const bench::FioFigures f = bench::FioWrite(o.dir + "/files_save_bench_fio_" + std::to_string(::getpid()) + ".bin",
+                                              static_cast<uint64_t>(bytes), 4u << 20, 4);
   Result r;
-  if (fields.size() < 89) return r;
-  const double seconds = std::atof(fields[49].c_str()) / 1000.0;
-  r.mibs = std::atof(fields[47].c_str()) / 1024.0;
-  r.cpuPerGiB = (std::atof(fields[87].c_str()) + std::atof(fields[88].c_str())) / 100.0 * seconds /
-                (static_cast<double>(bytes) / 1073741824.0);
-  r.ok = r.mibs > 0;
+  r.mibs = f.mibs;
+  r.cpuPerGiB = f.cpuPerGiB;
+  r.ok = f.ok;
   return r;
 }
 
@@ -288,18 +267,19 @@ int main(int argc, char** argv) {
     Neighbours set;
     set.frames = &frames;
     InstallNeighbours(set);
-    std::printf("%d x %d: %d frames, %.2f GiB per file, %d rounds\n", g.width, g.height, count,
-                static_cast<double>(bytes) / 1073741824.0, o.rounds);
+    std::printf("%d x %d: %d frames, %.2f GiB per file, %d rounds (bare loop: O_DIRECT 4 MiB pwrite; fio: io_uring "
+                "direct 4 MiB QD 4)\n",
+                g.width, g.height, count, static_cast<double>(bytes) / 1073741824.0, o.rounds);
     bench::Rounds r(o.rounds);
     r.ShowRounds(true);
     const size_t single = r.Side("saver, frame by frame",
                                  Side([&] { return RunOurs(o, frames, g.width, g.height, count, false); }));
-    const size_t bare = r.Side("bare O_DIRECT 4 MiB pwrite", Side([&] { return RunBare(o, frames, count); }));
+    const size_t bare = r.Side("bare loop", Side([&] { return RunBare(o, frames, count); }));
     const size_t blocks = r.Side("saver, 16 MB blocks",
                                  Side([&] { return RunOurs(o, frames, g.width, g.height, count, true); }));
     if (o.fio) {
       // fio yields no figures where it is not installed.
-      r.Side("fio io_uring direct 4 MiB QD 4", [&](bench::Sample& sample) {
+      r.Side("fio", [&](bench::Sample& sample) {
         const Result f = RunFio(o, bytes);
         if (f.ok) {
           sample.Set("MiB/s", f.mibs);

@@ -52,15 +52,7 @@ bench::Series Measure(const QvPixelConverter& converter, const Case& c, int roun
   convert();  // warm the caches and the page tables
   bench::Rounds r(rounds);
   r.Side(c.name, [&](bench::Sample& sample) {
-    int frames = 0;
-    const bench::Stopwatch watch;
-    double seconds = 0;
-    do {
-      convert();
-      ++frames;
-      seconds = watch.Elapsed().wall;
-    } while (seconds < 0.2);
-    sample.Set("Mpixel/s", double(frames) * kWidth * kHeight / seconds / 1e6);
+    sample.Set("Mpixel/s", bench::CallsPerSecond(convert, 0.2) * kWidth * kHeight / 1e6);
     return true;
   });
   r.Go();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchHarness.h"
+#include "FioWrite.h"
 #include "CRecStream.h"
 #include "RecStream.h"
 #include "RecStreamLibrary.h"
@@ -194,38 +195,9 @@ struct FioResult {
 // One fio job like ours: the same size to the same folder, direct I/O
 // through io_uring, block size bs at queue depth depth, synced at the end.
 FioResult RunFio(const Options& o, uint32_t bs, int depth) {
-  FioResult r;
-  const std::string name = o.dir + "/recstream_bench_fio_" + std::to_string(getpid()) + ".bin";
-  const std::string cmd = "fio --name=recstream --filename='" + name + "' --rw=write --size=" + std::to_string(o.size) +
-                          " --direct=1 --ioengine=io_uring --bs=" + std::to_string(bs) +
-                          " --iodepth=" + std::to_string(depth) +
-                          " --fallocate=none --end_fsync=1 --output-format=terse --terse-version=3 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  if (p != nullptr) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  unlink(name.c_str());
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t i = 0; i <= out.size(); ++i) {
-    if (i == out.size() || out[i] == ';') {
-      fields.push_back(out.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  // Terse version 3 (fields counted from 1): 48 the write rate in KiB/s,
-  // 50 the write run time in ms, 88 and 89 the user and system CPU in
-  // per cent of the run time.
-  if (fields.size() < 89) return r;
-  const double seconds = std::atof(fields[49].c_str()) / 1000.0;
-  const double cpuSeconds = (std::atof(fields[87].c_str()) + std::atof(fields[88].c_str())) / 100.0 * seconds;
-  r.mibs = std::atof(fields[47].c_str()) / 1024.0;
-  r.cpuPerGiB = cpuSeconds / (static_cast<double>(o.size) / 1073741824.0);
-  return r;
+  const bench::FioFigures f =
+      bench::FioWrite(o.dir + "/recstream_bench_fio_" + std::to_string(getpid()) + ".bin", o.size, bs, depth);
+  return {f.mibs, f.cpuPerGiB};
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // - The first open of a movie in a fresh process (the compressor lookup, the
 //   encoder, the header), "DIB " and MJPEG, against libavformat opening the
 //   same file directly in a fresh process; CPU ms, goal ours <= 20 ms.
-// Prints min/median/max of each and the ratio of the medians.
+// The order alternates round by round. Prints min/median/max of each and of
+// the ratios, taken round by round.
 //
 //   bench_avi_save [FOLDER] [FRAMES] [CASE]   (CASE: only the rows whose name
 //                                             begins so, e.g. "DIB  8")

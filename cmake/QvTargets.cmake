@@ -1,27 +1,42 @@
 # Helpers shared by every folder.
 
-# qv_shared_library(NAME [QT] SOURCES ... [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# qv_shared_library(NAME [QT] SOURCES ... | OBJECTS library ...
+#                   [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library that exports only what is marked QV_EXPORT. Its objects are
 # also a target of their own, NAMEObjects, which white-box tests link to reach
 # the classes the library does not export. A test links either NAME or
 # NAMEObjects, never both (that would make two copies of every global).
 # QT: a library of windows; its headers run through moc and it links Qt
 # Widgets and QvUi (the UI services and the windows' shared parts).
+# OBJECTS: the library is made of these object libraries (built with their own
+# include paths) instead of SOURCES; NAMEObjects then hands on their objects
+# and their usage requirements.
 function(qv_shared_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;INCLUDES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;OBJECTS;INCLUDES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(ARG_QT)
     list(APPEND ARG_PUBLIC_LIBS Qt6::Widgets)
     if(NOT name STREQUAL "QvUi")
       list(APPEND ARG_PUBLIC_LIBS QvUi)
     endif()
   endif()
-  add_library(${name}Objects OBJECT ${ARG_SOURCES})
-  if(ARG_QT)
-    set_target_properties(${name}Objects PROPERTIES AUTOMOC ON)
+  if(ARG_OBJECTS)
+    set(objects)
+    foreach(library IN LISTS ARG_OBJECTS)
+      list(APPEND objects $<TARGET_OBJECTS:${library}>)
+    endforeach()
+    add_library(${name}Objects INTERFACE)
+    target_include_directories(${name}Objects INTERFACE ${ARG_INCLUDES})
+    target_link_libraries(${name}Objects INTERFACE ${ARG_OBJECTS} ${objects} ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+  else()
+    add_library(${name}Objects OBJECT ${ARG_SOURCES})
+    if(ARG_QT)
+      set_target_properties(${name}Objects PROPERTIES AUTOMOC ON)
+    endif()
+    target_include_directories(${name}Objects PUBLIC ${ARG_INCLUDES})
+    target_link_libraries(${name}Objects PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+    set(objects $<TARGET_OBJECTS:${name}Objects>)
   endif()
-  target_include_directories(${name}Objects PUBLIC ${ARG_INCLUDES})
-  target_link_libraries(${name}Objects PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
-  add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
+  add_library(${name} SHARED ${objects})
   target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   # Every symbol resolved at link time; not in fuzz builds, where clang leaves

@@ -65,7 +65,11 @@ QvDevice::QvDevice() {
   }
   QvDeviceList::AddDevice(this);
   try {
-    m_interruptThread = new GPIOInterruptThread(this);
+    m_interruptThread = new GPIOInterruptThread([this](uint32_t value, uint32_t status) {
+      InterruptStatus word;
+      word.value = status;
+      RaiseCallback(CALLBACK_HOST_PC_INTERRUPT, value, word);
+    });
   } catch (const std::bad_alloc&) {
     m_interruptThread = nullptr;
   }

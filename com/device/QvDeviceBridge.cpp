@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BridgedPort.h"
 #include "HostSerialPort.h"
 #include "QvDevice.h"
 #include "ReceptionThread.h"
@@ -14,6 +15,24 @@
 namespace {
 
 constexpr const char* kDefaultSpec = "8N1-9600";
+
+// One port of the device as its bridge threads see it.
+class DevicePort : public BridgedPort {
+ public:
+  DevicePort(QvDevice& device, QvDevice::Port port) : m_device(device), m_port(port) {}
+
+  uint32_t GetAnswerQueueSize() override { return m_device.GetAnswerQueueSize(m_port); }
+  uint32_t ReceiveAnswer(void* data, unsigned int* size) override {
+    return m_device.ReceiveAnswer(m_port, data, size, 0);
+  }
+  uint32_t SendCommand(const void* data, unsigned int size) override {
+    return m_device.SendCommand(m_port, data, size, 0);
+  }
+
+ private:
+  QvDevice& m_device;
+  const QvDevice::Port m_port;
+};
 
 }  // namespace
 
@@ -67,13 +86,14 @@ uint32_t QvDevice::EnableSystemSerialPort(Port aPort, unsigned short aComPort, c
                         static_cast<uint32_t>(systemError));
   }
 
-  auto transmission = std::make_unique<TransmissionThread>(this, aPort, hostPort);
+  auto devicePort = std::make_shared<DevicePort>(*this, aPort);
+  auto transmission = std::make_unique<TransmissionThread>(devicePort, hostPort);
   result = transmission->StartThread();
   if (result != 0) {
     hostPort->Close();
     return SetErrorInfo(*transmission);
   }
-  auto reception = std::make_unique<ReceptionThread>(this, aPort, hostPort, &transmission->Gate());
+  auto reception = std::make_unique<ReceptionThread>(devicePort, hostPort, &transmission->Gate());
   result = reception->StartThread();
   if (result != 0) {
     SetErrorInfo(*reception);

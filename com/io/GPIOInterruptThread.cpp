@@ -1,8 +1,8 @@
 #include "GPIOInterruptThread.h"
 
-#include "QvDevice.h"
+#include <utility>
 
-GPIOInterruptThread::GPIOInterruptThread(QvDevice* device) : QvThread(PRIORITY_NORMAL), m_device(device) {
+GPIOInterruptThread::GPIOInterruptThread(Delivery deliver) : QvThread(PRIORITY_NORMAL), m_deliver(std::move(deliver)) {
   StartThread();
 }
 
@@ -32,11 +32,10 @@ uint32_t GPIOInterruptThread::Run() {
     if (m_queue.size() >= 2) {
       const uint32_t value = m_queue.front();
       m_queue.pop_front();
-      QvDevice::InterruptStatus status;
-      status.value = m_queue.front();
+      const uint32_t status = m_queue.front();
       m_queue.pop_front();
       try {
-        m_device->RaiseCallback(QvDevice::CALLBACK_HOST_PC_INTERRUPT, value, status);
+        m_deliver(value, status);
       } catch (...) {
       }
     }

@@ -11,11 +11,10 @@ constexpr uint32_t kDeviceReadLimit = 16384;
 
 }  // namespace
 
-ReceptionThread::ReceptionThread(QvDevice* device, QvDevice::Port port,
+ReceptionThread::ReceptionThread(std::shared_ptr<BridgedPort> devicePort,
                                  std::shared_ptr<qv::platform::HostSerialPort> hostPort, QvGate* transmissionGate)
     : QvThread(PRIORITY_NORMAL),
-      m_device(device),
-      m_port(port),
+      m_devicePort(std::move(devicePort)),
       m_hostPort(std::move(hostPort)),
       m_transmissionGate(transmissionGate) {}
 
@@ -30,7 +29,7 @@ uint32_t ReceptionThread::Run() {
   BridgeActivity::SetCurrent(&m_activity);
   while (!IsStopping()) {
     try {
-      uint32_t queued = m_device->GetAnswerQueueSize(m_port);
+      uint32_t queued = m_devicePort->GetAnswerQueueSize();
       if (queued == 0) {
         Sleep(1);
         continue;
@@ -39,7 +38,7 @@ uint32_t ReceptionThread::Run() {
       uint32_t result = 0;
       {
         QvGateHold hold(*m_transmissionGate);
-        result = m_device->ReceiveAnswer(m_port, buffer.data(), &count, 0);
+        result = m_devicePort->ReceiveAnswer(buffer.data(), &count);
       }
       // A receive that ended early still delivered `count` good bytes (the
       // queue counts words without a byte too): pass them on, not drop them.

@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "BridgeActivity.h"
+#include "BridgedPort.h"
 #include "HostSerialPort.h"
-#include "QvDevice.h"
 #include "QvGate.h"
 #include "QvThread.h"
 
 class ReceptionThread : public QvThread {
  public:
-  ReceptionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::platform::HostSerialPort> hostPort,
+  ReceptionThread(std::shared_ptr<BridgedPort> devicePort, std::shared_ptr<qv::platform::HostSerialPort> hostPort,
                   QvGate* transmissionGate);
   // Asks the thread to stop, closes the host port and waits for the end.
   ~ReceptionThread() override;
@@ -32,8 +32,7 @@ class ReceptionThread : public QvThread {
   bool WriteToHost(const uint8_t* data, unsigned int size);
 
   BridgeActivity m_activity{*this};
-  QvDevice* m_device;
-  QvDevice::Port m_port;
+  std::shared_ptr<BridgedPort> m_devicePort;
   std::shared_ptr<qv::platform::HostSerialPort> m_hostPort;
   QvGate* m_transmissionGate;
 };

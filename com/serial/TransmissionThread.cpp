@@ -8,9 +8,9 @@ constexpr size_t kHostReadSize = 128;
 
 }  // namespace
 
-TransmissionThread::TransmissionThread(QvDevice* device, QvDevice::Port port,
+TransmissionThread::TransmissionThread(std::shared_ptr<BridgedPort> devicePort,
                                        std::shared_ptr<qv::platform::HostSerialPort> hostPort)
-    : QvThread(PRIORITY_NORMAL), m_device(device), m_port(port), m_hostPort(std::move(hostPort)) {}
+    : QvThread(PRIORITY_NORMAL), m_devicePort(std::move(devicePort)), m_hostPort(std::move(hostPort)) {}
 
 TransmissionThread::~TransmissionThread() {
   StopThread();
@@ -29,7 +29,7 @@ uint32_t TransmissionThread::Run() {
       }
       QvGateHold hold(m_gate);
       // Bytes that fail to go out are dropped.
-      m_device->SendCommand(m_port, buffer, static_cast<unsigned int>(count), 0);
+      m_devicePort->SendCommand(buffer, static_cast<unsigned int>(count));
     } catch (...) {
     }
   }

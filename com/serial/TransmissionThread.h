@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "BridgeActivity.h"
+#include "BridgedPort.h"
 #include "HostSerialPort.h"
-#include "QvDevice.h"
 #include "QvGate.h"
 #include "QvThread.h"
 
 class TransmissionThread : public QvThread {
  public:
-  TransmissionThread(QvDevice* device, QvDevice::Port port, std::shared_ptr<qv::platform::HostSerialPort> hostPort);
+  TransmissionThread(std::shared_ptr<BridgedPort> devicePort, std::shared_ptr<qv::platform::HostSerialPort> hostPort);
   // Asks the thread to stop and waits for its end.
   ~TransmissionThread() override;
 
@@ -25,7 +25,6 @@ class TransmissionThread : public QvThread {
  private:
   QvGate m_gate;
   BridgeActivity m_activity{*this};
-  QvDevice* m_device;
-  QvDevice::Port m_port;
+  std::shared_ptr<BridgedPort> m_devicePort;
   std::shared_ptr<qv::platform::HostSerialPort> m_hostPort;
 };

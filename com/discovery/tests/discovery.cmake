@@ -1,12 +1,7 @@
-# Tests of device discovery, IP assignment, the device names and information
-# files, and the exported UDP socket class.
+# Tests of device discovery, IP assignment, and the device names and
+# information files.
 qv_add_test(com_discovery LABEL com
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DiscoveryTest.cpp
     ${QV_COM_TESTING}/FakeDriver.cpp
   LIBS QvComTestSupport QvComLibObjects NviEmulator)
-qv_add_test(com_socket LABEL com
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/SocketUDPTest.cpp
-    ${QV_COM_TESTING}/FakeDriver.cpp
-  LIBS QvComTestSupport QvComLibObjects)

@@ -535,6 +535,7 @@ uint32_t QvDevice::QueryIdentity(uint8_t* payload, uint32_t& payloadLength) {
     if (size < COMMAND_HEADER_SIZE || a.command != CMD_MODULE || a.requestId != h.requestId ||
         (a.length != 16 && a.length != 20) || (a.address & 0xFFFF) != 0 || size < COMMAND_HEADER_SIZE + a.length)
       return Fail("The device gave no valid answer to the identity query", QV_RESULT_NETWORK_ERROR, __LINE__);
+    link->SetAnswerDue(false);
     payloadLength = a.length;
     std::memcpy(payload, answer + COMMAND_HEADER_SIZE, a.length);
     return QV_RESULT_OK;

@@ -69,6 +69,9 @@ void CmdLink::Transaction(const void* request, uint32_t requestLength, void* ans
       if (bytes[1] & 0x01) Fail("The device reported an error", QV_RESULT_DEVICE_ERROR, __LINE__);
       if (GetLE16(bytes + 2) == id) {
         if (size != answerLength) Fail("Bad answer size", QV_RESULT_UNEXPECTED_ERROR, __LINE__);
+        // A request sent again may still get the answer to its earlier send,
+        // a broadcast the answers of other devices: those stay due.
+        if (!broadcast && tries == 0) SetAnswerDue(false);
         return;
       }
       size = answerLength;

@@ -11,6 +11,7 @@
 // would drop each other's answers as stale. Every exchange therefore holds
 // the link's transaction lock; nothing changes on the wire.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -63,6 +64,14 @@ class CmdLink {
   void ResetModule();
 
   bool IsConnected() const { return m_connected; }
+  // True from a send until the transaction that made it has its answer: an
+  // answer may still be on its way (a request that went unanswered, a write
+  // sent without waiting, a raw packet, a broadcast that more than one
+  // device answers). The flush waits for late answers only then.
+  bool AnswerDue() const { return m_answerDue; }
+  // Cleared by the transaction that got its answer, and by the owner of an
+  // exchange of its own (Send, then Receive) when the answer came.
+  void SetAnswerDue(bool due) { m_answerDue = due; }
   // Held by every exchange of packets on this link (recursive).
   std::recursive_mutex& TransactionMutex() { return m_transactionMutex; }
 
@@ -75,5 +84,6 @@ class CmdLink {
 
   uint16_t m_requestCounter = 0;
   uint32_t m_answerTimeout = 200;
+  std::atomic<bool> m_answerDue{false};
   std::recursive_mutex m_transactionMutex;
 };

@@ -30,9 +30,14 @@ void CmdLinkUDP::Abort() { m_link.Shutdown(); }
 
 void CmdLinkUDP::FlushAnswers() {
   std::lock_guard<std::recursive_mutex> lock(TransactionMutex());
+  // What waits is dropped. Each wait lasts up to the answer time-out while an
+  // answer may still come; when every request had its answer nothing more is
+  // on its way, and the flush takes only what is queued.
+  const uint32_t wait = AnswerDue() ? GetAnswerTimeout() : 0;
   uint8_t buffer[MAX_ANSWER_SIZE];
-  while (m_link.Receive(buffer, sizeof buffer, GetAnswerTimeout()) != 0) {
+  while (m_link.Receive(buffer, sizeof buffer, wait) != 0) {
   }
+  SetAnswerDue(false);
 }
 
 void CmdLinkUDP::Receive(void* buffer, uint32_t& size) {
@@ -40,6 +45,7 @@ void CmdLinkUDP::Receive(void* buffer, uint32_t& size) {
 }
 
 void CmdLinkUDP::Send(const void* packet, uint32_t length, bool broadcast) {
+  SetAnswerDue(true);
   if (broadcast)
     m_link.SendTo(packet, static_cast<int>(length), "[255.255.255.255]", DEVICE_COMMAND_PORT);
   else

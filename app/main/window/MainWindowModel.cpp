@@ -104,8 +104,11 @@ const std::vector<Placed>& Layout() {
       {"picContrastBaseText", Kind::Picture, "", 11745, 5800, 255, 300},
       {"vsbContrastBase", Kind::Slider, "", 11745, 6100, 255, 2000},
       {"picRingInfo", Kind::Picture, "", 0, 600, 12000, 600},
-      {"hsbFrame", Kind::Slider, "picRingInfo", 120, 60, 7000, 255},
-      {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 330, 0, 255},
+      // The slider between its first and last frame's labels: the bar's
+      // layout gives it the window's width less its left margin on both
+      // sides and puts the last frame's label 300 twips right of it.
+      {"hsbFrame", Kind::Slider, "picRingInfo", 1320, 60, 7000, 255},
+      {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 60, 900, 255},
       {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},
       {"lblSequence", Kind::Label, "picRingInfo", 120, 330, 1200, 255},
       {"cmdSequnce(0)", Kind::Button, "picRingInfo", 1380, 330, 360, 255},

@@ -176,6 +176,7 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
   }
   // The zoom text lies over the picture's corner.
   if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
+  setContentsMargins(BORDER_PIXELS, 0, BORDER_PIXELS, 0);
   resize(Px(form.Model().width), Px(form.Model().height));
   Sync();
 }
@@ -316,7 +317,9 @@ void MainWindowView::Sync() {
     auto it = m_widgets.find(name);
     if (it == m_widgets.end()) continue;
     QWidget* w = it->second;
-    w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
+    // The tool bar's panel is drawn across the window whatever its width.
+    const int32_t width = name == "picToolBar" ? std::max(c.width, m.scaleWidth) : c.width;
+    w->setGeometry(Px(c.left), Px(c.top), Px(width), Px(c.height));
     w->setEnabled(c.enabled);
     if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -394,7 +397,10 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
   m.scaleHeight = m_client->height() * TWIPS_PER_PIXEL;
   m.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
   auto& tool = m("picToolBar");
-  tool.left = 0, tool.top = 0, tool.width = m.scaleWidth;
+  // The tool bar keeps the width of its buttons: the connection's layout
+  // widens the window to it, and a tool bar as wide as the window would widen
+  // the window by a zoom bar at every connection.
+  tool.left = 0, tool.top = 0;
   auto& status = m("StatusBar1");
   status.left = 0, status.width = m.scaleWidth, status.top = m.scaleHeight - status.height;
   // The sequence bar stands at the top below the tool bar (where shown);

@@ -23,6 +23,13 @@ class MainWindowView : public QMainWindow {
 
  public:
   static constexpr int TWIPS_PER_PIXEL = 15;
+  // The window's border that its Width counts beside the client area's
+  // ScaleWidth (the design's 12120 against 12000 twips), 4 pixels a side.
+  // The window system draws its frame outside the window here, so the view
+  // keeps this border inside it: a layout that fits the window to its
+  // contents (the picture and its zoom bars, or the tool bar, and 100 twips)
+  // then leaves the window as it is.
+  static constexpr int BORDER_PIXELS = 4;
 
   explicit MainWindowView(frmMain& form);
 

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +234,63 @@ TEST_F(CmdLinkUDPTest, ResetSendsOnePacketAndResetDevicePreparesTheDevice) {
   EXPECT_EQ(Sent(3), (Bytes{0x09, 0x01, 0x04, 0x00, 0x00, 0x00, 0x04, 0x20, 0x00, 0x00}));
   device->ErrorAnswers(1);
   EXPECT_EQ(Catch([&] { link.ResetModule(); }).code, QV_RESULT_DEVICE_ERROR);
+}
+
+TEST_F(CmdLinkUDPTest, TheFlushDropsWhatIsQueuedAndWaitsForLateAnswersOnlyWhileOneIsDue) {
+  Start("127.0.10.38");
+  device->SetResetFlag(false);
+  std::mutex mutex;
+  nvi::EmuPort* port = nullptr;
+  sockaddr_in host{};
+  device->OnCommand([&](nvi::EmuPort& p, const nvi::Datagram& d, const nvi::WireHeader&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    port = &p;
+    host = d.from;
+    return false;
+  });
+  // A stray answer with the error flag, written out by hand: read register
+  // 0x08 answered for request id 0x7777. Left queued, it fails the next
+  // transaction with "The device reported an error".
+  const Bytes stray{0x04, 0x01, 0x77, 0x77, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0xA0, 0x05, 0x00, 0x00};
+  auto sendStray = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->SendTo(host, stray));
+    uint8_t peek[64];
+    ASSERT_GT(link.Socket().Receive(peek, sizeof peek, 60000, MSG_PEEK), 0);  // queued at the host
+  };
+  uint32_t value = 0;
+
+  // Every request answered: the flush takes what is queued and does not wait
+  // for an answer that no request asked for (a 10-minute answer time-out).
+  link.ReadRegisters(0x08, &value, 1, 0);
+  EXPECT_FALSE(link.AnswerDue());
+  sendStray();
+  link.SetAnswerTimeout(600000);
+  auto flush = std::async(std::launch::async, [&] { link.FlushAnswers(); });
+  const bool returned = flush.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!returned) link.Abort();
+  ASSERT_TRUE(returned) << "the flush waited for an answer that no request asked for";
+  flush.get();
+  link.SetAnswerTimeout(60);
+  link.ReadRegisters(0x08, &value, 1, 0);
+  EXPECT_EQ(value, 1440u);
+
+  // A request that went unanswered leaves its answer due until a flush has
+  // waited for it; what came late is dropped with the rest.
+  device->SetSilent(true);
+  EXPECT_EQ(Catch([&] { link.ReadRegisters(0x08, &value, 1, 0); }).code, QV_RESULT_TIMEOUT);
+  EXPECT_TRUE(link.AnswerDue());
+  device->SetSilent(false);
+  sendStray();
+  link.FlushAnswers();
+  EXPECT_FALSE(link.AnswerDue());
+  link.ReadRegisters(0x08, &value, 1, 0);
+  EXPECT_EQ(value, 1440u);
+
+  // A write sent without waiting may still be answered.
+  link.WriteRegister(0x64, 1, REQ_FLAG_NO_ANSWER);
+  EXPECT_TRUE(link.AnswerDue());
 }
 
 TEST_F(CmdLinkUDPTest, BroadcastRequestsGoToTheBroadcastTarget) {

@@ -300,7 +300,8 @@ class TachyraLive : public CamFixture {
         1000000);
     modWritelog::ElapsedTime(false);
     auto& n = *neighbours;
-    InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &check});
+    // The picture slot is left to the window's control.
+    InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, nullptr, &n.service, &check});
     form.Load();
     form.Show(nullptr);
   }

@@ -1,27 +1,20 @@
 #pragma once
 
 #include "plot/HistogramPicture.h"
-#include "readout/PictorPicture.h"
+#include "readout/PictorMembers.h"
 
 // The profile window's picture control PictorHisto reached by member name,
-// as the window's code calls it: its histogram members beside those of any
-// picture control. A member that fails raises vb::VbError as for the main
-// picture. User-interface thread only.
-class PictorHistoControl : public PictorPicture, public HistogramPicture {
+// as the window's code calls it: its histogram members. A member that fails
+// raises vb::VbError as for the main picture. User-interface thread only.
+class PictorHistoControl : public PictorMembers, public HistogramPicture {
  public:
-  explicit PictorHistoControl(QObject* control) : PictorPicture(control) {}
+  explicit PictorHistoControl(QObject* control) : PictorMembers(control) {}
 
-  bool Histogram() const override;
-  void SetHistogram(bool histogram) override;
-  intptr_t HistogramSource() const override;
-  void SetHistogramSource(intptr_t control) override;
-  int32_t HistogramMode() const override;
-  void SetHistogramMode(int32_t mode) override;
-  int32_t HistogramLine() const override;
-  void SetHistogramLine(int32_t line) override;
-  int32_t HistogramRoi() const override;
-  void SetHistogramRoi(int32_t roi) override;
-  int32_t HistogramScaleDistance() const override;
-  void SetHistogramScaleDistance(int32_t distance) override;
-  void Refresh() override { PictorPicture::Refresh(); }
+  PICTOR_PROPERTY(bool, Histogram)
+  PICTOR_PROPERTY(intptr_t, HistogramSource)
+  PICTOR_PROPERTY(int32_t, HistogramMode)
+  PICTOR_PROPERTY(int32_t, HistogramLine)
+  PICTOR_PROPERTY(int32_t, HistogramRoi)
+  PICTOR_PROPERTY(int32_t, HistogramScaleDistance)
+  void Refresh() override { Call("Refresh", {}); }
 };

@@ -1,54 +1,11 @@
 #include "readout/PictorPicture.h"
 
-#include "AutomationObject.h"
-#include "ComponentFactory.h"
-#include "vb/VbError.h"
-
 namespace {
-
-constexpr int32_t kNoSuchMember = 438;  // "Object doesn't support this property or method"
-constexpr uint32_t kAutomationFacility = 0x800A0000u;
 
 QVariant Address(intptr_t buffer) { return QVariant::fromValue(static_cast<qintptr>(buffer)); }
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-PictorPicture::PictorPicture(QObject* control) : m_control(control) {}
-
-void PictorPicture::Raise(const QString& message) const {
-  int32_t number = kNoSuchMember;
-  if (auto* automation = qobject_cast<qv::platform::AutomationObject*>(m_control.data())) {
-    const uint32_t code = automation->LastErrorCode();
-    if (code != 0) number = (code & 0xFFFF0000u) == kAutomationFacility ? static_cast<int32_t>(code & 0xFFFFu)
-                                                                        : static_cast<int32_t>(code);
-  }
-  throw vb::VbError(number, message.toStdString());
-}
-
-QVariant PictorPicture::CallByReference(const char* member, QVariantList& arguments) const {
-  QVariant result;
-  QString message;
-  if (!qv::platform::LateBound::Call(m_control.data(), QLatin1String(member), arguments, &result, &message))
-    Raise(message);
-  return result;
-}
-
-QVariant PictorPicture::Call(const char* member, QVariantList arguments) const {
-  return CallByReference(member, arguments);
-}
-
-QVariant PictorPicture::Get(const char* property) const {
-  QVariant value;
-  QString message;
-  if (!qv::platform::LateBound::Get(m_control.data(), QLatin1String(property), value, &message)) Raise(message);
-  return value;
-}
-
-void PictorPicture::Set(const char* property, const QVariant& value) {
-  QString message;
-  if (!qv::platform::LateBound::Set(m_control.data(), QLatin1String(property), value, &message)) Raise(message);
-}
 
 int32_t PictorPicture::AddRoi(int32_t left, int32_t top, int32_t width, int32_t height) {
   return Call("AddRoi", {left, top, width, height}).toInt();
@@ -68,14 +25,6 @@ void PictorPicture::RoiMove(int32_t id, int32_t left, int32_t top, int32_t width
   Call("RoiMove", {id, left, top, width, height});
 }
 
-int32_t PictorPicture::BayerFilterMethod() const { return Get("BayerFilterMethod").toInt(); }
-
-void PictorPicture::SetBayerFilterMethod(int32_t method) { Set("BayerFilterMethod", method); }
-
-int32_t PictorPicture::BayerFilterStart() const { return Get("BayerFilterStart").toInt(); }
-
-void PictorPicture::SetBayerFilterStart(int32_t pattern) { Set("BayerFilterStart", pattern); }
-
 void PictorPicture::GetBayerFactors(double& red, double& green, double& blue) const {
   QVariantList arguments{0.0, 0.0, 0.0};
   CallByReference("GetBayerFactors", arguments);
@@ -94,15 +43,7 @@ int32_t PictorPicture::ImageBits() const { return Get("ImageBits").toInt(); }
 
 intptr_t PictorPicture::lpImageBox() { return static_cast<intptr_t>(Get("lpImageBox").toLongLong()); }
 
-bool PictorPicture::Paint() const { return Get("Paint").toBool(); }
-
-void PictorPicture::SetPaint(bool paint) { Set("Paint", paint); }
-
 void PictorPicture::Refresh() { Call("Refresh", {}); }
-
-bool PictorPicture::InfotextVisible() const { return Get("InfotextVisible").toBool(); }
-
-void PictorPicture::SetInfotextVisible(bool visible) { Set("InfotextVisible", visible); }
 
 void PictorPicture::ReserveInfoTextLen(int32_t length, int32_t height) { Call("ReserveInfoTextLen", {length, height}); }
 
@@ -128,10 +69,6 @@ void PictorPicture::SetInfoText(const std::string& line1, const std::string& lin
   Call("SetInfoText", {Text(line1), Text(line2)});
 }
 
-bool PictorPicture::ViewFlip() const { return Get("ViewFlip").toBool(); }
-
-void PictorPicture::SetViewFlip(bool flip) { Set("ViewFlip", flip); }
-
 bool PictorPicture::GetFileInfo(const std::string& file, int32_t& width, int32_t& height, int32_t& byteWidth,
                                 int32_t& bpp) {
   QVariantList arguments{Text(file), width, height, byteWidth, bpp};
@@ -148,16 +85,6 @@ bool PictorPicture::CopyFileBitsToBuffer(const std::string& file, intptr_t buffe
 bool PictorPicture::BMPopen(const std::string& file) { return Call("BMPopen", {Text(file)}).toBool(); }
 
 void PictorPicture::SetViewCenter(bool centre) { Set("ViewCenter", centre); }
-double PictorPicture::ViewZoom() const { return Get("ViewZoom").toDouble(); }
-void PictorPicture::SetViewZoom(double zoom) { Set("ViewZoom", zoom); }
-bool PictorPicture::ViewFitWin() const { return Get("ViewFitWin").toBool(); }
-void PictorPicture::SetViewFitWin(bool fit) { Set("ViewFitWin", fit); }
-double PictorPicture::DisplayBasicBrightness() const { return Get("DisplayBasicBrightness").toDouble(); }
-void PictorPicture::SetDisplayBasicBrightness(double value) { Set("DisplayBasicBrightness", value); }
-double PictorPicture::DisplayContrast() const { return Get("DisplayContrast").toDouble(); }
-void PictorPicture::SetDisplayContrast(double value) { Set("DisplayContrast", value); }
-int32_t PictorPicture::DisplayContrastBase() const { return Get("DisplayContrastBase").toInt(); }
-void PictorPicture::SetDisplayContrastBase(int32_t value) { Set("DisplayContrastBase", value); }
 int32_t PictorPicture::GetRoiLeft(int32_t id) const { return Call("GetRoiLeft", {id}).toInt(); }
 int32_t PictorPicture::GetRoiTop(int32_t id) const { return Call("GetRoiTop", {id}).toInt(); }
 int32_t PictorPicture::GetRoiWidth(int32_t id) const { return Call("GetRoiWidth", {id}).toInt(); }

@@ -1,24 +1,18 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QVariantList>
 #include <cstdint>
 #include <string>
 
 #include "neighbours/PictureView.h"
+#include "readout/PictorMembers.h"
 
 // The main window's picture control Pictor1 as the application calls it: a
 // control made by the component factory ("PICTORLib.Pictor"), reached by
-// member name. A member that fails raises vb::VbError with the control's
-// error (an automation error 0x800A00nn as number nn, with its
-// description); a member the control lacks raises error 438. The control is
+// member name (see PictorMembers for the errors it raises). The control is
 // the host form's; this adapter does not own it. User-interface thread only.
-class PictorPicture : public IPictureView {
+class PictorPicture : public IPictureView, public PictorMembers {
  public:
-  explicit PictorPicture(QObject* control);
-
-  QObject* Control() const { return m_control; }
+  explicit PictorPicture(QObject* control) : PictorMembers(control) {}
 
   int32_t AddRoi(int32_t left, int32_t top, int32_t width, int32_t height) override;
   void DeleteRoi(int32_t id) override;
@@ -27,10 +21,8 @@ class PictorPicture : public IPictureView {
   void SetRoiActiveBorder(int32_t id, bool active) override;
   void SetRoiVisible(int32_t id, bool visible) override;
   void RoiMove(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) override;
-  int32_t BayerFilterMethod() const override;
-  void SetBayerFilterMethod(int32_t method) override;
-  int32_t BayerFilterStart() const override;
-  void SetBayerFilterStart(int32_t pattern) override;
+  PICTOR_PROPERTY(int32_t, BayerFilterMethod)
+  PICTOR_PROPERTY(int32_t, BayerFilterStart)
   void GetBayerFactors(double& red, double& green, double& blue) const override;
   void SetBayerFactors(double red, double green, double blue) override;
   int32_t ImageWidth() const override;
@@ -38,11 +30,9 @@ class PictorPicture : public IPictureView {
   int32_t ImageFullHeight() const override;
   int32_t ImageBits() const override;
   intptr_t lpImageBox() override;
-  bool Paint() const override;
-  void SetPaint(bool paint) override;
+  PICTOR_PROPERTY(bool, Paint)
   void Refresh() override;
-  bool InfotextVisible() const override;
-  void SetInfotextVisible(bool visible) override;
+  PICTOR_PROPERTY(bool, InfotextVisible)
   void ReserveInfoTextLen(int32_t length, int32_t height) override;
   bool SetBayerPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) override;
   bool SetColorPicture(intptr_t buffer, int32_t width, int32_t height, int32_t bpp) override;
@@ -50,19 +40,13 @@ class PictorPicture : public IPictureView {
   void ResetImagePointers() override;
   int32_t GetSourceGreyLevel(int32_t x, int32_t y) const override;
   void SetInfoText(const std::string& line1, const std::string& line2) override;
-  bool ViewFlip() const override;
-  void SetViewFlip(bool flip) override;
+  PICTOR_PROPERTY(bool, ViewFlip)
   void SetViewCenter(bool centre) override;
-  double ViewZoom() const override;
-  void SetViewZoom(double zoom) override;
-  bool ViewFitWin() const override;
-  void SetViewFitWin(bool fit) override;
-  double DisplayBasicBrightness() const override;
-  void SetDisplayBasicBrightness(double value) override;
-  double DisplayContrast() const override;
-  void SetDisplayContrast(double value) override;
-  int32_t DisplayContrastBase() const override;
-  void SetDisplayContrastBase(int32_t value) override;
+  PICTOR_PROPERTY(double, ViewZoom)
+  PICTOR_PROPERTY(bool, ViewFitWin)
+  PICTOR_PROPERTY(double, DisplayBasicBrightness)
+  PICTOR_PROPERTY(double, DisplayContrast)
+  PICTOR_PROPERTY(int32_t, DisplayContrastBase)
   int32_t GetRoiLeft(int32_t id) const override;
   int32_t GetRoiTop(int32_t id) const override;
   int32_t GetRoiWidth(int32_t id) const override;
@@ -87,16 +71,4 @@ class PictorPicture : public IPictureView {
                    int32_t& bpp) override;
   bool CopyFileBitsToBuffer(const std::string& file, intptr_t buffer, int32_t size) override;
   bool BMPopen(const std::string& file) override;
-
- protected:
-  // The member called; CallByReference hands back what it wrote into its
-  // pointer parameters.
-  QVariant Call(const char* member, QVariantList arguments) const;
-  QVariant CallByReference(const char* member, QVariantList& arguments) const;
-  QVariant Get(const char* property) const;
-  void Set(const char* property, const QVariant& value);
-  [[noreturn]] void Raise(const QString& message) const;
-
- private:
-  QPointer<QObject> m_control;
 };

@@ -5,7 +5,7 @@
 
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
-#include "picture/MainPicture.h"
+#include "neighbours/Neighbours.h"
 #include "picture/PictureInteraction.h"
 #include "readout/PictorPicture.h"
 #include "window/MainWindowView.h"
@@ -19,10 +19,12 @@ std::string ControlName(const std::string& name, int16_t index) {
 
 }  // namespace
 
-IPictureView& frmMain::Pictor1() { return *m_picture; }
+IPictureView& frmMain::Pictor1() { return m_pictor != nullptr ? *m_pictor : Picture(); }
 
 void frmMain::AttachPictor(QObject* control) {
-  m_picture->SetTarget(control != nullptr ? std::make_unique<PictorPicture>(control) : nullptr);
+  if (m_pictor != nullptr) UnseatPicture(*m_pictor);
+  m_pictor = control != nullptr ? std::make_unique<PictorPicture>(control) : nullptr;
+  if (m_pictor != nullptr) SeatPicture(*m_pictor);
 }
 
 void frmMain::SetFocusTo(const std::string& name) {

@@ -84,7 +84,8 @@ Neighbours ProgramForms::AsNeighbours() {
   n.files = &m_parts->files;
   n.trigger = &m_parts->trigger;
   n.setup = &m_parts->setup;
-  n.picture = &m_main.Pictor1();
+  // Pictor1 takes its seat itself while the window shows its control.
+  n.picture = m_main.HasPictor() ? &m_main.Pictor1() : nullptr;
   n.service = &m_parts->service;
   n.profile = &m_parts->plot;
   return n;

@@ -10,9 +10,9 @@ class frmMain;
 // one object of each dialog the menus, the start-up and the other dialogs
 // reach by name in the form registry, and the modules the services call
 // as their neighbours. Made once by the program after the main window and
-// destroyed before it; InstallNeighbours hands the modules, the main
-// window and its picture Pictor1 to the services. User-interface thread
-// only.
+// destroyed before it; InstallNeighbours hands the modules and the main
+// window to the services (the window seats its picture Pictor1 itself
+// while it shows the control). User-interface thread only.
 class ProgramForms {
  public:
   explicit ProgramForms(frmMain& mainWindow);

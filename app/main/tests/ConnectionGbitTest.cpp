@@ -112,7 +112,8 @@ TEST_F(ConnectionGbitTest, LiveShowsTheCamerasFramesAndTheInputsOfEachFrame) {
   StartCamera("127.0.0.172", 0xB2, "7500", "PacketTimeOut=5000\r\nFirstPacketTimeOut=10000\r\n", 2000);
   KeepMemoryWordOfAnEarlierSession();
   auto& n = *neighbours;
-  InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, &form.Pictor1(), &n.service, &n.profile});
+  // The picture slot is left to the window's control.
+  InstallNeighbours({&camera, &form, &n.trigger, &n.files, &frames, &n.setup, nullptr, &n.service, &n.profile});
   App().gbolfrmMainLoaded = -1;
   form.Load();
   form.Show(nullptr);

@@ -56,7 +56,8 @@ class FrameNavigationViewTest : public ServicesFixture {
   void SetUp() override {
     ServicesFixture::SetUp();
     ResetFramesState();
-    InstallNeighbours({nullptr, &form, nullptr, &files, &frames, nullptr, &form.Pictor1()});
+    // The picture slot is left to the window's control.
+    InstallNeighbours({nullptr, &form, nullptr, &files, &frames});
     form.Load();
     form.Show(nullptr);
     window = form.Widget();

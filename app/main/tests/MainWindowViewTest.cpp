@@ -212,6 +212,35 @@ TEST_F(MainWindowViewTest, ThePictureSavesTheFrameShownAsABitmapAndCopiesItToThe
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), saved.size());
 }
 
+// The services reach the window's picture control through the neighbour
+// registry while the window shows it; a picture installed in the slot keeps
+// its place while the control comes and goes.
+TEST_F(MainWindowViewTest, ThePictureControlSitsInTheEmptyPictureSlotWhileItIsShown) {
+  ASSERT_TRUE(form.HasPictor());
+  EXPECT_EQ(&Picture(), &form.Pictor1());
+  EXPECT_NE(Picture().lpCtrl(), 0);
+  form.Unload();
+  EXPECT_FALSE(form.HasPictor());
+  EXPECT_EQ(Picture().lpCtrl(), 0) << "the registry's default answers";
+  EXPECT_EQ(&form.Pictor1(), &Picture());
+  IPictureView installed;
+  Neighbours n;
+  n.main = &form;
+  n.picture = &installed;
+  InstallNeighbours(n);
+  form.Load();
+  ASSERT_TRUE(form.HasPictor());
+  EXPECT_EQ(&Picture(), &installed);
+  EXPECT_NE(form.Pictor1().lpCtrl(), 0);
+  form.Unload();
+  EXPECT_EQ(&Picture(), &installed);
+  n.picture = nullptr;
+  InstallNeighbours(n);
+  form.Load();
+  EXPECT_EQ(&Picture(), &form.Pictor1());
+  EXPECT_NE(Picture().lpCtrl(), 0);
+}
+
 TEST_F(MainWindowViewTest, HiddenDiagnosticLabelDoesNotReloadAFrame) {
   form.Model()("lblInfo2").visible = true;
   form.Model()("lblInfo2").caption = "hint";

@@ -13,7 +13,7 @@
 #include "menus/KeyMap.h"
 #include "menus/MenuCommands.h"
 #include "navigation/FrameNavigation.h"
-#include "picture/MainPicture.h"
+#include "readout/PictorPicture.h"
 #include "picture/PictureInteraction.h"
 #include "service/ServiceMenu.h"
 #include "settings/CamSettingsReader.h"
@@ -46,7 +46,6 @@ frmMain::frmMain()
     : WidgetForm("frmMain"),
       m_navigation(std::make_unique<FrameNavigation>(*this)),
       m_pictureEvents(std::make_unique<PictureInteraction>(*this)),
-      m_picture(std::make_unique<MainPicture>()),
       m_keys(std::make_unique<KeyMap>(*this)),
       m_fileMenus(std::make_unique<FileMenus>(*this)),
       m_menus(std::make_unique<MenuCommands>(*this)) {
@@ -68,6 +67,7 @@ frmMain::~frmMain() {
   CamControl::SetTimerHandler(WaitService::TMR_RECORD, {});
   CamControl::SetTimerHandler(WaitService::TMR_RECORD_ACTION, {});
   m_info.Unload();
+  AttachPictor(nullptr);
 }
 
 std::unique_ptr<QWidget> frmMain::CreateWidget() {

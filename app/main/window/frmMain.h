@@ -13,7 +13,7 @@ class MainWindowView;
 class FrameNavigation;
 class PictureInteraction;
 class IPictureView;
-class MainPicture;
+class PictorPicture;
 class KeyMap;
 class MenuCommands;
 class FileMenus;
@@ -204,11 +204,15 @@ class frmMain : public WidgetForm, public MainWindow {
   MenuCommands& Menus() { return *m_menus; }
   // vsbZoom set from code: its Change handler runs when the value differs.
   void SetZoomBar(int32_t value);
-  // The picture control Pictor1 as the application calls it (a control that
-  // shows nothing while the window is not loaded or the control library is
-  // missing).
+  // The picture control Pictor1: its adapter while the view shows the
+  // control, else the neighbour registry's picture (a control that shows
+  // nothing unless one is installed in its place). HasPictor: the view
+  // shows the control.
   IPictureView& Pictor1();
-  // The view made Pictor1's control (null: a placeholder) and is gone.
+  bool HasPictor() const { return m_pictor != nullptr; }
+  // The view made Pictor1's control (null: a placeholder) and is gone: the
+  // adapter of a new control takes the registry's picture slot while it is
+  // empty, and leaves it with its control.
   void AttachPictor(QObject* control);
   // Gives the control the keyboard focus (nothing while not loaded).
   void SetFocusTo(const std::string& name);
@@ -251,7 +255,7 @@ class frmMain : public WidgetForm, public MainWindow {
   MainWindowView* m_view = nullptr;
   std::unique_ptr<FrameNavigation> m_navigation;
   std::unique_ptr<PictureInteraction> m_pictureEvents;
-  std::unique_ptr<MainPicture> m_picture;
+  std::unique_ptr<PictorPicture> m_pictor;
   std::unique_ptr<KeyMap> m_keys;
   std::unique_ptr<FileMenus> m_fileMenus;
   std::unique_ptr<MenuCommands> m_menus;

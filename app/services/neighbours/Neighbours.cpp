@@ -36,3 +36,11 @@ ServiceTools& Service() { return OrDefault(Installed().service); }
 ProfileWindow& Profile() { return OrDefault(Installed().profile); }
 
 void InstallNeighbours(const Neighbours& neighbours) { Installed() = neighbours; }
+
+void SeatPicture(IPictureView& picture) {
+  if (Installed().picture == nullptr) Installed().picture = &picture;
+}
+
+void UnseatPicture(const IPictureView& picture) {
+  if (Installed().picture == &picture) Installed().picture = nullptr;
+}

@@ -39,3 +39,10 @@ ProfileWindow& Profile();
 
 // Installs a set; the caller keeps the objects alive while installed.
 void InstallNeighbours(const Neighbours& neighbours);
+
+// The picture slot alone, for the main window, whose picture control comes
+// and goes while the other neighbours stay: SeatPicture puts `picture` into
+// the slot when it is empty (a picture installed there keeps its place);
+// UnseatPicture empties the slot when it holds `picture`.
+void SeatPicture(IPictureView& picture);
+void UnseatPicture(const IPictureView& picture);

@@ -16,6 +16,7 @@
 #include "AcquisitionStatistics.h"
 #include "BufferSize.h"
 #include "ColorAdjustmentDialog.h"
+#include "FrameSaving.h"
 #include "CommandIds.h"
 #include "DataExchange.h"
 #include "DeviceRules.h"
@@ -29,21 +30,13 @@
 #include "QvImageBuffer.h"
 #include "QvInterPacketDelayDialog.h"
 #include "QvPerfMonitor.h"
+#include "QvPixelConverter.h"
 #include "QvRGBFilter.h"
 #include "QvResultCode.h"
 #include "QvSignalDialog.h"
-#include "QvGrayscale8.h"
-#include "QvPixelConverter.h"
-#include "QvPixelType.h"
-#include "QvRGB32.h"
 #include "QvMovieSelectionDialog.h"
 #include "QvVideoCompressor.h"
 #include "SavingThread.h"
-#include "MessageBoxStyle.h"
-#include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
-#include <cstring>
 #include "UiServices.h"
 #include "TemplateForm.h"
 #include "UpDown.h"
@@ -302,42 +295,6 @@ void QvAcquisitionPage::OnColorClosed() { m_colorDialog.reset(); }
 
 // ---- Frame saving ----
 
-namespace {
-
-// The largest width and height of a movie, and the message of a larger
-// image.
-constexpr unsigned kMaxMovieSide = 65535;
-constexpr const char* kMovieSizeRefused = "Image size too large for a movie!";
-
-void SaveBox(QWidget* owner, const QString& text, const char* caption) {
-  qv::ui::Ui().MessageBox(owner, text, QString::fromLatin1(caption),
-                          qv::ui::MessageBoxStyle::MB_OK | qv::ui::MessageBoxStyle::MB_ICONEXCLAMATION);
-}
-
-// Notes an Escape key press anywhere in the program while a save runs.
-class EscapeWatch : public QObject {
- public:
-  EscapeWatch() { qApp->installEventFilter(this); }
-  ~EscapeWatch() override { qApp->removeEventFilter(this); }
-  bool Pressed() const { return pressed_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // During a save Escape ends the save and nothing else (the main window
-    // would take it for Exit).
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      pressed_ = true;
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool pressed_ = false;
-};
-
-}  // namespace
-
 void QvAcquisitionPage::OnSaveTo() {
   QString folder;
   if (qv::ui::Ui().GetFolderName(this, QStringLiteral("Select folder to save images"), m_saveFolder, folder)) {
@@ -345,8 +302,10 @@ void QvAcquisitionPage::OnSaveTo() {
   }
 }
 
+SavingThread* QvAcquisitionPage::Saver() const { return m_running != nullptr ? m_running->Thread() : nullptr; }
+
 void QvAcquisitionPage::OnSaveCancel() {
-  if (m_savingThread) m_savingThread->StopThread();
+  if (SavingThread* thread = Saver()) thread->StopThread();
 }
 
 void QvAcquisitionPage::OnMovieClicked() {
@@ -384,125 +343,38 @@ void QvAcquisitionPage::ShowSaveControls(bool saving, bool infinite) {
 }
 
 void QvAcquisitionPage::OnSave() {
-  if (m_savingThread) return;
+  if (Saving()) return;
   QvApp& app = App();
   const QvChannel channel = CurrentChannel();
   QvImageBuffer& buffer = app.GetImageBuffer(channel);
   QvPerfMonitor& monitor = app.m_grabber->GetPerformanceMonitor(QvChannel(0, ""));
   if (!DoDataExchange(true)) return;
-  const int format = m_saveFormat;
-  // The destination type lives as long as the save.
-  std::unique_ptr<QvPixelType> destination;
-  if ((buffer.GetFormat().GetTypeID() & PIXEL_TYPE_FAMILY_GRAYSCALE) != 0 && format != SAVE_MOVIE) {
-    destination = std::make_unique<QvGrayscale8>(false);
-  } else {
-    destination = std::make_unique<QvRGB32>();
-  }
-  const QvPixelConverter* converter =
-      buffer.GetFormat().HasConverterTo(*destination) ? &buffer.GetFormat().GetConverterTo(*destination) : nullptr;
-  if (converter == nullptr && (format == SAVE_BITMAP || format == SAVE_MOVIE)) {
-    SaveBox(this, QStringLiteral("Grabbed images cannot be converted to bitmap format!"), "Error!");
-    return;
-  }
-  const std::string folder = m_saveFolder.toStdString();
-  std::FILE* idFile = nullptr;
-  // An empty folder is no location for the id file either.
-  const bool located = format == SAVE_MOVIE ? m_movieWriter && !m_movieWriter->m_moviePath.empty() : !folder.empty();
-  if (!located) {
-    SaveBox(this, QStringLiteral("You must select a valid location for the sequence!"), "Invalid sequence location!");
-    return;
-  }
-  QvVideoCompressor* const movie = format == SAVE_MOVIE ? m_movieWriter.get() : nullptr;
-  // The movie's width and height are 16-bit: a larger image is refused, not
-  // written at a cut size.
-  const bool movieSized = buffer.GetSizeX() <= kMaxMovieSide && buffer.GetSizeY() <= kMaxMovieSide;
-  if (movie != nullptr &&
-      (movieSized ? movie->Open(static_cast<uint16_t>(buffer.GetSizeX()), static_cast<uint16_t>(buffer.GetSizeY()),
-                                4, monitor.GetFrameRate())
-                  : movie->SetErrorInfo(kMovieSizeRefused, QV_RESULT_INVALID_ARGUMENT, __FILE__, __LINE__, 0)) !=
-          0) {
-    QvErrorInfo error;
-    movie->GetErrorInfo(&error);
-    SaveBox(this, QString::fromLocal8Bit(error.Message), "Cannot start Video Compressor!");
-    return;
-  }
-  if (format == SAVE_IDS) {
-    // Binary: the lines carry their own CR LF.
-    idFile = std::fopen((folder + "/ids.txt").c_str(), "wb");
-    if (idFile == nullptr) {
-      SaveBox(this, QStringLiteral("Cannot create id file!"), "File Error!");
-      return;
-    }
-  }
-  const uint32_t queueSize = buffer.GetQueueSize();
-  QvDisplayEx& display = app.m_display;
-  const bool displaying = display.IsOpened() && display.IsDisplaying(channel.GetID());
-  if (displaying) display.StopDisplaying(channel.GetID());
-  buffer.SetQueueSize(std::min<uint32_t>(m_framesToSave, 256));
-  buffer.ClearQueue();
-  m_progress->setRange(0, static_cast<int>(std::min<uint32_t>(m_framesToSave, 0x7FFFFFFF)));
-  m_progress->setValue(0);
-  ShowSaveControls(true, m_infinite != 0);
+  FrameSaveRequest request;
+  request.format = m_saveFormat;
+  request.count = m_framesToSave;
+  request.infinite = m_infinite != 0;
+  request.folder = m_saveFolder.toStdString();
+  request.movie = m_movieWriter.get();
+  request.conversionFlags = app.m_displayFlags;
+  if (m_invertDeinterlacing != 0) request.conversionFlags |= QvPixelConverter::FLAG_INVERT_DEINTERLACER;
+  request.filter = m_filter;
   const bool displayEnabled = m_displayEnabled;
-  m_displayEnabled = false;
-
-  SaveJob job;
-  job.format = format;
-  job.count = m_framesToSave;
-  job.infinite = m_infinite != 0;
-  job.folder = folder;
-  if (movie != nullptr) job.writeFrame = [movie](const uint8_t* frame) { return movie->CompressImage(frame); };
-  QPointer<QProgressBar> progress = m_progress;
-  job.progress = [progress](uint32_t value) {
-    QMetaObject::invokeMethod(
-        progress, [progress, value] { if (progress) progress->setValue(static_cast<int>(value)); },
-        Qt::QueuedConnection);
+  FrameSaveSteps steps;
+  steps.began = [&] {
+    ShowSaveControls(true, request.infinite);
+    m_displayEnabled = false;
   };
-  uint32_t flags = app.m_displayFlags;
-  if (m_invertDeinterlacing != 0) flags |= QvPixelConverter::FLAG_INVERT_DEINTERLACER;
-  const std::shared_ptr<QvRGBFilter> filter = m_filter ? m_filter : std::make_shared<QvRGBFilter>(8);
-  m_savingThread = std::make_unique<SavingThread>(std::move(job), buffer, converter, *destination, *filter, idFile, flags);
-  m_savingThread->StartThread();
-  UpdateControls(app.m_grabber->IsStarted(channel));
-
-  {
-    EscapeWatch escape;
-    try {
-      while (m_savingThread->WaitUntilSignaled(1) == QV_RESULT_TIMEOUT) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (escape.Pressed()) break;
-      }
-    } catch (const QvErrorInfo& error) {
-      SaveBox(this, QString::fromLocal8Bit(error.Message), "Error!");
-    } catch (...) {
-      SaveBox(this, QStringLiteral("Unexpected exception!"), "Error!");
-    }
-  }
-  // The thread's last progress reaches the bar before the save ends.
-  QCoreApplication::sendPostedEvents(m_progress, QEvent::MetaCall);
-  const uint32_t failed = m_savingThread->Failed();
-  const uint32_t taken = m_savingThread->Taken();
-  const int firstError = m_savingThread->FirstError();
-  m_savingThread.reset();
-  m_displayEnabled = displayEnabled;
-  UpdateControls(app.m_grabber->IsStarted(channel));
-  if (movie != nullptr) movie->Close();
-  if (idFile != nullptr) std::fclose(idFile);
-  if (displaying) {
-    uint32_t displayFlags = app.m_displayFlags;
-    if (m_invertDeinterlacing != 0) displayFlags |= QvDisplayEx::FLAG_INVERT_DEINTERLACING;
-    display.StartDisplaying(buffer, channel.GetID(), displayFlags);
-  }
-  buffer.SetQueueSize(queueSize);
-  ShowSaveControls(false, false);
-  if (failed > 0) {
-    SaveBox(this,
-            QStringLiteral("%1 of %2 images could not be saved: %3")
-                .arg(failed)
-                .arg(taken)
-                .arg(QString::fromLocal8Bit(std::strerror(firstError))),
-            "Error!");
-  }
+  steps.running = [&] { UpdateControls(app.m_grabber->IsStarted(channel)); };
+  steps.stopped = [&] {
+    m_displayEnabled = displayEnabled;
+    UpdateControls(app.m_grabber->IsStarted(channel));
+  };
+  steps.displayFlags = [this] { return DisplayFlags(false); };
+  steps.ended = [this] { ShowSaveControls(false, false); };
+  FrameSaving save(this, buffer, app.m_display, channel.GetID(), monitor, m_progress);
+  m_running = &save;
+  save.Run(request, steps);
+  m_running = nullptr;
 }
 
 // ---- Initialisation and activation ----

@@ -39,6 +39,7 @@ class UpDown;
 namespace tavrel {
 
 class ColorAdjustmentDialog;
+class FrameSaving;
 class QvSignalDialog;
 class QvVideoCompressor;
 class SavingThread;
@@ -161,7 +162,7 @@ class QvAcquisitionPage : public TavrelPage {
   // yet) and "Properties..." (the movie selection dialog).
   void OnMovieClicked();
   void OnMovieProperties();
-  SavingThread* Saver() const { return m_savingThread.get(); }
+  SavingThread* Saver() const;
   // The display watch (timer 1): while an acquisition shows images, each tick
   // looks whether the operator closed the display window.
   QTimer* DisplayWatch() const { return m_displayTimer; }
@@ -195,7 +196,7 @@ class QvAcquisitionPage : public TavrelPage {
   // Stops grabbing on every channel of the device that is started.
   void StopAllChannels();
   void UpdateAdapterList();
-  bool Saving() const { return m_savingThread != nullptr; }
+  bool Saving() const { return Saver() != nullptr; }
   void ShowSaveControls(bool saving, bool infinite);
 
   std::shared_ptr<QvRGBFilter> m_filter;
@@ -203,7 +204,8 @@ class QvAcquisitionPage : public TavrelPage {
   std::unique_ptr<QvSignalDialog> m_signalDialog;
   std::unique_ptr<ColorAdjustmentDialog> m_colorDialog;
   std::unique_ptr<QvVideoCompressor> m_movieWriter;
-  std::unique_ptr<SavingThread> m_savingThread;
+  // The save that runs (null: none).
+  FrameSaving* m_running = nullptr;
   // Above 0 while the page writes its fields into its controls.
   int m_filling = 0;
 

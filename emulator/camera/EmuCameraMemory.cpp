@@ -354,8 +354,15 @@ void EmuCameraMemory::PutPattern(std::vector<uint8_t>& out, uint32_t counter, ui
     return;
   }
   const uint32_t w = lineLength ? lineLength : row_.sensorWidth;
-  for (size_t o = kInfoFieldBytes; o < out.size(); ++o)
-    out[o] = static_cast<uint8_t>(o % w + 3 * (o / w) + 29 * counter);
+  // Byte o is o % w + 3 * (o / w) + 29 * counter (modulo 256), made row by
+  // row: the emulator makes every frame it sends, and a division per byte
+  // took it more time than sending the frame.
+  for (size_t rowStart = 0, y = 0; rowStart < out.size(); rowStart += w, ++y) {
+    const auto base = static_cast<uint8_t>(3 * y + 29 * counter);
+    const size_t end = std::min(out.size(), rowStart + w);
+    for (size_t o = std::max(rowStart, size_t{kInfoFieldBytes}); o < end; ++o)
+      out[o] = static_cast<uint8_t>(base + (o - rowStart));
+  }
 }
 
 std::vector<uint8_t> EmuCameraMemory::Bytes(uint32_t address, uint32_t size, int64_t now, uint32_t frame0Counter) {

@@ -384,14 +384,21 @@ class TachyraLive : public CamFixture {
                                             "\r\nNumLin=" + std::to_string(c.height) + "\r\nFrameRate=1000\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
                                             "\r\nCameraMAC00=" + c.mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+    // The grabber's device record keeps the camera address of its first
+    // open for every later one (the ini file's is read only into an empty
+    // record): each case names its own camera, or every case after the
+    // first would measure the first case's camera.
+    FlatApis::kgrab_setparam("SetMACAddress", c.mac, App().gDeviceNumber);
     const bool connected = form.InitGrabberCamera(false, 3, true) == 0 && Cam().CamVers.CameraType == 6;
     EXPECT_TRUE(connected) << "the camera did not connect";
+    EXPECT_EQ(Cam().glngLineLen, c.width) << "not the case's camera";
+    EXPECT_EQ(Cam().glngNumLin, c.height) << "not the case's camera";
     // After a connection the program lays out the main window through the
     // camera set-up (here a recording stand-in): the picture is flipped and
     // paints only when asked (Refresh), not after each change as well.
     form.Pictor1().SetViewFlip(true);
     form.Pictor1().SetPaint(false);
-    if (connected) Rounds(c);
+    if (connected && !HasFailure()) Rounds(c);
     CloseCameraLinkSerial(PORT_CAMERA_LINK);
     CloseGrabber(App().gDeviceNumber, 0);
     FlatApis::kgrab_close(App().gDeviceNumber);

@@ -12,6 +12,12 @@
 // direct I/O through io_uring, blocks of 1 MiB and 4 MiB at queue depths 4
 // and 16; the program prints our rate over the best fio of the round and the
 // CPU per GiB of both, and min / median / max over the rounds.
+// fio writes from its own buffers and copies nothing, while WriteN must copy
+// each block into the ring before it returns (the caller may reuse its
+// buffer at once). So each round also copies the same bytes with memcpy, in
+// blocks of the same size, into a ring of the same size (its pages present
+// beforehand, as ours are), and prints our CPU per GiB over that of fio plus
+// the copy: the bare path that does the same work.
 //
 //   bench_recstream [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
 //
@@ -21,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +207,32 @@ FioResult RunFio(const Options& o, uint32_t bs, int depth) {
   return {f.mibs, f.cpuPerGiB};
 }
 
+// CPU seconds per GiB of copying size bytes with memcpy in blocks of block
+// bytes into a ring of ring bytes, whose pages are made present first. The
+// copy is checked at the end; a negative result means it came out wrong.
+double MemcpyCpuPerGiB(uint64_t size, uint32_t block, size_t ring) {
+  std::vector<uint8_t> source(block);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + 3);
+  std::vector<uint8_t> target(ring, 1);
+  size_t at = 0;
+  size_t last = 0;
+  uint64_t counter = 0;
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+  for (uint64_t done = 0; done < size; done += block) {
+    ++counter;
+    std::memcpy(source.data(), &counter, sizeof counter);
+    if (at + block > ring) at = 0;
+    std::memcpy(target.data() + at, source.data(), block);
+    last = at;
+    at += block;
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+  if (std::memcmp(target.data() + last, source.data(), block) != 0) return -1;
+  const double seconds = static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e9;
+  return seconds / (static_cast<double>(size) / 1073741824.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,7 +272,7 @@ int main(int argc, char** argv) {
     int depth;
   };
   const FioCase fioCases[] = {{1u << 20, 4}, {1u << 20, 16}, {4u << 20, 4}, {4u << 20, 16}};
-  std::vector<double> rateRatios, cpuRatios;
+  std::vector<double> rateRatios, cpuRatios, cpuCopyRatios;
   bool fioRan = o.fio;
   for (int round = 0; round < o.rounds; ++round) {
     Result r = RunOurs(o, kBlock);
@@ -276,18 +309,28 @@ int main(int argc, char** argv) {
       }
     }
     if (!fioRan) continue;
+    const double copyPerGiB = MemcpyCpuPerGiB(o.size, kBlock, static_cast<size_t>(kBuffers) * kBufferSize);
+    if (copyPerGiB < 0) {
+      std::fprintf(stderr, "the memcpy comparator's copy came out wrong\n");
+      return 1;
+    }
     rateRatios.push_back(rate / best.mibs);
     cpuRatios.push_back(best.cpuPerGiB > 0 ? cpuPerGiB / best.cpuPerGiB : 0);
-    std::printf("    against the best fio (bs %uM QD %d): rate %.3f x, CPU per GiB %.2f x\n", bestCase->bs >> 20,
-                bestCase->depth, rateRatios.back(), cpuRatios.back());
+    cpuCopyRatios.push_back(cpuPerGiB / (best.cpuPerGiB + copyPerGiB));
+    std::printf("    memcpy of the same bytes into a ring: CPU %.3f s/GiB\n", copyPerGiB);
+    std::printf("    against the best fio (bs %uM QD %d): rate %.3f x, CPU per GiB %.2f x; against it plus the copy %.2f x\n",
+                bestCase->bs >> 20, bestCase->depth, rateRatios.back(), cpuRatios.back(), cpuCopyRatios.back());
   }
   if (rateRatios.empty()) return 0;
   const bench::Series rate{"RecStream / best fio of the round", "MiB/s ratio (target: median >= 1.0, min >= 0.9)",
                            rateRatios};
-  const bench::Series cpu{"RecStream / that fio", "CPU per GiB ratio (target <= 1.5)", cpuRatios};
+  const bench::Series cpu{"RecStream / that fio", "CPU per GiB ratio (target <= 1.2)", cpuRatios};
+  const bench::Series cpuCopy{"RecStream / that fio + memcpy", "CPU per GiB ratio (the same work on both sides)",
+                              cpuCopyRatios};
   bench::Print(rate);
   bench::Print(cpu);
-  const bool met = rate.Spread().median >= 1.0 && rate.Spread().min >= 0.9 && cpu.Spread().max <= 1.5;
+  bench::Print(cpuCopy);
+  const bool met = rate.Spread().median >= 1.0 && rate.Spread().min >= 0.9 && cpu.Spread().max <= 1.2;
   std::printf("%s\n", met ? "targets met" : "targets NOT met");
   return 0;
 }

@@ -19,8 +19,12 @@
 // information field; a counter that skips counts the frames between as
 // lost. Per path and round the program prints frames/s, frames lost and CPU
 // per frame of the user-interface thread and of the other threads (the
-// grabber's and the reception's; per-thread clocks from /proc), then min,
-// median and max of the live/bare ratios. Exit 1 on a failed grab, a live
+// grabber's and the reception's; per-thread clocks from /proc), the picture's
+// paints and the yields that waited per live frame, the rate from the first
+// frame to the last (the loops without their start and stop: the live
+// mode's stop alone waits at least 250 ms for the camera) and the time
+// before the first and after the last frame, then min, median and max of the
+// live/bare ratios. Exit 1 on a failed grab, a live
 // loop that did not end with its time limit, or a wrong frame.
 //
 // Usage: bench_tachyra_live [milliseconds per round, default 2000] [rounds, default 5]
@@ -33,6 +37,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -189,7 +195,12 @@ struct FrameTally {
   int64_t frames = 0, lost = 0;
   int32_t lastCounter = -1;
   bool wrong = false;
+  // When the first and the last frame came: the rate between them is the
+  // loop's own, without the start and the stop of the round.
+  std::chrono::steady_clock::time_point first{}, last{};
   void Take(const uint8_t* frame) {
+    last = std::chrono::steady_clock::now();
+    if (frames == 0) first = last;
     if (frame == nullptr) {
       wrong = true;
       return;
@@ -225,21 +236,60 @@ class ShownFrameCheck : public ProfileWindow {
   FrameTally* tally = nullptr;
 };
 
+// Counts the paints of the picture control (found by its object name).
+class PaintCount : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  void Watch() {
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (w->objectName() == "Pictor1" && w != watched) {
+        w->installEventFilter(this);
+        watched = w;
+      }
+    }
+  }
+  int64_t paints = 0;
+  QWidget* watched = nullptr;
+};
+
 struct Figures {
   double fps = 0;
+  double steadyFps = 0;  // from the first frame to the last
+  double startMs = 0, stopMs = 0;  // until the first frame, after the last
+  double paintsPerFrame = 0;
+  double waitsPerFrame = 0;  // yields that waited for an event
   int64_t lost = 0;
   double uiCpu = 0, otherCpu = 0;  // microseconds per frame
 };
 
+PaintCount gPaints;
+
+QtWaitService* gWaits = nullptr;
+
 Figures Measure(FrameTally& tally, const std::function<bool()>& run) {
+  gPaints.Watch();
+  const uint64_t waits0 = gWaits->WaitingPasses();
+  const int64_t paints0 = gPaints.paints;
   const ThreadCpu cpu0 = ThreadsCpu();
   const auto t0 = std::chrono::steady_clock::now();
   if (!run()) gFailed = true;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const auto t1 = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
   const ThreadCpu cpu1 = ThreadsCpu();
   Figures f;
   const double frames = static_cast<double>(std::max<int64_t>(tally.frames, 1));
   f.fps = tally.frames / seconds;
+  const double between = std::chrono::duration<double>(tally.last - tally.first).count();
+  f.steadyFps = tally.frames > 1 && between > 0 ? static_cast<double>(tally.frames - 1) / between : 0;
+  if (tally.frames > 0) {
+    f.startMs = std::chrono::duration<double, std::milli>(tally.first - t0).count();
+    f.stopMs = std::chrono::duration<double, std::milli>(t1 - tally.last).count();
+  }
+  f.paintsPerFrame = static_cast<double>(gPaints.paints - paints0) / frames;
+  f.waitsPerFrame = static_cast<double>(gWaits->WaitingPasses() - waits0) / frames;
   f.lost = tally.lost;
   f.uiCpu = (cpu1.ui - cpu0.ui) / frames * 1e6;
   f.otherCpu = (cpu1.others - cpu0.others) / frames * 1e6;
@@ -279,6 +329,7 @@ class TachyraLive : public CamFixture {
     // The program's own yield: Qt's events (the picture's paints among
     // them) run inside each wait.
     CamControl::InstallWaitService(&waits);
+    gWaits = &waits;
     ResetFramesState();
     QvDevice::SetFallbackPause(50);
     QvComTestEquipment::UseHostNetwork(std::make_shared<gbittest::ScriptedNetwork>("127.0.0.1", "255.0.0.0"));
@@ -324,9 +375,21 @@ class TachyraLive : public CamFixture {
                                             "\r\nNumLin=" + std::to_string(c.height) + "\r\nFrameRate=1000\r\n");
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
                                             "\r\nCameraMAC00=" + c.mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\n");
+    // The grabber's device record keeps the camera address of its first
+    // open for every later one (the ini file's is read only into an empty
+    // record): each case names its own camera, or every case after the
+    // first would measure the first case's camera.
+    FlatApis::kgrab_setparam("SetMACAddress", c.mac, App().gDeviceNumber);
     const bool connected = form.InitGrabberCamera(false, 3, true) == 0 && Cam().CamVers.CameraType == 6;
     EXPECT_TRUE(connected) << "the camera did not connect";
-    if (connected) Rounds(c);
+    EXPECT_EQ(Cam().glngLineLen, c.width) << "not the case's camera";
+    EXPECT_EQ(Cam().glngNumLin, c.height) << "not the case's camera";
+    // After a connection the program lays out the main window through the
+    // camera set-up (here a recording stand-in): the picture is flipped and
+    // paints only when asked (Refresh), not after each change as well.
+    form.Pictor1().SetViewFlip(true);
+    form.Pictor1().SetPaint(false);
+    if (connected && !HasFailure()) Rounds(c);
     CloseCameraLinkSerial(PORT_CAMERA_LINK);
     CloseGrabber(App().gDeviceNumber, 0);
     FlatApis::kgrab_close(App().gDeviceNumber);
@@ -342,7 +405,7 @@ class TachyraLive : public CamFixture {
     const int16_t base = KGRAB::GetCamParSetBase();
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> copy(bytes);
-    std::vector<double> fpsRatio, uiRatio, allRatio;
+    std::vector<double> fpsRatio, steadyRatio, uiRatio, allRatio;
     for (int round = 0; round < gRounds && !gFailed; ++round) {
       FrameTally liveTally{width, height}, bareTally{width, height};
       Figures live, bare;
@@ -388,16 +451,22 @@ class TachyraLive : public CamFixture {
         gFailed = true;
         break;
       }
-      std::printf("  round %d: live %7.1f fps %4lld lost %7.1f+%7.1f us/frame   bare %7.1f fps %4lld lost "
-                  "%7.1f+%7.1f us/frame (UI + other threads)\n",
-                  round, live.fps, static_cast<long long>(live.lost), live.uiCpu, live.otherCpu, bare.fps,
+      std::printf("  round %d: live %7.1f fps %4lld lost %7.1f+%7.1f us/frame %.2f paints %.2f waits/frame   bare %7.1f fps "
+                  "%4lld lost %7.1f+%7.1f us/frame (UI + other threads)\n",
+                  round, live.fps, static_cast<long long>(live.lost), live.uiCpu, live.otherCpu, live.paintsPerFrame,
+                  live.waitsPerFrame, bare.fps,
                   static_cast<long long>(bare.lost), bare.uiCpu, bare.otherCpu);
+      std::printf("           from the first frame to the last: live %7.1f fps   bare %7.1f fps; before the first and "
+                  "after the last: live %.0f + %.0f ms   bare %.0f + %.0f ms\n",
+                  live.steadyFps, bare.steadyFps, live.startMs, live.stopMs, bare.startMs, bare.stopMs);
       fpsRatio.push_back(live.fps / bare.fps);
+      if (bare.steadyFps > 0) steadyRatio.push_back(live.steadyFps / bare.steadyFps);
       if (bare.uiCpu > 0) uiRatio.push_back(live.uiCpu / bare.uiCpu);
       const double bareAll = bare.uiCpu + bare.otherCpu;
       if (bareAll > 0) allRatio.push_back((live.uiCpu + live.otherCpu) / bareAll);
     }
     bench::Print({"live / bare", "frames/s ratio", fpsRatio});
+    bench::Print({"live / bare", "frames/s ratio, first to last frame", steadyRatio});
     bench::Print({"live / bare", "CPU per frame, UI ratio", uiRatio});
     bench::Print({"live / bare", "CPU per frame, all ratio", allRatio});
   }

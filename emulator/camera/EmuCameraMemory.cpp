@@ -1,7 +1,9 @@
 #include "EmuCameraMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace nvi {
 
@@ -354,8 +356,25 @@ void EmuCameraMemory::PutPattern(std::vector<uint8_t>& out, uint32_t counter, ui
     return;
   }
   const uint32_t w = lineLength ? lineLength : row_.sensorWidth;
-  for (size_t o = kInfoFieldBytes; o < out.size(); ++o)
-    out[o] = static_cast<uint8_t>(o % w + 3 * (o / w) + 29 * counter);
+  // Byte o is o % w + 3 * (o / w) + 29 * counter (modulo 256), made row by
+  // row: the emulator makes every frame it sends, and a division per byte
+  // took it more time than sending the frame.
+  // A row is a run of the bytes 0 .. 255 that starts at its first byte's
+  // value: copied from a ramp of two such runs.
+  static const std::array<uint8_t, 512> ramp = [] {
+    std::array<uint8_t, 512> r{};
+    for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(i);
+    return r;
+  }();
+  for (size_t rowStart = 0, y = 0; rowStart < out.size(); rowStart += w, ++y) {
+    const auto base = static_cast<uint8_t>(3 * y + 29 * counter);
+    const size_t end = std::min(out.size(), rowStart + w);
+    for (size_t o = std::max(rowStart, size_t{kInfoFieldBytes}); o < end;) {
+      const size_t length = std::min<size_t>(256, end - o);
+      std::memcpy(out.data() + o, ramp.data() + static_cast<uint8_t>(base + (o - rowStart)), length);
+      o += length;
+    }
+  }
 }
 
 std::vector<uint8_t> EmuCameraMemory::Bytes(uint32_t address, uint32_t size, int64_t now, uint32_t frame0Counter) {

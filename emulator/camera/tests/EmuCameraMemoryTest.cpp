@@ -64,6 +64,8 @@ TEST(EmuCameraMemory, OneSequenceTriggeredAtFrame6WithTrailer2) {
   EXPECT_EQ(frame[108], (108 + 29 * 5) & 0xFF);        // row 0, column 108
   EXPECT_EQ(frame[1280], (3 + 29 * 5) & 0xFF);         // row 1, column 0
   EXPECT_EQ(frame[1280 * 3 + 7], (7 + 9 + 145) & 0xFF);  // row 3, column 7
+  EXPECT_EQ(frame[1280 * 2 + 1279], (1279 + 6 + 145) & 0xFF);  // row 2, its last column
+  EXPECT_EQ(frame[4095], (255 + 9 + 145) & 0xFF);             // the last byte read, row 3
   // The trigger frame 6 has bit 2 of its flag byte; frame 9 was never written.
   EXPECT_EQ(cam.camera->Bytes(0x8C000, 8)[7], 0x04);
   EXPECT_EQ(cam.camera->Bytes(0xB4000, 8)[4], 8);

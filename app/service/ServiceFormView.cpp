@@ -153,26 +153,7 @@ void ServiceFormView::Apply(const SetupControls::Control& control, QWidget* widg
     bar->setRange(control.min, control.max);
     bar->setValue(control.value);
   }
-  if (dirty & SetupControls::P_COLOURS) {
-    QPalette palette = widget->palette();
-    if (!ControlWidgetTree::SystemColour(control.foreColor)) {
-      palette.setColor(QPalette::WindowText, ControlWidgetTree::Colour(control.foreColor));
-      palette.setColor(QPalette::Text, ControlWidgetTree::Colour(control.foreColor));
-      palette.setColor(QPalette::ButtonText, ControlWidgetTree::Colour(control.foreColor));
-    } else {
-      palette.setColor(QPalette::WindowText, QWidget::palette().color(QPalette::WindowText));
-    }
-    if (!ControlWidgetTree::SystemColour(control.backColor) && control.kind != Kind::Frame) {
-      palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
-      palette.setColor(QPalette::Button, ControlWidgetTree::Colour(control.backColor));
-      widget->setAutoFillBackground(true);
-    } else if (control.kind != Kind::Frame) {
-      // Back to the system's colour (a button that was green while a test ran).
-      palette.setColor(QPalette::Window, QWidget::palette().color(QPalette::Window));
-      palette.setColor(QPalette::Button, QWidget::palette().color(QPalette::Button));
-    }
-    widget->setPalette(palette);
-  }
+  if (dirty & SetupControls::P_COLOURS) SetupControlWidgets::ShowColours(control, widget);
 }
 
 void ServiceFormView::Refresh() {

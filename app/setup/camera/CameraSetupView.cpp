@@ -240,23 +240,7 @@ void CameraSetupView::Apply(const SetupControls::Control& control, QWidget* widg
       shape->border = ControlWidgetTree::Colour(control.borderColor);
       shape->update();
     } else {
-      QPalette palette = widget->palette();
-      // A system colour is the style's own (a control set back to it from
-      // another colour takes it again).
-      const QPalette system = QApplication::palette(widget);
-      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        if (!ControlWidgetTree::SystemColour(control.foreColor)) {
-          palette.setColor(role, ControlWidgetTree::Colour(control.foreColor));
-          continue;
-        }
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-          palette.setColor(group, role, system.color(group, role));
-      }
-      if (!ControlWidgetTree::SystemColour(control.backColor) && control.kind != Kind::Frame) {
-        palette.setColor(QPalette::Window, ControlWidgetTree::Colour(control.backColor));
-        widget->setAutoFillBackground(true);
-      }
-      widget->setPalette(palette);
+      SetupControlWidgets::ShowColours(control, widget);
     }
   }
   if (dirty & SetupControls::P_BORDER) {

@@ -17,6 +17,7 @@
 #include "ControlRef.h"
 #include "SelectionControls.h"
 #include "SetupControlWidgets.h"
+#include "VirtualKeys.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ bool ServiceFormView::eventFilter(QObject* watched, QEvent* event) {
   if (key != nullptr && !m_refreshing && m_controls != nullptr) {
     const SetupControls::Control& control = m_controls->ByKey(*key);
     if (event->type() == QEvent::KeyPress) {
-      const int16_t ascii = ControlWidgetTree::KeyAscii(*static_cast<QKeyEvent*>(event));
+      const int16_t ascii = qv::ui::KeyAscii(*static_cast<QKeyEvent*>(event));
       if (ascii != 0) {
         int16_t result = ascii;
         Run([&] { result = m_controls->KeyPress(control.name, control.index, ascii); });

@@ -18,6 +18,7 @@
 #include "ControlRef.h"
 #include "SelectionControls.h"
 #include "SetupControlWidgets.h"
+#include "VirtualKeys.h"
 #include "forms/MessageBox.h"
 #include "vb/VbError.h"
 
@@ -216,7 +217,7 @@ bool CameraSetupView::eventFilter(QObject* watched, QEvent* event) {
       return MouseEvent(control, static_cast<QWidget*>(watched), event);
     }
     if (event->type() == QEvent::KeyPress) {
-      const int16_t ascii = ControlWidgetTree::KeyAscii(*static_cast<QKeyEvent*>(event));
+      const int16_t ascii = qv::ui::KeyAscii(*static_cast<QKeyEvent*>(event));
       if (ascii != 0) {
         int16_t result = ascii;
         Run([&] { result = m_model->c.KeyPress(control.name, control.index, ascii); });

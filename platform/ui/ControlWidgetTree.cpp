@@ -91,12 +91,4 @@ void ControlWidgetTree::SetSlider(CommonSlider& slider, int32_t min, int32_t max
   slider.SetValue(value);
 }
 
-int16_t ControlWidgetTree::KeyAscii(const QKeyEvent& key) {
-  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
-  if (key.key() == Qt::Key_Backspace) return 8;
-  if (!key.text().isEmpty() && key.text().at(0).unicode() < 256)
-    return static_cast<int16_t>(key.text().at(0).unicode());
-  return 0;
-}
-
 }  // namespace qv::ui

@@ -68,10 +68,6 @@ class QV_EXPORT ControlWidgetTree {
   // it is one of the system's colours.
   static QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
   static bool SystemColour(uint32_t colour) { return (colour & 0x80000000u) != 0; }
-  // The character code a key press gives a text box's KeyPress handler:
-  // 13 for Return or Enter, 8 for Backspace, else the key's first character
-  // below 256; 0 for keys without one.
-  static int16_t KeyAscii(const QKeyEvent& key);
 
  private:
   QWidget& m_form;

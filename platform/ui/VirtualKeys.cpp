@@ -65,4 +65,12 @@ int16_t MouseButtonCode(Qt::MouseButtons buttons) {
   return code;
 }
 
+int16_t KeyAscii(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
+  if (key.key() == Qt::Key_Backspace) return 8;
+  if (!key.text().isEmpty() && key.text().at(0).unicode() < 256)
+    return static_cast<int16_t>(key.text().at(0).unicode());
+  return 0;
+}
+
 }  // namespace qv::ui

@@ -47,4 +47,9 @@ QV_EXPORT int16_t ShiftState(Qt::KeyboardModifiers modifiers);
 // 1 left, 2 right, 4 middle, added up.
 QV_EXPORT int16_t MouseButtonCode(Qt::MouseButtons buttons);
 
+// The character code a key press gives a text box's KeyPress handler:
+// 13 for Return or Enter, 8 for Backspace, else the key's first character
+// below 256; 0 for keys without one.
+QV_EXPORT int16_t KeyAscii(const QKeyEvent& key);
+
 }  // namespace qv::ui

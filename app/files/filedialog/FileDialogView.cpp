@@ -18,28 +18,21 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "ControlRef.h"
+#include "QtText.h"
+#include "VirtualKeys.h"
 #include "display/DisplayHelpers.h"
 
 namespace {
 
-constexpr int kTwips = 15;
+constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 
 QRect Twips(int left, int top, int width, int height) {
   return {left / kTwips, top / kTwips, width / kTwips, height / kTwips};
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// The key code a form's KeyPress sees: the typed character, Enter 13,
-// backspace 8; 0 for keys that type nothing.
-int16_t KeyAscii(const QKeyEvent& key) {
-  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
-  if (key.key() == Qt::Key_Backspace) return 8;
-  const QString text = key.text();
-  if (text.size() != 1) return 0;
-  const char16_t ch = text.at(0).unicode();
-  return ch < 256 ? static_cast<int16_t>(ch) : 0;
-}
+using qv::ui::KeyAscii;
+using qv::ui::Q;
 
 template <typename T>
 T* Named(T* widget, const char* name) {

@@ -12,7 +12,9 @@
 #include "AppState.h"
 #include "CommonSlider.h"
 #include "ComponentFactory.h"
+#include "ControlRef.h"
 #include "FormControls.h"
+#include "QtText.h"
 #include "filters/AsciiKeyFilter.h"
 #include "misc/CorrectSlider.h"
 #include "plot/PictorHistoControl.h"
@@ -20,14 +22,14 @@
 
 namespace {
 
-constexpr int kTwips = 15;  // twips per pixel
+constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 constexpr int kWidth = 560;
 // PictorHisto's place: the scale ticks stand at its edges (256 x 200).
 constexpr QRect kPlot(60, 72, 256, 200);
 constexpr int kPixelFrameWidth = 300;
 constexpr std::array<int, 3> kValueColumns = {110, 170, 230};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using qv::ui::Q;
 
 QLabel* Label(QWidget* parent, const QString& name, std::optional<int> index, const QString& caption, QRect place) {
   auto* label = new QLabel(caption, parent);

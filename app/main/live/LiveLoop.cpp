@@ -28,7 +28,7 @@
 #include "requests/CameraRequest.h"
 #include "requests/RemoteCamera.h"
 #include "save/DiskSpace.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
 #include "vb/VbFormat.h"

@@ -30,7 +30,7 @@
 #include "requests/RemoteCamera.h"
 #include "requests/SkipOnFault.h"
 #include "save/FileLog.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
 #include "vb/VbText.h"

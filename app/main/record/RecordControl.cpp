@@ -31,7 +31,7 @@
 #include "requests/CameraRequest.h"
 #include "requests/RemoteCamera.h"
 #include "save/AutoSaveParam.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "vb/VbError.h"
 #include "log/LogFlags.h"
 #include "vb/VbNumbers.h"

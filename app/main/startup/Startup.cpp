@@ -29,7 +29,7 @@
 #include "neighbours/RecordingFiles.h"
 #include "neighbours/TriggerDialog.h"
 #include "params/RecordSettingsFile.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "texts/LanguageFile.h"
 #include "texts/ToolTips.h"
 #include "vb/VbError.h"

@@ -23,7 +23,7 @@
 #include "requests/CameraRequest.h"
 #include "requests/RequestObserver.h"
 #include "save/DiskSpace.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "tests/MainCameraFixture.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbError.h"

@@ -17,7 +17,7 @@
 #include "record/RecordControl.h"
 #include "requests/CameraRequest.h"
 #include "requests/RequestObserver.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "testing/UiTest.h"
 #include "tests/RecordFixture.h"
 #include "window/frmMain.h"

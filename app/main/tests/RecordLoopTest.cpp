@@ -19,7 +19,7 @@
 #include "log/WriteLog.h"
 #include "readout/FramesState.h"
 #include "record/RecordLoop.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "testing/UiTest.h"
 #include "tests/RecordFixture.h"
 #include "window/frmMain.h"

@@ -11,7 +11,7 @@
 #include "CamState.h"
 #include "log/LogFlags.h"
 #include "neighbours/Neighbours.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "testing/EmulatedCameraFixture.h"
 #include "testing/FakeForm.h"
 #include "testing/ServicesFixture.h"

@@ -26,7 +26,7 @@
 #include "exit/EndProgram.h"
 #include "flat/FlatApis.h"
 #include "log/LogFlags.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "startup/Startup.h"
 #include "testing/EmulatedCameraFixture.h"
 #include "testing/FakeForm.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 
 const ToolbarImages kToolbarImages[8] = {
     {"", "", "", ""},

@@ -15,7 +15,7 @@
 #include "navigation/FrameNavigation.h"
 #include "readout/PictorPicture.h"
 #include "picture/PictureInteraction.h"
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 #include "settings/CamSettingsReader.h"
 #include "shutdown/Shutdown.h"
 #include "startup/Startup.h"

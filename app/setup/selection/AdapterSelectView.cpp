@@ -17,13 +17,12 @@ AdapterSelectView::AdapterSelectView(Form& form, std::function<void()> unloadLat
 
 AdapterSelectView::~AdapterSelectView() = default;
 
-void AdapterSelectView::Refresh() {
-  if (m_refreshing) return;
-  m_refreshing = true;
+void AdapterSelectView::ShowState() {
   const AdapterSelect& m = *m_model;
   ShowList(m.fraAdapterList, m.lblInstalledAdapers);
   ShowControl(*m_configure, m.cmdConfigure);
-  const QSize size(std::max(m.formWidth / kTwips, 1), std::max(m.formHeight / kTwips, 1));
-  if (this->size() != size) resize(size);
-  m_refreshing = false;
+}
+
+QSize AdapterSelectView::FormSize() const {
+  return {std::max(m_model->formWidth / kTwips, 1), std::max(m_model->formHeight / kTwips, 1)};
 }

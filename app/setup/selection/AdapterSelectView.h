@@ -23,7 +23,8 @@ class AdapterSelectView : public MacListWindow<AdapterSelect> {
   AdapterSelectView(Form& form, std::function<void()> unloadLater);
   ~AdapterSelectView() override;
 
-  void Refresh() override;
+  void ShowState() override;
+  QSize FormSize() const override;
 
  private:
   QPushButton* m_configure;

@@ -38,9 +38,7 @@ CameraSelectView::CameraSelectView(Form& form, std::function<void()> unloadLater
 
 CameraSelectView::~CameraSelectView() = default;
 
-void CameraSelectView::Refresh() {
-  if (m_refreshing) return;
-  m_refreshing = true;
+void CameraSelectView::ShowState() {
   const CameraSelect& m = *m_model;
   ShowList(m.fraCameraList, m.lblInstalledCameras);
   ShowControl(*m_description, m.txtDescription);
@@ -57,7 +55,8 @@ void CameraSelectView::Refresh() {
   } else if (!m_timer->isActive() || m_timer->interval() != m.tmrProgress.interval) {
     m_timer->start(m.tmrProgress.interval);
   }
-  const QSize size(m.formWidth / kTwips, std::max(m.formHeight - kCaptionAndBorders, 1) / kTwips);
-  if (this->size() != size) resize(size);
-  m_refreshing = false;
+}
+
+QSize CameraSelectView::FormSize() const {
+  return {m_model->formWidth / kTwips, std::max(m_model->formHeight - kCaptionAndBorders, 1) / kTwips};
 }

@@ -28,7 +28,8 @@ class CameraSelectView : public MacListWindow<CameraSelect> {
   CameraSelectView(Form& form, std::function<void()> unloadLater);
   ~CameraSelectView() override;
 
-  void Refresh() override;
+  void ShowState() override;
+  QSize FormSize() const override;
 
  private:
   QLineEdit* m_description;

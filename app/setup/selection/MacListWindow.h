@@ -77,7 +77,6 @@ class MacListWindow : public SelectionWindow {
   }
 
   std::unique_ptr<Dialog> m_model;
-  bool m_refreshing = false;
   QGroupBox* m_frame;
   QLabel* m_installed;
   QTableWidget* m_grid;

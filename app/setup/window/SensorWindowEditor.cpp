@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlRef.h"
 #include "conversions/GeometryFit.h"
 #include "misc/SmallRoutines.h"
 #include "texts/Formatting.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kTwips = 15;
+constexpr int32_t kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 constexpr uint32_t kDarkGreen = 0x008000;
 
 // Geometry of the camera in sensor pixels.

@@ -12,6 +12,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
+#include <QPalette>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -229,6 +231,22 @@ QString Screenshot(QWidget* widget, const QString& name) {
   if (!QDir().mkpath(folder)) return {};
   const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
   return widget->grab().save(path, "PNG") ? path : QString();
+}
+
+std::vector<std::string> PaletteDifferences(const QWidget& widget) {
+  const QPalette own = widget.palette();
+  const QPalette system = QApplication::palette(&widget);
+  const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+  const QMetaEnum groups = QMetaEnum::fromType<QPalette::ColorGroup>();
+  std::vector<std::string> differences;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      if (own.color(group, r) != system.color(group, r))
+        differences.push_back(std::string(groups.valueToKey(group)) + "/" + roles.valueToKey(role));
+    }
+  }
+  return differences;
 }
 
 }  // namespace qv::ui::testing

@@ -77,4 +77,8 @@ bool WaitUntil(const std::function<bool()>& predicate, int ms = 5000);
 // it could not be written.
 QString Screenshot(QWidget* widget, const QString& name);
 
+// The colours of the widget's palette that differ from the one the
+// application gives such a widget, as "group/role"; empty when all agree.
+std::vector<std::string> PaletteDifferences(const QWidget& widget);
+
 }  // namespace qv::ui::testing

@@ -114,7 +114,7 @@ TEST(ControlWidgetTreeTest, SlidersPixelsColoursAndKeyCodes) {
   };
   for (const Case& c : cases) {
     const QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
-    EXPECT_EQ(ControlWidgetTree::KeyAscii(press), c.ascii) << "key " << c.key;
+    EXPECT_EQ(qv::ui::KeyAscii(press), c.ascii) << "key " << c.key;
   }
 }
 

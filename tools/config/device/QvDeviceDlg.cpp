@@ -23,6 +23,7 @@
 #include "QvConfig.h"
 #include "QvDeviceFinder.h"
 #include "QvGrabber.h"
+#include "QtText.h"
 #include "QvTimeoutDialog.h"
 #include "QvXMLDocument.h"
 #include "TemplateForm.h"
@@ -52,7 +53,7 @@ std::string EntryText(const std::function<uint32_t(char*, unsigned)>& getter) {
   return std::string();
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using qv::ui::Q;
 std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace

@@ -41,16 +41,23 @@ void ShowControl(QLineEdit& box, const ControlState& state);
 class SelectionWindow : public QWidget {
  public:
   explicit SelectionWindow(std::function<void()> unloadLater) : m_unloadLater(std::move(unloadLater)) {}
-  // Shows the dialog's state anew.
-  virtual void Refresh() = 0;
+  // Shows the dialog's state anew (asked again while it does, it does
+  // nothing), then sizes the window to the dialog's form.
+  void Refresh();
 
  protected:
+  // Shows the dialog's controls.
+  virtual void ShowState() = 0;
+  // The window's size in pixels.
+  virtual QSize FormSize() const = 0;
+  bool Refreshing() const { return m_refreshing; }
   void closeEvent(QCloseEvent* event) override;
   void Run(const std::function<void()>& handler);
   void UnloadLater() { m_unloadLater(); }
 
  private:
   std::function<void()> m_unloadLater;
+  bool m_refreshing = false;
 };
 
 // Runs an event handler of a dialog; a run-time failure in it is shown in a

@@ -134,6 +134,15 @@ void SelectionWindow::closeEvent(QCloseEvent* event) {
   UnloadLater();
 }
 
+void SelectionWindow::Refresh() {
+  if (m_refreshing) return;
+  m_refreshing = true;
+  ShowState();
+  const QSize size = FormSize();
+  if (this->size() != size) resize(size);
+  m_refreshing = false;
+}
+
 void SelectionWindow::Run(const std::function<void()>& handler) {
   RunHandler(handler, [this] { Refresh(); });
 }

@@ -1,6 +1,8 @@
 #include "SetupControlWidgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPalette>
 #include <algorithm>
 
 #include "CommonSlider.h"
@@ -52,6 +54,26 @@ void ShowCommon(const SetupControls::Control& control, QWidget* widget) {
   qv::ui::ControlRef ref(widget);
   if (dirty & SetupControls::P_TAG) ref.SetTag(QString::fromStdString(control.tag));
   if (dirty & SetupControls::P_TOOLTIP) widget->setToolTip(QString::fromStdString(control.toolTip));
+}
+
+void ShowColours(const SetupControls::Control& control, QWidget* widget) {
+  QPalette palette = widget->palette();
+  const QPalette system = QApplication::palette(widget);
+  const auto show = [&](QPalette::ColorRole role, uint32_t colour) {
+    if (!ControlWidgetTree::SystemColour(colour)) {
+      palette.setColor(role, ControlWidgetTree::Colour(colour));
+      return;
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setColor(group, role, system.color(group, role));
+  };
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    show(role, control.foreColor);
+  if (control.kind != SetupControls::Kind::Frame) {
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) show(role, control.backColor);
+    if (!ControlWidgetTree::SystemColour(control.backColor)) widget->setAutoFillBackground(true);
+  }
+  widget->setPalette(palette);
 }
 
 }  // namespace SetupControlWidgets

@@ -18,4 +18,10 @@ qv::ui::ControlWidgetTree::Kind WidgetKind(SetupControls::Kind kind);
 // value, visibility, enabled state, tag and tool tip.
 void ShowCommon(const SetupControls::Control& control, QWidget* widget);
 
+// The control's fore colour (window text, text and button text) and, but for
+// a frame, its back colour (window and button) in every colour group; a
+// system colour is the style's own, so that a control set back to it from
+// another colour takes the palette's colours again.
+void ShowColours(const SetupControls::Control& control, QWidget* widget);
+
 }  // namespace SetupControlWidgets

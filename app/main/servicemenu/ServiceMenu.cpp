@@ -1,4 +1,4 @@
-#include "service/ServiceMenu.h"
+#include "servicemenu/ServiceMenu.h"
 
 #include "AppState.h"
 #include "CamState.h"

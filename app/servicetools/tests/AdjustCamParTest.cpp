@@ -31,6 +31,7 @@
 #include "CameraSetupView.h"
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QLocale>
 #include <QTest>
 #include <map>
@@ -358,6 +359,9 @@ TEST_F(AdjustTest, NeighbourReachesTheOpenFormOnly) {
   for (int page = 0; page < 4; ++page) {
     ASSERT_TRUE(Press(window, "optSet1", page));
     EXPECT_EQ(Svc().gintAdjustParPage, page);
+    // The page's option stays selected, also when it was the selected one.
+    for (int other = 0; other < 4; ++other)
+      EXPECT_EQ(FindAs<QRadioButton>(window, "optSet1", other)->isChecked(), other == page) << page << " " << other;
     Screenshot(window, QString("frmAdjustCamPar-page%1").arg(page));
   }
   // During the link test.

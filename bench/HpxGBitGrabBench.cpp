@@ -1,7 +1,7 @@
 // Grab benchmark of HpxGBit against the camera library's own grab loop.
 //
-// A child process runs two identical emulated interfaces (127.0.109.1 and
-// 127.0.109.2, unpaced) that stream grey 8 frames of 640 x 480 (1440-byte
+// A child process runs two identical emulated interfaces (127.0.113.1 and
+// 127.0.113.2, unpaced) that stream grey 8 frames of 640 x 480 (1440-byte
 // packets) and of 1280 x 1024 (8128-byte packets). This process runs the
 // live loop of a caller two ways, in interleaved rounds whose order
 // alternates:
@@ -54,8 +54,8 @@
 namespace {
 
 const char* const kAdapterMac = "02-00-00-00-00-01";
-const char* const kKgrabAddress = "127.0.109.1";
-const char* const kDirectAddress = "127.0.109.2";
+const char* const kKgrabAddress = "127.0.113.1";
+const char* const kDirectAddress = "127.0.113.2";
 const char* const kKgrabMac = "00-50-C2-10-00-01";
 const char* const kDirectMac = "00-50-C2-10-00-02";
 constexpr uint16_t kBootpPort = 10069;

@@ -1,8 +1,8 @@
 // Reading a recording back from camera memory, against its two peers.
 //
-// A child process runs two emulated interfaces: on 127.0.110.1 the emulated
+// A child process runs two emulated interfaces: on 127.0.111.1 the emulated
 // camera sits behind UART 0 and on data channel 0 and holds a recording of
-// 1280 x 1024 frames; 127.0.110.2 streams the interface's own pattern at the
+// 1280 x 1024 frames; 127.0.111.2 streams the interface's own pattern at the
 // same size. This process opens both through libHpxGBit.so bound by name,
 // as the program does (the camera control's own services answer the
 // recording's end frame), and runs in interleaved rounds whose order rotates:
@@ -70,8 +70,8 @@ namespace {
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 1024;
 constexpr uint16_t kBootpPort = 10071;
-const char* const kCameraAddress = "127.0.110.1";
-const char* const kPatternAddress = "127.0.110.2";
+const char* const kCameraAddress = "127.0.111.1";
+const char* const kPatternAddress = "127.0.111.2";
 const char* const kCameraMac = "00-50-C2-10-00-C1";
 const char* const kPatternMac = "00-50-C2-10-00-C2";
 

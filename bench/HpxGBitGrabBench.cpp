@@ -1,7 +1,7 @@
 // Grab benchmark of HpxGBit against the camera library's own grab loop.
 //
-// A child process runs two identical emulated interfaces (127.0.109.1 and
-// 127.0.109.2, unpaced) that stream grey 8 frames of 640 x 480 (1440-byte
+// A child process runs two identical emulated interfaces (127.0.113.1 and
+// 127.0.113.2, unpaced) that stream grey 8 frames of 640 x 480 (1440-byte
 // packets) and of 1280 x 1024 (8128-byte packets). This process runs the
 // live loop of a caller two ways, in interleaved rounds whose order
 // alternates:
@@ -54,8 +54,8 @@
 namespace {
 
 const char* const kAdapterMac = "02-00-00-00-00-01";
-const char* const kKgrabAddress = "127.0.109.1";
-const char* const kDirectAddress = "127.0.109.2";
+const char* const kKgrabAddress = "127.0.113.1";
+const char* const kDirectAddress = "127.0.113.2";
 const char* const kKgrabMac = "00-50-C2-10-00-01";
 const char* const kDirectMac = "00-50-C2-10-00-02";
 constexpr uint16_t kBootpPort = 10069;
@@ -220,12 +220,17 @@ bool RunCase(const Case& c, int frames, int rounds, const std::filesystem::path&
   }
   bool ok = true;
   {
-    Write(folder / "bench.cam", "[cam]\r\nLinelen=" + std::to_string(c.width) + "\r\nNumlin=" + std::to_string(c.height) +
-                                    "\r\n");
-    Write(folder / "HPXGB.INI", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" +
-                                    kKgrabMac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\nPacketSize=" +
-                                    std::to_string(c.packetSize) + "\r\n");
-    const std::string text = (folder / "bench.cam").string() + ";cam";
+    // The open text names the ini file in its third part, as the main
+    // application's does, so that an "hpxgb.ini" in the program folder (the
+    // application writes one there) is not read in its place; the profile
+    // section is the second and the third part.
+    const std::filesystem::path ini = folder / "hpxgb.ini";
+    const std::string section = "cam;" + ini.string();
+    Write(folder / "bench.cam", "[" + section + "]\r\nLinelen=" + std::to_string(c.width) +
+                                    "\r\nNumlin=" + std::to_string(c.height) + "\r\n");
+    Write(ini, std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapterMac + "\r\nCameraMAC00=" + kKgrabMac +
+                   "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=100\r\nPacketSize=" + std::to_string(c.packetSize) + "\r\n");
+    const std::string text = (folder / "bench.cam").string() + ";" + section;
     const int32_t opened = kgrab_open(text.c_str(), 0);
     Direct direct;
     if (opened != 0) {
@@ -272,8 +277,6 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/bench-hpxgbit-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 2;
   const std::filesystem::path folder = pattern;
-  // HPXGB.INI is taken from the Windows folder: the program folder has none.
-  ::setenv("WINDIR", folder.c_str(), 1);
   QvDevice::SetFallbackPause(50);
   QvComTestEquipment::UseHostNetwork(std::make_shared<LoopbackNetwork>());
   QvComTestEquipment::RedirectBroadcasts({kKgrabAddress, kDirectAddress});

@@ -84,6 +84,7 @@ void DataLinkUDP::SizeSocketBuffer(uint32_t imageSize) {
   // buffer the system granted would have held.
   QvGateHold hold(m_gate);
   m_heldLimit = static_cast<size_t>(granted);
+  if (!m_useRing) m_backlog.SetCapacity(m_heldLimit);
 }
 
 uint64_t DataLinkUDP::GetDroppedPackets() const {
@@ -201,6 +202,7 @@ void DataLinkUDP::Connect(const QvAdapterID& adapter, const char* address) {
     m_held.clear();
     m_heldBytes = 0;
     OpenRing();
+    m_backlog.SetCapacity(m_useRing ? uint64_t{PacketRing::BLOCK_SIZE} * PacketRing::BLOCK_COUNT : m_heldLimit);
     // A resent packet may wait in the ring's open block for its retire
     // time-out before this thread sees it: no repeat before then.
     m_receiver.SetResendWait(DataReceiver::RESEND_WAIT + (m_useRing ? PacketRing::RETIRE_MS : 0));
@@ -439,8 +441,11 @@ uint32_t DataLinkUDP::Run() {
           if (m_heldHaveTaker) OfferHeld();
           count = ReceiveBatch();
           HandleBatch(count);
-          // Time-outs and resend requests after every receive attempt.
-          m_receiver.CheckTimeouts();
+          // Resend requests after every receive attempt; time-outs once
+          // what waited has been read (BacklogWatch).
+          uint64_t bytes = 0;
+          for (uint32_t i = 0; i < count; ++i) bytes += m_batch[i].msg_len;
+          if (m_backlog.MayJudge(count == RECEIVE_BATCH, bytes)) m_receiver.CheckTimeouts();
           m_receiver.SendPendingRequests();
         } catch (...) {
           m_receiver.AbortAll();

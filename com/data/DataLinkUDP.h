@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BacklogWatch.h"
 #include "DataLink.h"
 #include "DataReceiver.h"
 #include "LinkUDP.h"
@@ -120,6 +121,8 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   // limit where the process may, and sets the gather bound from what was
   // granted.
   void SizeSocketBuffer(uint32_t imageSize);
+  // Whether the time-outs may be judged after a batch (the reception thread's).
+  BacklogWatch m_backlog;
   // The packet ring, used by the reception thread under the gate.
   PacketRing m_ring;
   std::atomic<bool> m_useRing{false};

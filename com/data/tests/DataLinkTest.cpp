@@ -27,6 +27,7 @@
 #include "DataLinkDrv.h"
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
+#include "BacklogWatch.h"
 #include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
@@ -524,6 +525,30 @@ TEST_P(DataLinkUDPTest, AbortAndFlush) {
   link->SetFirstPacketTimeout(100);
   link->ReceiveImage(image.data(), 10000, &c, nullptr, false, false, nullptr);
   EXPECT_EQ(c.WaitUntilSignaled(2000), QV_RESULT_TIMEOUT) << "nothing left of the flushed image";
+}
+
+TEST(BacklogWatch, TimeoutsWaitUntilWhatWaitedHasBeenReadOrAQueueFullHasPassed) {
+  // A queue of 100 bytes; batches in order: whether each took all it could,
+  // its bytes, and whether the time-outs may be judged after it.
+  struct Step {
+    bool full;
+    uint64_t bytes;
+    bool judged;
+  };
+  const Step steps[] = {
+      {false, 0, true},   // nothing waited: judged
+      {false, 40, true},  // less than the batch could take: the queue is read
+      {true, 40, false},  // more may wait behind a full batch
+      {true, 40, false},  // 80 read since the last judgement
+      {false, 10, true},  // the backlog is read
+      {true, 60, false},  // counted anew from the judgement
+      {true, 40, true},   // a queue's worth read without the queue emptying
+      {true, 99, false},  // and counted anew again
+  };
+  BacklogWatch watch;
+  watch.SetCapacity(100);
+  for (size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(watch.MayJudge(steps[i].full, steps[i].bytes), steps[i].judged) << i;
 }
 
 TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {

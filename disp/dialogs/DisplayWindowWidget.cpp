@@ -24,10 +24,14 @@ void DisplayWindowWidget::BeginDestruction() {
 }
 
 void DisplayWindowWidget::ReportGone() {
+  // The display hears of it while the window still exists, as a system
+  // window's destruction notice comes: it stops its threads before one of
+  // them can find the window gone.
+  if (!m_reported && m_display != nullptr) {
+    m_reported = true;
+    QvDisplayWindowAccess::Closed(*m_display);
+  }
   m_exists = false;
-  if (m_reported || m_display == nullptr) return;
-  m_reported = true;
-  QvDisplayWindowAccess::Closed(*m_display);
 }
 
 void DisplayWindowWidget::Release() {

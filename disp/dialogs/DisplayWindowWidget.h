@@ -37,7 +37,8 @@ class DisplayWindowWidget : public QWidget, public CDisplayWindow {
  protected:
   // Reads the client area on the screen again.
   void UpdateArea();
-  // The system window is gone: the display hears of it once.
+  // The system window goes: the display hears of it once, then the window
+  // no longer exists.
   void ReportGone();
   // Called first by the most derived destructor: a widget destroyed before the
   // display let go of it closes the display (while the whole object still

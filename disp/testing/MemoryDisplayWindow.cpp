@@ -50,13 +50,16 @@ DisplayRect MemoryDisplayWindow::ClientAreaOnScreen() const {
 }
 
 void MemoryDisplayWindow::Destroy() {
-  if (!m_exists.exchange(false)) return;
+  if (!m_exists) return;
   ++m_handling;
-  // The destruction notice, once.
+  // The destruction notice, once, while the window still exists, as a
+  // system window's comes: its display stops its threads before one of
+  // them can find the window gone.
   if (m_display != nullptr && !m_destroyReported) {
     m_destroyReported = true;
     QvDisplayWindowAccess::Closed(*m_display);
   }
+  m_exists = false;
   --m_handling;
 }
 

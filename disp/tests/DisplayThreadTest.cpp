@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloseNoticeDisplay.h"
 #include "DisplayFixture.h"
 #include "ImageWriter.h"
 #include "QvResultCode.h"
@@ -15,9 +16,10 @@ using namespace std::chrono_literals;
 using Threads = DisplayTest;
 constexpr uint32_t kGrey8 = 0x10001;
 
-// Waits (briefly) until the condition holds.
+// Waits until the condition holds; the limit only ends a wait for what
+// never comes, however slowly a busy machine runs the threads.
 template <typename F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 5000ms) {
+bool Eventually(F condition, std::chrono::milliseconds limit = 120000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -54,8 +56,11 @@ TEST_F(Threads, AThreadShowsTheImagesOfItsBuffer) {
   EXPECT_EQ(display.StartDisplaying(buffer, 1, 0), QV_RESULT_STATE_ERROR);
   EXPECT_EQ(Message(display), "Sub-display is already in use by a display thread");
   {
+    // An image's id is stored before it is drawn and counted: both waited
+    // for.
     Feeder feeder(buffer, 100);
-    ASSERT_TRUE(Eventually([&] { return display.GetLastImageID(1) >= 103; }));
+    QvPerfMonitor& drawing = display.GetPerformanceMonitor(1);
+    ASSERT_TRUE(Eventually([&] { return display.GetLastImageID(1) >= 103 && drawing.GetImageCount() >= 1; }));
   }
   QvPerfMonitor& monitor = display.GetPerformanceMonitor(1);
   EXPECT_TRUE(monitor.IsRunning());
@@ -148,6 +153,27 @@ TEST_F(Threads, TheUserClosingTheWindowStopsItsThreads) {
   EXPECT_FALSE(display.IsOpened());
   EXPECT_EQ(Code(display), 0u) << Message(display);
   EXPECT_EQ(backend.Device(), nullptr);
+}
+
+// The window's destruction notice comes while the window still exists: an
+// image the thread takes before it is stopped is drawn, not refused as one
+// for a display that is no longer opened (which would leave that error on
+// the display the user closed).
+TEST_F(Threads, AThreadDrawsUntilTheUsersCloseHasStoppedIt) {
+  CloseNoticeDisplay watched;
+  ASSERT_EQ(watched.Open(nullptr, QvDisplayEx::DEFAULT_POSITION, QvDisplayEx::DEFAULT_POSITION,
+                         QvDisplayEx::DEFAULT_SIZE, QvDisplayEx::DEFAULT_SIZE, 2, 1, false),
+            0u)
+      << Message(watched);
+  QvImageBuffer buffer(2, 2, kGrey8);
+  Feeder feeder(buffer);
+  ASSERT_EQ(watched.StartDisplaying(buffer, 1, 0), 0u);
+  QvPerfMonitor& monitor = watched.GetPerformanceMonitor(1);
+  ASSERT_TRUE(Eventually([&] { return monitor.GetImageCount() != 0; }));
+  watched.WatchAtTheNextNotice(monitor);
+  Window().CloseByUser();
+  EXPECT_FALSE(watched.IsOpened());
+  EXPECT_EQ(Code(watched), 0u) << Message(watched);
 }
 
 }  // namespace

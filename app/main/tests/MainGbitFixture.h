@@ -71,6 +71,10 @@ class MainGbitFixture : public CamFixture {
     WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + gbittest::kAdapterMac +
                                             "\r\nCameraMAC00=" + mac + "\r\n[TORVIK_PARAMS]\r\nAnswerTimeOut=" +
                                             std::to_string(answerTimeOut) + "\r\n" + interfaceSettings);
+    // The grabber library's device record keeps the camera of an earlier
+    // open in this process: it is told of this one as the camera selection
+    // tells it.
+    ASSERT_EQ(FlatApis::kgrab_setparam("SetMACAddress", mac.c_str(), App().gDeviceNumber), 0);
   }
   // A camera of type 6 holds the memory word that this program gave it for
   // its whole sensor in an earlier session (fresh from the factory it

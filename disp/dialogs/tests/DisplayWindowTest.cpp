@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloseNoticeDisplay.h"
 #include "DisplayTestSeams.h"
 #include "ImageWriter.h"
 #include "QtDisplayBackend.h"
@@ -255,6 +256,33 @@ TEST_F(DisplayWindow, AThreadDrawingWhileTheWindowMovesResizesAndCloses) {
   }
   window->close();
   EXPECT_FALSE(display->IsOpened());
+  stop = true;
+  feeder.join();
+  Flush();
+}
+
+// The display hears of the user's close while the window still exists: an
+// image its thread takes before it is stopped is drawn, not refused as one
+// for a display that is no longer opened (which would leave that error on
+// the display the user closed).
+TEST_F(DisplayWindow, AThreadDrawsUntilTheUsersCloseHasStoppedIt) {
+  auto* watched = new CloseNoticeDisplay;
+  display.reset(watched);
+  OpenDefault(2, 1);
+  QvImageBuffer buffer(64, 48, kBayerGrbg8);
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    const std::vector<uint8_t> frame = ColourFrame(64, 48, 1);
+    uint32_t id = 1;
+    while (!stop) WriteImage(buffer, frame, id++);
+  });
+  ASSERT_EQ(display->StartDisplaying(buffer, 1, QvDisplayEx::FLAG_KEEP_CONVERTER), 0u);
+  QvPerfMonitor& monitor = display->GetPerformanceMonitor(1);
+  EXPECT_TRUE(WaitUntil([&] { return monitor.GetImageCount() != 0; }, 120000));
+  watched->WatchAtTheNextNotice(monitor);
+  EXPECT_TRUE(Window()->close());
+  EXPECT_FALSE(display->IsOpened());
+  EXPECT_EQ(display->GetErrorInfo(nullptr), 0u) << Message(*display);
   stop = true;
   feeder.join();
   Flush();

@@ -61,6 +61,8 @@ void IntLink::Stop() {
     QvThread::Sleep(50);
   }
   StopThread();
+  // The thread leaves its receive now (a "Socket closed" that ends its loop).
+  EndReception();
   if (!ownThread) WaitUntilSignaled();
   m_started = false;
 }
@@ -230,6 +232,8 @@ void IntLinkUDP::ReceivePacket(void* buffer, uint32_t& size) {
 }
 
 void IntLinkUDP::SendPacket(const void* packet, uint32_t length) { m_link->Send(packet, static_cast<int>(length)); }
+
+void IntLinkUDP::EndReception() { m_link->Shutdown(); }
 
 // ---- through the driver ----
 

@@ -62,6 +62,10 @@ class IntLink : public QvThread {
   static uint32_t ReceiveWait();
 
  protected:
+  // Ends a reception in progress on the stopped thread (and every later one
+  // at once), so that a stop does not wait out the receive's time-out.
+  virtual void EndReception() {}
+
   std::string m_multicastAddress;
 
  private:
@@ -95,6 +99,9 @@ class IntLinkUDP : public IntLink {
   void ReceivePacket(void* buffer, uint32_t& size) override;
   void SendPacket(const void* packet, uint32_t length) override;
   LinkUDP& Socket() { return *m_link; }
+
+ protected:
+  void EndReception() override;
 
  private:
   LinkUDP* m_link;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
+#include <iterator>
 #include <string>
 
 #include "AppState.h"
@@ -223,6 +224,15 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
     EXPECT_FALSE(picture.intersects(geometry("hsbFrame")));
     EXPECT_FALSE(picture.intersects(geometry("vsbZoom")));
     EXPECT_FALSE(picture.intersects(geometry("vsbBright")));
+    // The slider's row: the first frame's label, the cut range's buttons,
+    // the slider and the last frame's label side by side.
+    const char* row[] = {"lblFirstFrame", "cmdBegSeq", "cmdEndSeq", "hsbFrame", "lblLastFrame"};
+    for (size_t i = 0; i + 1 < std::size(row); ++i) {
+      EXPECT_LT(geometry(row[i]).right(), geometry(row[i + 1]).left()) << row[i] << " left of " << row[i + 1];
+      EXPECT_FALSE(geometry(row[i]).isEmpty()) << row[i];
+    }
+    EXPECT_EQ(geometry("lblLastFrame").width(), window->findChild<QWidget*>("lblLastFrame")->width())
+        << "the last frame's label within the window";
   }
   Screenshot(window, "program_frmMain_four_sequences");
 }
@@ -239,6 +249,28 @@ TEST_F(ProgramFormsTest, AfterASizeChangeThePictureTakesTheWindowsWidth) {
   EXPECT_NEAR(window->width() * 15, inner + zoom + 100, 14) << "the tool bar is as wide as the inside";
   EXPECT_EQ(form.Model()("Pictor1").width, inner - 2 * zoom);
   EXPECT_NEAR(window->findChild<QWidget*>("Pictor1")->width() * 15, inner - 2 * zoom, 14);
+}
+
+// The height fitting of the camera setup's layout: the window's height holds
+// the picture, the bars and the status bar without a band below the picture,
+// and a second fitting (a reconnection) keeps the window's size.
+TEST_F(ProgramFormsTest, TheHeightFittingLeavesNoBandAndKeepsTheWindowsSize) {
+  form.Form_Resize();
+  ::Setup().AktParameter();
+  const QSize fitted = window->size();
+  const auto bottomOf = [&](const char* name) {
+    QWidget* w = window->findChild<QWidget*>(name);
+    return w->mapTo(window, QPoint(0, w->height())).y();
+  };
+  const auto topOf = [&](const char* name) {
+    QWidget* w = window->findChild<QWidget*>(name);
+    return w->mapTo(window, QPoint(0, 0)).y();
+  };
+  EXPECT_EQ(bottomOf("Pictor1"), topOf("StatusBar1")) << "the picture reaches down to the status bar";
+  EXPECT_EQ(bottomOf("StatusBar1"), window->height()) << "the status bar at the window's bottom";
+  ::Setup().AktParameter();
+  EXPECT_EQ(window->size(), fitted);
+  EXPECT_EQ(bottomOf("Pictor1"), topOf("StatusBar1"));
 }
 
 TEST_F(ProgramFormsTest, TheTemperatureItemAsksTheCamera50msLater) {

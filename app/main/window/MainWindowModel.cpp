@@ -106,9 +106,11 @@ const std::vector<Placed>& Layout() {
       {"picRingInfo", Kind::Picture, "", 0, 600, 12000, 600},
       // The slider between its first and last frame's labels: the bar's
       // layout gives it the window's width less its left margin on both
-      // sides and puts the last frame's label 300 twips right of it.
-      {"hsbFrame", Kind::Slider, "picRingInfo", 1320, 60, 7000, 255},
-      {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 60, 900, 255},
+      // sides and puts the last frame's label 300 twips right of it. The
+      // margin on the left holds the first frame's label and the cut range's
+      // two buttons, which the layout does not move.
+      {"hsbFrame", Kind::Slider, "picRingInfo", 1980, 60, 7000, 255},
+      {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 60, 780, 255},
       {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},
       {"lblSequence", Kind::Label, "picRingInfo", 120, 330, 1200, 255},
       {"cmdSequnce(0)", Kind::Button, "picRingInfo", 1380, 330, 360, 255},
@@ -127,8 +129,8 @@ const std::vector<Placed>& Layout() {
       {"cmdSequnce(13)", Kind::Button, "picRingInfo", 6060, 330, 360, 255},
       {"cmdSequnce(14)", Kind::Button, "picRingInfo", 6420, 330, 360, 255},
       {"cmdSequnce(15)", Kind::Button, "picRingInfo", 6780, 330, 360, 255},
-      {"cmdBegSeq", Kind::Button, "picRingInfo", 8200, 60, 450, 255},
-      {"cmdEndSeq", Kind::Button, "picRingInfo", 8700, 60, 450, 255},
+      {"cmdBegSeq", Kind::Button, "picRingInfo", 960, 60, 450, 255},
+      {"cmdEndSeq", Kind::Button, "picRingInfo", 1440, 60, 450, 255},
       {"chkAllRings", Kind::CheckBox, "picRingInfo", 9300, 60, 2500, 255},
       {"StatusBar1", Kind::StatusBar, "", 0, 8700, 12000, 300},
   };
@@ -204,7 +206,7 @@ MainWindowModel::MainWindowModel() {
   base.min = 1, base.max = 254, base.value = 128, base.smallChange = 1, base.largeChange = 1;
   Control& frame = (*this)("hsbFrame");
   frame.min = 1, frame.max = 1, frame.value = 1;
-  width = 12120, height = 10080, scaleWidth = 12000, scaleHeight = 9000;
+  width = 12120, height = 10155, scaleWidth = 12000, scaleHeight = 9000;
 }
 
 std::string MainWindowModel::Element(const std::string& name, int index) {

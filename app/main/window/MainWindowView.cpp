@@ -177,7 +177,8 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
   // The zoom text lies over the picture's corner.
   if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
   setContentsMargins(BORDER_PIXELS, 0, BORDER_PIXELS, 0);
-  resize(Px(form.Model().width), Px(form.Model().height));
+  resize(Px(form.Model().width), height());
+  ApplyWindowHeight(form.Model().height);
   Sync();
 }
 
@@ -392,7 +393,7 @@ void MainWindowView::Sync() {
 
 void MainWindowView::TakeMeasures(MainWindowModel& m) {
   m.width = width() * TWIPS_PER_PIXEL;
-  m.height = height() * TWIPS_PER_PIXEL;
+  m.height = (m_client->height() + FRAME_HEIGHT_PIXELS) * TWIPS_PER_PIXEL;
   m.scaleWidth = m_client->width() * TWIPS_PER_PIXEL;
   m.scaleHeight = m_client->height() * TWIPS_PER_PIXEL;
   m.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
@@ -410,6 +411,17 @@ void MainWindowView::TakeMeasures(MainWindowModel& m) {
 }
 
 void MainWindowView::ApplyWindowWidth(const MainWindowModel& m) { resize(Px(m.width), height()); }
+
+void MainWindowView::ApplyWindowHeight(int32_t twips) {
+  const int client = std::max(Px(twips) - FRAME_HEIGHT_PIXELS, 1);
+  // The menu bar above the client area, as the window lays it out.
+  int menu = 0;
+  if (!menuBar()->isHidden()) {
+    menu = menuBar()->heightForWidth(std::max(width(), menuBar()->minimumWidth()));
+    if (menu < 0) menu = menuBar()->sizeHint().height();
+  }
+  resize(width(), client + menu);
+}
 
 void MainWindowView::TakeApplicationIcon() {
   QPixmap icon(64, 64);

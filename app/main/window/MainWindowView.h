@@ -30,6 +30,14 @@ class MainWindowView : public QMainWindow {
   // contents (the picture and its zoom bars, or the tool bar, and 100 twips)
   // then leaves the window as it is.
   static constexpr int BORDER_PIXELS = 4;
+  // The height its Height counts beside the client area's ScaleHeight: the
+  // caption, the menu bar and the borders above and below, 1155 twips. The
+  // height fitting (the picture, the tool and sequence bars, and 1455 twips)
+  // then gives the client area the picture, the bars and the status bar
+  // (300 twips) exactly, and a fitting after a fitting keeps the window as
+  // it is. Here the menu bar lies inside the window and the window system
+  // draws the rest outside it: the view counts the design's height for both.
+  static constexpr int FRAME_HEIGHT_PIXELS = 77;
 
   explicit MainWindowView(frmMain& form);
 
@@ -38,6 +46,9 @@ class MainWindowView : public QMainWindow {
   void TakeMeasures(MainWindowModel& m);
   // Gives the window the model's width (raising a resize).
   void ApplyWindowWidth(const MainWindowModel& m);
+  // Gives the window the height (twips, its frame counted as above) and so
+  // its client area that height less the frame (raising a resize).
+  void ApplyWindowHeight(int32_t twips);
   // The application's icon (the one the codeless icon window carries) as
   // the window's and the application's icon.
   void TakeApplicationIcon();

@@ -221,6 +221,13 @@ void frmMain::SetWindowWidth(int32_t twips) {
   }
 }
 
+int32_t frmMain::Height() const { return m_view != nullptr && IsLoaded() ? m_model.height : WidgetForm::Height(); }
+
+void frmMain::SetHeight(int32_t twips) {
+  Load();
+  if (m_view != nullptr) m_view->ApplyWindowHeight(twips);  // its resize lays the window out
+}
+
 #define FRMMAIN_FORWARD(name, call) \
   void frmMain::name {              \
     call;                           \

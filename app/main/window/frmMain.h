@@ -226,6 +226,10 @@ class frmMain : public WidgetForm, public MainWindow {
   // window (twips), which lays the window out anew.
   int32_t ScaleWidth() const override;
   void SetWindowWidth(int32_t twips) override;
+  // The window's height as its layout counts it (the client area and the
+  // frame's design height, MainWindowView::FRAME_HEIGHT_PIXELS).
+  int32_t Height() const override;
+  void SetHeight(int32_t twips) override;
   void SequenceButtonBounds(int16_t& lower, int16_t& upper) const override;
   void chkAllRingsSet(int16_t value) override;
   int32_t PictureAreaHeight() const override;

@@ -313,4 +313,16 @@ TEST_F(IntLinkTest, AStopFromTheLinksOwnThreadDoesNotWaitForItself) {
   EXPECT_TRUE(Acks().empty());  // nothing is sent once the link stopped
 }
 
+// A stop ends the thread's receive at once: with a receive that waits a day
+// the stop (and this test) would otherwise not end before it.
+TEST_F(IntLinkTest, AStopEndsTheReceiveInProgress) {
+  IntLink::SetWaits(24u * 3600 * 1000, 200);
+  Start("127.0.10.62", false, 1);
+  ASSERT_TRUE(device->SendRawInterrupt(Interrupt(1, 0x2, {1, 0, 0, 0})));
+  ASSERT_TRUE(recorder.WaitFor(1));  // dispatched: the thread goes back to its receive
+  link->Stop();
+  EXPECT_FALSE(link->IsRunning());
+  EXPECT_FALSE(link->IsStarted());
+}
+
 }  // namespace

@@ -168,10 +168,14 @@ def check(status, program, env, folder, shots, trace):
         # Qt's image reader read each one back in the program (driver.log).
         ok = ok and re.search(r"^screenshot %s: \d+ x \d+, " % re.escape(name), driver, re.M) is not None
         expect(ok, "screenshot " + name + " (read back by Qt's image reader)")
-    # The main window keeps its width through the connections (each one
-    # fits the window to the picture, its zoom bars and its tool bar).
-    widths = sorted(set(re.findall(r"^screenshot [0-9a-z-]+-frmMain: (\d+) x \d+, ", driver, re.M)))
+    # The main window keeps its width and its height through the connections
+    # (each one fits the window to the picture, its zoom bars, its tool bar
+    # and its sequence and status bars).
+    sizes = re.findall(r"^screenshot [0-9a-z-]+-frmMain: (\d+) x (\d+), ", driver, re.M)
+    widths = sorted(set(w for w, _ in sizes))
     expect(len(widths) == 1, "the main window keeps its width through the reconnection: %s" % widths)
+    heights = sorted(set(h for _, h in sizes))
+    expect(len(heights) == 1, "the main window keeps its height through the reconnection: %s" % heights)
     expect(re.search(r"^screenshot 06-live-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,
            "the live picture is not of one colour")
     expect(re.search(r"^screenshot 09-recorded-frmMain: \d+ x \d+, several colours", driver, re.M) is not None,

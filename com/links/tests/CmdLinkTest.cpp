@@ -239,13 +239,18 @@ TEST_F(CmdLinkUDPTest, ResetSendsOnePacketAndResetDevicePreparesTheDevice) {
 TEST_F(CmdLinkUDPTest, TheFlushDropsWhatIsQueuedAndWaitsForLateAnswersOnlyWhileOneIsDue) {
   Start("127.0.10.38");
   device->SetResetFlag(false);
-  std::mutex mutex;
-  nvi::EmuPort* port = nullptr;
-  sockaddr_in host{};
-  device->OnCommand([&](nvi::EmuPort& p, const nvi::Datagram& d, const nvi::WireHeader&) {
-    std::lock_guard<std::mutex> lock(mutex);
-    port = &p;
-    host = d.from;
+  // What the device saw last. It outlives this body: the write sent without
+  // waiting at the end still reaches the device's thread after it returns.
+  struct Seen {
+    std::mutex mutex;
+    nvi::EmuPort* port = nullptr;
+    sockaddr_in host{};
+  };
+  const auto seen = std::make_shared<Seen>();
+  device->OnCommand([seen](nvi::EmuPort& p, const nvi::Datagram& d, const nvi::WireHeader&) {
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    seen->port = &p;
+    seen->host = d.from;
     return false;
   });
   // A stray answer with the error flag, written out by hand: read register
@@ -253,9 +258,9 @@ TEST_F(CmdLinkUDPTest, TheFlushDropsWhatIsQueuedAndWaitsForLateAnswersOnlyWhileO
   // transaction with "The device reported an error".
   const Bytes stray{0x04, 0x01, 0x77, 0x77, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0xA0, 0x05, 0x00, 0x00};
   auto sendStray = [&] {
-    std::lock_guard<std::mutex> lock(mutex);
-    ASSERT_NE(port, nullptr);
-    ASSERT_TRUE(port->SendTo(host, stray));
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    ASSERT_NE(seen->port, nullptr);
+    ASSERT_TRUE(seen->port->SendTo(seen->host, stray));
     uint8_t peek[64];
     ASSERT_GT(link.Socket().Receive(peek, sizeof peek, 60000, MSG_PEEK), 0);  // queued at the host
   };

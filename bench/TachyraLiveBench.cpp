@@ -478,8 +478,7 @@ class TachyraLive : public CamFixture {
       r.unit = unit;
       bench::Print(r);
     };
-    rounds.Print(liveSide, "frames/s");
-    rounds.Print(bareSide, "frames/s");
+    rounds.PrintSides();
     ratio("frames/s", "frames/s ratio");
     ratio("frames/s, first to last frame", "frames/s ratio, first to last frame");
     ratio("UI CPU us/frame", "CPU per frame, UI ratio");

@@ -20,7 +20,8 @@
 // namespace of its own, the open receiver library receiving 1 MiB images
 // of the same payload size at the same rate from a fake camera of its own
 // device API, on its packet-socket path and on its standard socket path
-// (AravisComparator.h; its whole receiving process measured). For each run:
+// (AravisComparator.h; its whole receiving process measured). Each run
+// runs every path once, the order rotating by one from run to run. For each run:
 // images lost (failed or never seen), the CPU per second of streaming of the
 // reception thread, the arming thread and the consumer (apart), of the bare
 // loops and of the library's receiving process; the ratios are our
@@ -353,12 +354,12 @@ bool MakeRealLoss(double loss, std::string& why) {
 }
 
 // One figure of a path over the runs, in the harness's line.
-void PrintSpread(uint32_t payload, const char* path, const char* what, const std::vector<double>& v, double scale,
+void PrintSpread(uint32_t payload, const char* path, const char* what, const bench::Series& series, double scale,
                  const char* unit) {
   std::string name = std::to_string(payload) + " " + path + " " + what;
   if (!name.empty() && name.back() == ':') name.pop_back();
   bench::Series s{name, unit[0] == ' ' ? unit + 1 : unit, {}};
-  for (double value : v) s.Add(value * scale);
+  for (double value : series.values) s.Add(value * scale);
   bench::Print(s);
 }
 
@@ -419,19 +420,50 @@ int main(int argc, char** argv) {
     // The library's camera sends the images our emulator sends in a second.
     const double frameRate = kLineRate / kImageSize * payload / (payload + 10.0);
     // Ours on the packet ring (where it can be had) and on the socket, the
-    // bare loops and the library's two paths, interleaved in each run.
-    std::vector<double> ratios[2], imageRatios[2], sides[2], perImage[2], library[2], libraryPerImage[2],
-        overLibrary[2][2];
+    // bare loops and the library's two paths: the sides of the harness's
+    // rounds (one a run), their order rotating run by run. A side yields
+    // its CPU per second of streaming ("CPU s/s") and, where it has images,
+    // per image ("CPU s/image"); the ratios are taken run by run.
+    Ours ours[2];
+    Bare bare[2];
+    AravisRun lib[2];
     uint64_t lost[2] = {0, 0}, libraryBad[2] = {0, 0};
-    bool ringRan = false;
-    for (int run = 1; run <= o.runs; ++run) {
-      const Ours ring = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::RING);
-      const Ours socket = RunOurs(stream, o.seconds, DataLinkUDP::ReceptionPath::SOCKET);
-      const Bare bare = RunBare(stream, o.seconds, 16384, payload);
-      const Bare bareImage = RunBare(stream, o.seconds, kImageSize, payload);
-      AravisRun lib[2];
-      for (int q = 0; aravis && q < 2; ++q) {
+    bench::Rounds rounds(o.runs);
+    size_t oursSide[2] = {0, 0}, bareSide[2] = {0, 0}, librarySide[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+      oursSide[p] = rounds.Side(p == 0 ? "ours-ring" : "ours-socket", [&, p](bench::Sample& sample) {
+        ours[p] = RunOurs(stream, o.seconds, p == 0 ? DataLinkUDP::ReceptionPath::RING : DataLinkUDP::ReceptionPath::SOCKET);
+        if (p == 0 && ours[p].path != DataLinkUDP::ReceptionPath::RING) return true;
+        sample.Set("CPU s/s", (ours[p].reception + ours[p].arming) / ours[p].seconds);
+        // Per image received: the library's camera may not keep the rate
+        // asked for on a loaded machine.
+        if (ours[p].received > 0) sample.Set("CPU s/image", (ours[p].reception + ours[p].arming) / ours[p].received);
+        lost[p] += ours[p].lost + ours[p].corrupt;
+        return true;
+      });
+    }
+    for (int b = 0; b < 2; ++b) {
+      bareSide[b] = rounds.Side(b == 0 ? "bare16K" : "bare1M", [&, b](bench::Sample& sample) {
+        bare[b] = RunBare(stream, o.seconds, b == 0 ? 16384 : kImageSize, payload);
+        sample.Set("CPU s/s", bare[b].cpu / bare[b].seconds);
+        return true;
+      });
+    }
+    for (int q = 0; aravis && q < 2; ++q) {
+      librarySide[q] = rounds.Side(q == 0 ? "lib-packet" : "lib-socket", [&, q](bench::Sample& sample) {
         lib[q] = RunAravis("127.0.0.1", q == 0, payload, frameRate, kLineRate, o.seconds);
+        if (!lib[q].ran) return true;
+        sample.Set("CPU s/s", lib[q].cpu / lib[q].seconds);
+        if (lib[q].completed > 0) sample.Set("CPU s/image", lib[q].cpu / lib[q].completed);
+        libraryBad[q] += lib[q].failed;
+        return true;
+      });
+    }
+    // After each run its rows: the library's paths, then ours with the bare
+    // loops of the same run.
+    rounds.Check([&](int round) {
+      const int run = round + 1;
+      for (int q = 0; aravis && q < 2; ++q) {
         const char* name = q == 0 ? "lib-packet" : "lib-socket";
         if (!lib[q].ran) {
           std::printf("%-4u %-13s %3d did not run: %s\n", payload, name, run, lib[q].why.c_str());
@@ -441,51 +473,52 @@ int main(int argc, char** argv) {
           std::printf("%-4u %-13s %3d note: the receiver %s a packet socket\n", payload, name, run,
                       lib[q].packetSocket ? "held" : "held no");
         if (!lib[q].why.empty()) std::printf("%-4u %-13s %3d note: %s\n", payload, name, run, lib[q].why.c_str());
-        library[q].push_back(lib[q].cpu / lib[q].seconds);
-        if (lib[q].completed > 0) libraryPerImage[q].push_back(lib[q].cpu / lib[q].completed);
-        libraryBad[q] += lib[q].failed;
         std::printf("%-4u %-13s %3d %6llu %5llu %36s | %9.1f\n", payload, name, run,
                     static_cast<unsigned long long>(lib[q].completed), static_cast<unsigned long long>(lib[q].failed),
                     "", lib[q].cpu / lib[q].seconds * 1000);
       }
-      const double comparator = bare.cpu / bare.seconds;
-      const double imageComparator = bareImage.cpu / bareImage.seconds;
+      const double comparator = bare[0].cpu / bare[0].seconds;
+      const double imageComparator = bare[1].cpu / bare[1].seconds;
       for (int p = 0; p < 2; ++p) {
-        const Ours& ours = p == 0 ? ring : socket;
-        if (p == 0 && ours.path != DataLinkUDP::ReceptionPath::RING) continue;
-        if (p == 0) ringRan = true;
-        const double side = (ours.reception + ours.arming) / ours.seconds;
-        sides[p].push_back(side);
-        ratios[p].push_back(side / comparator);
-        imageRatios[p].push_back(side / imageComparator);
-        // Per image received: the library's camera may not keep the rate
-        // asked for on a loaded machine.
-        const double image = ours.received > 0 ? (ours.reception + ours.arming) / ours.received : 0;
-        if (image > 0) perImage[p].push_back(image);
-        for (int q = 0; q < 2; ++q)
-          if (image > 0 && lib[q].ran && lib[q].completed > 0 && lib[q].cpu > 0)
-            overLibrary[p][q].push_back(image / (lib[q].cpu / lib[q].completed));
-        lost[p] += ours.lost + ours.corrupt;
-        const std::string drops = std::to_string(ours.drops);
-        if (p == 1 && ours.linkDrops != ours.drops)
+        const Ours& r = ours[p];
+        if (p == 0 && r.path != DataLinkUDP::ReceptionPath::RING) continue;
+        const double side = (r.reception + r.arming) / r.seconds;
+        const std::string drops = std::to_string(r.drops);
+        if (p == 1 && r.linkDrops != r.drops)
           std::printf("%-4u %-13s %3d note: the link counted %llu drops\n", payload, "ours-socket", run,
-                      static_cast<unsigned long long>(ours.linkDrops));
+                      static_cast<unsigned long long>(r.linkDrops));
         std::printf(
             "%-4u %-13s %3d %6llu %5llu %7llu %6llu %6llu %5s %7llu %8.1f | %9.1f %7.1f %8.1f | %8.1f %6.2f | %8.1f "
             "%6.2f\n",
-            payload, p == 0 ? "ours-ring" : "ours-socket", run, static_cast<unsigned long long>(ours.received),
-            static_cast<unsigned long long>(ours.lost), static_cast<unsigned long long>(ours.corrupt),
-            static_cast<unsigned long long>(ours.failed), static_cast<unsigned long long>(ours.unseen),
-            drops.c_str(), static_cast<unsigned long long>(ours.resendRequests),
-            ours.received * (kImageSize / 1048576.0) / ours.seconds, ours.reception / ours.seconds * 1000,
-            ours.arming / ours.seconds * 1000, ours.consumer / ours.seconds * 1000, comparator * 1000,
-            side / comparator, imageComparator * 1000, side / imageComparator);
-        std::fflush(stdout);
+            payload, p == 0 ? "ours-ring" : "ours-socket", run, static_cast<unsigned long long>(r.received),
+            static_cast<unsigned long long>(r.lost), static_cast<unsigned long long>(r.corrupt),
+            static_cast<unsigned long long>(r.failed), static_cast<unsigned long long>(r.unseen), drops.c_str(),
+            static_cast<unsigned long long>(r.resendRequests), r.received * (kImageSize / 1048576.0) / r.seconds,
+            r.reception / r.seconds * 1000, r.arming / r.seconds * 1000, r.consumer / r.seconds * 1000,
+            comparator * 1000, side / comparator, imageComparator * 1000, side / imageComparator);
+      }
+      std::fflush(stdout);
+      return true;
+    });
+    rounds.Go();
+    bench::Series sides[2], perImage[2], ratios[2], imageRatios[2], library[2], libraryPerImage[2], overLibrary[2][2];
+    for (int p = 0; p < 2; ++p) {
+      sides[p] = rounds.Of(oursSide[p], "CPU s/s");
+      perImage[p] = rounds.Of(oursSide[p], "CPU s/image");
+      ratios[p] = bench::Ratio(sides[p], rounds.Of(bareSide[0], "CPU s/s"));
+      imageRatios[p] = bench::Ratio(sides[p], rounds.Of(bareSide[1], "CPU s/s"));
+      for (int q = 0; aravis && q < 2; ++q) {
+        overLibrary[p][q] = bench::Ratio(perImage[p], rounds.Of(librarySide[q], "CPU s/image"));
       }
     }
+    for (int q = 0; aravis && q < 2; ++q) {
+      library[q] = rounds.Of(librarySide[q], "CPU s/s");
+      libraryPerImage[q] = rounds.Of(librarySide[q], "CPU s/image");
+    }
+    const bool ringRan = !sides[0].Spread().empty;
     const double target = payload <= 1440 ? 1.5 : 1.3;
     for (int p = 0; p < 2; ++p) {
-      if (sides[p].empty()) continue;
+      if (sides[p].Spread().empty) continue;
       const char* name = p == 0 ? "ours-ring" : "ours-socket";
       PrintSpread(payload, name, "receiving side CPU ms/s:", sides[p], 1000, "");
       PrintSpread(payload, name, "receiving side CPU per image:", perImage[p], 1e6, " us");
@@ -500,7 +533,7 @@ int main(int argc, char** argv) {
       const char* name = q == 0 ? "lib-packet" : "lib-socket";
       PrintSpread(payload, name, "receiving process CPU ms/s:", library[q], 1000, "");
       PrintSpread(payload, name, "receiving process CPU per image:", libraryPerImage[q], 1e6, " us");
-      if (!library[q].empty())
+      if (!library[q].Spread().empty)
         std::printf("%-4u %-13s images not complete %llu\n", payload, name,
                     static_cast<unsigned long long>(libraryBad[q]));
     }
@@ -509,13 +542,13 @@ int main(int argc, char** argv) {
     // library's packet socket where that ran on the same terms: the
     // library's stream has no loss, so with loss on ours that ratio is only
     // shown.
-    if (bench::Median(ratios[1]) > target) targetsMet = false;
-    if (ringRan && bench::Median(sides[0]) > bench::Median(sides[1])) targetsMet = false;
-    if (ringRan && !overLibrary[0][0].empty()) {
+    if (ratios[1].Spread().median > target) targetsMet = false;
+    if (ringRan && sides[0].Spread().median > sides[1].Spread().median) targetsMet = false;
+    if (ringRan && !overLibrary[0][0].Spread().empty) {
       if (!lossless)
         std::printf("%-4u %-13s the ratio to the library is no target here: its stream has no loss\n", payload,
                     "ours-ring");
-      else if (bench::Median(overLibrary[0][0]) > 1.0)
+      else if (overLibrary[0][0].Spread().median > 1.0)
         targetsMet = false;
     }
   }

@@ -7,17 +7,19 @@
 // The program prints how long OpenN took and when the first WriteN came
 // back, then waits until the writer has gone through the ring (its time and
 // CPU printed apart) before the clock of the rate and the CPU per GiB
-// starts, since that work is done once per recording. Interleaved with
-// each of its rounds, fio writes the same amount to the same folder with
-// direct I/O through io_uring, blocks of 1 MiB and 4 MiB at queue depths 4
-// and 16; the program prints our rate over the best fio of the round and the
-// CPU per GiB of both, and min / median / max over the rounds.
+// starts, since that work is done once per recording. In each round, fio
+// writes the same amount to the same folder with direct I/O through
+// io_uring, blocks of 1 MiB and 4 MiB at queue depths 4 and 16; the program
+// prints our rate over the best fio of the round and the CPU per GiB of
+// both, and min / median / max over the rounds.
 // fio writes from its own buffers and copies nothing, while WriteN must copy
 // each block into the ring before it returns (the caller may reuse its
 // buffer at once). So each round also copies the same bytes with memcpy, in
 // blocks of the same size, into a ring of the same size (its pages present
 // beforehand, as ours are), and prints our CPU per GiB over that of fio plus
-// the copy: the bare path that does the same work.
+// the copy: the bare path that does the same work. The three (ours, fio,
+// the copy) run in the harness's rounds, their order rotating round by
+// round; a failed write, a wrong file or a wrong copy stops the rounds.
 //
 //   bench_recstream [--dir DIR] [--size BYTES] [--rounds N] [--no-fio]
 //
@@ -272,11 +274,17 @@ int main(int argc, char** argv) {
     int depth;
   };
   const FioCase fioCases[] = {{1u << 20, 4}, {1u << 20, 16}, {4u << 20, 4}, {4u << 20, 16}};
-  std::vector<double> rateRatios, cpuRatios, cpuCopyRatios;
+  // The sides of a round: ours, the best of the fio jobs and the memcpy of
+  // the same bytes, the order rotating round by round. When fio cannot be
+  // run, its side and the copy yield nothing from then on and only ours is
+  // measured.
   bool fioRan = o.fio;
-  for (int round = 0; round < o.rounds; ++round) {
-    Result r = RunOurs(o, kBlock);
-    if (!r.ok) return 1;
+  bench::Rounds rounds(o.rounds);
+  int oursRound = 0;
+  const size_t ours = rounds.Side("RecStream", [&](bench::Sample& sample) {
+    const int round = ++oursRound;
+    const Result r = RunOurs(o, kBlock);
+    if (!r.ok) return false;
     const double rate = MiBs(r.timedBytes, r.seconds);
     const double gib = static_cast<double>(r.timedBytes) / 1073741824.0;
     const double cpuPerGiB = (r.userSeconds + r.systemSeconds) / gib;
@@ -285,12 +293,27 @@ int main(int argc, char** argv) {
         "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
         "    OpenN %.3f s (CPU %.3f s), first WriteN back %.3f s after OpenN was called; ring present after %.3f s\n"
         "    (CPU %.2f s in all, before the clock); CloseN %.3f s\n",
-        round + 1, kBlock, rate, r.seconds, cpuPerGiB, r.userSeconds, r.systemSeconds, r.longestWriteMs,
+        round, kBlock, rate, r.seconds, cpuPerGiB, r.userSeconds, r.systemSeconds, r.longestWriteMs,
         static_cast<unsigned long long>(r.waited), static_cast<unsigned long long>((o.size + kBlock - 1) / kBlock),
         r.longestAtOnceMs, r.openSeconds, r.openCpuSeconds, r.firstWriteSeconds, r.prepareSeconds,
         r.prepareCpuSeconds, r.closeSeconds);
     std::fflush(stdout);
-    if (!fioRan) continue;
+    sample.Set("MiB/s", rate);
+    sample.Set("CPU s/GiB", cpuPerGiB);
+    sample.Set("longest WriteN ms", r.longestWriteMs);
+    sample.Set("longest WriteN with room ms", r.longestAtOnceMs);
+    sample.Set("ring present s", r.prepareSeconds);
+    return true;
+  });
+  if (!o.fio) {
+    if (!rounds.Go()) return 1;
+    rounds.PrintSides();
+    return 0;
+  }
+  int fioRound = 0;
+  const size_t fio = rounds.Side("best fio of the round", [&](bench::Sample& sample) {
+    const int round = ++fioRound;
+    if (!fioRan) return true;
     FioResult best;
     const FioCase* bestCase = nullptr;
     for (const FioCase& c : fioCases) {
@@ -298,35 +321,55 @@ int main(int argc, char** argv) {
       if (f.mibs <= 0) {
         std::printf("fio could not be run (install the Debian package fio)\n");
         fioRan = false;
-        break;
+        return true;
       }
-      std::printf("    fio io_uring direct bs %uM QD %2d: %8.1f MiB/s  CPU %.3f s/GiB\n", c.bs >> 20, c.depth, f.mibs,
-                  f.cpuPerGiB);
+      std::printf("round %d fio io_uring direct bs %uM QD %2d: %8.1f MiB/s  CPU %.3f s/GiB\n", round, c.bs >> 20,
+                  c.depth, f.mibs, f.cpuPerGiB);
       std::fflush(stdout);
       if (f.mibs > best.mibs) {
         best = f;
         bestCase = &c;
       }
     }
-    if (!fioRan) continue;
+    std::printf("round %d best fio: bs %uM QD %d\n", round, bestCase->bs >> 20, bestCase->depth);
+    sample.Set("MiB/s", best.mibs);
+    sample.Set("CPU s/GiB", best.cpuPerGiB);
+    return true;
+  });
+  int copyRound = 0;
+  const size_t copy = rounds.Side("memcpy into a ring", [&](bench::Sample& sample) {
+    const int round = ++copyRound;
+    if (!fioRan) return true;
     const double copyPerGiB = MemcpyCpuPerGiB(o.size, kBlock, static_cast<size_t>(kBuffers) * kBufferSize);
     if (copyPerGiB < 0) {
       std::fprintf(stderr, "the memcpy comparator's copy came out wrong\n");
-      return 1;
+      return false;
     }
-    rateRatios.push_back(rate / best.mibs);
-    cpuRatios.push_back(best.cpuPerGiB > 0 ? cpuPerGiB / best.cpuPerGiB : 0);
-    cpuCopyRatios.push_back(cpuPerGiB / (best.cpuPerGiB + copyPerGiB));
-    std::printf("    memcpy of the same bytes into a ring: CPU %.3f s/GiB\n", copyPerGiB);
-    std::printf("    against the best fio (bs %uM QD %d): rate %.3f x, CPU per GiB %.2f x; against it plus the copy %.2f x\n",
-                bestCase->bs >> 20, bestCase->depth, rateRatios.back(), cpuRatios.back(), cpuCopyRatios.back());
+    std::printf("round %d memcpy of the same bytes into a ring: CPU %.3f s/GiB\n", round, copyPerGiB);
+    sample.Set("CPU s/GiB", copyPerGiB);
+    return true;
+  });
+  if (!rounds.Go()) return 1;
+  rounds.PrintSides();
+  // Round by round: our rate over the best fio's, our CPU per GiB over that
+  // fio's, and over that fio's plus the copy's (the same work on both sides).
+  const bench::Series oursCpu = rounds.Of(ours, "CPU s/GiB");
+  const bench::Series fioCpu = rounds.Of(fio, "CPU s/GiB");
+  const bench::Series copyCpu = rounds.Of(copy, "CPU s/GiB");
+  bench::Series fioAndCopy{"that fio + memcpy", "CPU s/GiB", {}};
+  for (size_t i = 0; i < fioCpu.values.size() && i < copyCpu.values.size(); ++i) {
+    fioAndCopy.Add(fioCpu.values[i] + copyCpu.values[i]);
   }
-  if (rateRatios.empty()) return 0;
-  const bench::Series rate{"RecStream / best fio of the round", "MiB/s ratio (target: median >= 1.0, min >= 0.9)",
-                           rateRatios};
-  const bench::Series cpu{"RecStream / that fio", "CPU per GiB ratio (target <= 1.2)", cpuRatios};
-  const bench::Series cpuCopy{"RecStream / that fio + memcpy", "CPU per GiB ratio (the same work on both sides)",
-                              cpuCopyRatios};
+  bench::Series rate = bench::Ratio(rounds.Of(ours, "MiB/s"), rounds.Of(fio, "MiB/s"));
+  rate.name = "RecStream / best fio of the round";
+  rate.unit = "MiB/s ratio (target: median >= 1.0, min >= 0.9)";
+  bench::Series cpu = bench::Ratio(oursCpu, fioCpu);
+  cpu.name = "RecStream / that fio";
+  cpu.unit = "CPU per GiB ratio (target <= 1.2)";
+  bench::Series cpuCopy = bench::Ratio(oursCpu, fioAndCopy);
+  cpuCopy.name = "RecStream / that fio + memcpy";
+  cpuCopy.unit = "CPU per GiB ratio (the same work on both sides)";
+  if (rate.Spread().empty) return 0;
   bench::Print(rate);
   bench::Print(cpu);
   bench::Print(cpuCopy);
@@ -334,3 +377,4 @@ int main(int argc, char** argv) {
   std::printf("%s\n", met ? "targets met" : "targets NOT met");
   return 0;
 }
+

@@ -405,52 +405,63 @@ class TachyraLive : public CamFixture {
     const int16_t base = KGRAB::GetCamParSetBase();
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> copy(bytes);
-    std::vector<double> fpsRatio, steadyRatio, uiRatio, allRatio;
-    for (int round = 0; round < gRounds && !gFailed; ++round) {
-      FrameTally liveTally{width, height}, bareTally{width, height};
-      Figures live, bare;
-      auto runLive = [&] {
-        check.tally = &liveTally;
-        live = Measure(liveTally, [&] {
-          const int32_t result = form.DoLiveNow(gRoundMs);
-          if (result != 0) std::fprintf(stderr, "live mode ended with %d\n", result);
-          return result == 0;
-        });
-        check.tally = nullptr;
-      };
-      auto runBare = [&] {
-        bare = Measure(bareTally, [&] {
-          if (DoMemoryRequest(base, Cam().gCommandPort, REQ_PREPARE_RECORDING) < 0) return false;
-          const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(gRoundMs);
-          while (std::chrono::steady_clock::now() < end) {
-            const int32_t device = App().gDeviceNumber;
-            const int32_t started = FlatApis::kgrab_grab(GRAB_NOWAIT, device);
-            const int32_t status = started != 0 ? started : FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, device);
-            if (status != 0) {
-              std::fprintf(stderr, "bare grab: %d\n", status);
-              return false;
-            }
-            const void* buffer = FlatApis::kgrab_getbufptr(device);
-            if (buffer == nullptr) return false;
-            std::memcpy(copy.data(), buffer, bytes);
-            bareTally.Take(copy.data());
-          }
-          return DoMemoryRequest(base, Cam().gCommandPort, REQ_RESTART_MEMORY) >= 0;
-        });
-      };
-      if (round % 2 == 0) {
-        runLive();
-        runBare();
-      } else {
-        runBare();
-        runLive();
-      }
-      if (gFailed || live.fps == 0 || bare.fps == 0) {
-        std::fprintf(stderr, "round %d: a failed grab, a live loop that did not end by its time or a wrong frame\n",
-                     round);
+    // The two paths in the harness's rounds, alternating (live first in
+    // the first round); a path that failed, yielded no frame or showed a
+    // wrong one stops the rounds.
+    Figures live, bare;
+    auto yield = [](const Figures& f, bench::Sample& sample) {
+      sample.Set("frames/s", f.fps);
+      sample.Set("frames/s, first to last frame", f.steadyFps);
+      sample.Set("frames lost", static_cast<double>(f.lost));
+      sample.Set("UI CPU us/frame", f.uiCpu);
+      sample.Set("other threads' CPU us/frame", f.otherCpu);
+      sample.Set("all CPU us/frame", f.uiCpu + f.otherCpu);
+      sample.Set("paints/frame", f.paintsPerFrame);
+      sample.Set("waiting yields/frame", f.waitsPerFrame);
+      sample.Set("ms before the first frame", f.startMs);
+      sample.Set("ms after the last frame", f.stopMs);
+      if (gFailed || f.fps == 0) {
+        std::fprintf(stderr, "a failed grab, a live loop that did not end by its time or a wrong frame\n");
         gFailed = true;
-        break;
       }
+      return !gFailed;
+    };
+    bench::Rounds rounds(gRounds);
+    const size_t liveSide = rounds.Side("live", [&](bench::Sample& sample) {
+      FrameTally tally{width, height};
+      check.tally = &tally;
+      live = Measure(tally, [&] {
+        const int32_t result = form.DoLiveNow(gRoundMs);
+        if (result != 0) std::fprintf(stderr, "live mode ended with %d\n", result);
+        return result == 0;
+      });
+      check.tally = nullptr;
+      return yield(live, sample);
+    });
+    const size_t bareSide = rounds.Side("bare", [&](bench::Sample& sample) {
+      FrameTally tally{width, height};
+      bare = Measure(tally, [&] {
+        if (DoMemoryRequest(base, Cam().gCommandPort, REQ_PREPARE_RECORDING) < 0) return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(gRoundMs);
+        while (std::chrono::steady_clock::now() < end) {
+          const int32_t device = App().gDeviceNumber;
+          const int32_t started = FlatApis::kgrab_grab(GRAB_NOWAIT, device);
+          const int32_t status = started != 0 ? started : FlatApis::kgrab_grab(GRAB_GET_STATUS_WAIT, device);
+          if (status != 0) {
+            std::fprintf(stderr, "bare grab: %d\n", status);
+            return false;
+          }
+          const void* buffer = FlatApis::kgrab_getbufptr(device);
+          if (buffer == nullptr) return false;
+          std::memcpy(copy.data(), buffer, bytes);
+          tally.Take(copy.data());
+        }
+        return DoMemoryRequest(base, Cam().gCommandPort, REQ_RESTART_MEMORY) >= 0;
+      });
+      return yield(bare, sample);
+    });
+    // After each round, both paths side by side.
+    rounds.Check([&](int round) {
       std::printf("  round %d: live %7.1f fps %4lld lost %7.1f+%7.1f us/frame %.2f paints %.2f waits/frame   bare %7.1f fps "
                   "%4lld lost %7.1f+%7.1f us/frame (UI + other threads)\n",
                   round, live.fps, static_cast<long long>(live.lost), live.uiCpu, live.otherCpu, live.paintsPerFrame,
@@ -459,16 +470,19 @@ class TachyraLive : public CamFixture {
       std::printf("           from the first frame to the last: live %7.1f fps   bare %7.1f fps; before the first and "
                   "after the last: live %.0f + %.0f ms   bare %.0f + %.0f ms\n",
                   live.steadyFps, bare.steadyFps, live.startMs, live.stopMs, bare.startMs, bare.stopMs);
-      fpsRatio.push_back(live.fps / bare.fps);
-      if (bare.steadyFps > 0) steadyRatio.push_back(live.steadyFps / bare.steadyFps);
-      if (bare.uiCpu > 0) uiRatio.push_back(live.uiCpu / bare.uiCpu);
-      const double bareAll = bare.uiCpu + bare.otherCpu;
-      if (bareAll > 0) allRatio.push_back((live.uiCpu + live.otherCpu) / bareAll);
-    }
-    bench::Print({"live / bare", "frames/s ratio", fpsRatio});
-    bench::Print({"live / bare", "frames/s ratio, first to last frame", steadyRatio});
-    bench::Print({"live / bare", "CPU per frame, UI ratio", uiRatio});
-    bench::Print({"live / bare", "CPU per frame, all ratio", allRatio});
+      return true;
+    });
+    if (!rounds.Go()) gFailed = true;
+    auto ratio = [&](const char* figure, const char* unit) {
+      bench::Series r = bench::Ratio(rounds.Of(liveSide, figure), rounds.Of(bareSide, figure));
+      r.unit = unit;
+      bench::Print(r);
+    };
+    rounds.PrintSides();
+    ratio("frames/s", "frames/s ratio");
+    ratio("frames/s, first to last frame", "frames/s ratio, first to last frame");
+    ratio("UI CPU us/frame", "CPU per frame, UI ratio");
+    ratio("all CPU us/frame", "CPU per frame, all ratio");
   }
 
   QtWaitService waits;

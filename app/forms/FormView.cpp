@@ -40,7 +40,7 @@ void FormView::Build(SetupControls& controls) {
     bool none = false;
     QWidget* widget = MakeOwn(control, parent, none);
     if (none) continue;
-    if (widget == nullptr) widget = ControlWidgetTree::Make(SetupControlWidgets::WidgetKind(control.kind), parent);
+    if (widget == nullptr) widget = ControlWidgetTree::Make(control.kind, parent);
     m_tree.Add(key, widget, QString::fromStdString(control.name), control.index);
     Connect(control, widget);
   }

@@ -12,28 +12,6 @@ namespace SetupControlWidgets {
 
 using qv::ui::ControlWidgetTree;
 
-ControlWidgetTree::Kind WidgetKind(SetupControls::Kind kind) {
-  using Kind = SetupControls::Kind;
-  switch (kind) {
-    case Kind::Frame:
-      return ControlWidgetTree::Kind::Frame;
-    case Kind::Label:
-      return ControlWidgetTree::Kind::Label;
-    case Kind::Button:
-      return ControlWidgetTree::Kind::Button;
-    case Kind::CheckBox:
-      return ControlWidgetTree::Kind::CheckBox;
-    case Kind::Option:
-      return ControlWidgetTree::Kind::Option;
-    case Kind::TextBox:
-      return ControlWidgetTree::Kind::TextBox;
-    case Kind::Slider:
-      return ControlWidgetTree::Kind::Slider;
-    default:
-      return ControlWidgetTree::Kind::Box;
-  }
-}
-
 void ShowCommon(const SetupControls::Control& control, QWidget* widget) {
   const uint32_t dirty = control.dirty;
   if (dirty & SetupControls::P_GEOMETRY) {

@@ -6,12 +6,9 @@
 class QWidget;
 
 // What the windows over a SetupControls tree (the camera setup dialog, the
-// service forms) show alike: the widget a control's kind is shown by where
-// the window makes none of its own, and the properties every such window
-// shows the same way. User-interface thread only.
+// service forms) show alike: the properties every such window shows the
+// same way. User-interface thread only.
 namespace SetupControlWidgets {
-
-qv::ui::ControlWidgetTree::Kind WidgetKind(SetupControls::Kind kind);
 
 // Of the control's changed properties: its place (at least a pixel each
 // way), caption, a slider's range and value or a check or option button's

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ControlKind.h"
+
 // The controls of a form without widgets, as its code sees them: one entry
 // per control (members of a control array by name and Index), with the
 // properties the code sets and reads, in twips. Setting a value from code
@@ -19,7 +21,7 @@
 // leaves what other code set on the widgets. User-interface thread only.
 class SetupControls {
  public:
-  enum class Kind { Frame, PictureBox, Label, Button, CheckBox, Option, TextBox, Slider, Shape, Line, Timer, ProgressBar };
+  using Kind = qv::ui::ControlKind;
   // The properties the window shows, one bit each.
   enum Property : uint32_t {
     P_CAPTION = 1u << 0,

@@ -36,7 +36,7 @@ QWidget* ControlWidgetTree::Make(Kind kind, QWidget* container) {
       return new CommonSlider(Qt::Horizontal, container);
     case Kind::VerticalSlider:
       return new CommonSlider(Qt::Vertical, container);
-    case Kind::Box:
+    default:
       break;
   }
   return new QFrame(container);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "ControlKind.h"
 #include "QvExport.h"
 
 class QKeyEvent;
@@ -25,22 +26,13 @@ class CommonSlider;
 // properties. Owned by the form's view; user-interface thread only.
 class QV_EXPORT ControlWidgetTree {
  public:
-  // The widget a control is shown by.
-  enum class Kind {
-    Frame,           // a group box
-    Label,           // a label
-    Button,          // a push button
-    CheckBox,        // a check box
-    Option,          // an option button the form's code selects (not auto-exclusive)
-    TextBox,         // a one-line text box
-    Slider,          // the common slider, horizontal
-    VerticalSlider,  // the common slider, vertical
-    Box,             // a plain frame
-  };
+  // The kind of the control a widget is made for.
+  using Kind = ControlKind;
 
   explicit ControlWidgetTree(QWidget& form) : m_form(form) {}
 
-  // A new widget of that kind inside `container`.
+  // A new widget of that kind inside `container`: a plain frame for a kind
+  // the tree does not make.
   static QWidget* Make(Kind kind, QWidget* container);
 
   // Where a control inside `containerKey` goes: that control's widget, else

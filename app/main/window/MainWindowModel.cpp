@@ -62,7 +62,7 @@ struct Placed {
 // the tool bar, the picture and the bars beside it below that.
 const std::vector<Placed>& Layout() {
   static const std::vector<Placed> controls = {
-      {"picToolBar", Kind::Picture, "", 0, 0, 12000, 600},
+      {"picToolBar", Kind::PictureBox, "", 0, 0, 12000, 600},
       {"imgBack", Kind::Image, "picToolBar", 120, 60, 480, 480},
       {"imgStepBack", Kind::Image, "picToolBar", 660, 60, 480, 480},
       {"imgStop", Kind::Image, "picToolBar", 1200, 60, 480, 480},
@@ -93,17 +93,17 @@ const std::vector<Placed>& Layout() {
       {"lblIFFV(2)", Kind::Label, "picToolBar", 10000, 600, 700, 240},
       {"lblIFFV(3)", Kind::Label, "picToolBar", 10700, 600, 700, 240},
       {"lblIFF1(0)", Kind::Label, "picToolBar", 11400, 600, 500, 240},
-      {"picZoomText", Kind::Picture, "", 0, 1200, 255, 300},
+      {"picZoomText", Kind::PictureBox, "", 0, 1200, 255, 300},
       {"txtZoom", Kind::TextBox, "", 270, 1200, 600, 285},
       {"vsbZoom", Kind::Slider, "", 0, 1500, 255, 7200},
       {"Pictor1", Kind::Control, "", 255, 1200, 11490, 7500},
-      {"picBrightText", Kind::Picture, "", 11745, 1200, 255, 300},
+      {"picBrightText", Kind::PictureBox, "", 11745, 1200, 255, 300},
       {"vsbBright", Kind::Slider, "", 11745, 1500, 255, 2000},
-      {"picContrastText", Kind::Picture, "", 11745, 3500, 255, 300},
+      {"picContrastText", Kind::PictureBox, "", 11745, 3500, 255, 300},
       {"vsbContrast", Kind::Slider, "", 11745, 3800, 255, 2000},
-      {"picContrastBaseText", Kind::Picture, "", 11745, 5800, 255, 300},
+      {"picContrastBaseText", Kind::PictureBox, "", 11745, 5800, 255, 300},
       {"vsbContrastBase", Kind::Slider, "", 11745, 6100, 255, 2000},
-      {"picRingInfo", Kind::Picture, "", 0, 600, 12000, 600},
+      {"picRingInfo", Kind::PictureBox, "", 0, 600, 12000, 600},
       // The slider between its first and last frame's labels: the bar's
       // layout gives it the window's width less its left margin on both
       // sides and puts the last frame's label 300 twips right of it. The

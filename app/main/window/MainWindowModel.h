@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ControlKind.h"
+
 // The main window frmMain without widgets: one entry per named control
 // (arrays as "name(i)") with the properties the window's procedures set,
 // and the window's private values. The procedures write it; the view shows
 // it. User-interface thread only.
 class MainWindowModel {
  public:
-  enum class Kind { Menu, MenuItem, Image, PictureHolder, Label, Button, CheckBox, TextBox, Slider, Picture,
-                    ProgressBar, StatusBar, Timer, Control };
+  using Kind = qv::ui::ControlKind;
 
   static constexpr uint32_t COLOR_GREEN = 65280;  // 0x00BBGGRR
   static constexpr uint32_t COLOR_RED = 255;

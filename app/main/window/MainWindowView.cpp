@@ -260,7 +260,7 @@ void MainWindowView::BuildControls() {
         w = bar;
         break;
       }
-      case Kind::Picture:
+      case Kind::PictureBox:
         if (IsSliderPicture(name)) {
           m_pictures[name] = DrawSliderPicture(name);
           if (name == "picZoomText") m_pictures[name + "Green"] = DrawSliderPicture(name, true);
@@ -269,7 +269,8 @@ void MainWindowView::BuildControls() {
           break;
         }
         [[fallthrough]];
-      case Kind::Control: {
+      case Kind::Control:
+      default: {
         if (name == "Pictor1") {
           w = MakePictor(parent);
           if (w != nullptr) break;
@@ -324,7 +325,7 @@ void MainWindowView::Sync() {
     w->setEnabled(c.enabled);
     if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (c.kind == Kind::Picture) {
+      if (c.kind == Kind::PictureBox) {
         auto pic = m_pictures.find(c.picture == "imgZoomGreen" ? name + "Green" : name);
         if (pic != m_pictures.end()) label->setPixmap(pic->second);
       } else if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {

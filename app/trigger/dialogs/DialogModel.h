@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ControlKind.h"
+
 // A dialog without widgets: one entry per named control (array members as
 // "name(i)") with the properties the dialog's procedures read and write,
 // lengths in twips, in the order of its inventory. The dialog's model
@@ -13,8 +15,7 @@
 // through DialogEvents. User-interface thread only.
 class DialogModel {
  public:
-  enum class Kind { Frame, Label, Button, CheckBox, Option, TextBox, ComboBox, Slider, VerticalSlider, Picture,
-                    Image, Line, Control };
+  using Kind = qv::ui::ControlKind;
 
   struct Control {
     std::string name;    // "optBefore(1)"

@@ -46,7 +46,13 @@ void DialogView::Build(ControlMaker& makeControl) {
     QWidget* widget = nullptr;
     switch (c.kind) {
       case Kind::Frame:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Frame, parent);
+      case Kind::Button:
+      case Kind::CheckBox:
+      case Kind::Option:
+      case Kind::TextBox:
+      case Kind::Slider:
+      case Kind::VerticalSlider:
+        widget = ControlWidgetTree::Make(c.kind, parent);
         break;
       case Kind::Label:
       case Kind::Image:
@@ -56,18 +62,6 @@ void DialogView::Build(ControlMaker& makeControl) {
         // when it is clicked, so that it can lose it again.
         if (c.kind == Kind::Image && !c.picture.empty()) widget->setFocusPolicy(Qt::ClickFocus);
         break;
-      case Kind::Button:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Button, parent);
-        break;
-      case Kind::CheckBox:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::CheckBox, parent);
-        break;
-      case Kind::Option:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Option, parent);
-        break;
-      case Kind::TextBox:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::TextBox, parent);
-        break;
       case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
@@ -75,13 +69,8 @@ void DialogView::Build(ControlMaker& makeControl) {
         widget = combo;
         break;
       }
-      case Kind::Slider:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Slider, parent);
-        break;
-      case Kind::VerticalSlider:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::VerticalSlider, parent);
-        break;
-      case Kind::Picture:
+      case Kind::PictureBox:
+      default:
         widget = new QWidget(parent);
         break;
       case Kind::Line: {

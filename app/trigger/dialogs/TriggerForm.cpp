@@ -102,8 +102,8 @@ void TriggerForm::Build() {
   c.height = 7000;
   c.Add("fraPowerUp", Kind::Frame, "", 120, 1020, 5800, 600, "Nach powerup aktivieren");
   c.Add("chkPowerOnRecording", Kind::CheckBox, "fraPowerUp", 120, 260, 5400, 255, "automatische Aufnahme");
-  c.Add("picAutoSavePar", Kind::Picture, "", FORM_WIDTH + 10, 0, 5400, 3200);
-  c.Add("picOopenContainer", Kind::Picture, "picAutoSavePar", 4800, 2700, 400, 400).visible = false;
+  c.Add("picAutoSavePar", Kind::PictureBox, "", FORM_WIDTH + 10, 0, 5400, 3200);
+  c.Add("picOopenContainer", Kind::PictureBox, "picAutoSavePar", 4800, 2700, 400, 400).visible = false;
   for (const char* image : {"imgOpen3", "imgOpen2", "imgOpen1"})
     c.Add(image, Kind::Image, "picOopenContainer", 0, 0, 330, 330);
   c.Add("fraAutoSave(1)", Kind::Frame, "picAutoSavePar", 60, 135, 5280, 825, "Autosave file ");
@@ -134,7 +134,7 @@ void TriggerForm::Build() {
   c.Add("lblRange(0)", Kind::Label, "fraAutoSave(0)", 930, 555, 700, 255, "frames");
   c.Add("lblRange(1)", Kind::Label, "fraAutoSave(0)", 930, 1245, 700, 255, "frames");
   c.Add("cmdStoreProfile", Kind::Button, "", 120, 6000, 2900, 375, "Einstellungen Permanen Speichern ");
-  c.Add("picTrigSources", Kind::Picture, "", 120, 4300, 5800, 700);
+  c.Add("picTrigSources", Kind::PictureBox, "", 120, 4300, 5800, 700);
   c.Add("IGlintraControl1", Kind::Control, "picTrigSources", 60, 700, 5680, 4420);
   c.Add("cmbSequenceCount", Kind::ComboBox, "picTrigSources", 4900, 30, 800, 315);
   c.Add("chkTriggerSource(0)", Kind::CheckBox, "picTrigSources", 60, 60, 3100, 255, "Trigger with external signal");
@@ -158,7 +158,7 @@ void TriggerForm::Build() {
   c.Add("lblBurstMin", Kind::Label, "fraBurstTrigger", 120, 1180, 450, 255);
   c.Add("cmdClose", Kind::Button, "", 4500, 6000, 1400, 375, "&Close");
   c.Add("cmbTrigger", Kind::ComboBox, "", 1700, 90, 4200, 315, "Combo1");
-  c.Add("picTrigPar", Kind::Picture, "", 120, 3200, 5800, 1500);
+  c.Add("picTrigPar", Kind::PictureBox, "", 120, 3200, 5800, 1500);
   c.Add("fraBeforeTrigger", Kind::Frame, "picTrigPar", 0, 0, 5800, 1500, "Trigger Position");
   c.Add("optBefore(1)", Kind::Option, "fraBeforeTrigger", 120, 700, 2200, 255, "before [percent]");
   c.Add("optBefore(0)", Kind::Option, "fraBeforeTrigger", 120, 300, 2200, 255, "before [frames]");

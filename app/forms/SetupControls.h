@@ -56,6 +56,13 @@ class SetupControls {
     int16_t mousePointer = 0;
     std::string tag;
     std::string toolTip;
+    std::vector<std::string> items;  // a combo box's list
+    int32_t listIndex = -1;
+    std::string picture;  // the image whose picture an image or picture box shows
+    // A text box's selection the code set (shown at the next showing, then
+    // selStart is -1 again); a slider's selection, shown while selLength > 0.
+    int32_t selStart = -1, selLength = 0;
+    int32_t interval = 0;  // a timer's, ms
     uint32_t dirty = P_ALL & ~P_TOOLTIP;
   };
   using Handler = std::function<void(int index)>;

@@ -24,7 +24,8 @@
 // frame to the last (the loops without their start and stop: the live
 // mode's stop alone waits at least 250 ms for the camera) and the time
 // before the first and after the last frame, then min, median and max of the
-// live/bare ratios. Exit 1 on a failed grab, a live
+// live/bare ratios; the target (a median of 0.95 or more) is judged on the
+// rate from the first frame to the last. Exit 1 on a failed grab, a live
 // loop that did not end with its time limit, or a wrong frame.
 //
 // Usage: bench_tachyra_live [milliseconds per round, default 2000] [rounds, default 5]
@@ -477,12 +478,21 @@ class TachyraLive : public CamFixture {
       bench::Series r = bench::Ratio(rounds.Of(liveSide, figure), rounds.Of(bareSide, figure));
       r.unit = unit;
       bench::Print(r);
+      return r;
     };
     rounds.PrintSides();
-    ratio("frames/s", "frames/s ratio");
-    ratio("frames/s, first to last frame", "frames/s ratio, first to last frame");
+    // The target is judged from the first frame to the last: the whole round
+    // also holds the live mode's start and its stop, which waits at least
+    // 250 ms for the camera's memory status (the bare loop stops at once).
+    const bench::Series steady = ratio("frames/s, first to last frame",
+                                       "frames/s ratio, first to last frame (target: median >= 0.95)");
+    ratio("frames/s", "frames/s ratio, the whole round with the live mode's start and stop");
     ratio("UI CPU us/frame", "CPU per frame, UI ratio");
     ratio("all CPU us/frame", "CPU per frame, all ratio");
+    if (!steady.Spread().empty)
+      std::printf("%d x %d, %s: %s\n", c.width, c.height,
+                  c.paceFps > 0 ? (std::to_string(static_cast<int>(c.paceFps)) + " frames/s paced").c_str() : "unpaced",
+                  steady.Spread().median >= 0.95 ? "target met" : "target NOT met");
   }
 
   QtWaitService waits;

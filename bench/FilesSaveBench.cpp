@@ -119,7 +119,7 @@ bool CheckFile(const std::string& name, int64_t frameBytes, int32_t frames) {
   return ok;
 }
 
-Result RunOurs(const Options& o, MemoryFrames& frames, int32_t width, int32_t height, int32_t count, bool blocks) {
+Result RunOurs(const Options& o, int32_t width, int32_t height, int32_t count, bool blocks) {
   ResetAppState();
   ResetCamState();
   ResetFilesState();
@@ -273,10 +273,10 @@ int main(int argc, char** argv) {
     bench::Rounds r(o.rounds);
     r.ShowRounds(true);
     const size_t single = r.Side("saver, frame by frame",
-                                 Side([&] { return RunOurs(o, frames, g.width, g.height, count, false); }));
+                                 Side([&] { return RunOurs(o, g.width, g.height, count, false); }));
     const size_t bare = r.Side("bare loop", Side([&] { return RunBare(o, frames, count); }));
     const size_t blocks = r.Side("saver, 16 MB blocks",
-                                 Side([&] { return RunOurs(o, frames, g.width, g.height, count, true); }));
+                                 Side([&] { return RunOurs(o, g.width, g.height, count, true); }));
     if (o.fio) {
       // fio yields no figures where it is not installed.
       r.Side("fio", [&](bench::Sample& sample) {

@@ -246,7 +246,9 @@ TEST_F(WorkingSet, CameraLoggingReadsTheRawWorkingSetToo) {
     EXPECT_EQ(Run(REQ_READ_WORKING_SET), 0);
     const auto texts = nvi::EmuCamera::Texts(camera->Since(mark));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ":W"), c.raw);
-    if (c.raw != 0) EXPECT_LT(std::find(texts.begin(), texts.end(), ":w"), std::find(texts.begin(), texts.end(), ":W"));
+    if (c.raw != 0) {
+      EXPECT_LT(std::find(texts.begin(), texts.end(), ":w"), std::find(texts.begin(), texts.end(), ":W"));
+    }
   }
 }
 

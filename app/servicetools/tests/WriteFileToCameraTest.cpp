@@ -69,7 +69,9 @@ class DownloadTest : public CamControl::EmulatedCameraFixture {
   // The model connected and identified, the form's code loaded.
   void Camera(const std::string& model, bool identify = true) {
     Connect(model);
-    if (identify) ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    if (identify) {
+      ASSERT_EQ(CamControl::RemoteCamera(0, CamControl::PORT_CAMERA_LINK, REQ_IDENTIFY_CAMERA), 0);
+    }
     requests.clear();
     Load();
   }
@@ -199,7 +201,9 @@ TEST_F(DownloadTest, OtherFileOnType4GoesInPacedBlocksWithProgressOncePer512Byte
   std::string all;
   for (size_t i = 0; i < writes.size(); ++i) {
     EXPECT_EQ(writes[i].bytes.size(), i < 7 ? 128u : 104u);
-    if (i > 0) EXPECT_GE(writes[i].timeNs - writes[i - 1].timeNs, 64 * nvi::kNsPerMs) << i;
+    if (i > 0) {
+      EXPECT_GE(writes[i].timeNs - writes[i - 1].timeNs, 64 * nvi::kNsPerMs) << i;
+    }
     all += writes[i].bytes;
   }
   EXPECT_EQ(all, body);

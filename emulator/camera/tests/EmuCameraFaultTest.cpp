@@ -120,7 +120,9 @@ TEST(EmuCameraFaults, KeepWritingAfterTheRunningBitFalls) {
     SCOPED_TRACE(keep);
     CameraHarness cam("4");
     ASSERT_TRUE(cam.camera->ApplyFault("recording-at-connect"));
-    if (keep) ASSERT_TRUE(cam.camera->ApplyFault("keep-writing"));
+    if (keep) {
+      ASSERT_TRUE(cam.camera->ApplyFault("keep-writing"));
+    }
     cam.At(3 * kMs);
     cam.Ask(":R103FF4F00");
     EXPECT_EQ(cam.camera->IsRecording(), keep);

@@ -240,7 +240,9 @@ struct AboutBox : TavrelTest {
       for (int i = 0; i < list->topLevelItemCount(); ++i) {
         rows.emplace_back(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1));
       }
-      if (screenshot != nullptr) EXPECT_FALSE(Screenshot(&d, QString::fromLatin1(screenshot)).isEmpty());
+      if (screenshot != nullptr) {
+        EXPECT_FALSE(Screenshot(&d, QString::fromLatin1(screenshot)).isEmpty());
+      }
       Press(&d, QStringLiteral("1"));
     });
     app->OnCommand(ID_APP_ABOUT);

@@ -14,6 +14,7 @@ enum class ControlKind {
   Option,          // an option button the form's code selects (not auto-exclusive)
   TextBox,         // a one-line text box
   ComboBox,        // a text box with a list
+  ListBox,         // a list of entries
   Slider,          // the common slider, horizontal (the main window's scroll bars too)
   VerticalSlider,  // the common slider, vertical
   Image,           // a picture shown without a border

@@ -88,6 +88,18 @@ class ControlSlider : public SliderControl {
   AviControl& m_control;
 };
 
+// The kind of a control, from its name's prefix.
+SetupControls::Kind KindOf(const std::string& name) {
+  using Kind = SetupControls::Kind;
+  static const std::pair<const char*, Kind> kPrefixes[] = {
+      {"fra", Kind::Frame},  {"lbl", Kind::Label},  {"txt", Kind::TextBox},     {"cmd", Kind::Button},
+      {"opt", Kind::Option}, {"chk", Kind::CheckBox}, {"cmb", Kind::ComboBox}, {"sld", Kind::Slider},
+      {"pgb", Kind::ProgressBar}, {"lst", Kind::ListBox}, {"pic", Kind::PictureBox}};
+  for (const auto& [prefix, kind] : kPrefixes)
+    if (name.rfind(prefix, 0) == 0) return kind;
+  return Kind::Label;
+}
+
 }  // namespace
 
 AviDialog::AviDialog() {
@@ -102,10 +114,12 @@ AviDialog::AviDialog() {
         "lblProgress", "pgbAVI", "lblEstimatedTime", "lblTimeLeft", "cmdStart", "cmdCancel", "cmdClose",
         "cmdPlayAvi"})
     Add(name);
-  c("txtAVIFileName").text = "qz.avi";
-  c("cmbFramerate").text = "30";
-  c("sldPercent") = AviControl{"", true, true, 100, 1, 100};
-  c("lblPercent").text = "100 %";
+  c("txtAVIFileName").caption = "qz.avi";
+  c("cmbFramerate").caption = "30";
+  AviControl& percent = c("sldPercent");
+  percent.value = 100;
+  percent.min = 1;
+  c("lblPercent").caption = "100 %";
   c("optLoop").value = 1;
   c("chkChangeDirection").value = 1;
   c("chkAviDisplay").value = 1;
@@ -114,7 +128,11 @@ AviDialog::AviDialog() {
 }
 
 void AviDialog::Add(const std::string& name, const std::string& text) {
-  m_controls[name].text = text;
+  AviControl& control = m_controls[name];
+  control.name = name;
+  control.kind = KindOf(name);
+  control.caption = text;
+  control.max = 100;
   m_order.push_back(name);
 }
 
@@ -149,12 +167,12 @@ void AviDialog::Form_Load(Form* form) {
       {"cmdCompressor", 200},   {"cmdClose", 201},       {"cmdStart", 202},            {"cmdCancel", 203},
       {"cmdPlayAvi", 353},      {"fraInput", 204},       {"fraFile", 205},             {"fraAviPictures", 358},
       {"fraCODEC", 206},        {"fraAVI", 207},         {"fraStatus", 208}};
-  for (const auto& [name, number] : kCaptions) c(name).text = Text(number);
+  for (const auto& [name, number] : kCaptions) c(name).caption = Text(number);
   // 5., 6.
   SetFromToProcessing(0, "");
   m_export.writing = false;
-  c("txtStart").text = std::to_string(KGRAB::CutRangeFrom(-1));
-  c("txtStop").text = std::to_string(KGRAB::CutRangeTo(-1));
+  c("txtStart").caption = std::to_string(KGRAB::CutRangeFrom(-1));
+  c("txtStop").caption = std::to_string(KGRAB::CutRangeTo(-1));
   // 7., 8.
   LoadAviDialogSettings();
   ShowInfo();
@@ -206,8 +224,8 @@ void AviDialog::Form_Unload(int16_t& cancel) {
 void AviDialog::SaveAviDialogSettings() {
   const std::string file = SettingsFile();
   const std::pair<const char*, std::string> keys[] = {
-      {"AviFilename", c("txtAVIFileName").text},
-      {"AviFps", c("cmbFramerate").text},
+      {"AviFilename", c("txtAVIFileName").caption},
+      {"AviFps", c("cmbFramerate").caption},
       {"AviNoFlip", vb::Trim(vb::Str(c("chkChangeDirection").value))},
       {"AviPercent", vb::Trim(vb::Str(c("sldPercent").value))}};
   for (const auto& [key, value] : keys) {
@@ -218,8 +236,8 @@ void AviDialog::SaveAviDialogSettings() {
 void AviDialog::LoadAviDialogSettings() {
   const std::string file = SettingsFile();
   try {
-    c("txtAVIFileName").text = WithFolder(IniFile::ReadIniString(kSection, "AviFilename", "qz.avi", file));
-    c("cmbFramerate").text = IniFile::ReadIniString(kSection, "AviFps", "30", file);
+    c("txtAVIFileName").caption = WithFolder(IniFile::ReadIniString(kSection, "AviFilename", "qz.avi", file));
+    c("cmbFramerate").caption = IniFile::ReadIniString(kSection, "AviFps", "30", file);
     cmbFramerate_Change();
     c("chkChangeDirection").value = vb::CInt(vb::Val(IniFile::ReadIniString(kSection, "AviNoFlip", "1", file)));
     chkChangeDirection_Click();
@@ -265,17 +283,17 @@ std::string AviDialog::FourCCToText(uint32_t value) {
 }
 
 void AviDialog::ShowInfo() {
-  c("lblWidth").text = std::to_string(std::abs(opt().bi.biWidth));
-  c("lblHeight").text = std::to_string(std::abs(opt().bi.biHeight));
-  c("lblbpp").text = std::to_string(opt().bi.biBitCount);
-  c("lblCodecFourCC").text = FourCCToText(opt().compressor.fccHandler);
-  c("lblQuality").text = vb::Trim(vb::Str(static_cast<int32_t>(opt().compressor.lQ / 100)));
-  const double n = std::abs(Val(c("txtStart").text) - Val(c("txtStop").text)) + 1;
+  c("lblWidth").caption = std::to_string(std::abs(opt().bi.biWidth));
+  c("lblHeight").caption = std::to_string(std::abs(opt().bi.biHeight));
+  c("lblbpp").caption = std::to_string(opt().bi.biBitCount);
+  c("lblCodecFourCC").caption = FourCCToText(opt().compressor.fccHandler);
+  c("lblQuality").caption = vb::Trim(vb::Str(static_cast<int32_t>(opt().compressor.lQ / 100)));
+  const double n = std::abs(Val(c("txtStart").caption) - Val(c("txtStop").caption)) + 1;
   const double p = c("sldPercent").value;
   const double fps = opt().framesPerSecond;
   double duration = 0;
   if (fps != 0) duration = std::trunc(n * p / fps) / 100;
-  c("lblDuration").text = vb::Trim(vb::Str(duration)) + " s";
+  c("lblDuration").caption = vb::Trim(vb::Str(duration)) + " s";
   char buffer[257];
   std::memset(buffer, ' ', 256);
   buffer[256] = 0;
@@ -286,7 +304,7 @@ void AviDialog::ShowInfo() {
   buffer[256] = 0;
   std::string name(buffer, strnlen(buffer, 256));
   if (name.find("uncompressed") != std::string::npos) name = Text(352);
-  c("lblDescription").text = name;
+  c("lblDescription").caption = name;
 }
 
 // --- Region of interest --------------------------------------------------
@@ -340,8 +358,8 @@ void AviDialog::SetFromToProcessing(int16_t command, const std::string& strFinis
   const bool running = command == 1;
   c("fraStatus").visible = command == 1 || command == 2;
   for (const char* busy : {"pgbAVI", "lblTimeLeft", "lblEstimatedTime", "cmdCancel"}) c(busy).visible = running;
-  if (command == 1) c("lblProgress").text = Text(196);
-  if (command == 2) c("lblProgress").text = strFinished;
+  if (command == 1) c("lblProgress").caption = Text(196);
+  if (command == 2) c("lblProgress").caption = strFinished;
   for (const char* control : {"txtAVIFileName", "cmdAVIFileName", "cmbFramerate", "txtStart", "txtStop",
                               "cmdCompressor", "cmdClose", "cmdStart", "chkAusschnitt", "cmdPlayAvi"})
     c(control).enabled = !running;
@@ -364,7 +382,7 @@ void AviDialog::cmdAVIFileName_Click() {
   try {
     const qv::ui::FileDialogResult result =
         qv::ui::Ui().GetSaveFileName(qv::ui::WidgetFromHandle(windowHandle ? windowHandle() : nullptr), request);
-    if (result.accepted && !result.path.isEmpty()) c("txtAVIFileName").text = result.path.toStdString();
+    if (result.accepted && !result.path.isEmpty()) c("txtAVIFileName").caption = result.path.toStdString();
   } catch (...) {
     // A failing dialog changes nothing.
   }
@@ -372,7 +390,7 @@ void AviDialog::cmdAVIFileName_Click() {
 
 void AviDialog::cmdPlayAvi_Click() {
   // The desktop's application for AVI files; the name goes as it stands.
-  qv::ui::Ui().OpenWithDesktop(QString::fromStdString(c("txtAVIFileName").text));
+  qv::ui::Ui().OpenWithDesktop(QString::fromStdString(c("txtAVIFileName").caption));
 }
 
 void AviDialog::StartMakingAVi() {
@@ -380,7 +398,7 @@ void AviDialog::StartMakingAVi() {
   static int32_t counter = 0;
   ++counter;
   if (counter > 10) counter = 0;
-  c("txtAVIFileName").text =
+  c("txtAVIFileName").caption =
       qv::platform::LocalPath("c:\\vuvuzav\\testavi" + std::to_string(counter) + ".avi").string();
   m_export.DoMakeAviNow(true);
 }
@@ -412,7 +430,7 @@ void AviDialog::optLoop_Click() {
 // --- Frame rate ----------------------------------------------------------
 
 void AviDialog::SetFrameRateFromText(bool atLeastOne) {
-  int32_t fps = Rounded(c("cmbFramerate").text);
+  int32_t fps = Rounded(c("cmbFramerate").caption);
   if (atLeastOne && fps < 1) fps = 1;
   opt().framesPerSecond = fps;
   ShowInfo();
@@ -420,12 +438,12 @@ void AviDialog::SetFrameRateFromText(bool atLeastOne) {
 
 void AviDialog::cmbFramerate_Change() {
   AviControl& box = c("cmbFramerate");
-  const double value = Val(box.text);
+  const double value = Val(box.caption);
   if (value > 5000) {
-    box.text = "5000";
+    box.caption = "5000";
     if (setFrameRateCaret) setFrameRateCaret(4);
   } else if (value < 0) {
-    box.text = "1";
+    box.caption = "1";
   }
   SetFrameRateFromText(true);
 }
@@ -434,14 +452,14 @@ void AviDialog::cmbFramerate_Click() { SetFrameRateFromText(false); }
 
 void AviDialog::cmbFramerate_LostFocus() {
   AviControl& box = c("cmbFramerate");
-  if (Val(box.text) < 1) box.text = "1";
+  if (Val(box.caption) < 1) box.caption = "1";
   SetFrameRateFromText(false);
 }
 
 // --- Percent slider ------------------------------------------------------
 
 void AviDialog::sldPercent_Click() {
-  c("lblPercent").text = vb::Trim(vb::Str(c("sldPercent").value)) + " %";
+  c("lblPercent").caption = vb::Trim(vb::Str(c("sldPercent").value)) + " %";
   ShowInfo();
 }
 
@@ -463,7 +481,7 @@ void AviDialog::txtRange_GotFocus(int16_t mark) {
 }
 
 void AviDialog::TakeRange(int16_t mark) {
-  const std::string& text = c(mark == 0 ? "txtStart" : "txtStop").text;
+  const std::string& text = c(mark == 0 ? "txtStart" : "txtStop").caption;
   modPlay::SetCutRangeMark(mark, Rounded(text), true, true);
   ShowInfo();
   m_edited[mark] = false;
@@ -484,7 +502,7 @@ void AviDialog::txtRange_LostFocus(int16_t mark) {
 }
 
 void AviDialog::txtAVIFileName_GotFocus() {
-  if (setFileNameCaret) setFileNameCaret(static_cast<int32_t>(c("txtAVIFileName").text.size()) + 1);
+  if (setFileNameCaret) setFileNameCaret(static_cast<int32_t>(c("txtAVIFileName").caption.size()) + 1);
 }
 
 // --- Events and time -----------------------------------------------------

@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "SetupControls.h"
 #include "avi/AviExport.h"
 
 class Form;
 
-// One control of the AVI export dialog as its code sees it: the text (text
-// and combo boxes) or caption, enabled, visible, the value (check boxes and
-// option buttons 0/1, the slider, the progress bar) and a range.
-struct AviControl {
-  std::string text;
-  bool enabled = true;
-  bool visible = true;
-  int32_t value = 0;
-  int32_t min = 0, max = 100;
-};
+// One control of the AVI export dialog as its code sees it, a control of the
+// forms' control model: the text (text and combo boxes) or caption in
+// `caption`, enabled, visible, the value (check boxes and option buttons
+// 0/1, the slider, the progress bar) and a range.
+using AviControl = SetupControls::Control;
 
 // The AVI export dialog frmAVI without widgets: its controls by name, the
 // dialog's state (loaded, writing, busy, option guard, edited range boxes),
@@ -99,19 +95,19 @@ class AviDialog : public AviExportHost {
   std::function<void()> pump;
 
   // AviExportHost.
-  std::string FileNameText() const override { return c("txtAVIFileName").text; }
-  void SetFileNameText(const std::string& text) override { c("txtAVIFileName").text = text; }
-  std::string StartText() const override { return c("txtStart").text; }
-  std::string StopText() const override { return c("txtStop").text; }
+  std::string FileNameText() const override { return c("txtAVIFileName").caption; }
+  void SetFileNameText(const std::string& text) override { c("txtAVIFileName").caption = text; }
+  std::string StartText() const override { return c("txtStart").caption; }
+  std::string StopText() const override { return c("txtStop").caption; }
   int32_t Percent() const override { return c("sldPercent").value; }
   bool ListSelected() const override { return c("optList").value != 0; }
   bool ShowFramesChecked() const override { return c("chkAviDisplay").value != 0; }
   bool ChangeDirectionChecked() const override { return c("chkChangeDirection").value != 0; }
-  std::string FrameRateText() const override { return c("cmbFramerate").text; }
-  std::string CodecFourCCCaption() const override { return c("lblCodecFourCC").text; }
-  std::string DescriptionCaption() const override { return c("lblDescription").text; }
-  void SetProgressCaption(const std::string& text) override { c("lblProgress").text = text; }
-  void SetTimeLeftCaption(const std::string& text) override { c("lblTimeLeft").text = text; }
+  std::string FrameRateText() const override { return c("cmbFramerate").caption; }
+  std::string CodecFourCCCaption() const override { return c("lblCodecFourCC").caption; }
+  std::string DescriptionCaption() const override { return c("lblDescription").caption; }
+  void SetProgressCaption(const std::string& text) override { c("lblProgress").caption = text; }
+  void SetTimeLeftCaption(const std::string& text) override { c("lblTimeLeft").caption = text; }
   void SetProgressMin(int32_t value) override { c("pgbAVI").min = value; }
   void SetProgressMax(int32_t value) override { c("pgbAVI").max = value; }
   void SetProgressValue(int32_t value) override { c("pgbAVI").value = value; }

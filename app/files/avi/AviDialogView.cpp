@@ -157,7 +157,7 @@ void AviDialogView::Wire() {
   for (QLineEdit* box : {txtAVIFileName, txtStart, txtStop}) {
     const std::string name = box->objectName().toStdString();
     connect(box, &QLineEdit::textChanged, this,
-            [this, name](const QString& text) { m_model.c(name).text = text.toStdString(); });
+            [this, name](const QString& text) { m_model.c(name).caption = text.toStdString(); });
   }
   auto button = [this](const char* name, void (AviDialog::*handler)()) {
     connect(static_cast<QPushButton*>(m_widgets.at(name)), &QPushButton::clicked, this,
@@ -189,11 +189,11 @@ void AviDialogView::Wire() {
   option("optList", &AviDialog::optList_Click);
   connect(cmbFramerate, &QComboBox::editTextChanged, this, [this](const QString& text) {
     if (m_syncing) return;
-    m_model.c("cmbFramerate").text = text.toStdString();
+    m_model.c("cmbFramerate").caption = text.toStdString();
     Run([this] { m_model.cmbFramerate_Change(); });
   });
   connect(cmbFramerate, &QComboBox::activated, this, [this](int index) {
-    m_model.c("cmbFramerate").text = cmbFramerate->itemText(index).toStdString();
+    m_model.c("cmbFramerate").caption = cmbFramerate->itemText(index).toStdString();
     Run([this] { m_model.cmbFramerate_Click(); });
   });
   connect(sldPercent, &QSlider::valueChanged, this, [this](int value) {
@@ -249,23 +249,23 @@ void AviDialogView::Sync() {
     widget->setEnabled(c.enabled);
     widget->setVisible(c.visible);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-      if (box->text() != Q(c.text)) box->setText(Q(c.text));
+      if (box->text() != Q(c.caption)) box->setText(Q(c.caption));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      if (combo->currentText() != Q(c.text)) combo->setEditText(Q(c.text));
+      if (combo->currentText() != Q(c.caption)) combo->setEditText(Q(c.caption));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(Q(c.text));
+      label->setText(Q(c.caption));
     } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-      check->setText(Q(c.text));
+      check->setText(Q(c.caption));
       check->setChecked(c.value != 0);
     } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
-      radio->setText(Q(c.text));
+      radio->setText(Q(c.caption));
       radio->setAutoExclusive(false);
       radio->setChecked(c.value != 0);
       radio->setAutoExclusive(true);
     } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
-      push->setText(Q(c.text));
+      push->setText(Q(c.caption));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      group->setTitle(Q(c.text));
+      group->setTitle(Q(c.caption));
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
       slider->setRange(c.min, c.max);
       slider->setValue(c.value);

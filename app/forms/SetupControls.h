@@ -64,6 +64,7 @@ class SetupControls {
     int32_t selStart = -1, selLength = 0;
     int32_t interval = 0;  // a timer's, ms
     uint32_t dirty = P_ALL & ~P_TOOLTIP;
+    int32_t Bottom() const { return top + height; }
   };
   using Handler = std::function<void(int index)>;
   // A key typed into a text box: the key to let through (0 swallows it).

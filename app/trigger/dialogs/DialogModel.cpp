@@ -14,9 +14,7 @@ const DialogModel::Control& DialogModel::operator()(const std::string& name) con
   return it->second;
 }
 
-std::string DialogModel::Element(const std::string& name, int index) {
-  return name + "(" + std::to_string(index) + ")";
-}
+std::string DialogModel::Element(const std::string& name, int index) { return SetupControls::Key(name, index); }
 
 std::pair<std::string, std::optional<int>> DialogModel::Split(const std::string& element) {
   const size_t open = element.find('(');
@@ -27,7 +25,9 @@ std::pair<std::string, std::optional<int>> DialogModel::Split(const std::string&
 DialogModel::Control& DialogModel::Add(const std::string& name, Kind kind, const std::string& parent, int32_t left,
                                        int32_t top, int32_t width, int32_t height, const std::string& caption) {
   Control control;
-  control.name = name;
+  const auto [base, index] = Split(name);
+  control.name = base;
+  control.index = index.value_or(-1);
   control.kind = kind;
   control.parent = parent;
   control.left = left;
@@ -35,6 +35,7 @@ DialogModel::Control& DialogModel::Add(const std::string& name, Kind kind, const
   control.width = width;
   control.height = height;
   control.caption = caption;
+  control.largeChange = 5;
   m_order.push_back(name);
   return m_controls[name] = control;
 }

@@ -7,35 +7,20 @@
 #include <vector>
 
 #include "ControlKind.h"
+#include "SetupControls.h"
 
 // A dialog without widgets: one entry per named control (array members as
-// "name(i)") with the properties the dialog's procedures read and write,
-// lengths in twips, in the order of its inventory. The dialog's model
+// "name(i)", the element name) with the properties the dialog's procedures
+// read and write, lengths in twips, in the order of its inventory. The dialog's model
 // changes it; a view (DialogView) shows it and hands the user's actions back
 // through DialogEvents. User-interface thread only.
 class DialogModel {
  public:
   using Kind = qv::ui::ControlKind;
 
-  struct Control {
-    std::string name;    // "optBefore(1)"
-    std::string parent;  // the container's name; empty for the form
-    Kind kind = Kind::Control;
-    std::string caption;  // labels, buttons, frames, check and option boxes
-    std::string text;     // text and combo boxes
-    bool enabled = true;
-    bool visible = true;
-    int32_t value = 0;  // check boxes 0/1, option buttons 0/1, sliders
-    int32_t min = 0, max = 10, smallChange = 1, largeChange = 5;
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    std::vector<std::string> items;  // combo boxes
-    int32_t listIndex = -1;
-    std::string picture;  // the image whose picture a picture box shows
-    // A selection the dialog's code set in a text box (SelStart, SelLength):
-    // the view applies it at its next Sync and sets selStart back to -1.
-    int32_t selStart = -1, selLength = 0;
-    int32_t Bottom() const { return top + height; }
-  };
+  // One control: its name and array index, kind, container (by element
+  // name) and properties; a text or combo box keeps its text in caption.
+  using Control = SetupControls::Control;
 
   // The control of that name (and array index); a missing one is a fault of
   // the caller and throws std::out_of_range.

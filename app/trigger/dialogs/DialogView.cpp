@@ -115,7 +115,7 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
     connect(combo, &QComboBox::currentIndexChanged, this, [this, self, element, combo](int index) {
       if (m_syncing || index < 0) return;
       m_model(element).listIndex = index;
-      m_model(element).text = combo->itemText(index).toStdString();
+      m_model(element).caption = combo->itemText(index).toStdString();
       m_events.Click(element);
       if (self) After();
     });
@@ -123,12 +123,12 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
       combo->lineEdit()->installEventFilter(this);
       m_tree.AddPart(combo->lineEdit(), element);
       connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-              [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
+              [this, self, element](const QString& text) { m_model(element).caption = text.toStdString(); });
     }
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
+            [this, self, element](const QString& text) { m_model(element).caption = text.toStdString(); });
   } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
     const auto report = [this, self, element, slider](const char* event, int key, int shift) {
       if (m_syncing) return;
@@ -247,9 +247,9 @@ void DialogView::Sync() {
         combo->addItems(items);
       }
       if (combo->currentIndex() != c.listIndex) combo->setCurrentIndex(c.listIndex);
-      if (combo->currentText().toStdString() != c.text) combo->setEditText(QString::fromStdString(c.text));
+      if (combo->currentText().toStdString() != c.caption) combo->setEditText(QString::fromStdString(c.caption));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      if (edit->text().toStdString() != c.text) edit->setText(QString::fromStdString(c.text));
+      if (edit->text().toStdString() != c.caption) edit->setText(QString::fromStdString(c.caption));
       if (c.selStart >= 0) {
         const int start = std::min(c.selStart, static_cast<int32_t>(edit->text().size()));
         if (c.selLength > 0)

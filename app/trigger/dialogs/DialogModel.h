@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +10,10 @@
 
 // A dialog without widgets: one entry per named control (array members as
 // "name(i)", the element name) with the properties the dialog's procedures
-// read and write, lengths in twips, in the order of its inventory. The dialog's model
-// changes it; a view (DialogView) shows it and hands the user's actions back
-// through DialogEvents. User-interface thread only.
+// read and write, lengths in twips, in the order of its inventory, kept as
+// the controls of a form (SetupControls). The dialog's model changes it; a
+// view (DialogView) shows it and hands the user's actions back through
+// DialogEvents. User-interface thread only.
 class DialogModel {
  public:
   using Kind = qv::ui::ControlKind;
@@ -23,25 +23,28 @@ class DialogModel {
   using Control = SetupControls::Control;
 
   // The control of that name (and array index); a missing one is a fault of
-  // the caller and throws std::out_of_range.
-  Control& operator()(const std::string& name);
+  // the caller and throws std::out_of_range. The writable one is marked to
+  // be shown anew in every property, as the dialog's code writes its fields
+  // itself (no handler runs).
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
   const Control& operator()(const std::string& name) const;
   Control& operator()(const std::string& name, int index) { return (*this)(Element(name, index)); }
-  bool Has(const std::string& name) const { return m_controls.count(name) != 0; }
-  const std::vector<std::string>& Names() const { return m_order; }
+  bool Has(const std::string& name) const { return m_controls.Has(name); }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
   static std::string Element(const std::string& name, int index);
   // The base name and index of "name(i)"; no index for a single control.
   static std::pair<std::string, std::optional<int>> Split(const std::string& element);
 
   Control& Add(const std::string& name, Kind kind, const std::string& parent, int32_t left, int32_t top,
                int32_t width, int32_t height, const std::string& caption = {});
+  // The controls as the form window shows them.
+  SetupControls& Controls() { return m_controls; }
 
   std::string caption;
   int32_t width = 0, height = 0;  // the form, twips
 
  private:
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  SetupControls m_controls;
 };
 
 // What a view hands back to the dialog's model: the user's actions on a

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -52,8 +53,12 @@ void FormView::ApplyOwn(const SetupControls::Control&, QWidget*) {}
 bool FormView::ColoursOwn(const SetupControls::Control&, QWidget*) { return false; }
 
 void FormView::Run(const std::function<void()>& handler) {
-  RunHandler(handler, [this] { Refresh(); });
-  if (RefreshAfterRun()) Refresh();
+  // A handler may unload the form and delete this window with it.
+  const QPointer<FormView> alive(this);
+  RunHandler(handler, [this, alive] {
+    if (alive) Refresh();
+  });
+  if (alive && RefreshAfterRun()) Refresh();
 }
 
 void FormView::Connect(const SetupControls::Control& control, QWidget* widget) {

@@ -1,6 +1,5 @@
 #include "SelectionControls.h"
 
-#include <QCloseEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -129,20 +128,12 @@ void RunHandler(const std::function<void()>& handler, const std::function<void()
   }
 }
 
-void SelectionWindow::closeEvent(QCloseEvent* event) {
-  event->ignore();
-  UnloadLater();
+SelectionWindow::SelectionWindow(std::function<void()> unloadLater) : FormView(std::move(unloadLater)) {
+  Build(m_none);
 }
 
-void SelectionWindow::Refresh() {
-  if (m_refreshing) return;
-  m_refreshing = true;
+void SelectionWindow::AfterRefresh() {
   ShowState();
   const QSize size = FormSize();
   if (this->size() != size) resize(size);
-  m_refreshing = false;
-}
-
-void SelectionWindow::Run(const std::function<void()>& handler) {
-  RunHandler(handler, [this] { Refresh(); });
 }

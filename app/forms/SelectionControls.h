@@ -3,6 +3,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "FormView.h"
+#include "SetupControls.h"
+
 class FlexGridModel;
 class QLabel;
 class QLineEdit;
@@ -35,29 +38,25 @@ void ShowControl(QLabel& label, const ControlState& state);
 void ShowControl(QPushButton& button, const ControlState& state);
 void ShowControl(QLineEdit& box, const ControlState& state);
 
-// The window of a selection dialog: the close box unloads the form once
-// the current event is handled, and the operator's actions run through Run,
-// which shows a run-time failure and then the dialog's state anew.
-class SelectionWindow : public QWidget {
+// The window of a selection dialog: a form window (FormView) without
+// controls of the form's own kind. The close box unloads the form once the
+// current event is handled, and the operator's actions run through Run,
+// which shows a run-time failure and then the dialog's state anew; Refresh
+// shows the dialog's state (asked again while it does, it does nothing),
+// then sizes the window to the dialog's form.
+class SelectionWindow : public FormView {
  public:
-  explicit SelectionWindow(std::function<void()> unloadLater) : m_unloadLater(std::move(unloadLater)) {}
-  // Shows the dialog's state anew (asked again while it does, it does
-  // nothing), then sizes the window to the dialog's form.
-  void Refresh();
+  explicit SelectionWindow(std::function<void()> unloadLater);
 
  protected:
   // Shows the dialog's controls.
   virtual void ShowState() = 0;
   // The window's size in pixels.
   virtual QSize FormSize() const = 0;
-  bool Refreshing() const { return m_refreshing; }
-  void closeEvent(QCloseEvent* event) override;
-  void Run(const std::function<void()>& handler);
-  void UnloadLater() { m_unloadLater(); }
+  void AfterRefresh() override;
 
  private:
-  std::function<void()> m_unloadLater;
-  bool m_refreshing = false;
+  SetupControls m_none;
 };
 
 // Runs an event handler of a dialog; a run-time failure in it is shown in a

@@ -34,6 +34,13 @@ SetupControls::Control& SetupControls::At(const std::string& name, int index) {
   return it->second;
 }
 
+SetupControls::Control& SetupControls::Mutable(const std::string& key) {
+  auto it = m_controls.find(key);
+  if (it == m_controls.end()) throw std::out_of_range("no control " + key);
+  it->second.dirty = P_ALL;
+  return it->second;
+}
+
 void SetupControls::Run(std::map<std::string, Handler>& handlers, const char* what, const Control& control) {
   auto it = handlers.find(control.name);
   handlerTrace.push_back(std::string(what) + ":" + Key(control.name, control.index));

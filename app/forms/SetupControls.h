@@ -64,6 +64,7 @@ class SetupControls {
     int32_t selStart = -1, selLength = 0;
     int32_t interval = 0;  // a timer's, ms
     uint32_t dirty = P_ALL & ~P_TOOLTIP;
+    int32_t Bottom() const { return top + height; }
   };
   using Handler = std::function<void(int index)>;
   // A key typed into a text box: the key to let through (0 swallows it).
@@ -86,6 +87,10 @@ class SetupControls {
   const Control& operator()(const std::string& name, int index = -1) const;
   const std::vector<std::string>& Keys() const { return m_order; }
   const Control& ByKey(const std::string& key) const { return m_controls.at(key); }
+  // The control of that key for code that writes its fields itself (no
+  // handler runs): every property is marked to be shown anew. A missing one
+  // is a fault of the code (std::out_of_range).
+  Control& Mutable(const std::string& key);
 
   // Handlers: Click (check boxes, options, buttons) and Change (text boxes,
   // sliders) run when the value or text changes, from code or the user.

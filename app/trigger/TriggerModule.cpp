@@ -90,7 +90,7 @@ void TriggerModule::SetFramesBeforeRelative(const std::string& percent) {
   Load();
   TriggerForm& form = frmTrigger();
   form.SetOption("optBefore", 1);
-  form.Controls()("txtFrameBeforeRelativ").text = percent;
+  form.Controls()("txtFrameBeforeRelativ").caption = percent;
   form.typedPercentFlag = true;
   form.CheckAndStoretxtFrameBeforeRelativInput();
 }
@@ -137,7 +137,7 @@ void TriggerModule::SetFramesBeforeValue(int32_t value) {
   slider.value = std::clamp(value, slider.min, slider.max);
 }
 
-void TriggerModule::SetFramesBeforeText(const std::string& text) { Dialog("txtFrameBefore").text = text; }
+void TriggerModule::SetFramesBeforeText(const std::string& text) { Dialog("txtFrameBefore").caption = text; }
 
 void TriggerModule::SetRangeLabels(const std::string& maxCaption, const std::string& minCaption) {
   Dialog("lblFBMax").caption = maxCaption;

@@ -2,21 +2,12 @@
 
 #include <stdexcept>
 
-DialogModel::Control& DialogModel::operator()(const std::string& name) {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("no control " + name);
-  return it->second;
-}
-
 const DialogModel::Control& DialogModel::operator()(const std::string& name) const {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("no control " + name);
-  return it->second;
+  if (!m_controls.Has(name)) throw std::out_of_range("no control " + name);
+  return m_controls.ByKey(name);
 }
 
-std::string DialogModel::Element(const std::string& name, int index) {
-  return name + "(" + std::to_string(index) + ")";
-}
+std::string DialogModel::Element(const std::string& name, int index) { return SetupControls::Key(name, index); }
 
 std::pair<std::string, std::optional<int>> DialogModel::Split(const std::string& element) {
   const size_t open = element.find('(');
@@ -26,15 +17,9 @@ std::pair<std::string, std::optional<int>> DialogModel::Split(const std::string&
 
 DialogModel::Control& DialogModel::Add(const std::string& name, Kind kind, const std::string& parent, int32_t left,
                                        int32_t top, int32_t width, int32_t height, const std::string& caption) {
-  Control control;
-  control.name = name;
-  control.kind = kind;
-  control.parent = parent;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  control.caption = caption;
-  m_order.push_back(name);
-  return m_controls[name] = control;
+  const auto [base, index] = Split(name);
+  m_controls.Add(base, index.value_or(-1), kind, parent, left, top, width, height, caption);
+  Control& control = m_controls.Mutable(name);
+  control.largeChange = 5;
+  return control;
 }

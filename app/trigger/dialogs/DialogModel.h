@@ -1,62 +1,50 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ControlKind.h"
+#include "SetupControls.h"
 
 // A dialog without widgets: one entry per named control (array members as
-// "name(i)") with the properties the dialog's procedures read and write,
-// lengths in twips, in the order of its inventory. The dialog's model
-// changes it; a view (DialogView) shows it and hands the user's actions back
-// through DialogEvents. User-interface thread only.
+// "name(i)", the element name) with the properties the dialog's procedures
+// read and write, lengths in twips, in the order of its inventory, kept as
+// the controls of a form (SetupControls). The dialog's model changes it; a
+// view (DialogView) shows it and hands the user's actions back through
+// DialogEvents. User-interface thread only.
 class DialogModel {
  public:
   using Kind = qv::ui::ControlKind;
 
-  struct Control {
-    std::string name;    // "optBefore(1)"
-    std::string parent;  // the container's name; empty for the form
-    Kind kind = Kind::Control;
-    std::string caption;  // labels, buttons, frames, check and option boxes
-    std::string text;     // text and combo boxes
-    bool enabled = true;
-    bool visible = true;
-    int32_t value = 0;  // check boxes 0/1, option buttons 0/1, sliders
-    int32_t min = 0, max = 10, smallChange = 1, largeChange = 5;
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    std::vector<std::string> items;  // combo boxes
-    int32_t listIndex = -1;
-    std::string picture;  // the image whose picture a picture box shows
-    // A selection the dialog's code set in a text box (SelStart, SelLength):
-    // the view applies it at its next Sync and sets selStart back to -1.
-    int32_t selStart = -1, selLength = 0;
-    int32_t Bottom() const { return top + height; }
-  };
+  // One control: its name and array index, kind, container (by element
+  // name) and properties; a text or combo box keeps its text in caption.
+  using Control = SetupControls::Control;
 
   // The control of that name (and array index); a missing one is a fault of
-  // the caller and throws std::out_of_range.
-  Control& operator()(const std::string& name);
+  // the caller and throws std::out_of_range. The writable one is marked to
+  // be shown anew in every property, as the dialog's code writes its fields
+  // itself (no handler runs).
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
   const Control& operator()(const std::string& name) const;
   Control& operator()(const std::string& name, int index) { return (*this)(Element(name, index)); }
-  bool Has(const std::string& name) const { return m_controls.count(name) != 0; }
-  const std::vector<std::string>& Names() const { return m_order; }
+  bool Has(const std::string& name) const { return m_controls.Has(name); }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
   static std::string Element(const std::string& name, int index);
   // The base name and index of "name(i)"; no index for a single control.
   static std::pair<std::string, std::optional<int>> Split(const std::string& element);
 
   Control& Add(const std::string& name, Kind kind, const std::string& parent, int32_t left, int32_t top,
                int32_t width, int32_t height, const std::string& caption = {});
+  // The controls as the form window shows them.
+  SetupControls& Controls() { return m_controls; }
 
   std::string caption;
   int32_t width = 0, height = 0;  // the form, twips
 
  private:
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  SetupControls m_controls;
 };
 
 // What a view hands back to the dialog's model: the user's actions on a

@@ -1,10 +1,13 @@
 #include "dialogs/DialogView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -13,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "CommonSlider.h"
@@ -23,6 +25,7 @@
 namespace {
 
 using qv::ui::ControlWidgetTree;
+using Kind = DialogModel::Kind;
 constexpr int kTwips = qv::ui::ControlRef::TWIPS_PER_PIXEL;
 
 QRect Pixels(const DialogModel::Control& c) { return ControlWidgetTree::Pixels(c.left, c.top, c.width, c.height); }
@@ -30,111 +33,105 @@ QRect Pixels(const DialogModel::Control& c) { return ControlWidgetTree::Pixels(c
 }  // namespace
 
 DialogView::DialogView(DialogModel& model, DialogEvents& events, ControlMaker makeControl)
-    : m_model(model), m_events(events) {
+    : FormView([] {}), m_model(model), m_events(events), m_makeControl(std::move(makeControl)) {
+  // The dialog keeps the application's font.
+  setFont(QFont());
   setMouseTracking(true);
-  Build(makeControl);
+  // Buttons report their clicks through the controls' handlers.
+  QPointer<DialogView> self(this);
+  for (const std::string& element : m_model.Names()) {
+    const DialogModel::Control& c = std::as_const(m_model)(element);
+    if (c.kind != Kind::Button) continue;
+    m_model.Controls().OnClick(c.name, [this, self, name = c.name](int index) {
+      if (self) Report([&] { m_events.Click(SetupControls::Key(name, index)); });
+    });
+  }
+  Build(m_model.Controls());
   Sync();
 }
 
-QWidget* DialogView::WidgetOf(const std::string& element) const { return m_tree.Widget(element); }
+QWidget* DialogView::WidgetOf(const std::string& element) const { return Control(element); }
 
-void DialogView::Build(ControlMaker& makeControl) {
-  using Kind = DialogModel::Kind;
-  for (const std::string& element : m_model.Names()) {
-    const DialogModel::Control& c = m_model(element);
-    QWidget* parent = m_tree.Container(c.parent);
-    QWidget* widget = nullptr;
-    switch (c.kind) {
-      case Kind::Frame:
-      case Kind::Button:
-      case Kind::CheckBox:
-      case Kind::Option:
-      case Kind::TextBox:
-      case Kind::Slider:
-      case Kind::VerticalSlider:
-        widget = ControlWidgetTree::Make(c.kind, parent);
-        break;
-      case Kind::Label:
-      case Kind::Image:
-        widget = ControlWidgetTree::Make(ControlWidgetTree::Kind::Label, parent);
-        static_cast<QLabel*>(widget)->setWordWrap(c.kind == Kind::Label);
-        // A picture box that shows another image's picture takes the focus
-        // when it is clicked, so that it can lose it again.
-        if (c.kind == Kind::Image && !c.picture.empty()) widget->setFocusPolicy(Qt::ClickFocus);
-        break;
-      case Kind::ComboBox: {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        widget = combo;
-        break;
-      }
-      case Kind::PictureBox:
-      default:
-        widget = new QWidget(parent);
-        break;
-      case Kind::Line: {
-        auto* line = new QFrame(parent);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        widget = line;
-        break;
-      }
-      case Kind::Control:
-        if (makeControl) widget = makeControl(c, parent);
-        if (widget == nullptr) widget = new QWidget(parent);
-        break;
+QWidget* DialogView::MakeOwn(const SetupControls::Control& c, QWidget* parent, bool&) {
+  switch (c.kind) {
+    case Kind::Frame:
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::Option:
+    case Kind::TextBox:
+    case Kind::Slider:
+    case Kind::VerticalSlider:
+      return nullptr;  // the kind's widget
+    case Kind::Label:
+    case Kind::Image: {
+      auto* label = static_cast<QLabel*>(ControlWidgetTree::Make(Kind::Label, parent));
+      label->setWordWrap(c.kind == Kind::Label);
+      // A picture box that shows another image's picture takes the focus
+      // when it is clicked, so that it can lose it again.
+      if (c.kind == Kind::Image && !c.picture.empty()) label->setFocusPolicy(Qt::ClickFocus);
+      return label;
     }
-    const auto [base, index] = DialogModel::Split(element);
-    m_tree.Add(element, widget, QString::fromStdString(base), index.value_or(-1));
-    Wire(element, widget);
+    case Kind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      return combo;
+    }
+    case Kind::Line: {
+      auto* line = new QFrame(parent);
+      line->setFrameShape(QFrame::HLine);
+      line->setFrameShadow(QFrame::Sunken);
+      return line;
+    }
+    case Kind::Control: {
+      QWidget* widget = m_makeControl ? m_makeControl(c, parent) : nullptr;
+      return widget != nullptr ? widget : new QWidget(parent);
+    }
+    default:
+      return new QWidget(parent);
   }
 }
 
-void DialogView::Wire(const std::string& element, QWidget* widget) {
+void DialogView::Report(const std::function<void()>& report) {
   // A handler may unload the form and delete this view with it.
   QPointer<DialogView> self(this);
-  if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    connect(button, &QPushButton::clicked, this, [this, self, element] {
-      m_events.Click(element);
-      if (self) After();
-    });
-  } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    connect(check, &QCheckBox::clicked, this, [this, self, element](bool on) {
+  report();
+  if (self) Sync();
+}
+
+bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
+  // Buttons and text boxes the form window connects: a click runs the
+  // button's handler, typing sets the text.
+  if (c.kind == Kind::Button || c.kind == Kind::TextBox) return false;
+  const std::string element = SetupControls::Key(c.name, c.index);
+  if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+    connect(check, &QCheckBox::clicked, this, [this, element](bool on) {
       m_model(element).value = on ? 1 : 0;
-      m_events.Click(element);
-      if (self) After();
+      Report([&] { m_events.Click(element); });
     });
   } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-    connect(option, &QRadioButton::clicked, this, [this, self, element] {
+    connect(option, &QRadioButton::clicked, this, [this, element] {
       m_model(element).value = 1;
-      m_events.Click(element);
-      if (self) After();
+      Report([&] { m_events.Click(element); });
     });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, self, element, combo](int index) {
-      if (m_syncing || index < 0) return;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, element, combo](int index) {
+      if (Refreshing() || index < 0) return;
       m_model(element).listIndex = index;
-      m_model(element).text = combo->itemText(index).toStdString();
-      m_events.Click(element);
-      if (self) After();
+      m_model(element).caption = combo->itemText(index).toStdString();
+      Report([&] { m_events.Click(element); });
     });
     if (combo->lineEdit() != nullptr) {
       combo->lineEdit()->installEventFilter(this);
-      m_tree.AddPart(combo->lineEdit(), element);
+      Tree().AddPart(combo->lineEdit(), element);
       connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-              [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
+              [this, element](const QString& text) { m_model(element).caption = text.toStdString(); });
     }
-  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, self, element](const QString& text) { m_model(element).text = text.toStdString(); });
   } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
-    const auto report = [this, self, element, slider](const char* event, int key, int shift) {
-      if (m_syncing) return;
+    const auto report = [this, element, slider](const char* event, int key, int shift) {
+      if (Refreshing()) return;
       m_model(element).value = slider->Value();
-      m_events.SliderEvent(element, event, key, shift);
-      if (self) After();
+      Report([&] { m_events.SliderEvent(element, event, key, shift); });
     };
     connect(slider, &qv::ui::CommonSlider::KeyDown, this, [report](int k, int s) { report("KeyDown", k, s); });
     connect(slider, &qv::ui::CommonSlider::KeyUp, this, [report](int k, int s) { report("KeyUp", k, s); });
@@ -144,44 +141,39 @@ void DialogView::Wire(const std::string& element, QWidget* widget) {
             [report](int b, int s, double, double) { report("MouseUp", b, s); });
     connect(slider, &qv::ui::CommonSlider::Scroll, this, [report] { report("Scroll", 0, 0); });
     connect(slider, &qv::ui::CommonSlider::Change, this, [report] { report("Change", 0, 0); });
-  } else if (qobject_cast<QGroupBox*>(widget) != nullptr || m_model(element).kind == DialogModel::Kind::Image) {
+  } else if (qobject_cast<QGroupBox*>(widget) != nullptr || c.kind == Kind::Image) {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
   }
+  return true;
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {
-  const std::string* key = m_tree.KeyOf(watched);
+  const std::string* key = Tree().KeyOf(watched);
   if (key == nullptr) return QWidget::eventFilter(watched, event);
   const std::string element = *key;
   QPointer<DialogView> self(this);
   switch (event->type()) {
     case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      const QString text = key->text();
+      const QString text = static_cast<QKeyEvent*>(event)->text();
       if (text.size() != 1) break;
       int16_t ascii = static_cast<int16_t>(text.at(0).unicode());
       if (ascii >= 128) break;
-      m_events.KeyPress(element, ascii);
-      if (!self) return true;
-      After();
-      if (ascii == 0) return true;
+      Report([&] { m_events.KeyPress(element, ascii); });
+      if (!self || ascii == 0) return true;
       break;
     }
     case QEvent::FocusIn:
-      m_events.GotFocus(element);
+      Report([&] { m_events.GotFocus(element); });
       if (!self) return true;
-      After();
       break;
     case QEvent::FocusOut:
-      m_events.LostFocus(element);
+      Report([&] { m_events.LostFocus(element); });
       if (!self) return true;
-      After();
       break;
     case QEvent::MouseMove:
-      m_events.MouseMove(element);
+      Report([&] { m_events.MouseMove(element); });
       if (!self) return true;
-      After();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
@@ -189,11 +181,10 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       const int button = qv::ui::MouseButtonCode(mouse->button());
       const int shift = qv::ui::ShiftState(mouse->modifiers());
       if (event->type() == QEvent::MouseButtonPress)
-        m_events.MouseDown(element, button, shift);
+        Report([&] { m_events.MouseDown(element, button, shift); });
       else
-        m_events.MouseUp(element, button, shift);
+        Report([&] { m_events.MouseUp(element, button, shift); });
       if (!self) return true;
-      After();
       break;
     }
     default:
@@ -203,68 +194,67 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogView::mouseMoveEvent(QMouseEvent* event) {
-  m_events.MouseMove({});
-  After();
+  Report([&] { m_events.MouseMove({}); });
   QWidget::mouseMoveEvent(event);
 }
 
-void DialogView::After() { Sync(); }
+void DialogView::closeEvent(QCloseEvent* event) { QWidget::closeEvent(event); }
+
+uint32_t DialogView::Shown(Kind kind) {
+  // Every control's visibility and enabled state; its place, a slider's
+  // range and value, a combo box and a picture are shown by ApplyOwn.
+  uint32_t shown = SetupControls::P_VISIBLE | SetupControls::P_ENABLED;
+  switch (kind) {
+    case Kind::Frame:
+    case Kind::Label:
+    case Kind::Button:
+    case Kind::TextBox:
+      return shown | SetupControls::P_CAPTION;
+    case Kind::CheckBox:
+    case Kind::Option:
+      return shown | SetupControls::P_CAPTION | SetupControls::P_VALUE;
+    default:
+      return shown;
+  }
+}
 
 void DialogView::Sync() {
-  m_syncing = true;
-  for (const std::string& element : m_model.Names()) {
-    DialogModel::Control& c = m_model(element);
-    QWidget* w = WidgetOf(element);
-    if (w == nullptr) continue;
-    if (w->geometry() != Pixels(c)) w->setGeometry(Pixels(c));
-    w->setEnabled(c.enabled);
-    const QString caption = QString::fromStdString(c.caption);
-    if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-      frame->setTitle(caption);
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (c.kind == DialogModel::Kind::Label) label->setText(caption);
-      if (c.kind == DialogModel::Kind::Image && !c.picture.empty()) {
-        // A picture box shows the picture of the image it names.
-        auto* image = qobject_cast<QLabel*>(WidgetOf(c.picture));
-        const QPixmap picture = image != nullptr ? image->pixmap() : QPixmap();
-        if (label->pixmap().cacheKey() != picture.cacheKey()) label->setPixmap(picture);
-      }
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      check->setText(caption);
-      check->setChecked(c.value != 0);
-    } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
-      option->setText(caption);
-      option->setChecked(c.value != 0);
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      button->setText(caption);
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStringList items;
-      for (const auto& item : c.items) items << QString::fromStdString(item);
-      QStringList shown;
-      for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
-      if (shown != items) {
-        combo->clear();
-        combo->addItems(items);
-      }
-      if (combo->currentIndex() != c.listIndex) combo->setCurrentIndex(c.listIndex);
-      if (combo->currentText().toStdString() != c.text) combo->setEditText(QString::fromStdString(c.text));
-    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      if (edit->text().toStdString() != c.text) edit->setText(QString::fromStdString(c.text));
-      if (c.selStart >= 0) {
-        const int start = std::min(c.selStart, static_cast<int32_t>(edit->text().size()));
-        if (c.selLength > 0)
-          edit->setSelection(start, c.selLength);
-        else
-          edit->setCursorPosition(start);
-        c.selStart = -1;
-      }
-    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
-      ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
+  for (const std::string& element : m_model.Names()) m_model(element).dirty = Shown(std::as_const(m_model)(element).kind);
+  Refresh();
+}
+
+void DialogView::ApplyOwn(const SetupControls::Control& c, QWidget* w) {
+  if (w->geometry() != Pixels(c)) w->setGeometry(Pixels(c));
+  if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && c.kind == Kind::Image && !c.picture.empty()) {
+    // A picture box shows the picture of the image it names.
+    auto* image = qobject_cast<QLabel*>(WidgetOf(c.picture));
+    const QPixmap picture = image != nullptr ? image->pixmap() : QPixmap();
+    if (label->pixmap().cacheKey() != picture.cacheKey()) label->setPixmap(picture);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    QStringList items;
+    for (const auto& item : c.items) items << QString::fromStdString(item);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    if (shown != items) {
+      combo->clear();
+      combo->addItems(items);
     }
-    if (w->isHidden() == c.visible) w->setVisible(c.visible);
+    if (combo->currentIndex() != c.listIndex) combo->setCurrentIndex(c.listIndex);
+    if (combo->currentText().toStdString() != c.caption) combo->setEditText(QString::fromStdString(c.caption));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit != nullptr && c.selStart >= 0) {
+    const int start = std::min(c.selStart, static_cast<int32_t>(edit->text().size()));
+    if (c.selLength > 0)
+      edit->setSelection(start, c.selLength);
+    else
+      edit->setCursorPosition(start);
+    m_model(SetupControls::Key(c.name, c.index)).selStart = -1;
+  } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
+    ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
   }
+}
+
+void DialogView::AfterRefresh() {
   if (!m_model.caption.empty() || !windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(m_model.caption));
   const QSize size(m_model.width / kTwips, m_model.height / kTwips);
   if (size.width() > 0 && size.height() > 0 && this->size() != size) resize(size);
-  m_syncing = false;
 }

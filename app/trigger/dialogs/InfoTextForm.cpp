@@ -44,7 +44,7 @@ InfoTextForm& frmInfotext() {
 void InfoTextForm::Form_Load() {
   m_open = true;
   SkipQuietly([] { KGRAB::SetToolTips(FORM_INFO_TEXT); });
-  m_c("txtFreeInfoText").text = App().gstrInfoTextRaw;
+  m_c("txtFreeInfoText").caption = App().gstrInfoTextRaw;
   m_c.caption = LangText(74);
   m_c("cmdClose").caption = LangText(0);
   m_c("cmdAssign").caption = LangText(161);
@@ -59,10 +59,10 @@ void InfoTextForm::Form_Load() {
 void InfoTextForm::cmdAssign_Click() {
   AppState& app = App();
   std::string text;
-  for (char ch : m_c("txtFreeInfoText").text)
+  for (char ch : m_c("txtFreeInfoText").caption)
     if (static_cast<unsigned char>(ch) >= 32) text += ch;
   if (text.size() > MAX_LENGTH) text.resize(MAX_LENGTH);
-  m_c("txtFreeInfoText").text = text;
+  m_c("txtFreeInfoText").caption = text;
   app.gstrInfoTextRaw = text;
   SkipQuietly([&] {
     const int16_t width = vb::CInt(app.gaCamPar(KGRAB::GetCamParSetBase(), CP_LineLen));
@@ -102,5 +102,5 @@ void InfoTextForm::Click(const std::string& control) {
 
 void InfoTextForm::KeyPress(const std::string& control, int16_t& keyAscii) {
   // The box takes no more than its maximum length.
-  if (control == "txtFreeInfoText" && keyAscii >= 32 && m_c("txtFreeInfoText").text.size() >= MAX_LENGTH) keyAscii = 0;
+  if (control == "txtFreeInfoText" && keyAscii >= 32 && m_c("txtFreeInfoText").caption.size() >= MAX_LENGTH) keyAscii = 0;
 }

@@ -51,9 +51,9 @@ void MesseForm::Form_Load() {
   m_open = true;
   const MesseRecord& m = Trig().messe;
   m_c("chkRecordLoop").value = m.gbolMesseRecordLoop != 0 ? 1 : 0;
-  if (m.glngMesseShowBefore > 0) m_c("txtDisplayPre").text = std::to_string(m.glngMesseShowBefore);
-  if (m.glngMesseShowAfter > 0) m_c("txtDisplayPost").text = std::to_string(m.glngMesseShowAfter);
-  m_c("txtDelay").text = std::to_string(m.glngMesseDelay);
+  if (m.glngMesseShowBefore > 0) m_c("txtDisplayPre").caption = std::to_string(m.glngMesseShowBefore);
+  if (m.glngMesseShowAfter > 0) m_c("txtDisplayPost").caption = std::to_string(m.glngMesseShowAfter);
+  m_c("txtDelay").caption = std::to_string(m.glngMesseDelay);
 }
 
 void MesseForm::BoxKey(const std::string& box, int16_t& keyAscii) {
@@ -67,17 +67,17 @@ void MesseForm::BoxKey(const std::string& box, int16_t& keyAscii) {
 
 void MesseForm::txtDisplayPre_LostFocus() {
   modMesse::TakeMesseSettings();
-  m_c("txtDisplayPre").text = std::to_string(Trig().messe.glngMesseShowBefore);
+  m_c("txtDisplayPre").caption = std::to_string(Trig().messe.glngMesseShowBefore);
 }
 
 void MesseForm::txtDisplayPost_LostFocus() {
   modMesse::TakeMesseSettings();
-  m_c("txtDisplayPost").text = std::to_string(Trig().messe.glngMesseShowAfter);
+  m_c("txtDisplayPost").caption = std::to_string(Trig().messe.glngMesseShowAfter);
 }
 
 void MesseForm::txtDelay_LostFocus() {
   modMesse::TakeMesseSettings();
-  m_c("txtDelay").text = std::to_string(Trig().messe.glngMesseDelay);
+  m_c("txtDelay").caption = std::to_string(Trig().messe.glngMesseDelay);
 }
 
 void MesseForm::chkRecordLoop_Click() {
@@ -128,9 +128,9 @@ void TakeMesseSettings() {
   else if (!form.IsOpen())
     form.Form_Load();
   DialogModel& c = form.Controls();
-  const int32_t before = BoxNumber(c("txtDisplayPre").text);
-  const int32_t after = BoxNumber(c("txtDisplayPost").text);
-  const int32_t delay = BoxNumber(c("txtDelay").text);
+  const int32_t before = BoxNumber(c("txtDisplayPre").caption);
+  const int32_t after = BoxNumber(c("txtDisplayPost").caption);
+  const int32_t delay = BoxNumber(c("txtDelay").caption);
   MesseRecord& m = Trig().messe;
   const int32_t trigger = m.glngMesseTriggerFrame;
   if (trigger <= 0) {

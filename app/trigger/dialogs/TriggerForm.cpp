@@ -171,8 +171,6 @@ void TriggerForm::Build() {
   c.Add("lblTriggermode", Kind::Label, "", 120, 135, 1500, 255, "Triggermode:");
   c.Add("lblModeDescr", Kind::Label, "", 120, 480, 5800, 480,
         " aufnahme beenden durch taste F12 oder durch externes triggersignal");
-  c("txtFrameBefore").text = "1234567";
-  c("cmbTrigger").text = "Combo1";
 }
 
 void TriggerForm::Request(int32_t request, int32_t number) {
@@ -202,7 +200,7 @@ void TriggerForm::SetListIndex(const std::string& combo, int32_t index) {
   const bool changed = box.listIndex != index;
   box.listIndex = index;
   // The text follows the item also when the list was filled anew.
-  box.text = index >= 0 && index < static_cast<int32_t>(box.items.size()) ? box.items[static_cast<size_t>(index)] : "";
+  box.caption = index >= 0 && index < static_cast<int32_t>(box.items.size()) ? box.items[static_cast<size_t>(index)] : "";
   if (changed) Click(combo);
 }
 
@@ -229,7 +227,7 @@ void TriggerForm::Form_Load() {
   SkipQuietly([&] {
     int32_t to = 0;
     const int32_t before = KGRAB::FrameCountBetween(vers.lngTrailerCount, to);
-    c("txtFrameBefore").text = Number(before);
+    c("txtFrameBefore").caption = Number(before);
     auto& slider = c("vsbFrameBefore");
     slider.value = std::clamp(before, slider.min, slider.max);
   });
@@ -281,11 +279,11 @@ void TriggerForm::ActivateFields() {
       double& frames = Par(CP_Frames_per_Trigger);
       if (frames == 0) frames = 1;
       frames = std::clamp(frames, 1.0, 1022.0);
-      c("txtFramesPerTrigger").text = Number(vb::CLng(frames));
+      c("txtFramesPerTrigger").caption = Number(vb::CLng(frames));
       auto& slider = c("sldFramesInBurst");
       slider.min = 1;
       slider.max = 1022;
-      slider.value = std::clamp(vb::CLng(vb::Val(c("txtFramesPerTrigger").text)), slider.min, slider.max);
+      slider.value = std::clamp(vb::CLng(vb::Val(c("txtFramesPerTrigger").caption)), slider.min, slider.max);
       c("lblBurstMax").caption = Number(slider.max);
       c("lblBurstMin").caption = Number(slider.min);
     } else {
@@ -471,7 +469,7 @@ void TriggerForm::initSequenceCountCombo() {
   } else {
     if (box.items.empty()) box.items = {"1", "2", "4", "8", "16"};
     if (Par(CP_Sequence_Count) < 1) Par(CP_Sequence_Count) = 1;
-    box.text = Number(vb::CLng(Par(CP_Sequence_Count)));
+    box.caption = Number(vb::CLng(Par(CP_Sequence_Count)));
   }
   box.visible = box.enabled = sequences;
   m_c("lblSequenceCount").visible = sequences;
@@ -504,15 +502,15 @@ void TriggerForm::ApplySequenceCount() {
     trigger::HandleFramesBeforeRelative(2, none);
     trigger::ShowFramesBeforeRelative();
   }
-  checkStoreFrameBefore(TextCount(m_c("txtFrameBefore").text));
+  checkStoreFrameBefore(TextCount(m_c("txtFrameBefore").caption));
   Refresh();
 }
 
 void TriggerForm::checkSequenceLimits(bool bolCheckFramesBefore) {
   auto& box = m_c("cmbSequenceCount");
   int16_t index = -1;
-  box.text = KGRAB::ComboValueLookup(box.items, box.text, index);
-  SkipQuietly([&] { CamControl::InitRecordSequences(vb::CInt(vb::Val(box.text))); });
+  box.caption = KGRAB::ComboValueLookup(box.items, box.caption, index);
+  SkipQuietly([&] { CamControl::InitRecordSequences(vb::CInt(vb::Val(box.caption))); });
   if (bolCheckFramesBefore) {
     checkTxtFrameBeforeInput();
     recordSettingsChanged = true;
@@ -527,7 +525,7 @@ int32_t TriggerForm::WorkNewFrameBefore(int32_t iFB) {
   iFB = std::clamp(iFB, std::min(slider.min, slider.max), std::max(slider.min, slider.max));
   SkipQuietly([&] { vers.lngTrailerCount = KGRAB::FramesAfter(iFB); });
   vers.lngFramesBeforeTrigger = iFB;
-  m_c("txtFrameBefore").text = Number(iFB);
+  m_c("txtFrameBefore").caption = Number(iFB);
   slider.value = iFB;
   trigger::ShowFramesBeforeRelative();
   SkipQuietly([] { CamControl::ApplyTrailerCount(vb::VB_TRUE, vb::VB_FALSE); });
@@ -696,7 +694,7 @@ void TriggerForm::txtFrameBefore_KeyPress(int16_t& keyAscii) {
 }
 
 void TriggerForm::checkTxtFrameBeforeInput() {
-  const double x = vb::Val(m_c("txtFrameBefore").text);
+  const double x = vb::Val(m_c("txtFrameBefore").caption);
   int32_t count = 0;
   if (x > 2147483648.0)
     count = 2147483647;
@@ -771,7 +769,7 @@ void TriggerForm::CheckAndStoretxtFrameBeforeRelativInput() {
   double p = 0;
   SkipQuietly([&] {
     double low = 0, high = 100;
-    p = CalculateFrameRates::ClampDouble(low, vb::Val(m_c("txtFrameBeforeRelativ").text), high);
+    p = CalculateFrameRates::ClampDouble(low, vb::Val(m_c("txtFrameBeforeRelativ").caption), high);
   });
   if (p == 0) p = 1e-9;
   if (!typedPercentFlag) return;
@@ -798,7 +796,7 @@ void TriggerForm::optBurstTrigger_Click(int index) {
     DeactivateGT();
   } else if (index == 1) {
     // The count as the box stores it: whole, 1 to 1022 frames per event.
-    const int32_t n = std::clamp(TextCount(m_c("txtFramesPerTrigger").text), 1, 1022);
+    const int32_t n = std::clamp(TextCount(m_c("txtFramesPerTrigger").caption), 1, 1022);
     Par(CP_Burst_Trigger_Value) = n;
     Par(CP_Frames_per_Trigger) = n;
   } else if (index == 2) {
@@ -826,14 +824,14 @@ void TriggerForm::txtFramesPerTrigger_LostFocus() {
 
 void TriggerForm::CheckAndStoretxtFramesPerTrigger() {
   auto& box = m_c("txtFramesPerTrigger");
-  int32_t n = TextCount(box.text);
+  int32_t n = TextCount(box.caption);
   if (n == 0) n = 1;
   if (n >= 1023) n = 1022;
-  box.text = Number(n);
+  box.caption = Number(n);
   Par(CP_Burst_Trigger_Value) = n;
   Par(CP_Frames_per_Trigger) = n;
   auto& slider = m_c("sldFramesInBurst");
-  slider.value = std::clamp(TextCount(box.text), slider.min, slider.max);
+  slider.value = std::clamp(TextCount(box.caption), slider.min, slider.max);
   Request(REQ_SET_BURST);
   Refresh();
 }
@@ -858,7 +856,7 @@ void TriggerForm::sldFramesInBurst_Event(const std::string& event, int keyCode) 
     CorrectSlider::SliderCorrect(control);
     if (slider.value != lastSliderValue) {
       lastSliderValue = slider.value;
-      m_c("txtFramesPerTrigger").text = Number(slider.value);
+      m_c("txtFramesPerTrigger").caption = Number(slider.value);
       Par(CP_Frames_per_Trigger) = slider.value;
       if (keyHeldBurst && option1) {
         Par(CP_Burst_Trigger_Value) = Par(CP_Frames_per_Trigger);
@@ -1004,7 +1002,7 @@ void FitFramesAfterRange(DialogModel::Control& slider) {
 void TriggerForm::generalTxtGotFocus(const std::string& textBox) {
   auto& box = m_c(textBox);
   box.selStart = 0;
-  box.selLength = static_cast<int32_t>(box.text.size());
+  box.selLength = static_cast<int32_t>(box.caption.size());
 }
 
 int16_t TriggerForm::getfrmTriggerWidth(bool bolWithAutoSavePanel) const {
@@ -1057,8 +1055,8 @@ void TriggerForm::load_autosave() {
   SkipQuietly([&] { setLanguageStringsInAutoSave(); });
   // Steps 2 and 3.
   SkipQuietly([] { modAutoSave::LoadAutoSaveParams(); });
-  c("txtSelectRange(0)").text = Number(p.lngFramesBefore);
-  c("txtSelectRange(1)").text = Number(p.lngFramesAfter);
+  c("txtSelectRange(0)").caption = Number(p.lngFramesBefore);
+  c("txtSelectRange(1)").caption = Number(p.lngFramesAfter);
   // Step 4.
   auto& before = c("sldFrameBefore");
   auto& after = c("sldFrameAfter");
@@ -1071,7 +1069,7 @@ void TriggerForm::load_autosave() {
   SkipQuietly([&] {
     const std::string target = !p.strAutoSaveDir.empty() ? p.strAutoSaveDir + "\\" + p.strAutoSaveFile
                                                          : DeclaretionsMod::StripLeadingBackslash(p.strAutoSaveFile);
-    c("txtAutoSaveDirectory").text = Shown(DeclaretionsMod::RemoveDoubleBackslash(target));
+    c("txtAutoSaveDirectory").caption = Shown(DeclaretionsMod::RemoveDoubleBackslash(target));
   });
   // Step 7.
   SkipQuietly([&] { Setsliders_min_max(); });
@@ -1081,7 +1079,7 @@ void TriggerForm::load_autosave() {
     for (const char* control : {"chkMbBlocks", "txtMbBlocks", "lblBlocks"}) c(control).visible = true;
     c("txtMbBlocks").enabled = true;
     if (files.gintMbBlocks == 0) files.gintMbBlocks = 1;
-    c("txtMbBlocks").text = Number(files.gintMbBlocks);
+    c("txtMbBlocks").caption = Number(files.gintMbBlocks);
   } else {
     c("chkMbBlocks").visible = false;
     files.gbolMbBlocks = false;
@@ -1116,18 +1114,18 @@ void TriggerForm::txtSelectRange_LostFocus(int index) {
   if (index == 0) {
     auto& slider = m_c("sldFrameBefore");
     if (slider.max != vers.lngFramesBeforeTrigger) SetSliderMax(slider, vers.lngFramesBeforeTrigger);
-    if (vb::Val(box.text) > slider.max) box.text = Number(slider.max);
-    if (vb::Val(box.text) == 0) box.text = "1";
-    SkipQuietly([&] { p.lngFramesBefore = vb::CLng(vb::Val(box.text)); });
-    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.text))); });
+    if (vb::Val(box.caption) > slider.max) box.caption = Number(slider.max);
+    if (vb::Val(box.caption) == 0) box.caption = "1";
+    SkipQuietly([&] { p.lngFramesBefore = vb::CLng(vb::Val(box.caption)); });
+    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.caption))); });
   } else {
     auto& slider = m_c("sldFrameAfter");
     const int32_t last = vers.lngFramesBeforeLimit;
     FitFramesAfterRange(slider);
-    if (vb::Val(box.text) + vers.lngFramesBeforeTrigger > last)
-      box.text = Number(static_cast<int64_t>(last) - vers.lngFramesBeforeTrigger);
-    SkipQuietly([&] { p.lngFramesAfter = vb::CLng(vb::Val(box.text)); });
-    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.text) + slider.min - 1)); });
+    if (vb::Val(box.caption) + vers.lngFramesBeforeTrigger > last)
+      box.caption = Number(static_cast<int64_t>(last) - vers.lngFramesBeforeTrigger);
+    SkipQuietly([&] { p.lngFramesAfter = vb::CLng(vb::Val(box.caption)); });
+    SkipQuietly([&] { SetSliderValue(slider, vb::CLng(vb::Val(box.caption) + slider.min - 1)); });
     SkipQuietly([&] { sldFrameAfter_Change(); });
   }
   SkipQuietly([&] { modAutoSave::SaveAutoSaveParams(static_cast<int16_t>(index)); });
@@ -1139,7 +1137,7 @@ void TriggerForm::sldFrameBefore_Change() {
   auto& slider = m_c("sldFrameBefore");
   if (slider.value == 0) SetSliderValue(slider, 1);
   const int32_t n = std::max(slider.value, 1);
-  m_c("txtSelectRange(0)").text = Number(n);
+  m_c("txtSelectRange(0)").caption = Number(n);
   AutoSaveParam().lngFramesBefore = n;
   modAutoSave::SaveAutoSaveParams(ASK_FRAMES_BEFORE);
   Setsliders_min_max();
@@ -1150,7 +1148,7 @@ void TriggerForm::sldFrameAfter_Change() {
   auto& slider = m_c("sldFrameAfter");
   FitFramesAfterRange(slider);
   const int32_t n = slider.value - slider.min + 1;
-  m_c("txtSelectRange(1)").text = Number(n);
+  m_c("txtSelectRange(1)").caption = Number(n);
   AutoSaveParam().lngFramesAfter = n;
   modAutoSave::SaveAutoSaveParams(ASK_FRAMES_AFTER);
   Setsliders_min_max();
@@ -1233,7 +1231,7 @@ void TriggerForm::chooseAutoSaveFile() {
   p.strAutoSaveFile = p.strRawFilename;
   // Step 4: the working folder stays as it is.
   SkipQuietly([] { modAutoSave::SaveAutoSaveParams(ASK_ALL); });
-  m_c("txtAutoSaveDirectory").text = Shown(DeclaretionsMod::RemoveDoubleBackslash(path));
+  m_c("txtAutoSaveDirectory").caption = Shown(DeclaretionsMod::RemoveDoubleBackslash(path));
   SkipQuietly([] { DeclaretionsMod::FramesFitStatusText(0, false); });
   Refresh();
 }
@@ -1251,12 +1249,12 @@ void TriggerForm::txtMbBlocks_LostFocus() {
   // A whole number of megabytes the block count can hold; any other text
   // is refused and the box shows the count again.
   auto& box = m_c("txtMbBlocks");
-  const std::string text = vb::Trim(box.text);
+  const std::string text = vb::Trim(box.caption);
   const bool whole = !text.empty() && text.size() <= 5 &&
                      std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
   const int32_t n = whole ? std::stoi(text) : 0;
   if (n >= 1 && n <= 32767) FilesMod().gintMbBlocks = static_cast<int16_t>(n);
-  box.text = Number(FilesMod().gintMbBlocks);
+  box.caption = Number(FilesMod().gintMbBlocks);
   Refresh();
 }
 

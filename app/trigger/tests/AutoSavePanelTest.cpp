@@ -59,11 +59,11 @@ class AutoSavePanel : public TriggerFixture {
   AutoSaveParams& P() { return FilesMod().AutoSaveParam; }
   // Typing into a box as the operator does: the keys, then Enter.
   void TypeAndEnter(const std::string& box, const std::string& text) {
-    c(box).text.clear();
+    c(box).caption.clear();
     for (char ch : text) {
       int16_t key = ch;
       form.KeyPress(box, key);
-      if (key != 0) c(box).text += static_cast<char>(key);
+      if (key != 0) c(box).caption += static_cast<char>(key);
     }
     int16_t enter = 13;
     form.KeyPress(box, enter);
@@ -95,7 +95,7 @@ TEST_F(AutoSavePanel, TheFramesAroundTheTriggerAndTheNumbersTheyGive) {
   EXPECT_EQ(neighbours->main.panelText[2], "");
 
   TypeAndEnter("txtSelectRange(1)", "1000");
-  EXPECT_EQ(c("txtSelectRange(1)").text, "400");
+  EXPECT_EQ(c("txtSelectRange(1)").caption, "400");
   EXPECT_EQ(P().lngFramesAfter, 400);
   EXPECT_EQ(Key("frames after trigger"), "400");
   EXPECT_EQ(c("sldFrameAfter").value, 500);
@@ -107,21 +107,21 @@ TEST_F(AutoSavePanel, TheFramesAroundTheTriggerAndTheNumbersTheyGive) {
   EXPECT_EQ(key, 0);
   EXPECT_EQ(ui.Beeps(), 1);
   TypeAndEnter("txtSelectRange(0)", "0");
-  EXPECT_EQ(c("txtSelectRange(0)").text, "1");
+  EXPECT_EQ(c("txtSelectRange(0)").caption, "1");
   EXPECT_EQ(Key("frames before trigger"), "1");
   c("sldFrameBefore").value = 0;
   form.SliderEvent("sldFrameBefore", "Scroll", 0, 0);
   EXPECT_EQ(P().lngFramesBefore, 1);
-  EXPECT_EQ(c("txtSelectRange(0)").text, "1");
+  EXPECT_EQ(c("txtSelectRange(0)").caption, "1");
   EXPECT_EQ(c("lblOptions(1)").caption, " 100 ");
 
   // End and Home put the slider at its ends and store what they give.
   form.SliderEvent("sldFrameBefore", "KeyDown", 35, 0);
-  EXPECT_EQ(c("txtSelectRange(0)").text, "100");
+  EXPECT_EQ(c("txtSelectRange(0)").caption, "100");
   EXPECT_EQ(Key("frames before trigger"), "100");
   form.SliderEvent("sldFrameAfter", "KeyDown", 36, 0);
   EXPECT_EQ(c("sldFrameAfter").value, 101);
-  EXPECT_EQ(c("txtSelectRange(1)").text, "1");
+  EXPECT_EQ(c("txtSelectRange(1)").caption, "1");
   EXPECT_EQ(Key("frames after trigger"), "1");
   EXPECT_EQ(c("lblOptions(4)").caption, "101 ");
   // A new frames-before count in the camera moves the after slider's range.
@@ -129,7 +129,7 @@ TEST_F(AutoSavePanel, TheFramesAroundTheTriggerAndTheNumbersTheyGive) {
   c("sldFrameAfter").value = 300;
   form.SliderEvent("sldFrameAfter", "Scroll", 0, 0);
   EXPECT_EQ(c("sldFrameAfter").min, 201);
-  EXPECT_EQ(c("txtSelectRange(1)").text, "100");
+  EXPECT_EQ(c("txtSelectRange(1)").caption, "100");
 }
 
 TEST_F(AutoSavePanel, LoadedCountsAreShownFirstAndCutAfterwards) {
@@ -140,7 +140,7 @@ TEST_F(AutoSavePanel, LoadedCountsAreShownFirstAndCutAfterwards) {
   EXPECT_EQ(c("lblOptions(1)").caption, " 1 ");
   EXPECT_EQ(c("lblOptions(4)").caption, " 500 ");
   EXPECT_EQ(P().lngFramesBefore, 100);
-  EXPECT_EQ(c("txtSelectRange(0)").text, "100");
+  EXPECT_EQ(c("txtSelectRange(0)").caption, "100");
   EXPECT_EQ(P().lngFramesAfter, 400);
   EXPECT_EQ(Key("frames after trigger"), "400");
   form.Setsliders_min_max();
@@ -152,7 +152,7 @@ TEST_F(AutoSavePanel, LoadedCountsAreShownFirstAndCutAfterwards) {
   TypeAndEnter("txtSelectRange(1)", "");
   EXPECT_EQ(c("sldFrameAfter").value, 101);
   EXPECT_EQ(P().lngFramesAfter, 1);
-  EXPECT_EQ(c("txtSelectRange(1)").text, "1");
+  EXPECT_EQ(c("txtSelectRange(1)").caption, "1");
   form.unload_autosave();
   EXPECT_EQ(Trig().gbolAutoSaveLoaded, 0);
   EXPECT_EQ(Trig().gbolAutoSavePanelReady, 0);
@@ -222,7 +222,7 @@ TEST_F(AutoSavePanel, TheTargetFileFromTheFileDialog) {
   WriteIni("AutoSaveDir=D:\\rec\r\nAutoSaveFile=\\frames\r\n");
   form.load_autosave();
   const std::string home = qv::platform::HomeFolder().string();
-  EXPECT_EQ(c("txtAutoSaveDirectory").text, home + "/rec/frames");
+  EXPECT_EQ(c("txtAutoSaveDirectory").caption, home + "/rec/frames");
   const std::string before = ReadFile(Ini());
   // Cancelled: nothing changes; the button's pictures follow the mouse.
   ui.ExpectSaveFile({});
@@ -241,7 +241,7 @@ TEST_F(AutoSavePanel, TheTargetFileFromTheFileDialog) {
   EXPECT_EQ(request.request.fileName, "frames");
   EXPECT_EQ(request.request.flags, 260u);
   EXPECT_EQ(request.request.filter, "*.rec|*.rec");
-  EXPECT_EQ(c("txtAutoSaveDirectory").text, home + "/rec/frames");
+  EXPECT_EQ(c("txtAutoSaveDirectory").caption, home + "/rec/frames");
   EXPECT_EQ(ReadFile(Ini()), before);
 
   // A file chosen: its folder and name without the extension, every key
@@ -255,7 +255,7 @@ TEST_F(AutoSavePanel, TheTargetFileFromTheFileDialog) {
   EXPECT_EQ(P().strDirectory, folder);
   EXPECT_EQ(P().strRawFilename, "run1");
   EXPECT_EQ(P().strAutoSaveFile, "run1");
-  EXPECT_EQ(c("txtAutoSaveDirectory").text, folder + "/run1");
+  EXPECT_EQ(c("txtAutoSaveDirectory").caption, folder + "/run1");
   for (const char* key : {"frames before trigger", "frames after trigger", "millisceonds before trigger",
                           "millisceonds after trigger", "upload mode", "directory", "drive", "filename",
                           "directoryBmp", "driveBmp", "filenameBmp", "BmpFrame", "RawRecordNumber", "LastAutosaveDir",
@@ -280,14 +280,14 @@ TEST_F(AutoSavePanel, TheBlockOptionOnlyInTheTestMode) {
   form.load_autosave();
   for (const char* control : {"chkMbBlocks", "txtMbBlocks", "lblBlocks"}) EXPECT_TRUE(c(control).visible) << control;
   EXPECT_EQ(FilesMod().gintMbBlocks, 1);
-  EXPECT_EQ(c("txtMbBlocks").text, "1");
+  EXPECT_EQ(c("txtMbBlocks").caption, "1");
   const std::pair<const char*, int16_t> cases[] = {{"70000", 1}, {"8", 8}, {"0", 8}, {"-3", 8}, {"x", 8},
                                                    {"32767", 32767}, {"32768", 32767}};
   for (const auto& [text, count] : cases) {
-    c("txtMbBlocks").text = text;
+    c("txtMbBlocks").caption = text;
     form.LostFocus("txtMbBlocks");
     EXPECT_EQ(FilesMod().gintMbBlocks, count) << text;
-    EXPECT_EQ(c("txtMbBlocks").text, std::to_string(count)) << text;
+    EXPECT_EQ(c("txtMbBlocks").caption, std::to_string(count)) << text;
   }
   c("chkMbBlocks").value = 1;
   form.Click("chkMbBlocks");
@@ -302,11 +302,11 @@ TEST_F(AutoSavePanel, TheBlockOptionOnlyInTheTestMode) {
 }
 
 TEST_F(AutoSavePanel, NumberBoxesSelectTheirTextOnFocus) {
-  c("txtSelectRange(1)").text = "400";
+  c("txtSelectRange(1)").caption = "400";
   form.GotFocus("txtSelectRange(1)");
   EXPECT_EQ(c("txtSelectRange(1)").selStart, 0);
   EXPECT_EQ(c("txtSelectRange(1)").selLength, 3);
-  c("txtFrameBefore").text = "12345";
+  c("txtFrameBefore").caption = "12345";
   form.GotFocus("txtFrameBefore");
   EXPECT_EQ(c("txtFrameBefore").selLength, 5);
   form.GotFocus("txtAutoSaveDirectory");

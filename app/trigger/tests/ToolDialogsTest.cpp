@@ -21,9 +21,9 @@ namespace {
 class MesseTest : public TriggerFixture {
  protected:
   void Boxes(const std::string& before, const std::string& after, const std::string& delay = "0") {
-    c("txtDisplayPre").text = before;
-    c("txtDisplayPost").text = after;
-    c("txtDelay").text = delay;
+    c("txtDisplayPre").caption = before;
+    c("txtDisplayPost").caption = after;
+    c("txtDelay").caption = delay;
   }
   void Cycle(int32_t trigger, int32_t first, int32_t last) {
     MesseRecord& m = Trig().messe;
@@ -44,9 +44,9 @@ TEST_F(MesseTest, TheShownRangeAroundTheTrigger) {
   form.txtDisplayPre_LostFocus();
   EXPECT_EQ(m.glngMessePlayFirst, 0);
   EXPECT_EQ(m.glngMessePlayLast, 120);
-  EXPECT_EQ(c("txtDisplayPre").text, "100");
+  EXPECT_EQ(c("txtDisplayPre").caption, "100");
   form.txtDisplayPost_LostFocus();
-  EXPECT_EQ(c("txtDisplayPost").text, "20");
+  EXPECT_EQ(c("txtDisplayPost").caption, "20");
   EXPECT_EQ(KGRAB::CutRangeFrom(0), 7);  // a first frame of 0 is not set
   EXPECT_EQ(KGRAB::CutRangeTo(0), 120);
   Cycle(100, 50, 150);
@@ -54,7 +54,7 @@ TEST_F(MesseTest, TheShownRangeAroundTheTrigger) {
   form.txtDisplayPost_LostFocus();
   EXPECT_EQ(m.glngMessePlayFirst, 90);
   EXPECT_EQ(m.glngMessePlayLast, 150);
-  EXPECT_EQ(c("txtDisplayPost").text, "50");
+  EXPECT_EQ(c("txtDisplayPost").caption, "50");
   EXPECT_EQ(KGRAB::CutRangeFrom(0), 90);
   // A trigger beyond the range's end, and before its start.
   Boxes("10", "10");
@@ -68,18 +68,18 @@ TEST_F(MesseTest, TheShownRangeAroundTheTrigger) {
 
 TEST_F(MesseTest, ThePauseAndEmptyBoxes) {
   form.Form_Load();
-  EXPECT_EQ(c("txtDisplayPre").text, "");
-  EXPECT_EQ(c("txtDelay").text, "0");
+  EXPECT_EQ(c("txtDisplayPre").caption, "");
+  EXPECT_EQ(c("txtDelay").caption, "0");
   Boxes("", "", "5000");
   form.txtDelay_LostFocus();
   EXPECT_EQ(m.glngMesseDelay, 5000);
   EXPECT_EQ(m.glngMesseShowBefore, 0);
-  EXPECT_EQ(c("txtDelay").text, "5000");
+  EXPECT_EQ(c("txtDelay").caption, "5000");
   Cycle(100, 0, 150);
   form.txtDelay_LostFocus();
-  EXPECT_EQ(c("txtDelay").text, "1000");
+  EXPECT_EQ(c("txtDelay").caption, "1000");
   // A number beyond 32 bits counts 0; keys: digits only, Enter stores.
-  c("txtDelay").text = "99999999999";
+  c("txtDelay").caption = "99999999999";
   int16_t key = 13;
   form.txtDelay_KeyPress(key);
   EXPECT_EQ(key, 0);
@@ -95,8 +95,8 @@ TEST_F(MesseTest, ThePauseAndEmptyBoxes) {
   m.glngMesseShowAfter = 0;
   frmMesse() = MesseForm{};
   frmMesse().Form_Load();
-  EXPECT_EQ(c("txtDisplayPre").text, "12");
-  EXPECT_EQ(c("txtDisplayPost").text, "");
+  EXPECT_EQ(c("txtDisplayPre").caption, "12");
+  EXPECT_EQ(c("txtDisplayPost").caption, "");
 }
 
 TEST_F(MesseTest, TheLoopFlagsAndTheDialogOffscreen) {
@@ -169,7 +169,7 @@ TEST_F(InfoTextTest, TheAssignFitsTheTextToTheFrameAndDropsControlCharacters) {
   const int16_t set = KGRAB::GetCamParSetBase();
   App().gaCamPar(set, CP_LineLen) = 640;
   form.Form_Load();
-  c("txtFreeInfoText").text = "short words\r\nstay";
+  c("txtFreeInfoText").caption = "short words\r\nstay";
   form.cmdAssign_Click();
   EXPECT_EQ(App().gstrInfoTextRaw, "short wordsstay");
   EXPECT_EQ(App().gstrInfoText, KGRAB::WrapInfoText("short wordsstay", 640));
@@ -177,7 +177,7 @@ TEST_F(InfoTextTest, TheAssignFitsTheTextToTheFrameAndDropsControlCharacters) {
   EXPECT_TRUE(Called("ReserveInfoTextLen(15,0)") || !Calls().empty());
   // One word wider than the line is broken by blanks.
   const std::string word(120, 'W');
-  c("txtFreeInfoText").text = word;
+  c("txtFreeInfoText").caption = word;
   form.cmdAssign_Click();
   EXPECT_EQ(App().gstrInfoText, KGRAB::BreakLongWord(word, 640));
   EXPECT_NE(App().gstrInfoText.find(' '), std::string::npos);

@@ -146,7 +146,7 @@ class TriggerHandlersEmulated : public TriggerFormEmulated {
     else form.txtFrameBeforeRelativ_KeyPress(key);
   }
   void Type(const char* box, const std::string& text) {
-    form.Controls()(box).text = text;
+    form.Controls()(box).caption = text;
     Key(box, static_cast<int16_t>(text.back()));
   }
   std::vector<std::string> burst;
@@ -156,7 +156,7 @@ TEST_F(TriggerHandlersEmulated, FramesPerTriggerAreStoredWithinTheBurstRange) {
   nvi::EmuCameraMark mark = camera->Mark();
   Type("txtFramesPerTrigger", "2000");
   Key("txtFramesPerTrigger", 13);
-  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, "1022");
+  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").caption, "1022");
   EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1022);
   EXPECT_EQ(Par(CP_Frames_per_Trigger), 1022);
   EXPECT_EQ(form.Controls()("sldFramesInBurst").value, 1022);
@@ -166,19 +166,19 @@ TEST_F(TriggerHandlersEmulated, FramesPerTriggerAreStoredWithinTheBurstRange) {
   form.txtFramesPerTrigger_LostFocus();  // nothing typed since
   EXPECT_EQ(Bursts(Since(mark)), 2);
   // Option 1 takes the box's count as the box would store it.
-  form.Controls()("txtFramesPerTrigger").text = "5000";
+  form.Controls()("txtFramesPerTrigger").caption = "5000";
   form.SetOption("optBurstTrigger", 1);
   EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1022);
   form.SetOption("optBurstTrigger", 2);
   EXPECT_EQ(Par(CP_Burst_Trigger_Value), 1023);
   EXPECT_EQ(Par(CP_Frames_per_Trigger), 1022);
-  form.Controls()("txtFramesPerTrigger").text = "12";
+  form.Controls()("txtFramesPerTrigger").caption = "12";
   form.SetOption("optBurstTrigger", 1);
   EXPECT_EQ(Par(CP_Burst_Trigger_Value), 12);
 }
 
 TEST_F(TriggerHandlersEmulated, TheBurstSliderSendsOncePerDragAndAtOnceForAKey) {
-  form.Controls()("txtFramesPerTrigger").text = "10";
+  form.Controls()("txtFramesPerTrigger").caption = "10";
   form.SetOption("optBurstTrigger", 1);
   auto& slider = form.Controls()("sldFramesInBurst");
   slider.value = 10;
@@ -188,7 +188,7 @@ TEST_F(TriggerHandlersEmulated, TheBurstSliderSendsOncePerDragAndAtOnceForAKey) 
   for (int v : {20, 30, 40}) {
     slider.value = v;
     form.sldFramesInBurst_Event("Scroll", 0);
-    EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, std::to_string(v));
+    EXPECT_EQ(form.Controls()("txtFramesPerTrigger").caption, std::to_string(v));
     EXPECT_EQ(Par(CP_Frames_per_Trigger), v);
   }
   EXPECT_EQ(Bursts(Since(mark)), 0);
@@ -212,7 +212,7 @@ TEST_F(TriggerHandlersEmulated, TheBurstSliderSendsOncePerDragAndAtOnceForAKey) 
   slider.value = 9;
   form.sldFramesInBurst_Event("Scroll", 0);
   EXPECT_EQ(slider.value, 11);
-  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").text, "11");
+  EXPECT_EQ(form.Controls()("txtFramesPerTrigger").caption, "11");
   EXPECT_EQ(Bursts(Since(mark)), 1);
   form.sldFramesInBurst_Event("KeyUp", 38);
 }
@@ -257,7 +257,7 @@ TEST_F(TriggerHandlersEmulated, AllFramesBeforeTheTriggerAsTheEnduranceTestAsksF
   const nvi::EmuCameraMark mark = camera->Mark();
   TriggerModule().SetFramesBeforeRelative("100");
   EXPECT_EQ(Par(CP_Frames_before_relative), 1);
-  EXPECT_EQ(form.Controls()("txtFrameBeforeRelativ").text, "100");
+  EXPECT_EQ(form.Controls()("txtFrameBeforeRelativ").caption, "100");
   double share = 0;
   trigger::HandleFramesBeforeRelative(1, share);
   EXPECT_EQ(share, 1);

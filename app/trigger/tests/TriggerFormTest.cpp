@@ -88,7 +88,7 @@ TEST_F(TriggerFormTest, ModeZeroWithAndWithoutTheBurstGate) {
   EXPECT_EQ(c("fraBurstTrigger").top, c("picTrigPar").top);
   EXPECT_EQ(c("optBurstTrigger(1)").value, 1);
   EXPECT_TRUE(c("sldFramesInBurst").visible);
-  EXPECT_EQ(c("txtFramesPerTrigger").text, "1022");
+  EXPECT_EQ(c("txtFramesPerTrigger").caption, "1022");
   EXPECT_EQ(App().gaCamPar(set, CP_Frames_per_Trigger), 1022);
   EXPECT_EQ(c("sldFramesInBurst").value, 1022);
   EXPECT_EQ(c("lblBurstMax").caption, "1022");
@@ -96,7 +96,7 @@ TEST_F(TriggerFormTest, ModeZeroWithAndWithoutTheBurstGate) {
   App().gaCamPar(set, CP_Frames_per_Trigger) = 0;
   App().gaCamPar(set, CP_Burst_Trigger_Value) = 0;
   form.ActivateFields();
-  EXPECT_EQ(c("txtFramesPerTrigger").text, "1");
+  EXPECT_EQ(c("txtFramesPerTrigger").caption, "1");
   EXPECT_EQ(c("optBurstTrigger(0)").value, 1);
   EXPECT_EQ(c("optBurstTrigger(1)").value, 0);
   EXPECT_FALSE(c("picTrigSources").visible);
@@ -139,7 +139,7 @@ TEST_F(TriggerFormTest, AFramesBeforeValueAboveTheSliderIsStoredAsItsMax) {
   EXPECT_EQ(form.WorkNewFrameBefore(5000), 900);
   EXPECT_EQ(Cam().CamVers.lngFramesBeforeTrigger, 900);
   EXPECT_EQ(Cam().CamVers.lngTrailerCount, 1000 - 900 - 1);
-  EXPECT_EQ(c("txtFrameBefore").text, "900");
+  EXPECT_EQ(c("txtFrameBefore").caption, "900");
   EXPECT_EQ(slider.value, 900);
   EXPECT_EQ(form.WorkNewFrameBefore(-3), 1);
 }
@@ -159,9 +159,9 @@ TEST_F(TriggerFormTest, TheSequenceCount) {
   App().gaCamPar(set, CP_Sequence_Count) = 0;
   form.initSequenceCountCombo();
   EXPECT_EQ(c("cmbSequenceCount").items, (std::vector<std::string>{"1", "2", "4", "8", "16"}));
-  EXPECT_EQ(c("cmbSequenceCount").text, "1");
+  EXPECT_EQ(c("cmbSequenceCount").caption, "1");
   EXPECT_TRUE(c("cmbSequenceCount").visible);
-  c("cmbSequenceCount").text = "5";
+  c("cmbSequenceCount").caption = "5";
   int16_t key = '7';
   form.cmbSequenceCount_KeyPress(key);
   EXPECT_EQ(key, '7');
@@ -173,18 +173,18 @@ TEST_F(TriggerFormTest, TheSequenceCount) {
   form.cmbSequenceCount_KeyPress(key);
   EXPECT_EQ(key, 0);
   EXPECT_FALSE(form.sequenceCountEdited);
-  EXPECT_EQ(c("cmbSequenceCount").text, "4");
+  EXPECT_EQ(c("cmbSequenceCount").caption, "4");
   EXPECT_EQ(App().gaCamPar(set, CP_Sequence_Count), 4);
   EXPECT_TRUE(form.recordSettingsChanged);
   // Leaving the box applies an edit once.
-  c("cmbSequenceCount").text = "20";
+  c("cmbSequenceCount").caption = "20";
   key = '0';
   form.cmbSequenceCount_KeyPress(key);
   form.cmbSequenceCount_LostFocus();
-  EXPECT_EQ(c("cmbSequenceCount").text, "16");
-  c("cmbSequenceCount").text = "2";
+  EXPECT_EQ(c("cmbSequenceCount").caption, "16");
+  c("cmbSequenceCount").caption = "2";
   form.cmbSequenceCount_LostFocus();
-  EXPECT_EQ(c("cmbSequenceCount").text, "2");
+  EXPECT_EQ(c("cmbSequenceCount").caption, "2");
   EXPECT_EQ(App().gaCamPar(set, CP_Sequence_Count), 16);
 }
 

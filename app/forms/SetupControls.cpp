@@ -41,9 +41,8 @@ SetupControls::Control& SetupControls::Mutable(const std::string& key) {
   return it->second;
 }
 
-void SetupControls::Run(std::map<std::string, Handler>& handlers, const char* what, const Control& control) {
+void SetupControls::Run(std::map<std::string, Handler>& handlers, const Control& control) {
   auto it = handlers.find(control.name);
-  handlerTrace.push_back(std::string(what) + ":" + Key(control.name, control.index));
   if (it != handlers.end() && it->second) {
     // A copy: the handler may replace itself.
     Handler handler = it->second;
@@ -67,8 +66,8 @@ void SetupControls::SetValue(const std::string& name, int index, int32_t value) 
   if (c.value == value) return;
   c.value = value;
   c.dirty |= P_VALUE;
-  if (c.kind == Kind::CheckBox) Run(m_click, "Click", c);
-  if (c.kind == Kind::Slider) Run(m_change, "Change", c);
+  if (c.kind == Kind::CheckBox) Run(m_click, c);
+  if (c.kind == Kind::Slider) Run(m_change, c);
 }
 
 void SetupControls::Select(const std::string& name, int index) {
@@ -82,7 +81,7 @@ void SetupControls::Select(const std::string& name, int index) {
   }
   c.value = 1;
   c.dirty |= P_VALUE;
-  Run(m_click, "Click", c);
+  Run(m_click, c);
 }
 
 void SetupControls::SetText(const std::string& name, int index, const std::string& text) {
@@ -90,10 +89,10 @@ void SetupControls::SetText(const std::string& name, int index, const std::strin
   if (c.caption == text) return;
   c.caption = text;
   c.dirty |= P_CAPTION;
-  if (c.kind == Kind::TextBox) Run(m_change, "Change", c);
+  if (c.kind == Kind::TextBox) Run(m_change, c);
 }
 
-void SetupControls::Press(const std::string& name, int index) { Run(m_click, "Click", At(name, index)); }
+void SetupControls::Press(const std::string& name, int index) { Run(m_click, At(name, index)); }
 
 int16_t SetupControls::KeyPress(const std::string& name, int index, int16_t keyAscii) {
   At(name, index);
@@ -120,7 +119,7 @@ void SetupControls::Mouse(const std::string& name, int index, MouseEvent event, 
   handler(index, event, button, shift, x, y);
 }
 
-void SetupControls::LostFocus(const std::string& name, int index) { Run(m_lostFocus, "LostFocus", At(name, index)); }
+void SetupControls::LostFocus(const std::string& name, int index) { Run(m_lostFocus, At(name, index)); }
 
 void SetupControls::SetCaption(const std::string& name, int index, const std::string& caption) {
   Control& c = At(name, index);

@@ -146,12 +146,10 @@ class SetupControls {
 
   // The window has shown every marked property.
   void ClearDirty();
-  // Test seam: the order of handler calls, "Click:name(i)" / "Change:name".
-  std::vector<std::string> handlerTrace;
 
  private:
   Control& At(const std::string& name, int index);
-  void Run(std::map<std::string, Handler>& handlers, const char* what, const Control& control);
+  void Run(std::map<std::string, Handler>& handlers, const Control& control);
 
   std::map<std::string, Control> m_controls;
   std::vector<std::string> m_order;

@@ -29,9 +29,10 @@ class CmdLink;
 // keep arriving into the others; a fifth waits for one of them to complete.
 // Where the process may open one (CAP_NET_RAW), the datagrams are taken from
 // a packet ring filtered to this channel instead of the socket, which stays
-// bound (so the device gets no port-unreachable answers) and carries the
-// resend requests and control words; each datagram then takes the same road
-// through the receiver. The path is chosen at Connect.
+// bound (so the device gets no port-unreachable answers), carries the
+// resend requests and control words and tells the thread of each image's
+// end; each datagram then takes the same road through the receiver. The
+// path is chosen at Connect.
 // A datagram that no reception takes when it comes (none is armed for its
 // image yet, while the socket is read past it for packets asked for again)
 // is held for the receptions armed next, as the socket would have held it.

@@ -117,15 +117,22 @@ void DataLinkUDP::OpenRing() {
   if (!m_ring.Open(local.sin_addr.s_addr, peer.sin_addr.s_addr, ntohs(peer.sin_port), ntohs(local.sin_port),
                    &m_ringRefusal))
     return;
-  // The socket keeps the port but queues nothing: every datagram is taken
-  // from the ring.
-  sock_filter none[] = {{0x06, 0, 0, 0}};
-  sock_fprog program{1, none};
+  // The socket keeps the port and queues only the datagrams that end an
+  // image, as a signal: every datagram is taken from the ring. The filter
+  // sees the UDP header and then the packet's: its flags are byte 8 + 1.
+  sock_filter ends[] = {
+      {0x30, 0, 0, 9},  // ldb [9]  flags
+      {0x45, 0, 1, DataReceiver::PACKET_FLAG_LAST | DataReceiver::PACKET_FLAG_ERROR},
+      {0x06, 0, 0, 64},  // accept the first bytes
+      {0x06, 0, 0, 0},   // drop
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof ends / sizeof ends[0]), ends};
   if (::setsockopt(socket, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
     m_ringRefusal = "The socket's filter could not be set";
     m_ring.Close();
     return;
   }
+  m_ends.Reset();
   m_useRing = true;
 }
 
@@ -219,6 +226,7 @@ uint32_t DataLinkUDP::Flush() {
   m_held.clear();
   m_heldBytes = 0;
   if (m_useRing) m_ring.Drain();
+  m_ends.Reset();
   while (m_link.BytesAvailable() > 0) {
     if (m_link.Receive(m_buffer[0], RECEIVE_BUFFER_SIZE, 10) <= 0) break;
   }
@@ -331,6 +339,10 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
   // A ring that failed (its interface gone) ends the receptions as a socket
   // that fails does.
   if (m_ringBroken) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, ENETDOWN);
+  if (m_endsQueued) {
+    m_endsQueued = false;
+    if (TakeEnds()) m_ends.EndsCame();
+  }
   uint32_t count = 0;
   const uint8_t* data = nullptr;
   uint32_t size = 0;
@@ -338,12 +350,28 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
   while (count < m_take) {
     if (!m_ring.Take(data, size)) {
       m_ringDrained = true;
+      m_ends.RingEmpty(m_ring.BlocksTaken());
       break;
     }
     m_batch[count].msg_len = Scatter(m_batch[count].msg_hdr, data, size);
     ++count;
   }
   return count;
+}
+
+bool DataLinkUDP::TakeEnds() {
+  const int socket = m_link.NativeSocket();
+  uint8_t copy[64];
+  bool any = false;
+  while (socket >= 0 && ::recv(socket, copy, sizeof copy, MSG_DONTWAIT) >= 0) any = true;
+  return any;
+}
+
+bool DataLinkUDP::WaitsForBlocks() {
+  if (m_ends.AwaitsBlock(m_ring.BlocksTaken())) return true;
+  for (uint32_t i = 0; i < m_receiver.GetActiveCount(); ++i)
+    if (m_receiver.GetState(i) == DataReceiver::STATE_WAIT_RESEND) return true;
+  return false;
 }
 
 void DataLinkUDP::HandleBatch(uint32_t count) {
@@ -396,12 +424,17 @@ void DataLinkUDP::OfferHeld() {
   }
 }
 
-void DataLinkUDP::WaitReadable(uint32_t wait) {
+void DataLinkUDP::WaitReadable(uint32_t wait, bool blocks) {
+  const int socket = m_link.NativeSocket();
   if (m_useRing) {
-    if (!m_ring.Wait(wait)) m_ringBroken = true;
+    // The ring's socket reports a failure (its interface gone) even when
+    // its blocks are not asked for.
+    pollfd p[2] = {{socket, POLLIN, 0}, {m_ring.NativeSocket(), static_cast<short>(blocks ? POLLIN : 0), 0}};
+    if (::poll(p, 2, static_cast<int>(blocks ? wait : std::min(wait, RING_WAIT))) <= 0) return;
+    if ((p[1].revents & (POLLERR | POLLNVAL | POLLHUP)) != 0) m_ringBroken = true;
+    if (p[0].revents != 0) m_endsQueued = true;
     return;
   }
-  const int socket = m_link.NativeSocket();
   if (socket < 0) return;
   pollfd p{socket, POLLIN, 0};
   ::poll(&p, 1, static_cast<int>(wait));
@@ -420,14 +453,16 @@ uint32_t DataLinkUDP::Run() {
         // Nothing waits on the socket: wait for it outside the gate, so that
         // callers adding or aborting receptions get in meanwhile.
         uint32_t wait;
+        bool blocks = false;
         {
           QvGateHold hold(m_gate);
           if (m_receiver.GetActiveCount() == 0) break;
           // A reception added meanwhile may take what is held at once.
           wait = m_heldHaveTaker ? 0 : std::min(m_receiver.GetNextDeadline(0), MAX_RECEIVE_WAIT);
+          if (m_useRing) blocks = WaitsForBlocks();
         }
         if (IsStopping()) return 0;
-        WaitReadable(wait);
+        WaitReadable(wait, blocks);
       }
       uint32_t count = 0;
       {
@@ -456,7 +491,7 @@ uint32_t DataLinkUDP::Run() {
       empty = count == 0;
       // The ring gathers by itself: the kernel hands over a block when it is
       // full or its retire time-out ran out. Once it is drained, the thread
-      // waits for the next block.
+      // waits for the end of an image or for the next block (WaitReadable).
       if (m_useRing) {
         empty = empty || m_ringDrained;
         continue;

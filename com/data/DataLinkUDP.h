@@ -11,6 +11,7 @@
 #include "BacklogWatch.h"
 #include "DataLink.h"
 #include "DataReceiver.h"
+#include "ImageEndWatch.h"
 #include "LinkUDP.h"
 #include "PacketRing.h"
 #include "QvGate.h"
@@ -28,9 +29,10 @@ class CmdLink;
 // keep arriving into the others; a fifth waits for one of them to complete.
 // Where the process may open one (CAP_NET_RAW), the datagrams are taken from
 // a packet ring filtered to this channel instead of the socket, which stays
-// bound (so the device gets no port-unreachable answers) and carries the
-// resend requests and control words; each datagram then takes the same road
-// through the receiver. The path is chosen at Connect.
+// bound (so the device gets no port-unreachable answers), carries the
+// resend requests and control words and tells the thread of each image's
+// end; each datagram then takes the same road through the receiver. The
+// path is chosen at Connect.
 // A datagram that no reception takes when it comes (none is armed for its
 // image yet, while the socket is read past it for packets asked for again)
 // is held for the receptions armed next, as the socket would have held it.
@@ -139,8 +141,24 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   uint32_t ReceiveBatch();
   // Hands the batch's datagrams to the receiver, under the gate.
   void HandleBatch(uint32_t count);
-  // Waits at most `wait` ms for a datagram (without the gate).
-  void WaitReadable(uint32_t wait);
+  // Waits at most `wait` ms for a datagram (without the gate). On the ring
+  // path it waits for the end of an image on the socket, and for the ring's
+  // blocks only when `blocks`.
+  void WaitReadable(uint32_t wait, bool blocks);
+  // On the ring path the socket queues a copy of each datagram that ends an
+  // image (its last packet or an error), so that the thread sleeps through
+  // the blocks of an image and wakes at its end; it waits for the ring's
+  // blocks only while that end may be in a block not handed over yet
+  // (ImageEndWatch) and while an image waits for resent packets. While it
+  // waits for an end only, it wakes after at most RING_WAIT all the same,
+  // so that the ring never fills behind a long image.
+  static constexpr uint32_t RING_WAIT = PacketRing::BLOCK_COUNT * PacketRing::RETIRE_MS / 4;
+  bool m_endsQueued = false;  // the socket was readable when the thread woke (its own)
+  ImageEndWatch m_ends;       // under the gate
+  // Takes the copies the socket queued; true when there were any.
+  bool TakeEnds();
+  // Whether the thread waits for the ring's blocks (under the gate).
+  bool WaitsForBlocks();
   // Keeps a datagram no reception took, while the held ones stay within the
   // socket buffer the system granted (under the gate).
   void Hold(const uint8_t* datagram, uint32_t size);

@@ -107,6 +107,7 @@ bool PacketRing::Open(uint32_t localAddress, uint32_t sourceAddress, uint16_t so
   block_ = 0;
   left_ = 0;
   reading_ = false;
+  taken_ = 0;
   dropped_ = 0;
   return true;
 }
@@ -141,6 +142,7 @@ bool PacketRing::Take(const uint8_t*& data, uint32_t& size) {
       left_ = block->hdr.bh1.num_pkts;
       next_ = reinterpret_cast<const uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
       reading_ = true;
+      ++taken_;
     }
     if (left_ == 0) {
       ReleaseCurrent();

@@ -16,24 +16,19 @@
 
 class PacketRing {
  public:
-  // A block is handed over when it is full: while images stream, the
-  // reading thread wakes once per block, not on a clock. A block of 1 MiB
-  // fills in about 8.4 ms at gigabit line rate (an image of 1 MiB a block);
-  // with blocks of 256 KiB and a 1 ms time-out the thread woke about a
-  // thousand times a second for blocks a quarter full, and waking and
-  // polling cost it as much as placing the datagrams did.
-  static constexpr uint32_t BLOCK_SIZE = 1u << 20;
-  // 16 MiB in all: a reading thread that was held up has about 130 ms of a
-  // stream at line rate before the kernel drops datagrams.
-  static constexpr uint32_t BLOCK_COUNT = 16;
+  // A block is handed over when it is full or when the kernel's retire
+  // time-out ends it; the reading thread chooses when it wants to hear of
+  // either (DataLinkUDP waits for an image's end, not for every block). The
+  // time-out is short, so that the block that holds the end of an image
+  // with nothing behind it (a single image, a slow stream) comes at once;
+  // at gigabit line rate a block fills in about that time too.
+  static constexpr uint32_t BLOCK_SIZE = 1u << 17;
+  static constexpr uint32_t RETIRE_MS = 1;
+  // A block ends after at most the time-out, however little it holds: 16 MiB
+  // in 128 blocks let a reading thread that was held up fall behind by
+  // about 128 ms of any stream before the kernel drops datagrams.
+  static constexpr uint32_t BLOCK_COUNT = 128;
   static constexpr uint32_t FRAME_SIZE = 2048;
-  // The block that holds the end of an image is handed over by the first
-  // datagram of a later image that no longer fits, or, when no image follows
-  // soon (a slow stream, a single image), by the retire time-out. It is
-  // just below a full block's fill time at line rate, so that blocks of a
-  // stream at that rate are mostly handed over full and an image that is
-  // the last for a while waits at most that long.
-  static constexpr uint32_t RETIRE_MS = 8;
   PacketRing() = default;
   ~PacketRing();
   PacketRing(const PacketRing&) = delete;
@@ -59,6 +54,11 @@ class PacketRing {
   bool Wait(uint32_t ms);
   // Drops every datagram that waits.
   void Drain();
+  // How many blocks Take has begun to read since the ring was opened. The
+  // kernel hands blocks over in the order it fills them: a datagram that
+  // came before Take last found none waiting is in a block begun by then or
+  // in the next one.
+  uint64_t BlocksTaken() const { return taken_; }
   // Datagrams of the channel the kernel dropped since the ring was opened,
   // because no block was free for them (the reading thread fell behind).
   uint64_t Dropped();
@@ -77,5 +77,6 @@ class PacketRing {
   uint32_t left_ = 0;              // datagrams of it not read yet
   const uint8_t* next_ = nullptr;  // the next frame header in it
   bool reading_ = false;
+  uint64_t taken_ = 0;
   uint64_t dropped_ = 0;           // the kernel's counts, which it clears on reading
 };

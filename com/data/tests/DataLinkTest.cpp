@@ -28,6 +28,7 @@
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
 #include "BacklogWatch.h"
+#include "ImageEndWatch.h"
 #include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
@@ -549,6 +550,45 @@ TEST(BacklogWatch, TimeoutsWaitUntilWhatWaitedHasBeenReadOrAQueueFullHasPassed) 
   watch.SetCapacity(100);
   for (size_t i = 0; i < std::size(steps); ++i)
     EXPECT_EQ(watch.MayJudge(steps[i].full, steps[i].bytes), steps[i].judged) << i;
+}
+
+TEST(ImageEndWatch, AnEndIsAwaitedUntilABlockHandedOverAfterTheRingWasReadEmpty) {
+  // Steps in order: what happened (copies of ends came, the ring was read
+  // empty, a reset, or only a look), the blocks the ring had handed over by
+  // then, and whether the thread then waits for blocks.
+  enum Event { LOOK, ENDS, EMPTY, RESET };
+  struct Step {
+    Event event;
+    uint64_t taken;
+    bool awaits;
+  };
+  const Step steps[] = {
+      {LOOK, 0, false},   // no end came: the blocks of an image are slept through
+      {EMPTY, 2, false},  // the ring read empty with no end waiting: still none
+      {ENDS, 2, true},    // an end came: it may be in a block not read yet
+      {LOOK, 3, true},    // a block, but the ring was not read empty since the end came
+      {EMPTY, 3, true},   // read empty: the end is in the open block
+      {LOOK, 3, true},
+      {LOOK, 4, false},   // the next block brought it
+      {ENDS, 4, true},    // two ends, the second before the ring was read empty again
+      {EMPTY, 5, true},
+      {ENDS, 5, true},
+      {LOOK, 6, true},    // the block after the first emptying is not enough
+      {EMPTY, 6, true},
+      {LOOK, 7, false},
+      {ENDS, 7, true},    // a reset (the ring drained or opened anew) forgets an end
+      {RESET, 0, false},
+      {EMPTY, 0, false},
+      {LOOK, 0, false},
+  };
+  ImageEndWatch watch;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    if (step.event == ENDS) watch.EndsCame();
+    if (step.event == EMPTY) watch.RingEmpty(step.taken);
+    if (step.event == RESET) watch.Reset();
+    EXPECT_EQ(watch.AwaitsBlock(step.taken), step.awaits) << i;
+  }
 }
 
 TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {

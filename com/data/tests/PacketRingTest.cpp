@@ -128,7 +128,11 @@ std::vector<uint8_t> Numbered(int number) {
 // A slow stream: each image (a few datagrams, far less than a block) is sent
 // only once the ring has handed over the one before, so nothing behind an
 // image's end pushes its block out: the ring must hand over the block that
-// holds it by itself. Every image comes whole before the next one starts.
+// holds it by itself (its retire time-out). Every image comes whole before
+// the next one starts. Once the link's socket has received an image (so
+// the ring has seen it too) and the ring has then been read empty, the
+// image is in the block it was reading or the next one: a reader that
+// learnt of an image's end from the socket waits for one block.
 TEST(PacketRing, ASlowStreamsBlockIsHandedOverBeforeTheNextImageStarts) {
   if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
   const int link = Bound("127.0.0.1", 0);
@@ -140,8 +144,19 @@ TEST(PacketRing, ASlowStreamsBlockIsHandedOverBeforeTheNextImageStarts) {
   int whole = 0;
   for (int image = 0; image < kImages; ++image) {
     for (int i = 0; i < kPerImage; ++i) SendTo(device, PortOf(link), Numbered(image * kPerImage + i));
-    const int got = TakeNumbered(ring, image * kPerImage, kPerImage);
+    uint8_t received[2048];
+    for (int i = 0; i < kPerImage; ++i) ASSERT_EQ(::recv(link, received, sizeof received, 0), 1440);
+    int got = 0;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    while (ring.Take(data, size)) {
+      EXPECT_EQ(data[0] | data[1] << 8, image * kPerImage + got);
+      ++got;
+    }
+    const uint64_t begun = ring.BlocksTaken();
+    got += TakeNumbered(ring, image * kPerImage + got, kPerImage - got);
     ASSERT_EQ(got, kPerImage) << "image " << image << " was not handed over before the next one was sent";
+    EXPECT_LE(ring.BlocksTaken(), begun + 1) << "image " << image << " came in a block after the next one";
     ++whole;
   }
   EXPECT_EQ(whole, kImages);

@@ -76,7 +76,7 @@ int32_t frmMain::ControlProperty(const std::string& name, int16_t index, Control
     case ControlProp::Height:
       return c.height;
     case ControlProp::Value:
-      return c.kind == MainWindowModel::Kind::CheckBox ? (c.checked ? 1 : 0) : c.value;
+      return c.value;
   }
   return 0;
 }
@@ -112,7 +112,7 @@ void frmMain::SetControlProperty(const std::string& name, int16_t index, Control
       break;
     case ControlProp::Value:
       if (c.kind == MainWindowModel::Kind::CheckBox) {
-        c.checked = value != 0;
+        c.value = value != 0 ? 1 : 0;
       } else {
         c.value = std::clamp(value, std::min(c.min, c.max), std::max(c.min, c.max));
       }

@@ -8,7 +8,9 @@ InfoForm::InfoForm() {
   for (const char* name : {"imgLogo", "lblProductName", "lblDescription", "lblVersion", "LBLiNFO", "lblCountDown",
                            "lblWarning", "lblErrorMsg"}) {
     m_order.push_back(name);
-    m_controls[name].name = name;
+    Control& c = m_controls[name];
+    c.name = name;
+    c.kind = c.name == "imgLogo" ? SetupControls::Kind::Image : SetupControls::Kind::Label;
   }
   (*this)("lblErrorMsg").visible = false;  // it only carries the deferred message in its Tag
 }

@@ -4,18 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "SetupControls.h"
+
 // The information window frmInfo without widgets: its logo and labels by
 // name with the caption, Tag, picture and visibility the program gives
 // them. frmInfo writes it and its view shows it. User-interface thread only.
 class InfoForm {
  public:
-  struct Control {
-    std::string name;
-    std::string caption;
-    std::string tag;
-    std::string picture;  // imgLogo: "icon" once it carries the window icon
-    bool visible = true;
-  };
+  // A control as the forms' control model keeps it; imgLogo's picture is
+  // "icon" once it carries the window icon.
+  using Control = SetupControls::Control;
 
   // The language texts of the three fixed labels.
   static constexpr int TEXT_DESCRIPTION = 149;

@@ -209,15 +209,18 @@ MainWindowModel::MainWindowModel() {
   width = 12120, height = 10155, scaleWidth = 12000, scaleHeight = 9000;
 }
 
-std::string MainWindowModel::Element(const std::string& name, int index) {
-  return name + "(" + std::to_string(index) + ")";
-}
+std::string MainWindowModel::Element(const std::string& name, int index) { return SetupControls::Key(name, index); }
 
 void MainWindowModel::Add(const std::string& name, Kind kind, const std::string& parent) {
   Control c;
-  c.name = name;
+  // "name(i)": element i of the array name.
+  const size_t open = name.find('(');
+  c.name = name.substr(0, open);
+  c.index = open == std::string::npos ? -1 : std::stoi(name.substr(open + 1));
   c.kind = kind;
   c.parent = parent;
+  // The window's bars and progress bar before the design gives them theirs.
+  c.max = 100, c.largeChange = 10;
   if (m_controls.emplace(name, c).second) m_order.push_back(name);
 }
 

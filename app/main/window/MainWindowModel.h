@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ControlKind.h"
+#include "SetupControls.h"
 
 // The main window frmMain without widgets: one entry per named control
 // (arrays as "name(i)") with the properties the window's procedures set,
@@ -21,23 +21,10 @@ class MainWindowModel {
   static constexpr uint32_t COLOR_BUTTON_FACE = 0x8000000F;
   static constexpr uint32_t COLOR_BUTTON_TEXT = 0x80000012;
 
-  struct Control {
-    std::string name;    // "lblMIF(1)" for element 1 of lblMIF
-    std::string parent;  // the menu a menu item sits in, the picture box a control sits on
-    Kind kind = Kind::Control;
-    bool enabled = true;
-    bool visible = true;
-    bool checked = false;
-    std::string caption;
-    std::string toolTip;
-    std::string picture;  // the holder whose picture an image shows
-    uint32_t foreColor = COLOR_BUTTON_TEXT;
-    uint32_t backColor = COLOR_BUTTON_FACE;
-    int32_t value = 0, min = 0, max = 100, smallChange = 1, largeChange = 10;
-    int32_t selStart = 0, selLength = 0;  // a slider's selection (shown while selLength > 0)
-    int32_t left = 0, top = 0, width = 0, height = 0;  // twips
-    int32_t interval = 0;                              // timers, ms
-  };
+  // A control as the forms' control model keeps it: an array element is
+  // its name with its index ("lblMIF", 1 for "lblMIF(1)"); a menu item's
+  // check mark is `checked`, the check box's state its value (0/1).
+  using Control = SetupControls::Control;
 
   MainWindowModel();
 

@@ -155,7 +155,7 @@ QPixmap DrawSliderPicture(const std::string& name, bool green = false) {
 
 QString CaptionOf(const MainWindowModel::Control& c) {
   if (!c.caption.empty()) return QString::fromStdString(c.caption);
-  if (c.kind == Kind::Menu || c.kind == Kind::MenuItem) return QString::fromStdString(c.name.substr(3));
+  if (c.kind == Kind::Menu || c.kind == Kind::MenuItem) return QString::fromStdString(SetupControls::Key(c.name, c.index).substr(3));
   return {};
 }
 
@@ -230,7 +230,7 @@ void MainWindowView::BuildControls() {
       case Kind::CheckBox:
         w = new QCheckBox(parent);
         connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, name](bool checked) {
-          m_form.Model()(name).checked = checked;
+          m_form.Model()(name).value = checked ? 1 : 0;
           OnAction(name);
         });
         break;
@@ -353,7 +353,7 @@ void MainWindowView::Sync() {
       }
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
       box->setText(QString::fromStdString(c.caption));
-      box->setChecked(c.checked);
+      box->setChecked(c.value != 0);
     } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
       slider->SetMin(c.min);
       slider->SetMax(c.max);

@@ -87,6 +87,10 @@ class SetupControls {
   const Control& operator()(const std::string& name, int index = -1) const;
   const std::vector<std::string>& Keys() const { return m_order; }
   const Control& ByKey(const std::string& key) const { return m_controls.at(key); }
+  // The control of that key for code that writes its fields itself (a form
+  // whose window shows every property at each showing): every property is
+  // marked. A missing one is a fault of the code (std::out_of_range).
+  Control& Mutable(const std::string& key);
 
   // Handlers: Click (check boxes, options, buttons) and Change (text boxes,
   // sliders) run when the value or text changes, from code or the user.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,15 @@ class InfoForm {
   InfoForm();
 
   // The control of that name; a missing one is a fault of the caller and
-  // throws std::out_of_range.
-  Control& operator()(const std::string& name);
-  const Control& operator()(const std::string& name) const;
-  const std::vector<std::string>& Names() const { return m_order; }
+  // throws std::out_of_range. frmInfo writes its fields; the view shows
+  // them all at each Sync.
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
+  const Control& operator()(const std::string& name) const { return m_controls(name); }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
 
   // The fixed labels from the language texts of the current language.
   void TakeTexts();
 
  private:
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  SetupControls m_controls;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,16 +27,18 @@ class MainWindowModel {
 
   MainWindowModel();
 
-  // The control of that name (and element); a missing one is a fault of
-  // the caller and throws std::out_of_range.
-  Control& operator()(const std::string& name);
-  const Control& operator()(const std::string& name) const;
-  Control& operator()(const std::string& name, int index);
-  bool Has(const std::string& name) const { return m_controls.count(name) != 0; }
+  // The control of that name ("name(i)" for an element, as Element gives
+  // it); a missing one is a fault of the caller and throws
+  // std::out_of_range. The procedures write its fields; the view shows them
+  // all at each Sync.
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
+  const Control& operator()(const std::string& name) const { return m_controls(name); }
+  Control& operator()(const std::string& name, int index) { return m_controls.Mutable(Element(name, index)); }
+  bool Has(const std::string& name) const { return m_controls.Has(name); }
   // Every control, in the order of the inventory.
-  const std::vector<std::string>& Names() const { return m_order; }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
   // The names of the elements of a control array, "name(0)" ...
-  static std::string Element(const std::string& name, int index);
+  static std::string Element(const std::string& name, int index) { return SetupControls::Key(name, index); }
 
   // Window measures in twips and the window state (0 normal, 1 minimized,
   // 2 maximized).
@@ -97,9 +98,11 @@ class MainWindowModel {
   bool gbolTriggerFormHidden = false;
 
  private:
-  void Add(const std::string& name, Kind kind, const std::string& parent = {});
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  // A control of that name ("name(i)" for an element) and, for a placed
+  // one, its design position.
+  void Add(const std::string& name, Kind kind, const std::string& parent = {}, int32_t left = 0, int32_t top = 0,
+           int32_t width = 0, int32_t height = 0);
+  SetupControls m_controls;
 };
 
 // The toolbar's buttons and their pictures.

@@ -28,16 +28,15 @@ const SetupControls::Control& SetupControls::operator()(const std::string& name,
   return it->second;
 }
 
+SetupControls::Control& SetupControls::Mutable(const std::string& key) {
+  Control& c = At(key, -1);
+  c.dirty = P_ALL;
+  return c;
+}
+
 SetupControls::Control& SetupControls::At(const std::string& name, int index) {
   auto it = m_controls.find(Key(name, index));
   if (it == m_controls.end()) throw std::out_of_range("no control " + Key(name, index));
-  return it->second;
-}
-
-SetupControls::Control& SetupControls::Mutable(const std::string& key) {
-  auto it = m_controls.find(key);
-  if (it == m_controls.end()) throw std::out_of_range("no control " + key);
-  it->second.dirty = P_ALL;
   return it->second;
 }
 

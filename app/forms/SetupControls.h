@@ -63,6 +63,7 @@ class SetupControls {
     // selStart is -1 again); a slider's selection, shown while selLength > 0.
     int32_t selStart = -1, selLength = 0;
     int32_t interval = 0;  // a timer's, ms
+    bool checked = false;  // a menu item's check mark (a check box's is its value)
     uint32_t dirty = P_ALL & ~P_TOOLTIP;
     int32_t Bottom() const { return top + height; }
   };

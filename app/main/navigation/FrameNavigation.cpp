@@ -115,13 +115,13 @@ void FrameNavigation::cmdSequnce_Click(int16_t index) {
 void FrameNavigation::chkAllRings_Click() {
   if (m_settingAllRings) return;
   int32_t value = 0, value2 = 0;
-  const bool all = m_form.Model()("chkAllRings").checked;
+  const bool all = m_form.Model()("chkAllRings").value != 0;
   Trigger().HandleSequenceBar(all ? kSequenceBarAll : kSequenceBarEach, value, value2);
 }
 
 void FrameNavigation::chkAllRingsSet(int16_t value) {
   m_settingAllRings = true;
-  m_form.Model()("chkAllRings").checked = value != 0;
+  m_form.Model()("chkAllRings").value = value != 0 ? 1 : 0;
   m_form.Sync();
   m_settingAllRings = false;
 }

@@ -11,14 +11,6 @@
 #include "window/MainWindowView.h"
 #include "window/frmMain.h"
 
-namespace {
-
-std::string ControlName(const std::string& name, int16_t index) {
-  return index < 0 ? name : MainWindowModel::Element(name, index);
-}
-
-}  // namespace
-
 IPictureView& frmMain::Pictor1() { return m_pictor != nullptr ? *m_pictor : Picture(); }
 
 void frmMain::AttachPictor(QObject* control) {
@@ -57,7 +49,7 @@ void frmMain::SetFrameSliderSelection(int32_t selStart, int32_t selLength) {
 }
 
 int32_t frmMain::ControlProperty(const std::string& name, int16_t index, ControlProp property) const {
-  const std::string control = ControlName(name, index);
+  const std::string control = SetupControls::Key(name, index);
   if (!m_model.Has(control)) return MainWindow::ControlProperty(name, index, property);
   const auto& c = m_model(control);
   switch (property) {
@@ -76,13 +68,13 @@ int32_t frmMain::ControlProperty(const std::string& name, int16_t index, Control
     case ControlProp::Height:
       return c.height;
     case ControlProp::Value:
-      return c.kind == MainWindowModel::Kind::CheckBox ? (c.checked ? 1 : 0) : c.value;
+      return c.value;
   }
   return 0;
 }
 
 void frmMain::SetControlProperty(const std::string& name, int16_t index, ControlProp property, int32_t value) {
-  const std::string control = ControlName(name, index);
+  const std::string control = SetupControls::Key(name, index);
   if (!m_model.Has(control)) {
     MainWindow::SetControlProperty(name, index, property, value);
     return;
@@ -112,7 +104,7 @@ void frmMain::SetControlProperty(const std::string& name, int16_t index, Control
       break;
     case ControlProp::Value:
       if (c.kind == MainWindowModel::Kind::CheckBox) {
-        c.checked = value != 0;
+        c.value = value != 0 ? 1 : 0;
       } else {
         c.value = std::clamp(value, std::min(c.min, c.max), std::max(c.min, c.max));
       }

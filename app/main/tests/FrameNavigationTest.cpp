@@ -255,14 +255,14 @@ TEST_F(FrameNavigationTest, RightClicksOnTheSliderMarkTheCutRange) {
 
 TEST_F(FrameNavigationTest, SequenceButtonsAndTheAllSequencesBox) {
   nav().cmdSequnce_Click(3);
-  form.Model()("chkAllRings").checked = true;
+  form.Model()("chkAllRings").value = 1;
   nav().chkAllRings_Click();
-  form.Model()("chkAllRings").checked = false;
+  form.Model()("chkAllRings").value = 0;
   nav().chkAllRings_Click();
   EXPECT_EQ(trigger.calls, (std::vector<std::string>{"2,3,0", "4,0,0", "5,0,0"}));
   // Set from code: checked, and its click does not act.
   form.chkAllRingsSet(1);
-  EXPECT_TRUE(form.Model()("chkAllRings").checked);
+  EXPECT_EQ(form.Model()("chkAllRings").value, 1);
   EXPECT_EQ(form.ControlProperty("chkAllRings", -1, MainWindow::ControlProp::Value), 1);
   EXPECT_EQ(trigger.calls.size(), 3u);
 }

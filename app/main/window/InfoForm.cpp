@@ -1,28 +1,14 @@
 #include "window/InfoForm.h"
 
-#include <stdexcept>
-
 #include "AppState.h"
 
 InfoForm::InfoForm() {
   for (const char* name : {"imgLogo", "lblProductName", "lblDescription", "lblVersion", "LBLiNFO", "lblCountDown",
                            "lblWarning", "lblErrorMsg"}) {
-    m_order.push_back(name);
-    m_controls[name].name = name;
+    const std::string key = name;
+    m_controls.Add(key, -1, key == "imgLogo" ? SetupControls::Kind::Image : SetupControls::Kind::Label, {}, 0, 0, 0, 0);
   }
   (*this)("lblErrorMsg").visible = false;  // it only carries the deferred message in its Tag
-}
-
-InfoForm::Control& InfoForm::operator()(const std::string& name) {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("frmInfo has no control " + name);
-  return it->second;
-}
-
-const InfoForm::Control& InfoForm::operator()(const std::string& name) const {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("frmInfo has no control " + name);
-  return it->second;
 }
 
 void InfoForm::TakeTexts() {

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
+
+#include "SetupControls.h"
 
 // The information window frmInfo without widgets: its logo and labels by
 // name with the caption, Tag, picture and visibility the program gives
 // them. frmInfo writes it and its view shows it. User-interface thread only.
 class InfoForm {
  public:
-  struct Control {
-    std::string name;
-    std::string caption;
-    std::string tag;
-    std::string picture;  // imgLogo: "icon" once it carries the window icon
-    bool visible = true;
-  };
+  // A control as the forms' control model keeps it; imgLogo's picture is
+  // "icon" once it carries the window icon.
+  using Control = SetupControls::Control;
 
   // The language texts of the three fixed labels.
   static constexpr int TEXT_DESCRIPTION = 149;
@@ -25,15 +22,15 @@ class InfoForm {
   InfoForm();
 
   // The control of that name; a missing one is a fault of the caller and
-  // throws std::out_of_range.
-  Control& operator()(const std::string& name);
-  const Control& operator()(const std::string& name) const;
-  const std::vector<std::string>& Names() const { return m_order; }
+  // throws std::out_of_range. frmInfo writes its fields; the view shows
+  // them all at each Sync.
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
+  const Control& operator()(const std::string& name) const { return m_controls(name); }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
 
   // The fixed labels from the language texts of the current language.
   void TakeTexts();
 
  private:
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  SetupControls m_controls;
 };

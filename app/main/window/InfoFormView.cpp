@@ -5,11 +5,11 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "ControlWidgetTree.h"
+
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
-int Px(int32_t twips) { return twips / kTwipsPerPixel; }
+using qv::ui::ControlWidgetTree;
 
 struct Placed {
   const char* name;
@@ -29,11 +29,11 @@ constexpr int32_t kWidth = 6000, kHeight = 3240;
 
 InfoFormView::InfoFormView(const InfoForm& model) : m_model(model) {
   setWindowFlag(Qt::Window);
-  setFixedSize(Px(kWidth), Px(kHeight));
+  setFixedSize(ControlWidgetTree::Pixels(0, 0, kWidth, kHeight).size());
   for (const Placed& p : kLayout) {
     auto* label = new QLabel(this);
     label->setObjectName(p.name);
-    label->setGeometry(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
+    label->setGeometry(ControlWidgetTree::Pixels(p.left, p.top, p.width, p.height));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labels[p.name] = label;

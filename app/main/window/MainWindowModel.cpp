@@ -1,6 +1,5 @@
 #include "window/MainWindowModel.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "servicemenu/ServiceMenu.h"
@@ -157,11 +156,7 @@ MainWindowModel::MainWindowModel() {
     for (const char* item : menu.items) Add(item, Kind::MenuItem, menu.name);
   }
   for (int i = 0; i <= 18; ++i) Add(Element("mnuTestIt", i), Kind::MenuItem, "mnuTest");
-  for (const Placed& p : Layout()) {
-    Add(p.name, p.kind, p.parent);
-    Control& c = (*this)(p.name);
-    c.left = p.left, c.top = p.top, c.width = p.width, c.height = p.height;
-  }
+  for (const Placed& p : Layout()) Add(p.name, p.kind, p.parent, p.left, p.top, p.width, p.height);
   for (const char* holder : kHolders) {
     Add(holder, Kind::PictureHolder);
     (*this)(holder).visible = false;
@@ -209,30 +204,13 @@ MainWindowModel::MainWindowModel() {
   width = 12120, height = 10155, scaleWidth = 12000, scaleHeight = 9000;
 }
 
-std::string MainWindowModel::Element(const std::string& name, int index) {
-  return name + "(" + std::to_string(index) + ")";
-}
-
-void MainWindowModel::Add(const std::string& name, Kind kind, const std::string& parent) {
-  Control c;
-  c.name = name;
-  c.kind = kind;
-  c.parent = parent;
-  if (m_controls.emplace(name, c).second) m_order.push_back(name);
-}
-
-MainWindowModel::Control& MainWindowModel::operator()(const std::string& name) {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("frmMain has no control " + name);
-  return it->second;
-}
-
-const MainWindowModel::Control& MainWindowModel::operator()(const std::string& name) const {
-  auto it = m_controls.find(name);
-  if (it == m_controls.end()) throw std::out_of_range("frmMain has no control " + name);
-  return it->second;
-}
-
-MainWindowModel::Control& MainWindowModel::operator()(const std::string& name, int index) {
-  return (*this)(Element(name, index));
+void MainWindowModel::Add(const std::string& name, Kind kind, const std::string& parent, int32_t left, int32_t top,
+                          int32_t width, int32_t height) {
+  // "name(i)": element i of the array name.
+  const size_t open = name.find('(');
+  const int index = open == std::string::npos ? -1 : std::stoi(name.substr(open + 1));
+  m_controls.Add(name.substr(0, open), index, kind, parent, left, top, width, height);
+  // The window's bars and progress bar before the design gives them theirs.
+  Control& c = (*this)(name);
+  c.max = 100, c.largeChange = 10;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "ControlKind.h"
+#include "SetupControls.h"
 
 // The main window frmMain without widgets: one entry per named control
 // (arrays as "name(i)") with the properties the window's procedures set,
@@ -21,36 +20,25 @@ class MainWindowModel {
   static constexpr uint32_t COLOR_BUTTON_FACE = 0x8000000F;
   static constexpr uint32_t COLOR_BUTTON_TEXT = 0x80000012;
 
-  struct Control {
-    std::string name;    // "lblMIF(1)" for element 1 of lblMIF
-    std::string parent;  // the menu a menu item sits in, the picture box a control sits on
-    Kind kind = Kind::Control;
-    bool enabled = true;
-    bool visible = true;
-    bool checked = false;
-    std::string caption;
-    std::string toolTip;
-    std::string picture;  // the holder whose picture an image shows
-    uint32_t foreColor = COLOR_BUTTON_TEXT;
-    uint32_t backColor = COLOR_BUTTON_FACE;
-    int32_t value = 0, min = 0, max = 100, smallChange = 1, largeChange = 10;
-    int32_t selStart = 0, selLength = 0;  // a slider's selection (shown while selLength > 0)
-    int32_t left = 0, top = 0, width = 0, height = 0;  // twips
-    int32_t interval = 0;                              // timers, ms
-  };
+  // A control as the forms' control model keeps it: an array element is
+  // its name with its index ("lblMIF", 1 for "lblMIF(1)"); a menu item's
+  // check mark is `checked`, the check box's state its value (0/1).
+  using Control = SetupControls::Control;
 
   MainWindowModel();
 
-  // The control of that name (and element); a missing one is a fault of
-  // the caller and throws std::out_of_range.
-  Control& operator()(const std::string& name);
-  const Control& operator()(const std::string& name) const;
-  Control& operator()(const std::string& name, int index);
-  bool Has(const std::string& name) const { return m_controls.count(name) != 0; }
+  // The control of that name ("name(i)" for an element, as Element gives
+  // it); a missing one is a fault of the caller and throws
+  // std::out_of_range. The procedures write its fields; the view shows them
+  // all at each Sync.
+  Control& operator()(const std::string& name) { return m_controls.Mutable(name); }
+  const Control& operator()(const std::string& name) const { return m_controls(name); }
+  Control& operator()(const std::string& name, int index) { return m_controls.Mutable(Element(name, index)); }
+  bool Has(const std::string& name) const { return m_controls.Has(name); }
   // Every control, in the order of the inventory.
-  const std::vector<std::string>& Names() const { return m_order; }
+  const std::vector<std::string>& Names() const { return m_controls.Keys(); }
   // The names of the elements of a control array, "name(0)" ...
-  static std::string Element(const std::string& name, int index);
+  static std::string Element(const std::string& name, int index) { return SetupControls::Key(name, index); }
 
   // Window measures in twips and the window state (0 normal, 1 minimized,
   // 2 maximized).
@@ -110,9 +98,11 @@ class MainWindowModel {
   bool gbolTriggerFormHidden = false;
 
  private:
-  void Add(const std::string& name, Kind kind, const std::string& parent = {});
-  std::map<std::string, Control> m_controls;
-  std::vector<std::string> m_order;
+  // A control of that name ("name(i)" for an element) and, for a placed
+  // one, its design position.
+  void Add(const std::string& name, Kind kind, const std::string& parent = {}, int32_t left = 0, int32_t top = 0,
+           int32_t width = 0, int32_t height = 0);
+  SetupControls m_controls;
 };
 
 // The toolbar's buttons and their pictures.

@@ -28,6 +28,7 @@
 #include "AppState.h"
 #include "CommonSlider.h"
 #include "ComponentFactory.h"
+#include "ControlWidgetTree.h"
 #include "log/LogEntry.h"
 #include "VirtualKeys.h"
 #include "menus/KeyMap.h"
@@ -41,16 +42,14 @@
 namespace {
 
 using Kind = MainWindowModel::Kind;
+using qv::ui::ControlWidgetTree;
 
 int Px(int32_t twips) { return twips / MainWindowView::TWIPS_PER_PIXEL; }
 
 // A colour value 0x00BBGGRR, or a system colour (0x800000nn) of the palette.
 QColor ColorOf(uint32_t value, const QPalette& palette) {
-  if ((value & 0x80000000u) != 0) {
-    return (value & 0xFF) == 0x0F ? palette.color(QPalette::Button) : palette.color(QPalette::ButtonText);
-  }
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
+  if (!ControlWidgetTree::SystemColour(value)) return ControlWidgetTree::Colour(value);
+  return (value & 0xFF) == 0x0F ? palette.color(QPalette::Button) : palette.color(QPalette::ButtonText);
 }
 
 // The style's media picture of a toolbar button; none for the pictures
@@ -155,7 +154,7 @@ QPixmap DrawSliderPicture(const std::string& name, bool green = false) {
 
 QString CaptionOf(const MainWindowModel::Control& c) {
   if (!c.caption.empty()) return QString::fromStdString(c.caption);
-  if (c.kind == Kind::Menu || c.kind == Kind::MenuItem) return QString::fromStdString(c.name.substr(3));
+  if (c.kind == Kind::Menu || c.kind == Kind::MenuItem) return QString::fromStdString(SetupControls::Key(c.name, c.index).substr(3));
   return {};
 }
 
@@ -230,7 +229,7 @@ void MainWindowView::BuildControls() {
       case Kind::CheckBox:
         w = new QCheckBox(parent);
         connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, name](bool checked) {
-          m_form.Model()(name).checked = checked;
+          m_form.Model()(name).value = checked ? 1 : 0;
           OnAction(name);
         });
         break;
@@ -321,7 +320,7 @@ void MainWindowView::Sync() {
     QWidget* w = it->second;
     // The tool bar's panel is drawn across the window whatever its width.
     const int32_t width = name == "picToolBar" ? std::max(c.width, m.scaleWidth) : c.width;
-    w->setGeometry(Px(c.left), Px(c.top), Px(width), Px(c.height));
+    w->setGeometry(ControlWidgetTree::Pixels(c.left, c.top, width, c.height));
     w->setEnabled(c.enabled);
     if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
     if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -345,7 +344,7 @@ void MainWindowView::Sync() {
       } else {
         button->setText(QString::fromStdString(c.caption));
       }
-      if ((c.backColor & 0x80000000u) == 0) {
+      if (!ControlWidgetTree::SystemColour(c.backColor)) {
         QPalette palette = button->palette();
         palette.setColor(QPalette::Button, ColorOf(c.backColor, palette));
         button->setPalette(palette);
@@ -353,13 +352,9 @@ void MainWindowView::Sync() {
       }
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
       box->setText(QString::fromStdString(c.caption));
-      box->setChecked(c.checked);
+      box->setChecked(c.value != 0);
     } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
-      slider->SetMin(c.min);
-      slider->SetMax(c.max);
-      slider->SetSmallChange(c.smallChange);
-      slider->SetLargeChange(c.largeChange);
-      slider->SetValue(c.value);
+      ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
       slider->SetSelStart(c.selStart);
       slider->SetSelLength(c.selLength);
       slider->SetSelectRange(c.selLength > 0);

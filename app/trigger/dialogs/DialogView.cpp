@@ -155,10 +155,10 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
   QPointer<DialogView> self(this);
   switch (event->type()) {
     case QEvent::KeyPress: {
-      const QString text = static_cast<QKeyEvent*>(event)->text();
-      if (text.size() != 1) break;
-      int16_t ascii = static_cast<int16_t>(text.at(0).unicode());
-      if (ascii >= 128) break;
+      // Every typed character goes through the dialog's key handler, those
+      // beyond ASCII too, so that a box that takes only digits refuses them.
+      int16_t ascii = qv::ui::KeyAscii(*static_cast<QKeyEvent*>(event));
+      if (ascii == 0) break;
       Report([&] { m_events.KeyPress(element, ascii); });
       if (!self || ascii == 0) return true;
       break;

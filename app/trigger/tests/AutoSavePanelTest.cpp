@@ -359,6 +359,13 @@ TEST_F(AutoSavePanel, TheDialogWithAndWithoutThePanelOffscreen) {
   QTest::keyClicks(box, "7");
   QTest::keyClick(box, Qt::Key_Return);
   EXPECT_EQ(P().lngFramesAfter, 7);
+  // A letter beyond ASCII is no digit either: the box refuses it.
+  const QString typed = box->text();
+  for (const QString letter : {QString::fromUtf8("\u00e4"), QString::fromUtf8("\u00e9")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+    QApplication::sendEvent(box, &press);
+  }
+  EXPECT_EQ(box->text(), typed);
   EXPECT_EQ(Key("frames after trigger"), "7");
   EXPECT_EQ(qv::ui::testing::FindAs<QLabel>(window, "lblOptions", 4)->text(), QString::number(b + 7) + " ");
   EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_autosave").isEmpty());

@@ -1,6 +1,6 @@
-# The main window's reader of camera settings files.
-if(TARGET TachyraMain)
+# The camera control's reader of camera settings files.
+if(TARGET CamControl)
   qv_fuzz_target(camera_settings
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/CamSettingsFuzz.cpp
-    LIBS TachyraMain)
+    LIBS CamControl)
 endif()

@@ -36,16 +36,6 @@ uint64_t BatchClock() { return t_batchTime ? t_batchTime : Timeout::SystemTime()
 
 std::atomic<bool> g_ringAllowed{true};
 
-// A datagram laid out over the message's buffers as a receive would.
-uint32_t Scatter(msghdr& message, const uint8_t* data, uint32_t size) {
-  uint32_t copied = 0;
-  for (size_t i = 0; i < message.msg_iovlen && copied < size; ++i) {
-    const size_t part = std::min<size_t>(message.msg_iov[i].iov_len, size - copied);
-    std::memcpy(message.msg_iov[i].iov_base, data + copied, part);
-    copied += static_cast<uint32_t>(part);
-  }
-  return copied;
-}
 }  // namespace
 
 void DataLinkUDP::AllowRing(bool allowed) { g_ringAllowed = allowed; }
@@ -326,7 +316,6 @@ uint32_t DataLinkUDP::ReceiveBatch() {
   // the socket, which holds many images, for the reception armed next: read
   // now, they would be thrown away.
   m_take = std::clamp<uint32_t>(m_receiver.GetWantedPackets(), 1, RECEIVE_BATCH);
-  if (m_useRing) return ReceiveRingBatch();
   const int n = ::recvmmsg(socket, m_batch, m_take, MSG_DONTWAIT, nullptr);
   if (n > 0) return static_cast<uint32_t>(n);
   // A port-unreachable report from an earlier send is no datagram.
@@ -335,7 +324,7 @@ uint32_t DataLinkUDP::ReceiveBatch() {
   return 0;
 }
 
-uint32_t DataLinkUDP::ReceiveRingBatch() {
+uint32_t DataLinkUDP::ReceiveRingBatch(uint64_t& bytes) {
   // A ring that failed (its interface gone) ends the receptions as a socket
   // that fails does.
   if (m_ringBroken) throw QvErrorInfo("Socket error", QV_RESULT_UNEXPECTED_ERROR, kModule, __LINE__, ENETDOWN);
@@ -343,6 +332,10 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
     m_endsQueued = false;
     if (TakeEnds()) m_ends.EndsCame();
   }
+  // Each datagram is handed on where it lies in the ring (its payload is
+  // copied once, into its image), before the next one is taken: taking the
+  // next may give its block back to the kernel.
+  m_take = std::clamp<uint32_t>(m_receiver.GetWantedPackets(), 1, RING_BATCH);
   uint32_t count = 0;
   const uint8_t* data = nullptr;
   uint32_t size = 0;
@@ -353,7 +346,8 @@ uint32_t DataLinkUDP::ReceiveRingBatch() {
       m_ends.RingEmpty(m_ring.BlocksTaken());
       break;
     }
-    m_batch[count].msg_len = Scatter(m_batch[count].msg_hdr, data, size);
+    if (!m_receiver.HandlePacket(data, size)) Hold(data, size);
+    bytes += size;
     ++count;
   }
   return count;
@@ -474,13 +468,17 @@ uint32_t DataLinkUDP::Run() {
           t_batchTime = Timeout::SystemTime();
           // What was held came before anything still waiting to be read.
           if (m_heldHaveTaker) OfferHeld();
-          count = ReceiveBatch();
-          HandleBatch(count);
+          uint64_t bytes = 0;
+          if (m_useRing) {
+            count = ReceiveRingBatch(bytes);
+          } else {
+            count = ReceiveBatch();
+            HandleBatch(count);
+            for (uint32_t i = 0; i < count; ++i) bytes += m_batch[i].msg_len;
+          }
           // Resend requests after every receive attempt; time-outs once
           // what waited has been read (BacklogWatch).
-          uint64_t bytes = 0;
-          for (uint32_t i = 0; i < count; ++i) bytes += m_batch[i].msg_len;
-          if (m_backlog.MayJudge(count == RECEIVE_BATCH, bytes)) m_receiver.CheckTimeouts();
+          if (m_backlog.MayJudge(count == (m_useRing ? RING_BATCH : RECEIVE_BATCH), bytes)) m_receiver.CheckTimeouts();
           m_receiver.SendPendingRequests();
         } catch (...) {
           m_receiver.AbortAll();

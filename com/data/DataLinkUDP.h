@@ -133,8 +133,11 @@ class DataLinkUDP : public QvThread, public DataLink, public RequestManager, pub
   std::string m_ringRefusal;  // under the gate
   // Opens the ring for the connected socket (under the gate).
   void OpenRing();
-  // Takes up to m_take datagrams from the ring into the batch.
-  uint32_t ReceiveRingBatch();
+  // Takes the datagrams that wait in the ring, up to what the receptions
+  // want and RING_BATCH, and hands each to the receiver; adds their bytes
+  // to `bytes`.
+  static constexpr uint32_t RING_BATCH = 256;
+  uint32_t ReceiveRingBatch(uint64_t& bytes);
   // Receives what waits on the socket (up to a batch) without waiting; the
   // packets expected next go straight into the image being received.
   // Called under the gate.

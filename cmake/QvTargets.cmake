@@ -47,7 +47,7 @@ function(qv_shared_library name)
 endfunction()
 
 # qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds]
-#             [ENVIRONMENT VAR=value ...] [OWN_UNIT file.cpp ...])
+#             [COST cost] [ENVIRONMENT VAR=value ...] [OWN_UNIT file.cpp ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
 # labelled so that `ctest -L label` runs one library's tests.
 # UI: a test of windows; it runs through moc and takes the harness's main (a
@@ -55,12 +55,14 @@ endfunction()
 # The sources are compiled as one translation unit: they share most of their
 # headers, which are then read and instrumented once. OWN_UNIT names sources
 # (by file name) compiled on their own, whose file-local helpers share a name
-# with another source's.
+# with another source's. COST: a test that takes long is started early (ctest
+# starts tests of a higher cost first), so that it does not run alone at the
+# end of a run.
 function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;OWN_UNIT" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT;OWN_UNIT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   foreach(source IN LISTS ARG_SOURCES)
@@ -81,8 +83,11 @@ function(qv_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}"
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST} ENVIRONMENT "${ARG_ENVIRONMENT}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

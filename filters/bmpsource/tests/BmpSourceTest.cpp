@@ -397,12 +397,14 @@ TEST(PipeFrame, LinesAreFlippedIntoThePaddedStride) {
 }
 
 // The outside tools: a plain process with the build's plug-in folder (and
-// the sanitizer runtimes the plug-in of a checking build needs).
+// the sanitizer runtimes the plug-in of a checking build needs). A tool that
+// has not ended after a minute is ended, so that a hang fails its test with
+// what the tool printed up to then.
 class BmpSourceTools : public BmpSource {
  protected:
   std::string Env() const {
     const std::string folder = fs::path(BMPSOURCE_PLUGIN).parent_path().string();
-    std::string env = "env XDG_RUNTIME_DIR='" + m_root.string() + "' GST_PLUGIN_PATH='" + folder +
+    std::string env = "timeout -k 10 60 env XDG_RUNTIME_DIR='" + m_root.string() + "' GST_PLUGIN_PATH='" + folder +
                       "' GST_REGISTRY_FORK=no GST_REGISTRY='" + (m_root / "registry.bin").string() +
                       "' ASAN_OPTIONS=detect_leaks=0 ";
     if (std::string(BMPSOURCE_PRELOAD) != "") env += "LD_PRELOAD='" BMPSOURCE_PRELOAD "' ";

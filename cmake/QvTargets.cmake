@@ -1,5 +1,24 @@
 # Helpers shared by every folder.
 
+# qv_own_units(file ...): sources of this folder's libraries compiled on
+# their own in a batched build (QV_UNITY): their file-local names (a module
+# name for error reports, a helper, a type) are also those of another source
+# of the same library, or they define macros, open a namespace for the rest of
+# the file or include system headers that clash with another's.
+function(qv_own_units)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# qv_optimise(file ...): the loops of these sources are written for the
+# compiler to vectorise; they get its full loop optimisation whatever the
+# build type. Not in the checking builds (sanitizers, fuzzing), which optimise
+# lightly everywhere: there the full optimisation only costs compile time.
+function(qv_optimise)
+  if(NOT (QV_SANITIZE OR QV_FUZZ OR QV_TSAN))
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-O3")
+  endif()
+endfunction()
+
 # qv_shared_library(NAME [QT] SOURCES ... | OBJECTS library ...
 #                   [INCLUDES dir ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library that exports only what is marked QV_EXPORT. Its objects are

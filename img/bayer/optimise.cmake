@@ -1,7 +1,5 @@
-# The demosaicing loops are written to be vectorised by the compiler; give
-# them its full loop optimisation whatever the build type.
-set_source_files_properties(
+# The demosaicing loops are written to be vectorised by the compiler.
+qv_optimise(
   ${CMAKE_CURRENT_LIST_DIR}/QvBayerInterpolator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BayerReplication.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BayerInteriorRows.cpp
-  PROPERTIES COMPILE_OPTIONS "-O3")
+  ${CMAKE_CURRENT_LIST_DIR}/BayerInteriorRows.cpp)

@@ -124,6 +124,13 @@ double ProcessCpu() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// Context switches of all the process's threads, either kind.
+uint64_t ProcessSwitches() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<uint64_t>(u.ru_nvcsw + u.ru_nivcsw);
+}
+
 int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, double frameRate, double seconds) {
   GError* error = nullptr;
   auto failed = [&](const char* what) {
@@ -168,15 +175,17 @@ int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, doubl
     if (std::chrono::steady_clock::now() > warm + std::chrono::seconds(5)) break;
   }
   const bool holds = HoldsPacketSocket();
+  const uint64_t s0 = ProcessSwitches();
   const double c0 = ProcessCpu();
   const auto t0 = std::chrono::steady_clock::now();
   const auto end = t0 + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) take(&completed, &bad);
   const double c1 = ProcessCpu();
+  const uint64_t s1 = ProcessSwitches();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   arv_camera_stop_acquisition(camera, nullptr);
-  std::printf("ok %d %llu %llu %.6f %.6f\n", holds ? 1 : 0, static_cast<unsigned long long>(completed),
-              static_cast<unsigned long long>(bad), wall, c1 - c0);
+  std::printf("ok %d %llu %llu %.6f %.6f %llu\n", holds ? 1 : 0, static_cast<unsigned long long>(completed),
+              static_cast<unsigned long long>(bad), wall, c1 - c0, static_cast<unsigned long long>(s1 - s0));
   std::fflush(stdout);
   g_object_unref(stream);
   // Control handed back at once, for the next receiver.
@@ -255,9 +264,9 @@ AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, do
   if (out >= 0) ::close(out);
   if (paced) Run("tc qdisc del dev lo root");
   int holds = 0;
-  unsigned long long completed = 0, failed = 0;
-  if (std::sscanf(text.c_str(), "ok %d %llu %llu %lf %lf", &holds, &completed, &failed, &result.seconds,
-                  &result.cpu) != 5) {
+  unsigned long long completed = 0, failed = 0, switches = 0;
+  if (std::sscanf(text.c_str(), "ok %d %llu %llu %lf %lf %llu", &holds, &completed, &failed, &result.seconds,
+                  &result.cpu, &switches) != 6) {
     result.why = text.empty() ? "the receiver ended without a result" : text;
     while (!result.why.empty() && result.why.back() == '\n') result.why.pop_back();
     return result;
@@ -267,5 +276,6 @@ AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, do
   result.packetSocket = holds != 0;
   result.completed = completed;
   result.failed = failed;
+  result.switches = switches;
   return result;
 }

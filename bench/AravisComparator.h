@@ -14,10 +14,11 @@
 
 struct AravisRun {
   bool ran = false;
-  std::string why;  // when it did not run
+  std::string why;            // when it did not run
   bool packetSocket = false;  // the receiver held a packet socket
   uint64_t completed = 0, failed = 0;
   double seconds = 0, cpu = 0;  // wall and whole-process CPU seconds of the receiver
+  uint64_t switches = 0;        // context switches of the receiving process
 };
 
 // Whether this build has the comparator.

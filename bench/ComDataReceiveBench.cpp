@@ -25,7 +25,10 @@
 // images lost (failed or never seen), the CPU per second of streaming of the
 // reception thread, the arming thread and the consumer (apart), of the bare
 // loops and of the library's receiving process; the ratios are our
-// receiving side (reception and arming) over each comparator.
+// receiving side (reception and arming) over each comparator. Also, per
+// image, the context switches of our reception, arming and consumer
+// threads and of the library's whole receiving process: a figure that the
+// machine's load moves far less than CPU time.
 //
 // Usage: bench_comdata_receive [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]
 
@@ -78,6 +81,7 @@ struct Ours {
   uint64_t failed = 0, unseen = 0, drops = 0;                   // the parts of `lost`; datagrams the host dropped
   uint64_t linkDrops = 0;                                       // the same as the data link counts them
   double seconds = 0, reception = 0, arming = 0, consumer = 0;  // CPU seconds
+  uint64_t receptionSwitches = 0, armingSwitches = 0, consumerSwitches = 0;  // context switches
   DataLinkUDP::ReceptionPath path = DataLinkUDP::ReceptionPath::SOCKET;
 };
 
@@ -99,6 +103,22 @@ clockid_t ClockOf(std::thread& t) {
   clockid_t c{};
   pthread_getcpuclockid(t.native_handle(), &c);
   return c;
+}
+
+// Context switches of a thread of this process by its kernel id, either kind.
+uint64_t SwitchesOfTid(uint32_t tid) {
+  std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/status").c_str(), "r");
+  if (f == nullptr) return 0;
+  uint64_t sum = 0;
+  char line[256];
+  unsigned long long n = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1 ||
+        std::sscanf(line, "nonvoluntary_ctxt_switches: %llu", &n) == 1)
+      sum += n;
+  }
+  std::fclose(f);
+  return sum;
 }
 
 // Datagrams dropped by the UDP socket bound to the local port.
@@ -184,8 +204,14 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> received{0}, corrupt{0}, skipped{0};
 
-    std::thread writer([&] { ArmReceptions(buffer, link, kImageSize, monitor, stop); });
+    std::atomic<uint32_t> writerTid{0};
+    std::thread writer([&] {
+      writerTid = static_cast<uint32_t>(::gettid());
+      ArmReceptions(buffer, link, kImageSize, monitor, stop);
+    });
+    std::atomic<uint32_t> consumerTid{0};
     std::thread consumer([&] {
+      consumerTid = static_cast<uint32_t>(::gettid());
       uint32_t lastId = 0;
       while (!stop) {
         void* data = nullptr;
@@ -217,10 +243,14 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     const uint64_t failed0 = monitor.GetBadImageCount(), skipped0 = skipped, drops0 = SocketDrops(link.GetLocalPort());
     const uint64_t linkDrops0 = link.GetDroppedPackets();
     const auto stats0 = stream.channel->Stats();
+    const uint64_t rs0 = SwitchesOfTid(link.GetThreadID()), ws0 = SwitchesOfTid(writerTid);
+    const uint64_t cs0 = SwitchesOfTid(consumerTid);
     const double r0 = CpuOf(receptionClock), w0 = CpuOf(writerClock), c0 = CpuOf(consumerClock);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double r1 = CpuOf(receptionClock), w1 = CpuOf(writerClock), c1 = CpuOf(consumerClock);
+    const uint64_t rs1 = SwitchesOfTid(link.GetThreadID()), ws1 = SwitchesOfTid(writerTid);
+    const uint64_t cs1 = SwitchesOfTid(consumerTid);
     const auto t1 = std::chrono::steady_clock::now();
     const uint64_t received1 = received, bad1 = monitor.GetBadImageCount() + skipped, corrupt1 = corrupt;
     const uint64_t failed1 = monitor.GetBadImageCount(), skipped1 = skipped, drops1 = SocketDrops(link.GetLocalPort());
@@ -253,6 +283,9 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     result.reception = r1 - r0;
     result.arming = w1 - w0;
     result.consumer = c1 - c0;
+    result.receptionSwitches = rs1 - rs0;
+    result.armingSwitches = ws1 - ws0;
+    result.consumerSwitches = cs1 - cs0;
   }
   return result;
 }
@@ -437,7 +470,12 @@ int main(int argc, char** argv) {
         sample.Set("CPU s/s", (ours[p].reception + ours[p].arming) / ours[p].seconds);
         // Per image received: the library's camera may not keep the rate
         // asked for on a loaded machine.
-        if (ours[p].received > 0) sample.Set("CPU s/image", (ours[p].reception + ours[p].arming) / ours[p].received);
+        if (ours[p].received > 0) {
+          sample.Set("CPU s/image", (ours[p].reception + ours[p].arming) / ours[p].received);
+          sample.Set("reception switches/image", static_cast<double>(ours[p].receptionSwitches) / ours[p].received);
+          sample.Set("arming switches/image", static_cast<double>(ours[p].armingSwitches) / ours[p].received);
+          sample.Set("consumer switches/image", static_cast<double>(ours[p].consumerSwitches) / ours[p].received);
+        }
         lost[p] += ours[p].lost + ours[p].corrupt;
         return true;
       });
@@ -454,7 +492,10 @@ int main(int argc, char** argv) {
         lib[q] = RunAravis("127.0.0.1", q == 0, payload, frameRate, kLineRate, o.seconds);
         if (!lib[q].ran) return true;
         sample.Set("CPU s/s", lib[q].cpu / lib[q].seconds);
-        if (lib[q].completed > 0) sample.Set("CPU s/image", lib[q].cpu / lib[q].completed);
+        if (lib[q].completed > 0) {
+          sample.Set("CPU s/image", lib[q].cpu / lib[q].completed);
+          sample.Set("switches/image", static_cast<double>(lib[q].switches) / lib[q].completed);
+        }
         libraryBad[q] += lib[q].failed;
         return true;
       });
@@ -524,6 +565,12 @@ int main(int argc, char** argv) {
       PrintSpread(payload, name, "receiving side CPU per image:", perImage[p], 1e6, " us");
       PrintSpread(payload, name, "over the bare loop into 16 KiB:", ratios[p], 1, "");
       PrintSpread(payload, name, "over the bare loop into 1 MiB:", imageRatios[p], 1, "");
+      PrintSpread(payload, name,
+                  "reception thread switches per image:", rounds.Of(oursSide[p], "reception switches/image"), 1, "");
+      PrintSpread(payload, name, "arming thread switches per image:", rounds.Of(oursSide[p], "arming switches/image"),
+                  1, "");
+      PrintSpread(payload, name, "consumer switches per image:", rounds.Of(oursSide[p], "consumer switches/image"), 1,
+                  "");
       PrintSpread(payload, name, "per image over library packet:", overLibrary[p][0], 1, "");
       PrintSpread(payload, name, "per image over library socket:", overLibrary[p][1], 1, "");
       std::printf("%-4u %-13s images lost %llu\n", payload, name, static_cast<unsigned long long>(lost[p]));
@@ -533,6 +580,8 @@ int main(int argc, char** argv) {
       const char* name = q == 0 ? "lib-packet" : "lib-socket";
       PrintSpread(payload, name, "receiving process CPU ms/s:", library[q], 1000, "");
       PrintSpread(payload, name, "receiving process CPU per image:", libraryPerImage[q], 1e6, " us");
+      PrintSpread(payload, name, "receiving process switches per image:", rounds.Of(librarySide[q], "switches/image"),
+                  1, "");
       if (!library[q].Spread().empty)
         std::printf("%-4u %-13s images not complete %llu\n", payload, name,
                     static_cast<unsigned long long>(libraryBad[q]));

@@ -12,19 +12,25 @@ void ThreadControl::Suspend() {
   m_changed.wait(lock, [this] { return !m_suspended; });
 }
 
+// The thread is woken once the core mutex is free again: woken while the
+// waker still held it, it would wake only to sleep on the mutex.
 bool ThreadControl::Resume() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
-  if (!m_suspended) {
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(CoreMutex());
+    if (!m_suspended) {
+      return false;
+    }
+    m_suspended = false;
   }
-  m_suspended = false;
   m_changed.notify_all();
   return true;
 }
 
 void ThreadControl::MarkStarted() {
-  std::lock_guard<std::mutex> lock(CoreMutex());
-  m_started = true;
+  {
+    std::lock_guard<std::mutex> lock(CoreMutex());
+    m_started = true;
+  }
   m_changed.notify_all();
 }
 

@@ -118,10 +118,67 @@ function(qv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QV_BENCHMARKS ${name})
   # A sanitizer build only compiles the benchmarks, so that none rots.
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+endfunction()
+
+# qv_check_benchmarks(): refuses the configuration where a benchmark, or a
+# library it is built from, links a name that is neither a target nor a
+# library the linker finds. In a build without the tests (scripts/build) such
+# a name is test equipment defined only for the tests, and the benchmark
+# would not compile: the headers of the missing target are not on its include
+# path either. Every offender is named, then the configuration stops. The
+# benchmarks' names go into benchmarks.txt of the build folder, where
+# scripts/test finds that the README's build defines every benchmark the test
+# build does (none left out by an if(TARGET ...) on test equipment). Called
+# once, after all folders are added.
+function(qv_check_benchmarks)
+  if(NOT QV_BENCH)
+    return()
+  endif()
+  get_property(benchmarks GLOBAL PROPERTY QV_BENCHMARKS)
+  list(SORT benchmarks)
+  list(JOIN benchmarks "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/benchmarks.txt "${text}\n")
+  set(libraries)
+  foreach(benchmark IN LISTS benchmarks)
+    set(pending ${benchmark})
+    set(checked ${benchmark})
+    while(pending)
+      list(POP_FRONT pending target)
+      get_property(direct TARGET ${target} PROPERTY LINK_LIBRARIES)
+      get_property(interface TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES)
+      foreach(item IN LISTS direct interface)
+        # Generator expressions (a static library's private links among
+        # them, each also in its own LINK_LIBRARIES), paths, flags, the marks
+        # of a link made from another folder (::@) and names with :: (imported
+        # targets, seen only in their own folder) are CMake's to check.
+        if(item MATCHES "^-|/|\\$<|::" OR item STREQUAL "" OR item IN_LIST checked OR item IN_LIST libraries)
+          continue()
+        elseif(TARGET ${item})
+          list(APPEND checked ${item})
+          get_target_property(imported ${item} IMPORTED)
+          if(NOT imported)
+            list(APPEND pending ${item})
+          endif()
+          continue()
+        endif()
+        unset(library)
+        find_library(library NAMES ${item} NO_CACHE)
+        if(library)
+          list(APPEND libraries ${item})
+        else()
+          list(APPEND checked ${item})
+          message(SEND_ERROR "The benchmark ${benchmark} would not build: ${target} links ${item}, which is no "
+            "target of this configuration and no library of the system. Test equipment that a benchmark uses is "
+            "defined with QV_TEST_SUPPORT (tests or benchmarks), not with QV_TESTS alone.")
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
 endfunction()
 
 # qv_binaries(out): every program, shared library and module defined so far,

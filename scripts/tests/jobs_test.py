@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""scripts/build and scripts/test run as many jobs at a time as they are told:
--j N or -jN, else $CMAKE_BUILD_PARALLEL_LEVEL, else one per processor. The
-scripts run against stand-ins for cmake, ctest, nproc (8 processors) and
-unshare (no namespace), which note how they were called; clang++-14 is
-there only where a case wants the fuzz build.
+"""scripts/build, scripts/test, scripts/test-threads and scripts/demo run as
+many jobs at a time as they are told: -j N or -jN, else
+$CMAKE_BUILD_PARALLEL_LEVEL, else one per processor. scripts/demo builds in
+scripts/build's folder and configuration. The scripts run against stand-ins
+for cmake, ctest, nproc (8 processors), unshare (no namespace), dpkg-query
+(every package installed) and python3 (the demo's run), which note how they
+were called; clang++-14 is there only where a case wants the fuzz build.
 
   jobs_test.py SOURCE_DIR"""
 
@@ -14,11 +16,13 @@ import subprocess
 import sys
 import tempfile
 
+from expectations import Expectations
+
 STUB = """#!/usr/bin/env bash
 echo "$(basename "$0") $*" >> "$QV_STUB_LOG"
 if [ "$(basename "$0")" = cmake ]; then
   while (($#)); do
-    if [ "$1" = -B ]; then mkdir -p "$2/bin"; fi
+    if [ "$1" = -B ]; then mkdir -p "$2/bin" && touch "$2/benchmarks.txt"; fi
     shift
   done
 fi
@@ -27,7 +31,8 @@ fi
 
 def stubs(folder, fuzz):
     os.makedirs(folder)
-    names = {"cmake": STUB, "ctest": STUB, "nproc": "#!/bin/sh\necho 8\n", "unshare": "#!/bin/sh\nexit 1\n"}
+    names = {"cmake": STUB, "ctest": STUB, "python3": STUB, "nproc": "#!/bin/sh\necho 8\n",
+             "unshare": "#!/bin/sh\nexit 1\n", "dpkg-query": "#!/bin/sh\necho 'install ok installed'\n"}
     if fuzz:
         names["clang++-14"] = STUB
     for name, text in names.items():
@@ -47,7 +52,8 @@ def run(source, script, arguments, parallel, fuzz=False):
         env = {k: v for k, v in os.environ.items() if k not in ("CMAKE_BUILD_PARALLEL_LEVEL", "QV_FUZZ_JOBS")}
         env.update(PATH=bin_dir + os.pathsep + os.environ["PATH"], QV_STUB_LOG=log,
                    QV_BUILD=os.path.join(scratch, "release"), QV_TEST_BUILD=os.path.join(scratch, "test"),
-                   QV_FUZZ_BUILD=os.path.join(scratch, "fuzz"), QV_FUZZ_SECONDS="1")
+                   QV_THREADS_BUILD=os.path.join(scratch, "threads"), QV_FUZZ_BUILD=os.path.join(scratch, "fuzz"),
+                   QV_FUZZ_SECONDS="1", TMPDIR=scratch)
         if not fuzz:
             env["QV_SKIP_FUZZ"] = "1"
         if parallel is not None:
@@ -55,7 +61,7 @@ def run(source, script, arguments, parallel, fuzz=False):
         result = subprocess.run([os.path.join(source, "scripts", script)] + arguments, env=env,
                                 capture_output=True, text=True)
         with open(log) as f:
-            calls = [shlex.split(line) for line in f]
+            calls = [shlex.split(line.replace(scratch, "SCRATCH")) for line in f]
         return result.returncode, calls, result.stderr
 
 
@@ -70,12 +76,7 @@ def jobs_of(calls, program, first):
 
 def main():
     source = os.path.abspath(sys.argv[1])
-    failures = []
-
-    def expect(condition, what):
-        print(("ok   " if condition else "FAIL ") + what)
-        if not condition:
-            failures.append(what)
+    expect = Expectations()
 
     cases = [  # arguments, CMAKE_BUILD_PARALLEL_LEVEL, jobs expected
         ([], None, "8"),
@@ -91,16 +92,32 @@ def main():
         expect(status == 0 and jobs_of(calls, "cmake", "--build") == [jobs],
                "scripts/build, %s: one build of %s jobs (%s) %s" % (what, jobs, jobs_of(calls, "cmake", "--build"),
                                                                    error.strip()))
-        status, calls, error = run(source, "test", arguments, parallel)
-        expect(status == 0 and jobs_of(calls, "cmake", "--build") == [jobs] and jobs_of(calls, "ctest", None) == [jobs],
-               "scripts/test, %s: the build and the tests with %s jobs (%s, %s) %s" %
-               (what, jobs, jobs_of(calls, "cmake", "--build"), jobs_of(calls, "ctest", None), error.strip()))
+        for script in ("test", "test-threads"):
+            status, calls, error = run(source, script, arguments, parallel)
+            expect(status == 0 and jobs_of(calls, "cmake", "--build") == [jobs] and
+                   jobs_of(calls, "ctest", None) == [jobs],
+                   "scripts/%s, %s: the build and the tests with %s jobs (%s, %s) %s" %
+                   (script, what, jobs, jobs_of(calls, "cmake", "--build"), jobs_of(calls, "ctest", None),
+                    error.strip()))
     # The fuzz build takes the same number.
     status, calls, error = run(source, "test", ["-j", "2"], None, fuzz=True)
     expect(status == 0 and jobs_of(calls, "cmake", "--build") == ["2", "2"],
            "scripts/test -j 2: the test build and the fuzz build with 2 jobs (%s) %s" %
            (jobs_of(calls, "cmake", "--build"), error.strip()))
-    for script in ("build", "test"):
+    # The demo configures as scripts/build does, in its folder, and builds
+    # there only what it runs.
+    _, built, _ = run(source, "build", ["-j", "2"], None)
+    status, calls, error = run(source, "demo", ["-j", "2"], None)
+    configure = [call for call in built if call[0] == "cmake" and call[1] == "-S"]
+    expect(status == 0 and [call for call in calls if call[0] == "cmake" and call[1] == "-S"] == configure,
+           "scripts/demo configures as scripts/build does: %s %s" % (configure, error.strip()))
+    expect([call for call in calls if call[:2] == ["cmake", "--build"]] ==
+           [["cmake", "--build", "SCRATCH/release", "-j", "2", "--target", "tachyra", "nvi-emulator"]],
+           "scripts/demo -j 2 builds the program and the emulator in scripts/build's folder with 2 jobs")
+    runs = [call for call in calls if call[0] == "python3"]
+    expect(len(runs) == 1 and runs[0][1].endswith("tachyra_e2e.py") and "SCRATCH/release/bin" in runs[0],
+           "scripts/demo runs the end-to-end script on that build: %s" % runs)
+    for script in ("build", "test", "test-threads", "demo"):
         for arguments, parallel in ((["-j", "x"], None), (["-j"], None), (["-j0"], None), ([], "many"),
                                     (["--jobs=2"], None)):
             status, calls, error = run(source, script, arguments, parallel)
@@ -108,7 +125,7 @@ def main():
                    "scripts/%s %s%s: refused before building (status %d)" %
                    (script, " ".join(arguments), " with CMAKE_BUILD_PARALLEL_LEVEL=" + parallel if parallel else "",
                     status))
-    return 1 if failures else 0
+    return expect.status()
 
 
 if __name__ == "__main__":

@@ -1,10 +1,6 @@
 # The frame read-out's tests: the grabber access against the grabber
 # stand-in, the live picture against the emulated camera on its virtual
 # clock.
-add_library(TachyraFramesTesting STATIC ${CMAKE_CURRENT_LIST_DIR}/../testing/GrabberStandIn.cpp)
-target_include_directories(TachyraFramesTesting PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(TachyraFramesTesting PUBLIC TachyraFrames CamControlTesting)
-
 qv_add_test(frames_tests UI LABEL frames
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FiltersTest.cpp

@@ -4,11 +4,14 @@ interface and camera (nvi-emulator on 127.0.0.77), driven by a script through
 the test plug-in "tachyra-emulated", and checks what it leaves behind.
 
   tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop]
+  tachyra_e2e.py --folder DIR --again
 
 The folder (printed, kept) holds the program folder (a hard-linked copy of
 the build's bin folder), the empty settings folders, the emulator's trace,
 the screenshots and driver.log. --desktop opens the window on the display in
-use without a script: the operator picks adapter and camera."""
+use without a script: the operator picks adapter and camera. --again starts
+the emulator and the program of a folder made before once more, on the
+settings it left, with the window on the display in use."""
 
 import argparse
 import json
@@ -31,13 +34,16 @@ REC_CHECK = os.path.join(HERE, "..", "..", "..", "files", "tests", "rec_check.py
 
 
 def prepare(bin_dir, folder):
+    """The program's environment in the folder; the program copied into it
+    from bin_dir first, unless bin_dir is None (a folder made before)."""
     program = os.path.join(folder, "program")
-    shutil.copytree(bin_dir, program, copy_function=os.link, symlinks=True)
-    # No compressor options to copy into the data folder: the AVI dialog
-    # opens the compressor choice when it loads.
-    os.remove(os.path.join(program, "AVIOptsCmp.opt"))
-    with open(os.path.join(program, "CameraTemperatureLimits.ini"), "w", newline="") as f:
-        f.write("[Temperature limits]\r\nKestra6=45\r\n")
+    if bin_dir is not None:
+        shutil.copytree(bin_dir, program, copy_function=os.link, symlinks=True)
+        # No compressor options to copy into the data folder: the AVI
+        # dialog opens the compressor choice when it loads.
+        os.remove(os.path.join(program, "AVIOptsCmp.opt"))
+        with open(os.path.join(program, "CameraTemperatureLimits.ini"), "w", newline="") as f:
+            f.write("[Temperature limits]\r\nKestra6=45\r\n")
     env = dict(os.environ)
     for name, sub in (("APPDATA", "appdata"), ("WINDIR", "windir"), ("XDG_CONFIG_HOME", "config"),
                       ("XDG_RUNTIME_DIR", "runtime")):
@@ -61,7 +67,8 @@ def start_emulator(program, folder, env):
     # The emulator's control lines come through a FIFO held open here, so
     # that the driver's writes never find it without a reader.
     control = os.path.join(folder, "emulator-control")
-    os.mkfifo(control)
+    if not os.path.exists(control):
+        os.mkfifo(control)
     control_fd = os.open(control, os.O_RDWR)
     env["QV_EMULATOR_CONTROL"] = control
     emulator = subprocess.Popen(
@@ -348,30 +355,52 @@ def check_rec(expect, path, frames):
     expect(rec["state"]["lFramesRecorded"] == frames, "the raw file's state record: %d frames recorded" % frames)
 
 
+def print_places(folder, env):
+    """Where the run left what it made: the last lines of its output."""
+    data = os.path.join(env["APPDATA"], "tachyra", "1")
+    places = [("saved files", os.path.join(folder, "saves")), ("screenshots", os.path.join(folder, "shots")),
+              ("the road's log", os.path.join(folder, "shots", "driver.log")),
+              ("the program's log", os.path.join(data, "qktest.log")), ("its settings", data),
+              ("the camera's trace", os.path.join(folder, "camera-trace.txt"))]
+    print("folder:", folder)
+    for what, path in places:
+        if os.path.exists(path):
+            print("  %-19s %s" % (what + ":", path))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+    parser.add_argument("--bin")
     parser.add_argument("--folder")
     parser.add_argument("--desktop", action="store_true")
+    parser.add_argument("--again", action="store_true")
     args = parser.parse_args()
+    if args.again:
+        if not args.folder or not os.path.isdir(os.path.join(args.folder, "program")):
+            parser.error("--again takes the --folder of an earlier run (with its program folder)")
+        if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
+            parser.error("--again opens the window on the display in use, and there is none (DISPLAY)")
+    elif not args.bin:
+        parser.error("--bin is needed (the build's bin folder)")
     folder = args.folder or tempfile.mkdtemp(prefix="tachyra-demo-")
     folder = os.path.abspath(folder)
-    if args.folder and os.path.exists(folder):
+    if args.folder and os.path.exists(folder) and not args.again:
         shutil.rmtree(folder)  # every run starts from an empty folder
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
-    program, env = prepare(os.path.abspath(args.bin), folder)
+    program, env = prepare(None if args.again else os.path.abspath(args.bin), folder)
     emulator, trace = start_emulator(program, folder, env)
     try:
-        if args.desktop:
+        if args.desktop or args.again:
             status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode
             print("tachyra ended with status", status)
+            print_places(folder, env)
             return 0
         status, shots = run_script(program, env, folder)
     finally:
         stop_emulator(emulator)
     failures = check(status, program, env, folder, shots, trace)
-    print("folder:", folder)
+    print_places(folder, env)
     return 1 if failures else 0
 
 

@@ -2,21 +2,23 @@
 // camera behind its serial port and on its data channel 0, as
 // "nvi-emulator --camera 7500" runs them: the program sends the camera no
 // commands, so the camera sends frames only when an earlier host left it
-// writing live; an idle camera sends none and the page says so.
+// writing live; an idle camera sends none and the page says so. Without a
+// camera, the interface's own pattern in the geometry the program asks for.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EmuCamera.h"
 #include "EmuCameraClock.h"
 #include "EmuCameraModel.h"
 #include "EmuCameraUart.h"
+#include "EmuData.h"
 #include "EmuSerial.h"
 #include "QvAcquisitionPage.h"
 #include "QvConfig.h"
@@ -128,6 +130,38 @@ TEST_F(CameraWindow, ALiveCameraIsShownAndSavedAsItsPattern) {
       },
       5000));
   EXPECT_TRUE(Text(Form(), "1011").endsWith(QStringLiteral("(Bad: 00000)"))) << Text(Form(), "1011").toStdString();
+}
+
+// Without a camera the interface sends its own pattern in the geometry the
+// program wrote when it connected (the camera object's 640 x 480 grey): a
+// saved bitmap holds the pattern down to its last line.
+TEST_F(CameraAcquisition, WithoutACameraTheImageFillsTheGeometryAsked) {
+  StartEmulator("127.0.153.15");
+  channel->SetRate(kWidth * kHeight * 50.0);
+  Start();
+  AddEntry("Bench", "127.0.153.15", kCameraType);
+  Show();
+  ASSERT_NE(app->m_camera, nullptr);
+  ASSERT_TRUE(app->m_sheet.SetActivePage(1));
+  EXPECT_EQ(emulator->PeekRegister(nvi::kRegImageSize), static_cast<uint32_t>(kWidth * kHeight));
+  Press(Form(), QStringLiteral("1059"));  // display: None
+  Press(Form(), QStringLiteral("1036"));
+  const fs::path folder = File("saved");
+  fs::create_directories(folder);
+  Page().m_saveFolder = QString::fromStdString(folder.string());
+  Press(Form(), QString::number(QvAcquisitionPage::IDC_FORMAT_BITMAP));
+  ASSERT_TRUE(SetText(Form(), QStringLiteral("1033"), QStringLiteral("1")));
+  Press(Form(), QStringLiteral("1035"));
+  Press(Form(), QStringLiteral("1037"));
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  const QImage image(QString::fromStdString(files[0].string()));
+  ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+  const uint32_t id = static_cast<uint32_t>(std::stoul(files[0].stem().string()));
+  for (const auto& [x, y] : {std::pair{7, 3}, {100, 102}, {0, 103}, {639, 479}}) {
+    EXPECT_EQ(qGray(image.pixel(x, y)), nvi::EmuDataChannel::PatternByte(id, y * kWidth + x)) << x << ", " << y;
+  }
 }
 
 // Grab - Single from an idle camera: the interface is asked for an image,

@@ -64,9 +64,8 @@ CDisplayWindow* QtDisplayBackend::CreateOwnWindow(QvDisplayEx& display, void* ow
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     // DEFAULT_POSITION: placed here rather than by the window manager, which
     // may put a large window partly off the screen.
-    window->move(x != QvDisplayEx::DEFAULT_POSITION
-                     ? QPoint(x, y == QvDisplayEx::DEFAULT_POSITION ? 0 : y)
-                     : DefaultPlacement(size, window->screen()->availableGeometry()));
+    window->move(x != QvDisplayEx::DEFAULT_POSITION ? QPoint(x, y == QvDisplayEx::DEFAULT_POSITION ? 0 : y)
+                                                    : DefaultPlacement(size, window->screen()->availableGeometry()));
     window->resize(size);
   }
   QvDisplayWindowAccess::Created(display);

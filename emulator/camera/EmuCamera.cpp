@@ -714,7 +714,8 @@ void EmuCamera::SetInfoText(int index, const std::string& text) {
 std::string EmuCamera::FaultHelp() {
   return "silent | short=CMD:N | replace=CMD:TEXT | extra=CMD:TEXT | z1-ack | echo | echo-wrong | deaf=MS |\n"
          "me-busy=N | reset-after=K | first-delay=MS | gap=I:MS | z2-high | z4-high | frame0-counter |\n"
-         "trigger-at=N | recording-at-connect | live-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | live-busy |\n"
+         "trigger-at=N | recording-at-connect | live-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | "
+         "live-busy |\n"
          "keep-writing";
 }
 

@@ -87,11 +87,11 @@ TEST_F(DisplayWindow, ASystemPlacedWindowOpensInTheScreensAvailableArea) {
     QRect area;
     QPoint at;
   } cases[] = {
-      {{640, 480}, {0, 0, 1600, 1200}, {480, 360}},
-      {{640, 480}, {1600, 24, 1280, 1000}, {1920, 284}},
-      {{2000, 1500}, {0, 0, 1600, 1200}, {0, 0}},
-      {{2000, 480}, {100, 50, 1600, 1200}, {100, 410}},
-      {{1600, 1200}, {0, 30, 1600, 1170}, {0, 30}},
+      {{640, 480}, {0, 0, 1600, 1200}, {480, 360}},       // centred
+      {{640, 480}, {1600, 24, 1280, 1000}, {1920, 284}},  // a second screen's area
+      {{2000, 1500}, {0, 0, 1600, 1200}, {0, 0}},         // larger: the top-left corner
+      {{2000, 480}, {100, 50, 1600, 1200}, {100, 410}},   // wider: at the left edge, centred down
+      {{1600, 1200}, {0, 30, 1600, 1170}, {0, 30}},       // taller than the area below a panel
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QtDisplayBackend::DefaultPlacement(c.size, c.area), c.at) << c.size.width() << " x " << c.size.height();

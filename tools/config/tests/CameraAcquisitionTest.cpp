@@ -42,18 +42,23 @@ int PatternAt(uint32_t offset, uint32_t counter) {
 }
 
 struct CameraAcquisition : TavrelTest {
-  // The camera 7500 on UART 0 and data channel 0 (`live`: left writing live),
-  // then the program connected through the Device page with a Camera Link
-  // camera object and the Acquisition page shown.
-  void Connect(const char* address, bool live, uint32_t requestTimeout = 5000) {
+  enum class Camera { NONE, IDLE, LIVE };
+  // The camera 7500 on UART 0 and data channel 0 (LIVE: left writing live;
+  // NONE: no camera, the interface's own pattern), then the program connected
+  // through the Device page with a Camera Link camera object and the
+  // Acquisition page shown.
+  void Connect(const char* address, Camera kind, uint32_t requestTimeout = 5000) {
     StartEmulator(address);
     channel->SetRate(kWidth * kHeight * 50.0);
-    serial = std::make_unique<nvi::EmuSerial>(*emulator);
-    camera = std::make_shared<nvi::EmuCamera>(
-        *nvi::EmuCameraModel::Find("7500"),
-        std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
-    if (live) ASSERT_TRUE(camera->ApplyFault("live-at-connect"));
-    nvi::EmuCameraUart::Attach(*serial, camera, channel.get());
+    if (kind != Camera::NONE) {
+      serial = std::make_unique<nvi::EmuSerial>(*emulator);
+      camera = std::make_shared<nvi::EmuCamera>(
+          *nvi::EmuCameraModel::Find("7500"), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+      if (kind == Camera::LIVE) {
+        ASSERT_TRUE(camera->ApplyFault("live-at-connect"));
+      }
+      nvi::EmuCameraUart::Attach(*serial, camera, channel.get());
+    }
     Start();
     AddEntry("Bench", address, kCameraType);
     app->m_config.SetRequestTimeOut(requestTimeout);
@@ -68,6 +73,19 @@ struct CameraAcquisition : TavrelTest {
   }
   QvAcquisitionPage& Page() const { return *app->GetPages().acquisition; }
   QWidget* Form() const { return app->GetPages().acquisition; }
+  // Save `count` frames of the running grab as Windows bitmaps into a new
+  // folder; the files written there.
+  std::vector<fs::path> SaveBitmaps(int count) {
+    const fs::path folder = File("saved");
+    fs::create_directories(folder);
+    Page().m_saveFolder = QString::fromStdString(folder.string());
+    Press(Form(), QString::number(QvAcquisitionPage::IDC_FORMAT_BITMAP));
+    EXPECT_TRUE(SetText(Form(), QStringLiteral("1033"), QString::number(count)));
+    Press(Form(), QStringLiteral("1035"));
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+  }
 
   std::unique_ptr<nvi::EmuSerial> serial;
   std::shared_ptr<nvi::EmuCamera> camera;
@@ -85,7 +103,7 @@ struct CameraWindow : CameraAcquisition {
 // frames, and two saved as Windows bitmaps hold them as Qt's reader sees
 // them: the image marker, then the camera's pattern, line after line.
 TEST_F(CameraWindow, ALiveCameraIsShownAndSavedAsItsPattern) {
-  Connect("127.0.153.13", true);
+  Connect("127.0.153.13", Camera::LIVE);
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(WaitUntil([&] { return app->m_display.GetLastImageID(0) > 3; }, 10000));
   QWidget* window = nullptr;
@@ -97,19 +115,11 @@ TEST_F(CameraWindow, ALiveCameraIsShownAndSavedAsItsPattern) {
   EXPECT_GT(qGray(shown.pixel(kWidth / 2 + 7, kHeight / 2)) + qGray(shown.pixel(kWidth / 2, kHeight / 2 + 9)), 0);
   EXPECT_FALSE(Screenshot(window, QStringLiteral("tavrel_display_camera")).isEmpty());
 
-  const fs::path folder = File("saved");
-  fs::create_directories(folder);
-  Page().m_saveFolder = QString::fromStdString(folder.string());
-  Press(Form(), QString::number(QvAcquisitionPage::IDC_FORMAT_BITMAP));
-  ASSERT_TRUE(SetText(Form(), QStringLiteral("1033"), QStringLiteral("2")));
-  Press(Form(), QStringLiteral("1035"));
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() == ".bmp") files.push_back(entry.path());
-  }
+  const std::vector<fs::path> files = SaveBitmaps(2);
   ASSERT_EQ(files.size(), 2u);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
+    EXPECT_EQ(file.extension(), ".bmp");
     const QImage image(QString::fromStdString(file.string()));
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
@@ -136,25 +146,12 @@ TEST_F(CameraWindow, ALiveCameraIsShownAndSavedAsItsPattern) {
 // program wrote when it connected (the camera object's 640 x 480 grey): a
 // saved bitmap holds the pattern down to its last line.
 TEST_F(CameraAcquisition, WithoutACameraTheImageFillsTheGeometryAsked) {
-  StartEmulator("127.0.153.15");
-  channel->SetRate(kWidth * kHeight * 50.0);
-  Start();
-  AddEntry("Bench", "127.0.153.15", kCameraType);
-  Show();
-  ASSERT_NE(app->m_camera, nullptr);
-  ASSERT_TRUE(app->m_sheet.SetActivePage(1));
+  Connect("127.0.153.15", Camera::NONE);
   EXPECT_EQ(emulator->PeekRegister(nvi::kRegImageSize), static_cast<uint32_t>(kWidth * kHeight));
   Press(Form(), QStringLiteral("1059"));  // display: None
   Press(Form(), QStringLiteral("1036"));
-  const fs::path folder = File("saved");
-  fs::create_directories(folder);
-  Page().m_saveFolder = QString::fromStdString(folder.string());
-  Press(Form(), QString::number(QvAcquisitionPage::IDC_FORMAT_BITMAP));
-  ASSERT_TRUE(SetText(Form(), QStringLiteral("1033"), QStringLiteral("1")));
-  Press(Form(), QStringLiteral("1035"));
+  const std::vector<fs::path> files = SaveBitmaps(1);
   Press(Form(), QStringLiteral("1037"));
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
   const QImage image(QString::fromStdString(files[0].string()));
   ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
@@ -167,13 +164,14 @@ TEST_F(CameraAcquisition, WithoutACameraTheImageFillsTheGeometryAsked) {
 // Grab - Single from an idle camera: the interface is asked for an image,
 // none comes, and the page tells why: a time-out and one bad image.
 TEST_F(CameraAcquisition, AnIdleCameraSendsNothingAndTheLastErrorSaysSo) {
-  Connect("127.0.153.14", false, 300);
+  Connect("127.0.153.14", Camera::IDLE, 300);
   ASSERT_TRUE(Select(Form(), QStringLiteral("1125"), QStringLiteral("Grab - Single")));
   Press(Form(), QStringLiteral("1059"));  // display: None
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(WaitUntil([&] { return Text(Form(), "1011").endsWith(QStringLiteral("(Bad: 00001)")); }, 5000))
       << Text(Form(), "1011").toStdString();
-  EXPECT_TRUE(Text(Form(), "1012").startsWith(QStringLiteral("QV_RESULT_TIMEOUT: "))) << Text(Form(), "1012").toStdString();
+  EXPECT_TRUE(Text(Form(), "1012").startsWith(QStringLiteral("QV_RESULT_TIMEOUT: ")))
+      << Text(Form(), "1012").toStdString();
   EXPECT_EQ(channel->Stats().imagesSent, 0u);
   EXPECT_FALSE(channel->ControlWords().empty()) << "the interface was asked for the image";
 }

@@ -107,8 +107,8 @@ bool EmuDataChannel::HasFault(uint32_t image, uint32_t packet, EmuPacketFault::K
   return false;
 }
 
-EmuDataChannel::Image EmuDataChannel::BuildImage(uint32_t id, uint32_t index) {
-  Image image{id, index, {}};
+bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image) {
+  image = Image{id, index, {}};
   const uint32_t size = ImageSize();
   const uint32_t payload = PayloadSize();
   std::vector<uint8_t> data(size);
@@ -117,10 +117,10 @@ EmuDataChannel::Image EmuDataChannel::BuildImage(uint32_t id, uint32_t index) {
     std::lock_guard<std::mutex> lock(mutex_);
     source = imageSource_;
   }
-  if (source)
-    source(id, data.data(), size);
-  else
+  if (!source)
     FillPattern(id, data.data(), size);
+  else if (!source(id, data.data(), size) && !fromRecording)
+    return false;
   const uint32_t count = size == 0 ? 1 : (size + payload - 1) / payload;
   uint32_t status = trailerStatus_;
   for (uint32_t n = 0; n < count; ++n) {
@@ -149,7 +149,7 @@ EmuDataChannel::Image EmuDataChannel::BuildImage(uint32_t id, uint32_t index) {
     }
     image.packets.push_back(std::move(packet));
   }
-  return image;
+  return true;
 }
 
 void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
@@ -282,6 +282,7 @@ void EmuDataChannel::Pace(uint64_t bytes) {
 void EmuDataChannel::Loop() {
   for (;;) {
     uint32_t id, index, run;
+    bool fromRecording;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       cv_.wait_for(lock, std::chrono::milliseconds(delayed_.empty() ? 50 : 1),
@@ -326,8 +327,20 @@ void EmuDataChannel::Loop() {
       }
       index = nextIndex_++;
       run = run_;
+      fromRecording = fromRecording_;
     }
-    Image image = BuildImage(id, index);
+    Image image;
+    if (!BuildImage(id, index, fromRecording, image)) {
+      // No frame from the source yet: the image is still owed, under the same
+      // id, and asked for again shortly (or the run is stopped meanwhile).
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (nextImageId_ == id + 1) nextImageId_ = id;
+      if (nextIndex_ == index + 1) nextIndex_ = index;
+      cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return stop_ || run != run_; });
+      lock.unlock();
+      SendDue(false);
+      continue;
+    }
     // Which packets go out the first time, and in which order.
     std::vector<std::vector<uint8_t>> out;
     bool withheld = false;

@@ -203,8 +203,11 @@ class EmuDataChannel {
 
   // Where the bytes of each image come from (an emulated camera's video
   // output); unset, the synthetic pattern below. Called on the channel's
-  // thread without the channel's lock held.
-  using ImageSource = std::function<void(uint32_t imageId, uint8_t* data, uint32_t size)>;
+  // thread without the channel's lock held. A source that has no frame to
+  // send returns false: the image asked for waits for the next frame, as
+  // the interface waits for a camera that sends none (a recording played
+  // back from the interface's memory is sent as it is).
+  using ImageSource = std::function<bool(uint32_t imageId, uint8_t* data, uint32_t size)>;
   void SetImageSource(ImageSource source);
 
   // The synthetic image content: byte `offset` of the image with this id.
@@ -231,7 +234,8 @@ class EmuDataChannel {
   // caller holds the lock).
   void NextRun();
   void Loop();
-  Image BuildImage(uint32_t id, uint32_t index);
+  // False when the image source has no frame for it (nothing is built).
+  bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image);
   bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
   void Send(const std::vector<uint8_t>& bytes);
   void SendDue(bool all);

@@ -1,5 +1,7 @@
 #include "QtDisplayBackend.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -59,12 +61,20 @@ CDisplayWindow* QtDisplayBackend::CreateOwnWindow(QvDisplayEx& display, void* ow
   if (!qv::ui::HasApplication()) return nullptr;
   auto* window = new QvWindow(display, fullScreen, screen, qv::ui::WidgetFromHandle(owner));
   if (!fullScreen) {
-    // DEFAULT_POSITION: where the window system puts it.
-    if (x != QvDisplayEx::DEFAULT_POSITION) window->move(x, y == QvDisplayEx::DEFAULT_POSITION ? 0 : y);
-    window->resize(static_cast<int>(width), static_cast<int>(height));
+    const QSize size(static_cast<int>(width), static_cast<int>(height));
+    // DEFAULT_POSITION: placed here rather than by the window manager, which
+    // may put a large window partly off the screen.
+    window->move(x != QvDisplayEx::DEFAULT_POSITION ? QPoint(x, y == QvDisplayEx::DEFAULT_POSITION ? 0 : y)
+                                                    : DefaultPlacement(size, window->screen()->availableGeometry()));
+    window->resize(size);
   }
   QvDisplayWindowAccess::Created(display);
   return window;
+}
+
+QPoint QtDisplayBackend::DefaultPlacement(const QSize& size, const QRect& area) {
+  return {area.left() + std::max(0, (area.width() - size.width()) / 2),
+          area.top() + std::max(0, (area.height() - size.height()) / 2)};
 }
 
 CDisplayWindow* QtDisplayBackend::AttachCallerWindow(QvDisplayEx& display, void* handle) {

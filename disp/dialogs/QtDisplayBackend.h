@@ -37,6 +37,11 @@ class QtDisplayBackend : public QObject, public DisplayBackend {
   Screen ScreenAt(uint16_t index) const;
   Screen PrimaryScreen() const;
 
+  // Where a window of `size` is put that its opener lets the system place
+  // (DEFAULT_POSITION): centred in the available `area` of its screen, and
+  // with its top-left corner in that area when it is larger.
+  static QPoint DefaultPlacement(const QSize& size, const QRect& area);
+
  public slots:
   // Reads the screens again.
   void RefreshScreens();

@@ -4,7 +4,10 @@
 //                [--camera MODEL [--fault FAULT]...] [--host-interrupt MS]
 // Every data channel streams the synthetic pattern; with --camera an
 // emulated camera sits behind UART 0 and sends its frames on data channel 0
-// instead. --host-interrupt raises a host PC interrupt every MS milliseconds
+// instead: as the camera does, only while it writes live or a host reads a
+// frame out, so an idle camera sends none. "--fault live-at-connect" leaves
+// it writing live, for a program that sends the camera no commands (the
+// configuration tool). --host-interrupt raises a host PC interrupt every MS milliseconds
 // (its words: a counter and the mask 0x00010000).
 
 #include <csignal>

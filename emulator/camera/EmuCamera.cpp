@@ -693,6 +693,11 @@ void EmuCamera::StartRecordingAtConnect() {
   memory_.StartRunning(clock_->Now());
 }
 
+void EmuCamera::StartLiveAtConnect() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  memory_.StartLive(clock_->Now());
+}
+
 void EmuCamera::StartScriptedRecording(const EmuRecordingScript& script) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.triggerAtFrame = script.triggerAtFrame;
@@ -709,7 +714,8 @@ void EmuCamera::SetInfoText(int index, const std::string& text) {
 std::string EmuCamera::FaultHelp() {
   return "silent | short=CMD:N | replace=CMD:TEXT | extra=CMD:TEXT | z1-ack | echo | echo-wrong | deaf=MS |\n"
          "me-busy=N | reset-after=K | first-delay=MS | gap=I:MS | z2-high | z4-high | frame0-counter |\n"
-         "trigger-at=N | recording-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | live-busy |\n"
+         "trigger-at=N | recording-at-connect | live-at-connect | info=I:TEXT | lib-result=CODE | lib-zero-count | "
+         "live-busy |\n"
          "keep-writing";
 }
 
@@ -756,6 +762,8 @@ bool EmuCamera::ApplyFault(const std::string& text, std::string* error) {
     f.triggerAtFrame = n;
   } else if (key == "recording-at-connect") {
     StartRecordingAtConnect();
+  } else if (key == "live-at-connect") {
+    StartLiveAtConnect();
   } else if (key == "info" && ParseUnsigned(first, n) && n <= 3 && colon != std::string::npos) {
     SetInfoText(static_cast<int>(n), second);
   } else if (key == "lib-result" && !value.empty()) {

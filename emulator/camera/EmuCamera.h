@@ -241,7 +241,8 @@ class EmuCamera {
 
   // ---- the video output of the interface's data channel ----
   // The image sent next: a new live frame while the camera writes a ring of
-  // one frame, else the frame at the read address.
+  // one frame, else frame 0 or the recorded frame at the read address; empty
+  // while the camera is idle and puts no frame on its output.
   std::vector<uint8_t> VideoFrame(uint32_t size);
   // The memory at `address` as the video output would send it (tests).
   std::vector<uint8_t> Bytes(uint32_t address, uint32_t size);
@@ -258,6 +259,8 @@ class EmuCamera {
   void Trigger();
   // A recording that was running before the host connected.
   void StartRecordingAtConnect();
+  // Live mode that an earlier host left running (its live set-up, no stop).
+  void StartLiveAtConnect();
   void StartScriptedRecording(const EmuRecordingScript& script);
   void SetInfoText(int index, const std::string& text);
   void SetDownloadKnobs(const EmuDownloadKnobs& knobs);

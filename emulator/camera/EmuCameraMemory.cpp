@@ -197,6 +197,17 @@ void EmuCameraMemory::StartRunning(int64_t now) {
   WriteAddress(address_ | 1, now);
 }
 
+void EmuCameraMemory::StartLive(int64_t now) {
+  const uint32_t frame = row_.sensorWidth * row_.sensorHeight / row_.pixelsPerUnit;
+  if (address_ & 1) WriteAddress(address_ & ~1u, now);
+  bases_[0] = 0;
+  bases_[1] = 0x40000000u;
+  bases_[2] = 0x80000000u | frame;
+  bases_[3] = 0xC0000000u | frame;
+  control_ = 0;
+  WriteAddress(GeometryWord(row_.sensorWidth, row_.sensorHeight) | 1, now);
+}
+
 void EmuCameraMemory::StartScripted(uint32_t lineLength, uint32_t lines, uint32_t sequences, uint32_t ringFrames,
                                     uint32_t trailer, int64_t now) {
   if (lineLength == 0) lineLength = row_.sensorWidth;
@@ -453,6 +464,8 @@ std::vector<uint8_t> EmuCameraMemory::VideoFrame(uint32_t size, int64_t now, boo
   if (row_.infoFieldUnits && address == row_.infoFieldUnits) {
     if (frame0CounterChanges) counter0 = frame0Reads;
     ++frame0Reads;
+  } else if (!FrameAt(address, now).written) {
+    return {};
   }
   return Bytes(address, size, now, counter0);
 }

@@ -91,6 +91,9 @@ class EmuCameraMemory {
   // A recording as a camera left running before the host connected: one
   // sequence over the whole memory, no trigger.
   void StartRunning(int64_t now);
+  // The camera writing live as a host's live set-up leaves it: a ring of one
+  // sensor-sized frame at write base 0, read from there, fast live.
+  void StartLive(int64_t now);
   // A recording set up as a host would (EmuRecordingScript), started now.
   void StartScripted(uint32_t lineLength, uint32_t lines, uint32_t sequences, uint32_t ringFrames, uint32_t trailer,
                      int64_t now);
@@ -107,7 +110,10 @@ class EmuCameraMemory {
   // True while the camera writes a ring of one frame (live).
   bool Live() const;
   std::vector<uint8_t> LiveFrame(uint32_t size, int64_t now);
-  // The image the interface's data channel sends next.
+  // The image the interface's data channel sends next: a new live frame
+  // while a ring of one frame is written, else frame 0 or the recorded frame
+  // at the read address (the read-out a host starts). An idle camera, whose
+  // read address holds neither, puts no frame on its output: empty.
   std::vector<uint8_t> VideoFrame(uint32_t size, int64_t now, bool frame0CounterChanges);
 
   // ---- the last recording as the SD-card copy takes it ----

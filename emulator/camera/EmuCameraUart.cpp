@@ -17,6 +17,7 @@ void EmuCameraUart::AttachVideo(EmuDataChannel& channel, std::shared_ptr<EmuCame
   channel.SetImageSource([camera](uint32_t, uint8_t* data, uint32_t size) {
     const std::vector<uint8_t> frame = camera->VideoFrame(size);
     std::memcpy(data, frame.data(), std::min<size_t>(size, frame.size()));
+    return !frame.empty();
   });
 }
 

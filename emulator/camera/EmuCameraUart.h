@@ -3,8 +3,8 @@
 // The emulated camera behind UART 0 of the emulated interface: the bytes the
 // host transmits go to the camera, and the camera's reply bytes go back as
 // receive words, each paced by its due time. Attach also makes the camera's
-// video output the image source of a data channel. No state of its own
-// beyond the camera, which locks itself.
+// video output the image source of a data channel: an idle camera sends the
+// channel nothing. No state of its own beyond the camera, which locks itself.
 
 #include <memory>
 

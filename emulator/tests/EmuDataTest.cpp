@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,43 @@ TEST_F(EmuDataTest, ASilentChannelLogsItsControlWordsAndSendsNothing) {
   const Bytes p0 = host->Receive();
   ASSERT_EQ(p0.size(), 50u);
   EXPECT_EQ(U16(p0, 6), 2) << "the silent image used id 1";
+}
+
+// A source without a frame (an idle camera): the image asked for is not sent
+// and is asked of the source again; the first frame the source has goes out
+// as that image, under the id it would have had.
+TEST_F(EmuDataTest, AnImageWaitsForTheSourcesFirstFrame) {
+  Start("127.0.20.12", 100, 40);
+  std::mutex mutex;
+  std::condition_variable asked;
+  int calls = 0;
+  std::atomic<bool> ready{false};
+  channel->SetImageSource([&](uint32_t, uint8_t* data, uint32_t size) {
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      ++calls;
+    }
+    asked.notify_all();
+    if (!ready) return false;
+    for (uint32_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(200 + i % 7);
+    return true;
+  });
+  host->Send(kOneImage);
+  {
+    std::unique_lock<std::mutex> hold(mutex);
+    ASSERT_TRUE(asked.wait_for(hold, std::chrono::seconds(10), [&] { return calls >= 3; }));
+  }
+  EXPECT_TRUE(host->Receive(0).empty()) << "no frame, no packet";
+  EXPECT_EQ(channel->Stats().imagesSent, 0u);
+  ready = true;
+  const Bytes p0 = host->Receive(5000);
+  ASSERT_EQ(p0.size(), 50u);
+  EXPECT_EQ(U32(p0, 6), 1u) << "the id of the image asked for";
+  EXPECT_EQ(p0[10], 200);
+  EXPECT_EQ(p0[17], 200);
+  ASSERT_EQ(host->Receive().size(), 50u);
+  ASSERT_EQ(host->Receive().size(), 62u);
+  EXPECT_TRUE(host->Receive(50).empty()) << "one image asked for";
 }
 
 // Recording into the interface's memory: images kept while the recording word

@@ -195,6 +195,14 @@ static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
 // its read end without blocking, waited on through the poll.
 static gboolean dnr_bmp_source_start(GstBaseSrc* base) {
   DnrBmpSource* self = DNR_BMP_SOURCE(base);
+  // A depth the property's range lets through but the pipe's frames cannot
+  // have (16, say) is refused by name; no format is offered for it either.
+  const int bits = self->bitsPerPixel;
+  if (FormatOf(bits) == nullptr) {
+    GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS, ("Bits per pixel must be 8, 24 or 32, not %d", bits),
+                      ("the pipe's frames have one grey byte, three or four bytes per pixel"));
+    return FALSE;
+  }
   try {
     self->pipePath = DnrBmpSourcePipePath();
   } catch (const std::exception& error) {
@@ -378,8 +386,9 @@ static void dnr_bmp_source_class_init(DnrBmpSourceClass* klass) {
                                                    kDefaultHeight, frozen));
   g_object_class_install_property(object, PROP_BITS_PER_PIXEL,
                                   g_param_spec_int("bits-per-pixel", "Bits per pixel",
-                                                   "Depth of the frames in the pipe (8, 24 or 32)", 0, G_MAXINT,
-                                                   kDefaultBits, frozen));
+                                                   "Depth of the frames in the pipe: 8, 24 or 32 (no other depth "
+                                                   "offers a format or starts)",
+                                                   8, 32, kDefaultBits, frozen));
   g_object_class_install_property(
       object, PROP_FRAME_RATE,
       g_param_spec_int("frame-rate", "Frame rate", "Frames per second of the stream", 1, G_MAXINT, kDefaultRate,

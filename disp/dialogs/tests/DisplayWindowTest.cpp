@@ -78,6 +78,32 @@ TEST_F(DisplayWindow, OpensTitledWithTheDefaultClientArea) {
   EXPECT_EQ(QvDisplayEx::GetSystemDisplayCount(), 1u);
 }
 
+// A window whose opener lets the system place it opens on its screen:
+// centred in the screen's available area, at the area's top-left corner
+// when it is larger (the window manager alone may put it partly off).
+TEST_F(DisplayWindow, ASystemPlacedWindowOpensInTheScreensAvailableArea) {
+  struct Case {
+    QSize size;
+    QRect area;
+    QPoint at;
+  } cases[] = {
+      {{640, 480}, {0, 0, 1600, 1200}, {480, 360}},       // centred
+      {{640, 480}, {1600, 24, 1280, 1000}, {1920, 284}},  // a second screen's area
+      {{2000, 1500}, {0, 0, 1600, 1200}, {0, 0}},         // larger: the top-left corner
+      {{2000, 480}, {100, 50, 1600, 1200}, {100, 410}},   // wider: at the left edge, centred down
+      {{1600, 1200}, {0, 30, 1600, 1170}, {0, 30}},       // taller than the area below a panel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QtDisplayBackend::DefaultPlacement(c.size, c.area), c.at) << c.size.width() << " x " << c.size.height();
+  }
+  OpenDefault();
+  QvWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_EQ(window->pos(), QtDisplayBackend::DefaultPlacement(QSize(640, 480), area));
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << area.width() << " x " << area.height();
+}
+
 TEST_F(DisplayWindow, AnOwnerWidgetOwnsTheWindow) {
   QWidget owner;
   owner.show();

@@ -237,9 +237,31 @@ TEST(EmuCameraMemory, RingOfOneFrameIsLive) {
   const std::vector<uint8_t> second = cam.camera->VideoFrame(16);
   EXPECT_EQ(second[4], 2);
   EXPECT_EQ(U32(second, 8), 97u);  // now: 5 ms
-  // Writing stopped: the frame at the read address (nothing recorded there).
+  // Writing stopped, nothing recorded at the read address: no frame goes out.
   cam.Ask(":R300000000:R103FF4F0C");
-  EXPECT_EQ(cam.camera->VideoFrame(8), std::vector<uint8_t>(8, 0));
+  EXPECT_TRUE(cam.camera->VideoFrame(8).empty());
+}
+
+// A camera as it powers up sends nothing: no live ring is written and no
+// frame is recorded at its read address. Left writing live by an earlier
+// host, it sends live frames of its sensor's width: the information field,
+// then byte o of line y at column x = x + 3 y + 29 x the frame counter.
+TEST(EmuCameraMemory, AnIdleCameraSendsNoFrameOneLeftLiveItsPattern) {
+  CameraHarness cam("7500");
+  EXPECT_TRUE(cam.camera->VideoFrame(640 * 480).empty());
+  ASSERT_TRUE(cam.camera->ApplyFault("live-at-connect"));
+  for (int n = 0; n < 2; ++n) {
+    const std::vector<uint8_t> frame = cam.camera->VideoFrame(640 * 480);
+    ASSERT_EQ(frame.size(), 640u * 480u);
+    EXPECT_EQ(U32(frame, 0), 0xFF00FF00u);
+    const uint32_t counter = frame[4] | frame[5] << 8;
+    EXPECT_EQ(counter, n + 1u);
+    for (const auto& [x, y] : {std::pair{200, 0}, {0, 1}, {1279, 1}, {5, 239}}) {
+      EXPECT_EQ(frame[y * 1280 + x], (x + 3 * y + 29 * counter) & 0xFF) << x << ", " << y;
+    }
+  }
+  // 1024 lines (1023 in bits 15-25), 80 units a line (79 in bits 8-14), writing.
+  EXPECT_EQ(cam.Ask(":z1"), "01FFCF01");
 }
 
 }  // namespace

@@ -254,6 +254,25 @@ TEST_F(BmpSource, DepthsConvertOrGiveBlackFrames) {
   if (pipeline != nullptr) gst_object_unref(pipeline);
 }
 
+// The depth's range is the depths the element takes, 8 to 32; within it a
+// depth other than 8, 24 or 32, set after the link, stops the start with an
+// error that says which depths there are.
+TEST_F(BmpSource, TheDepthRangeAndADepthBetweenThatIsRefused) {
+  GstElement* element = gst_element_factory_make("dnrbmpsource", nullptr);
+  ASSERT_NE(element, nullptr);
+  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "bits-per-pixel");
+  ASSERT_NE(spec, nullptr);
+  ASSERT_EQ(G_PARAM_SPEC_VALUE_TYPE(spec), G_TYPE_INT);
+  EXPECT_EQ(G_PARAM_SPEC_INT(spec)->minimum, 8);
+  EXPECT_EQ(G_PARAM_SPEC_INT(spec)->maximum, 32);
+  EXPECT_EQ(G_PARAM_SPEC_INT(spec)->default_value, 8);
+  gst_object_unref(element);
+  Start("width=4 height=2", "", false);
+  g_object_set(m_source, "bits-per-pixel", 16, nullptr);
+  gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+  EXPECT_EQ(BusError(), "Bits per pixel must be 8, 24 or 32, not 16");
+}
+
 // The formats offered begin with the pipe's own and then the deeper ones;
 // a sink that takes any format gets the pipe's own.
 TEST_F(BmpSource, ThePipesOwnFormatIsOfferedFirst) {
@@ -423,7 +442,7 @@ TEST_F(BmpSourceTools, InspectDescribesTheElement) {
     const char* value = std::string(property) == "width"    ? "Default: 1280"
                         : std::string(property) == "height" ? "Default: 1024"
                         : std::string(property) == "frame-rate" ? "Default: 25"
-                                                                : "Default: 8";
+                                                                : "Range: 8 - 32 Default: 8";
     EXPECT_NE(block.find(value), std::string::npos) << block;
   }
 }

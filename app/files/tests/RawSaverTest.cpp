@@ -134,9 +134,14 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
       {10, INT32_MAX, Range(41, 100)},  // the largest count an ini file can give: to its last
   };
   layout.Recording(1, 100, 50);
+  // A frame outside the recording stops the save at once (the case fails).
+  memory.beforeRead = [](int32_t frame) {
+    if (frame < 1 || frame > 100) FilesMod().gbolFileAbort = true;
+  };
   for (const Case& c : cases) {
     // A disk that would hold them all: the free-space check lets it through.
     freeBytes = c.after == INT32_MAX ? int64_t{1} << 55 : int64_t{1} << 40;
+    FilesMod().gbolFileAbort = false;
     FilesMod().AutoSaveParam.lngFramesBefore = c.before;
     FilesMod().AutoSaveParam.lngFramesAfter = c.after;
     std::error_code ec;
@@ -146,6 +151,7 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
     EXPECT_EQ(check["whole_frames"].toInt(), static_cast<int>(c.frames.size())) << c.before << "/" << c.after;
     EXPECT_TRUE(check["frames_equal"].toBool()) << c.before << "/" << c.after;
   }
+  memory.beforeRead = nullptr;
   // A trigger frame less the frames before below 1: from the sequence's first.
   layout.sequences[0].lngTriggerFrame = 5;
   layout.sequences[0].lngFramesBeforeTrigger = 40;

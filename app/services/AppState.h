@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "log/LogWindow.h"
@@ -57,6 +58,9 @@ struct AppState {
     int64_t startCount = 0;
     int64_t currentCount = 0;
   } stopwatch;
+  // The files of the program (the log, settings files) whose last write
+  // failed and has been reported (WriteFailures).
+  std::set<std::string> failingWrites;
 
   // Titles of the main window and of the message boxes.
   std::string gstrMsgTitle;

@@ -11,6 +11,7 @@
 #include "CamState.h"
 #include "Environment.h"
 #include "frames/FrameRanges.h"
+#include "log/WriteFailures.h"
 #include "requests/RemoteCamera.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
@@ -74,11 +75,10 @@ void LimitWhiteFactors(double& red, double& green, double& blue) {
 void SaveBayerWhite(int16_t& start, double& red, double& green, double& blue, int32_t source, int16_t sendToCamera) {
   if (source != FRAME_SOURCE_CAMERA) return;
   {
-    std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
     const std::array<std::string, 4> numbers = {vb::CStr(start), vb::CStr(red), vb::CStr(green), vb::CStr(blue)};
-    for (size_t i = 0; i < kLabels.size() && out; ++i) {
-      out << '"' << kLabels[i] << "\"," << numbers[i] << "\r\n";
-    }
+    std::string content;
+    for (size_t i = 0; i < kLabels.size(); ++i) content += '"' + std::string(kLabels[i]) + "\"," + numbers[i] + "\r\n";
+    KGRAB::WriteSettingsBytes(FilePath(), content);
   }
   if (sendToCamera != 0 && HasWhiteBalanceBlock()) SendWhiteBalanceBlock();
 }

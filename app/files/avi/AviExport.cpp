@@ -28,6 +28,7 @@
 #include "exit/ExitPath.h"
 #include "save/DiskSpace.h"
 #include "save/PathHelpers.h"
+#include "texts/SaveTexts.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
 #include "vb/VbText.h"
@@ -91,6 +92,18 @@ FileError ErrorOf(int error) {
 std::function<double(const std::string&)>& FileSizeSeam() {
   static std::function<double(const std::string&)> seam;
   return seam;
+}
+
+// The frames a range run takes: from start in steps of `step` (rounded) while
+// the frame lies within stop.
+int64_t FramesOfRange(int32_t start, int32_t stop, int32_t direction, double step) {
+  int64_t frames = 0;
+  double position = start;
+  for (int64_t frame = start; static_cast<int64_t>(stop) * direction >= frame * direction; ++frames) {
+    position += step;
+    frame = static_cast<int64_t>(std::nearbyint(position));  // halves to even, as CLng
+  }
+  return frames;
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -218,6 +231,9 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
 
   int32_t result = count;
   if (intMode == 1) {
+    closedWhole = false;
+    // The frames this run takes (the percentage thins a range out).
+    outcome = qv::ui::SaveOutcome(bolList ? count : FramesOfRange(lngStart, lngStop, direction, step));
     const int32_t source = Cam().CamVers.gFrameSource;
     const bool recSource = source == FRAME_SOURCE_RAW_FILE;
     KGRAB::WriteLogEntry("CMD_PROCESS_AVI: ", -1);
@@ -298,6 +314,7 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
       }
       lngLastFrame = frame;
       ++written;
+      outcome.SetWritten(written);
       AviMetadata::buildIniData(aviIniData, 1, frame, written, source);
       m_host.PumpEvents();
       if (bolList) {
@@ -310,13 +327,21 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
       }
       if (g.gAviCancel != 2) {
         if (recSource) Main().GetFromRawData_Free();
+        outcome.EndedBy(qv::ui::SaveOutcome::SHORT_STOPPED);
         break;
       }
       if (recSource) Main().GetFromRawData_Free();
     }
     if (stop != Stop::kEnd) {
+      // The box names the failure and what the file holds.
       if (recSource) Main().GetFromRawData_Free();
-      Box(Text(stop == Stop::kFetch ? 210 : 180), kMsgCritical);
+      const bool camera = source != FRAME_SOURCE_SD_CARD && !recSource && source != FRAME_SOURCE_BITMAP_FILES;
+      outcome.EndedBy(stop == Stop::kWrite ? qv::ui::SaveOutcome::SHORT_NOT_WRITTEN
+                      : camera             ? qv::ui::SaveOutcome::SHORT_NO_ANSWER
+                                           : qv::ui::SaveOutcome::SHORT_UNREADABLE);
+      Box(Text(stop == Stop::kFetch ? 210 : 180) + "\r\n" +
+              KGRAB::SaveOutcomeText(outcome, KGRAB::SaveUnit::FRAMES),
+          kMsgCritical);
     }
     // Close: the AVI, its metadata file, the size rule. An AVI that could
     // not be finished (its index not written) is a failed export: the write
@@ -335,6 +360,7 @@ int32_t AviExport::WriteAviFrames(int16_t intMode, int32_t lngStart, int32_t lng
       if (stop != Stop::kWrite) Box(Text(180), kMsgCritical);
     }
     const std::string name = m_host.FileNameText();
+    closedWhole = closeRc == 0;
     if (closeRc == 0) AviMetadata::WriteAviIniFile(aviIniData, name, opt.bi.biWidth, opt.bi.biHeight);
     double size = 0;
     try {
@@ -447,9 +473,12 @@ void AviExport::DoMakeAviNow(bool bolNoQuestion) {
   busy = false;
   Files().SetNoFrameDisplay(false);
   Main().Dis_EnableButtonsForSave(true, false);
-  // 13.
+  // 13. "Complete" only for an AVI that holds every frame of the run; a run
+  // that ended short says how many and why.
   if (result == kCancelled)
     m_host.SetFromToProcessing(2, Text(354) + vb::Str(lngLastFrame));
+  else if (closedWhole && !outcome.Complete())
+    m_host.SetFromToProcessing(2, KGRAB::SaveOutcomeText(outcome, KGRAB::SaveUnit::FRAMES));
   else if (result >= 0)
     m_host.SetFromToProcessing(2, Text(351));
   else

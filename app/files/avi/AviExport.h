@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AviWriterOptions.h"
+#include "SaveOutcome.h"
 #include "avi/AviMetadata.h"
 #include "frames/PlayListStep.h"
 
@@ -78,6 +79,10 @@ class AviExport {
   PlayListCursor playList;
   bool writing = false;
   bool busy = false;
+  // The last run's frames asked for and written, and whether its AVI was
+  // closed whole.
+  qv::ui::SaveOutcome outcome;
+  bool closedWhole = false;
 
  private:
   AviExportHost& m_host;

@@ -28,6 +28,7 @@
 #include "save/DiskSpace.h"
 #include "save/FrameSources.h"
 #include "save/PathHelpers.h"
+#include "texts/SaveTexts.h"
 #include "vb/VbError.h"
 #include "vb/VbFormat.h"
 #include "vb/VbNumbers.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr int32_t kYes = 6, kNo = 7, kCancel = 2;
 constexpr int16_t kKeyDirectoryBmp = 8, kKeyDriveBmp = 9, kKeyFilenameBmp = 10;
+
+using Outcome = qv::ui::SaveOutcome;
 
 int32_t ToLong(const std::string& text) {
   try {
@@ -79,6 +82,14 @@ struct BitmapSeries::Call {
   double pictureKB = 0;
   int16_t result = 0;
   bool stopped = false;  // Cancel, No, 310, a series loaded: no end steps
+  // A save: the files asked for, why it ended short, and whether a box has
+  // said so already.
+  Outcome outcome;
+  bool failureShown = false;
+  // Reasons for fewer files that do not end the save: the source holds
+  // fewer frames than the range, the operator kept existing files.
+  bool sourceEnded = false;
+  bool kept = false;
 };
 
 std::string BitmapSeries::FileName(const std::string& folder, const std::string& stem, int32_t frame,
@@ -114,8 +125,10 @@ int16_t BitmapSeries::DoFileActions(int32_t iCommand, int16_t LetFreeDiskSpace, 
     call.first = ToLong(c.txtFrom);
     call.last = ToLong(c.txtTo);
     if (call.first > call.last) std::swap(call.first, call.last);
+    call.outcome.SetAsked(static_cast<int64_t>(call.last) - call.first + 1);
   } else {
     KGRAB::NextPlayListFrame(mudtFrameListState, 0, KGRAB::PLAY_FORWARD, range.first, range.last);
+    call.outcome.SetAsked(KGRAB::PlayListFramesAhead(mudtFrameListState));
   }
   // 3.
   if (call.save) {
@@ -134,6 +147,7 @@ int16_t BitmapSeries::DoFileActions(int32_t iCommand, int16_t LetFreeDiskSpace, 
       DeclaretionsMod::YieldToMessageLoop();
       if (st.gbolFileAbort) {
         if (call.source != FRAME_SOURCE_CAMERA) Main().GetFromRawData_Free();
+        call.outcome.EndedBy(Outcome::SHORT_STOPPED);
         break;
       }
       // The file just written, shown while the series goes on.
@@ -182,12 +196,16 @@ int32_t BitmapSeries::ReadFrame(Call& call) {
       const intptr_t buffer = Main().GetRawDatafromOpenedFile(rc, st.gstrLastRecFile);
       // The file holds no more frames than the slider reaches.
       const int32_t maximum = Main().FrameSliderMax();
-      if (maximum < call.last) call.last = maximum;
+      if (maximum < call.last) {
+        call.last = maximum;
+        call.sourceEnded = true;
+      }
       if (rc != 0) {
         const std::string text = "Error " + std::to_string(rc) + " reading frame " + std::to_string(call.frame) +
                                  " in rec-file >" + p.strDrive + p.strDirectory + "\\" + p.strRawFilename + "<";
         KGRAB::WriteLogEntry(text, 0xC00);
         KGRAB::ShowMsgBox(text, KGRAB::vbCritical, "");
+        call.failureShown = true;
         Main().GetFromRawData_Free();
         return rc;
       }
@@ -204,13 +222,21 @@ int32_t BitmapSeries::ReadFrame(Call& call) {
 int BitmapSeries::SaveFrame(Call& call) {
   IPictureView& picture = Picture();
   // 2.
-  if (ReadFrame(call) != 0) return 2;
+  if (const int32_t read = ReadFrame(call); read != 0) {
+    // A camera that ends its read-out gives a positive result.
+    call.outcome.EndedBy(read > 0                                 ? Outcome::SHORT_SOURCE_END
+                         : call.source == FRAME_SOURCE_CAMERA ? Outcome::SHORT_NO_ANSWER
+                                                                : Outcome::SHORT_UNREADABLE);
+    return 2;
+  }
   // 3. The picture's size, until the first file is written.
   const auto roomForTwo = [&] {
     const double free = DeclaretionsMod::FreeKilobytes(call.folder);
     if (free >= 2 * call.pictureKB) return true;
     KGRAB::ShowMsgBox(LangText(310), KGRAB::vbExclamation, App().gstrMsgTitle);
     call.stopped = true;
+    call.outcome.EndedBy(Outcome::SHORT_DISK_FULL);
+    call.failureShown = true;
     return false;
   };
   if (call.written == 0) {
@@ -229,10 +255,12 @@ int BitmapSeries::SaveFrame(Call& call) {
     const int32_t answer = Ask(call.file + LangText(63) + LangText(65), KGRAB::vbYesNoCancel);
     if (answer == kCancel) {
       call.stopped = true;
+      call.outcome.EndedBy(Outcome::SHORT_STOPPED);
       return 2;
     }
     if (answer != kYes) {
       if (call.source != FRAME_SOURCE_CAMERA) Main().GetFromRawData_Free();
+      call.kept = true;
       return 1;
     }
     call.overwrite = kYes;
@@ -257,12 +285,29 @@ int BitmapSeries::SaveFrame(Call& call) {
     ++call.written;
     return 0;
   }
+  call.outcome.EndedBy(Outcome::SHORT_NOT_WRITTEN);
+  call.failureShown = true;
   if (Ask(call.file + LangText(66) + LangText(67), KGRAB::vbYesNo) != kYes) {
     call.stopped = true;
     return 2;
   }
   call.overwrite = kYes;
   return 0;
+}
+
+void BitmapSeries::ShowOutcome(Call& call) {
+  // "File saved." only for a series that holds every file asked for; else
+  // how many and why, also in a box unless the operator stopped or kept
+  // files, or a box has named the failure.
+  call.outcome.SetWritten(call.written);
+  if (call.sourceEnded) call.outcome.EndedBy(Outcome::SHORT_SOURCE_END);
+  if (call.kept) call.outcome.EndedBy(Outcome::SHORT_KEPT);
+  const std::string text = KGRAB::SaveOutcomeText(call.outcome, KGRAB::SaveUnit::FILES);
+  m_dialog.SetCompFileCaption(text);
+  const Outcome::Shortfall why = call.outcome.Why();
+  if (!call.outcome.Complete() && !call.failureShown && why != Outcome::SHORT_STOPPED && why != Outcome::SHORT_KEPT) {
+    KGRAB::ShowMsgBox(text, KGRAB::vbExclamation, App().gstrMsgTitle);
+  }
 }
 
 bool BitmapSeries::LoadFrame(Call& call, std::string& strFilename) {
@@ -305,15 +350,12 @@ bool BitmapSeries::LoadFrame(Call& call, std::string& strFilename) {
 }
 
 void BitmapSeries::EndOfCommand(Call& call) {
+  if (call.save) ShowOutcome(call);
   if (call.stopped) {
     if (call.source == FRAME_SOURCE_RAW_FILE) Main().GetFromRawData_Free();
     return;
   }
-  if (call.save) {
-    // "File saved." only once a file was; a series whose first frame could
-    // not be read leaves the label empty (the read said why where it could).
-    if (call.written > 0) m_dialog.SetCompFileCaption(LangText(356));
-  } else {
+  if (!call.save) {
     FrameReadout::BitmapPlayRange& range = Frames().BitmapRange();
     range.actual = range.first;
     SetLoadedFormText("frmPlay", "txtSingle", std::nullopt, std::to_string(range.actual));

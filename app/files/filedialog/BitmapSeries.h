@@ -46,6 +46,8 @@ class BitmapSeries {
   // frame; result 2 when the operator gave up.
   bool LoadFrame(Call& call, std::string& strFilename);
   void EndOfCommand(Call& call);
+  // The end text of a save in lblCompFile, and a box when it ended short.
+  void ShowOutcome(Call& call);
 
   FileDialog& m_dialog;
 };

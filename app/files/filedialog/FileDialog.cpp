@@ -22,6 +22,7 @@
 #include "forms/PlaceForm.h"
 #include "forms/Titles.h"
 #include "grabber/GrabberParams.h"
+#include "log/WriteFailures.h"
 #include "misc/SmallRoutines.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/MainWindow.h"
@@ -189,8 +190,7 @@ void FileDialog::SetFolder(const std::string& folder, bool files) {
 
 std::string FileDialog::PutFilePath(const std::string& strPath, bool bolSaveflag) {
   if (!HandlesRecFile()) {
-    std::ofstream out(qv::platform::LocalPath(LastPathFile(bolSaveflag)), std::ios::binary | std::ios::trunc);
-    if (out) out << '"' << strPath << "\"\r\n";
+    KGRAB::WriteSettingsBytes(LastPathFile(bolSaveflag), '"' + strPath + "\"\r\n");
   }
   return strPath;
 }

@@ -7,6 +7,8 @@
 #include "AppState.h"
 #include "FilesState.h"
 #include "ini/IniFile.h"
+#include "log/LogEntry.h"
+#include "log/LogFlags.h"
 #include "save/PathHelpers.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
@@ -76,6 +78,14 @@ std::string GetAutoSaveIniPath() { return App().gstrDataPath + "\\AutoSave.ini";
 void LoadAutoSaveParams() {
   AutoSaveParams& p = FilesMod().AutoSaveParam;
   LoadNumber("frames before trigger", "10", p.lngFramesBefore);
+  // The dialogs never store a negative count; one from an edited file would
+  // start the saved range after the trigger frame, so it counts as none.
+  if (p.lngFramesBefore < 0) {
+    KGRAB::WriteLogEntry("LoadAutoSaveParams: \"frames before trigger\" = " + std::to_string(p.lngFramesBefore) +
+                             " in " + GetAutoSaveIniPath() + " is taken as 0",
+                         LOG_ALWAYS);
+    p.lngFramesBefore = 0;
+  }
   LoadNumber("frames after trigger", "10", p.lngFramesAfter);
   LoadNumber("millisceonds before trigger", "10", p.lngMsBefore);
   LoadNumber("millisceonds after trigger", "10", p.lngMsAfter);

@@ -35,6 +35,7 @@
 #include "save/FileLog.h"
 #include "save/PathHelpers.h"
 #include "save/SequenceHeader.h"
+#include "texts/SaveTexts.h"
 #include "vb/VbDate.h"
 #include "vb/VbError.h"
 #include "vb/VbNumbers.h"
@@ -56,6 +57,9 @@ constexpr int32_t kDotMs = 300;
 constexpr int32_t kStallMs = 5000;
 constexpr int16_t kStatusPanel = 3;
 constexpr int32_t kOpenFailureIgnored = 340;
+constexpr int32_t kDiskFull = -11;  // RecStream: the disk is full
+
+using Outcome = qv::ui::SaveOutcome;
 
 std::string Number(int64_t v) { return std::to_string(v); }
 
@@ -82,6 +86,34 @@ int32_t ToLong(const std::string& text) {
   } catch (const vb::VbError&) {
     return 0;
   }
+}
+
+// The frames an auto-save takes of a sequence (step 5): b before the trigger
+// frame, a from it on, within the sequence; not yet put in order.
+void AutoSaveRange(const TriggerDialog::RecordedSequenceInfo& seq, int32_t b, int32_t a, int32_t& first,
+                   int32_t& last) {
+  const int64_t end = static_cast<int64_t>(seq.lngFirstFrame) + seq.lngFrames - 1;
+  if (b <= seq.lngFramesBeforeTrigger) {
+    first = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(seq.lngTriggerFrame) - b, INT32_MIN,
+                                                     INT32_MAX));
+    if (first < 1) first = seq.lngFirstFrame;
+  } else {
+    first = seq.lngFirstFrame;
+  }
+  last = static_cast<int32_t>(std::clamp<int64_t>(
+      std::min(static_cast<int64_t>(seq.lngTriggerFrame) + a - 1, end), INT32_MIN, INT32_MAX));
+}
+
+// The frames an auto-save of the whole recording asks for: every sequence's
+// range.
+int64_t AutoSaveAsked(int32_t b, int32_t a) {
+  int64_t asked = 0;
+  for (int32_t i = 0, n = Trigger().GetSequenceCount(); i < n; ++i) {
+    int32_t first = 0, last = 0;
+    AutoSaveRange(Trigger().RecordedSequence(i), b, a, first, last);
+    asked += std::abs(static_cast<int64_t>(last) - first) + 1;
+  }
+  return asked;
 }
 
 }  // namespace
@@ -112,6 +144,11 @@ struct RawSaver::Run {
   int64_t t0 = 0;
   int64_t lastReadMs = 0;
   bool reachedLoop = false;
+  // What the save says at its end: the frames asked for (set once they are
+  // known) and why it ended short.
+  Outcome outcome;
+  bool counted = false;
+  bool failureShown = false;  // a box has said that the file failed
   int32_t* framesStoredNow = nullptr;  // the caller's lngActRingFrameStored
 };
 
@@ -163,11 +200,11 @@ int32_t RawSaver::WriteBlock(Run& run, const void* source, int32_t frames, int32
   }
   run.gathered = 0;
   if (r < 0) {
+    // The box that names the failure comes when the file is closed, with
+    // the frames it holds.
     run.writeFailed = true;
     run.writeCode = r;
-    const std::string file = run.file.empty() ? vb::Trim(mobjRecFile->GetrecstreamFileName()) : run.file;
-    KGRAB::ShowMsgBox(file + "\r\n" + DeclaretionsMod::RetcodeText(r, App().gLanguage), KGRAB::vbExclamation,
-                      App().gstrMsgTitle);
+    run.outcome.EndedBy(r == kDiskFull ? Outcome::SHORT_DISK_FULL : Outcome::SHORT_NOT_WRITTEN);
     run.result = -1;
   }
   return r;
@@ -259,8 +296,7 @@ void RawSaver::CloseFile(Run& run) {
   if (rc < 0 && !run.writeFailed) {
     run.writeFailed = true;
     run.writeCode = rc;
-    KGRAB::ShowMsgBox(run.file + "\r\n" + DeclaretionsMod::RetcodeText(rc, App().gLanguage), KGRAB::vbExclamation,
-                      App().gstrMsgTitle);
+    run.outcome.EndedBy(rc == kDiskFull ? Outcome::SHORT_DISK_FULL : Outcome::SHORT_NOT_WRITTEN);
     run.result = -1;
   }
   if (run.writeFailed) CutAfterLastWholeFrame(run);
@@ -314,7 +350,6 @@ void RawSaver::Finish(Run& run) {
     CloseFile(run);
   }
   if (run.reachedLoop) {
-    if (bSaveFlag && m_view != nullptr) m_view->SetCompFileCaption(LangText(356));
     KGRAB::WriteLogEntry("AutoSave: " + Number(NowMs() - run.t0) + "[ms] needed for storing " +
                              Number(*run.framesStoredNow) + " frames, from frame #" + Number(run.first) + " to " +
                              Number(run.last),
@@ -340,6 +375,7 @@ void RawSaver::Finish(Run& run) {
     Main().SetInfo2Caption(run.file);
     Main().SetInfo2Visible(true);
   }
+  int64_t inFile = mlngFramesStored;
   if ((run.iCommand != 0 || closing) && mlngFramesStored > 0) {
     st.gstrLastRecFile = run.file;
     if (!DeclaretionsMod::GetFileDateCreated(run.file).empty()) {
@@ -352,7 +388,26 @@ void RawSaver::Finish(Run& run) {
                               Number(mlngFramesStored) + " frames. \r\n",
                           KGRAB::vbOKOnly, app.gstrMsgTitle);
         run.result = -1;
+        run.outcome.EndedBy(Outcome::SHORT_NOT_WRITTEN);
+        run.failureShown = true;
+        inFile = std::min(n, inFile);
       }
+    }
+  }
+  // What the save says: the dialog's save and the call that ends an
+  // auto-save's file. "File saved." only for a file that holds every frame
+  // asked for; else how many and why, also in a box unless the operator
+  // stopped it or a box has named the failure.
+  const bool endsFile = run.iCommand != 0 ? run.reachedLoop : run.counted && (closing || run.result < 0);
+  if (endsFile && run.counted) {
+    run.outcome.SetWritten(inFile);
+    const std::string text = KGRAB::SaveOutcomeText(run.outcome, KGRAB::SaveUnit::FRAMES);
+    if (bSaveFlag && m_view != nullptr) m_view->SetCompFileCaption(text);
+    KGRAB::WriteLogEntry("DoRawDataAutoSaveFile: " + run.file + ": " + text, LOG_GRAB);
+    if (!run.outcome.Complete() && run.outcome.Why() != Outcome::SHORT_STOPPED) {
+      std::string box = run.file.empty() ? std::string() : run.file + "\r\n";
+      if (run.writeFailed) box += DeclaretionsMod::RetcodeText(run.writeCode, app.gLanguage) + "\r\n";
+      if (!run.failureShown) KGRAB::ShowMsgBox(box + text, KGRAB::vbExclamation, app.gstrMsgTitle);
     }
   }
   if (!(run.autoSave && !closing && Main().MainLoaded() && mlngFramesStored > 0)) mobjRecFile.reset();
@@ -437,32 +492,31 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
   run.framesBefore = mlngFramesStored;
   if (run.autoSave) {
     const auto seq = Trigger().RecordedSequence(app.gAutoSaveSequence);
+    run.outcome.SetAsked(AutoSaveAsked(p.lngFramesBefore, p.lngFramesAfter));
+    run.counted = true;
     Frames().SetStoreFrameAddress(0);
     const int32_t read = Frames().ReadFrameRetry(seq.lngTriggerFrame);
     run.lastReadMs = NowMs();
     if (read < 0 || Frames().StoreFrameAddress() == 0) {
       run.result = kFrameReadFailed;
+      run.outcome.EndedBy(Outcome::SHORT_NO_ANSWER);
       Finish(run);
       return run.result;
     }
     run.refTime = seq.dblRefTime;
-    const int32_t b = p.lngFramesBefore, a = p.lngFramesAfter;
-    if (b <= seq.lngFramesBeforeTrigger) {
-      run.first = seq.lngTriggerFrame - b;
-      if (run.first < 1) run.first = seq.lngFirstFrame;
-    } else {
-      run.first = seq.lngFirstFrame;
-    }
-    run.last = std::min(seq.lngTriggerFrame + a - 1, seq.lngFirstFrame + seq.lngFrames - 1);
-    run.triggerInFile = lngStartFrameOffset + seq.lngTriggerFrame - run.first + 1;
+    AutoSaveRange(seq, p.lngFramesBefore, p.lngFramesAfter, run.first, run.last);
+    run.triggerInFile = static_cast<int32_t>(static_cast<int64_t>(lngStartFrameOffset) + seq.lngTriggerFrame -
+                                             run.first + 1);
     if (run.first > run.last) std::swap(run.first, run.last);
   } else if (!listMode) {
     run.first = m_view != nullptr ? ToLong(m_view->FromText()) : 0;
     run.last = m_view != nullptr ? ToLong(m_view->ToText()) : 0;
     if (run.first > run.last) std::swap(run.first, run.last);
+    run.outcome.SetAsked(static_cast<int64_t>(run.last) - run.first + 1);
   } else {
     int32_t lowest = 0, highest = 0;
     KGRAB::NextPlayListFrame(mudtFrameListState, 0, KGRAB::PLAY_FORWARD, lowest, highest);
+    run.outcome.SetAsked(KGRAB::PlayListFramesAhead(mudtFrameListState));
   }
 
   // 6. The save runs.
@@ -472,6 +526,7 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
   }
   run.t0 = NowMs();
   run.reachedLoop = true;
+  run.counted = true;
 
   // 7. Frame loop.
   int32_t writeCounter = 0;
@@ -526,6 +581,7 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
       run.lastReadMs = NowMs();
       if (read < 0 || Frames().StoreFrameAddress() == 0) {
         run.result = kFrameReadFailed;
+        run.outcome.EndedBy(Outcome::SHORT_NO_ANSWER);
         break;
       }
       run.lastSequenceRead = sequence;
@@ -598,12 +654,17 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
         KGRAB::ShowMsgBox(text, KGRAB::vbOKOnly, app.gstrMsgTitle);
         mobjRecFile.reset();
         run.reachedLoop = false;
+        run.failureShown = true;
+        run.outcome.EndedBy(Outcome::SHORT_NOT_WRITTEN);
         run.result = -1;
         break;
       }
     }
     // 7.4 The read-out ended without a frame.
-    if (read > 0) break;
+    if (read > 0) {
+      run.outcome.EndedBy(Outcome::SHORT_SOURCE_END);
+      break;
+    }
     if (bSaveFlag) {
       // 7.5 Singly, or gathered into blocks.
       const auto* address = reinterpret_cast<const uint8_t*>(Frames().StoreFrameAddress());
@@ -641,8 +702,12 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
       m_view->SetProgressValue(mlngFramesStored);
     }
     // 7.9 Stops.
-    if (st.gbolFileAbort) break;
+    if (st.gbolFileAbort) {
+      run.outcome.EndedBy(Outcome::SHORT_STOPPED);
+      break;
+    }
     if (app.gLastAction != kAutoSaveRunning && app.gLastAction != kDialogSaving) {
+      run.outcome.EndedBy(Outcome::SHORT_STOPPED);
       app.gActionState = ACTION_IDLE;
       break;
     }

@@ -14,10 +14,12 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "FilesState.h"
+#include "Environment.h"
 #include "flat/FlatApis.h"
 #include "params/CamParTable.h"
 #include "rec/RawHeader.h"
 #include "rec/RecStreamClass.h"
+#include "texts/LanguageFile.h"
 
 #ifndef REC_CHECK_SCRIPT
 #error "REC_CHECK_SCRIPT names the outside reader"
@@ -34,6 +36,27 @@ void FilesFixture::SetUp() {
   App().gaCamPar(0, CP_NumLin) = 480;
   App().gaCamPar(0, CP_FrameLeft) = 16;
   App().gaCamPar(0, CP_FrameTop) = 8;
+  UseLanguageTexts(465, 475);
+}
+
+void FilesFixture::UseLanguageTexts(int first, int last) {
+  AppState& app = App();
+  const auto texts = app.gaLangText;
+  const auto tips = app.gaToolTipText;
+  const std::string file = app.gstrLangTextFile;
+  const int16_t language = app.gLanguage;
+  app.gstrLangTextFile = (qv::platform::ProgramFolder() / "CORVAeng.txt").string();
+  app.gLanguage = 0;
+  ASSERT_EQ(KGRAB::LoadLanguageFile(), 0) << app.gstrLangTextFile;
+  const auto loaded = app.gaLangText[0];
+  app.gaLangText = texts;
+  app.gaToolTipText = tips;
+  app.gstrLangTextFile = file;
+  app.gLanguage = language;
+  for (int n = first; n <= last; ++n) {
+    app.gaLangText[0][static_cast<size_t>(n)] = loaded[static_cast<size_t>(n)];
+    EXPECT_FALSE(loaded[static_cast<size_t>(n)].empty()) << "text " << n;
+  }
 }
 
 void FilesFixture::TearDown() {

@@ -33,6 +33,9 @@ class FilesFixture : public CamFixture {
   int32_t WriteRecFile(const std::string& name, int32_t count, const std::vector<int32_t>& sequenceFrames = {});
   // The frames 1..count back to back, as a file rec_check.py compares with.
   std::string ExpectedFramesFile(int32_t count);
+  // Texts first..last of the English language file in force (every case
+  // has the texts of a save's end and of a file shorter than its header).
+  static void UseLanguageTexts(int first, int last);
   // rec_check.py's reading of a file.
   QJsonObject RecCheck(const std::string& file, const std::string& expect = {});
 

@@ -109,6 +109,21 @@ TEST_F(AutoSave, ValuesLoadByTheirConversions) {
   }
 }
 
+// The dialogs never store a negative count of frames before the trigger; one
+// from an edited file would start the saved range after the trigger frame.
+// It is taken as none where it is read, and the log says so.
+TEST_F(AutoSave, ANegativeCountOfFramesBeforeTheTriggerIsTakenAsNone) {
+  WriteIni("frames before trigger=-5\r\nframes after trigger=7\r\n");
+  LoadAutoSaveParams();
+  EXPECT_EQ(P().lngFramesBefore, 0);
+  EXPECT_EQ(P().lngFramesAfter, 7);
+  EXPECT_TRUE(Logged("\"frames before trigger\" = -5 in " + modAutoSave::GetAutoSaveIniPath() + " is taken as 0"));
+  WriteIni("frames before trigger=0\r\n");
+  LoadAutoSaveParams();
+  EXPECT_EQ(P().lngFramesBefore, 0);
+  EXPECT_FALSE(Logged("= 0 in"));
+}
+
 TEST_F(AutoSave, AFileFromWindowsReadsTheSame) {
   WriteFile(Ini(),
             "[AutoSave_Params]\r\nAutoSaveFile=Aufnahme_M\xFC"

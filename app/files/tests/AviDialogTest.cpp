@@ -363,9 +363,10 @@ TEST_F(AviDialogWindow, RunningFinishedAndClosingThroughTheFrameDuringAnExport) 
   EXPECT_EQ(FrameCount(avi), 3);
   const std::vector<std::string> ini = ReadIni(root / "run.ini");
   EXPECT_NE(std::find(ini.begin(), ini.end(), "Sequences.NumberOfFrames_00=3"), ini.end());
-  // Finished: the status with its text, the busy controls hidden, all enabled.
+  // Finished: the status with its text (the close box stopped the run after
+  // 3 of the 6 frames), the busy controls hidden, all enabled.
   EXPECT_TRUE(W<QWidget>("fraStatus")->isVisible());
-  EXPECT_EQ(Text(window, "lblProgress"), "T351");
+  EXPECT_EQ(Text(window, "lblProgress"), "3 of 6 frames saved: the save was stopped");
   for (const char* busy : {"pgbAVI", "lblTimeLeft", "lblEstimatedTime", "cmdCancel"})
     EXPECT_FALSE(W<QWidget>(busy)->isVisible()) << busy;
   EXPECT_TRUE(W<QWidget>("cmdStart")->isEnabled());

@@ -379,14 +379,20 @@ TEST_F(AviExportRun, NamesAndExistingFiles) {
   EXPECT_EQ(FrameCount(Avi()), 2);
 }
 
+// A camera lost in the middle of the export: the AVI holds the 4 frames
+// before, and the box and the status say how many of how many.
 TEST_F(AviExportRun, AFrameThatCannotBeFetchedEndsTheRunWithTheFramesBefore) {
   frames.failAt = 5;
-  ExpectBox("T210", 1);
+  ExpectBox("T210\r\n4 of 10 frames saved: the camera did not answer", 1);
   Export("1", "10");
   EXPECT_EQ(FrameCount(Avi()), 4);
   EXPECT_EQ(ReadIni(Ini())["Sequences.NumberOfFrames_00"], "4");
-  EXPECT_EQ(host.states.back(), "2:T355");
-  EXPECT_EQ(main.saveActions, (std::vector<bool>{false, true}));
+  EXPECT_EQ(host.states.back(), "2:4 of 10 frames saved: the camera did not answer");
+  // Every second frame of 1..10 asked for: 5 frames; frame 5 is the third.
+  ExpectBox("T210\r\n2 of 5 frames saved: the camera did not answer", 1);
+  Export("1", "10", 50);
+  EXPECT_EQ(host.states.back(), "2:2 of 5 frames saved: the camera did not answer");
+  EXPECT_EQ(main.saveActions, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(AviExportRun, AFileThatCannotBeMadeGivesTheErrorBoxOnly) {
@@ -493,8 +499,12 @@ TEST_F(AviExportRun, AnAviThatCannotBeFinishedIsAFailedExportWithoutMetadata) {
          };
        },
        {"T180"}},
-      {"a frame that cannot be fetched", [&] { frames.failAt = 3; }, {"T210", "T180"}},
-      {"a frame that cannot be written", [] { g_failingWrite = 3; }, {"T180"}},
+      {"a frame that cannot be fetched",
+       [&] { frames.failAt = 3; },
+       {"T210\r\n2 of 4 frames saved: the camera did not answer", "T180"}},
+      {"a frame that cannot be written",
+       [] { g_failingWrite = 3; },
+       {"T180\r\n2 of 4 frames saved: the file could not be written"}},
       {"a run of 2 GiB", [] { AviExport::SetFileSizeForTest([](const std::string&) { return 2147483648.0; }); },
        {"T180"}},
   };

@@ -224,7 +224,8 @@ TEST_F(BitmapSeriesTest, YesOverwritesAllLaterFilesNoSkipsOneCancelStops) {
   EXPECT_EQ(Read(File(2)), "old2") << "No skips that file";
   EXPECT_EQ(Read(File(4)), "old4");
   EXPECT_FALSE(fs::exists(File(5))) << "Cancel stops";
-  EXPECT_NE(Dialog().c.lblCompFile, "|356") << "a stop shows no end text";
+  // Files 1 and 3 of 5: the operator kept one and stopped; no box says so.
+  EXPECT_EQ(Dialog().c.lblCompFile, "2 of 5 files saved: the save was stopped");
   const uint32_t style = ui.Boxes().back().style;
   EXPECT_EQ(style & 0xF, 3u);
   EXPECT_EQ(style & 0x300, 256u) << "the second button is the default";
@@ -236,7 +237,10 @@ TEST_F(BitmapSeriesTest, ARecFileSourceEndsAtItsLastFrameAndSaysWhichFrameFailed
   p.strDrive = "C:";
   p.strDirectory = "\\data";
   p.strRawFilename = "take";
+  // 16 frames asked of a file of 20: 6 files, and the operator is told.
+  ExpectBox("6 of 16 files saved: the source holds no more frames", 1);
   EXPECT_EQ(Run("15", "30"), 0);
+  EXPECT_EQ(Dialog().c.lblCompFile, "6 of 16 files saved: the source holds no more frames");
   EXPECT_EQ(playback.reads, (std::vector<int32_t>{15, 16, 17, 18, 19, 20}));
   EXPECT_EQ(Bitmaps().size(), 6u);
   ExpectPicture(File(20), 20);
@@ -250,12 +254,13 @@ TEST_F(BitmapSeriesTest, ARecFileSourceEndsAtItsLastFrameAndSaysWhichFrameFailed
   EXPECT_EQ(Bitmaps(), (std::vector<std::string>{"shot00015.bmp", "shot00016.bmp"}));
   EXPECT_EQ(ui.Boxes().back().title, "");
   EXPECT_EQ(ui.Boxes().back().style & 0xF0, 16u) << "critical";
-  EXPECT_EQ(Dialog().c.lblCompFile, "|356");
+  // The box named the failure; the dialog says how many.
+  EXPECT_EQ(Dialog().c.lblCompFile, "2 of 16 files saved: a frame could not be read");
 }
 
-// "File saved." stands for files written: a series whose first frame
-// cannot be read writes none and does not say so; each file written is
-// shown as the series goes on.
+// "File saved." stands for every file asked for: a series whose first frame
+// cannot be read writes none and says so; each file written is shown as the
+// series goes on.
 TEST_F(BitmapSeriesTest, FileSavedIsShownOnlyAfterAFileWasWritten) {
   Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
   AutoSaveParams& p = FilesMod().AutoSaveParam;
@@ -267,7 +272,7 @@ TEST_F(BitmapSeriesTest, FileSavedIsShownOnlyAfterAFileWasWritten) {
   Dialog().c.lblCompFile = "|356";  // what an earlier save left
   EXPECT_EQ(Run("15", "17"), 0);
   EXPECT_TRUE(Bitmaps().empty());
-  EXPECT_EQ(Dialog().c.lblCompFile, "");
+  EXPECT_EQ(Dialog().c.lblCompFile, "0 of 3 files saved: a frame could not be read");
 
   playback.failing = {};
   std::vector<std::string> shown;
@@ -279,6 +284,18 @@ TEST_F(BitmapSeriesTest, FileSavedIsShownOnlyAfterAFileWasWritten) {
   EXPECT_TRUE(shown[1].ends_with("shot00015.bmp")) << shown[1];
   EXPECT_TRUE(shown[2].ends_with("shot00016.bmp")) << shown[2];
   EXPECT_EQ(shown.back(), "|356");
+}
+
+// A camera lost in the middle of the series (every read from frame 6 on
+// fails): five files, and the dialog and a box say so.
+TEST_F(BitmapSeriesTest, ACameraLostMidSeriesSaysHowManyFilesWereSaved) {
+  for (int32_t frame = 6; frame <= 40; ++frame) memory.failingReads.insert(frame);
+  ExpectBox("5 of 40 files saved: the camera did not answer", 1);
+  EXPECT_EQ(Run("1", "40"), 0);
+  EXPECT_EQ(Bitmaps().size(), 5u);
+  for (int32_t frame : {1, 5}) ExpectPicture(File(frame), frame);
+  EXPECT_EQ(Dialog().c.lblCompFile, "5 of 40 files saved: the camera did not answer");
+  EXPECT_EQ(ui.Boxes().back().style & 0xF0, 48u) << "exclamation";
 }
 
 TEST_F(BitmapSeriesTest, DrawnFramesGoToTheClipboardOthersLeaveItAlone) {
@@ -315,6 +332,7 @@ TEST_F(BitmapSeriesTest, AFullDiskLeavesNoBrokenFileAndAsksWhetherToGoOn) {
   EXPECT_EQ(Bitmaps(), (std::vector<std::string>{"shot00001.bmp", "shot00002.bmp"})) << "no file of frame 3";
   for (int32_t frame : {1, 2}) ExpectPicture(File(frame), frame);
   EXPECT_EQ(memory.reads, (std::vector<int32_t>{1, 2, 3})) << "No stops";
+  EXPECT_EQ(Dialog().c.lblCompFile, "2 of 5 files saved: the file could not be written");
 
   // A failed save that left part of a file: the part goes, Yes goes on.
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
@@ -335,6 +353,7 @@ TEST_F(BitmapSeriesTest, AFullDiskLeavesNoBrokenFileAndAsksWhetherToGoOn) {
   ExpectBox("|310", 1);
   EXPECT_EQ(Run("1", "5"), 0);
   EXPECT_TRUE(Bitmaps().empty());
+  EXPECT_EQ(Dialog().c.lblCompFile, "0 of 5 files saved: the disk is full");
   EXPECT_FALSE(FilesMod().gbolFileSaving);
 }
 

@@ -378,6 +378,33 @@ TEST_F(FileDialogTest, SavingARecRunsTheSaveBetweenTheMainWindowsLocks) {
   EXPECT_EQ(FilesMod().gSaveFrameDestination, 0);
 }
 
+// The camera stops answering after frame 4 of 8: the box names the file and
+// how many frames it holds, and the dialog's status says the same instead of
+// "File saved.".
+TEST_F(FileDialogTest, ASaveCutShortByTheCameraSaysHowManyFramesTheFileHolds) {
+  FilesMod().AutoSaveParam.strDrive = "";
+  FilesMod().AutoSaveParam.strDirectory = recFolder.string();
+  Open(Mode::SaveRec);
+  Dialog().dirList_Change(recFolder.string());
+  SetText(Window(), "txtSearchSpec", "take");
+  SetText(Window(), "txtFrom", "1");
+  SetText(Window(), "txtTo", "8");
+  memory.failingReads = {5, 6, 7, 8};
+  const std::string file = (recFolder / "take.rec").string();
+  ExpectBox(QString::fromStdString(file + "\r\n4 of 8 frames saved: the camera did not answer"), 1);
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  ASSERT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_EQ(Text(Window(), "lblCompFile"), "4 of 8 frames saved: the camera did not answer");
+  EXPECT_FALSE(Screenshot(Window(), "frmFile_save_rec_short").isEmpty());
+  EXPECT_EQ(RecCheck(file, ExpectedFrames({1, 2, 3, 4}))["whole_frames"].toInt(), 4);
+  // Every frame there: "File saved.".
+  memory.failingReads.clear();
+  ExpectBox(QString::fromStdString(file + " exists. Overwrite?"), 6);
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  EXPECT_EQ(Text(Window(), "lblCompFile"), "saved");
+  EXPECT_EQ(RecCheck(file)["whole_frames"].toInt(), 8);
+}
+
 TEST_F(FileDialogTest, UnloadingPutsTheMenuGlobalsBack) {
   Cam().CamVers.gFrameSource = FRAME_SOURCE_CAMERA;
   Open(Mode::LoadRec);

@@ -131,9 +131,17 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
       {10, 10, Range(41, 60)},
       {60, 10, Range(1, 60)},     // more frames before than recorded: from the sequence's first
       {10, 200, Range(41, 100)},  // past the end: to its last
+      {10, INT32_MAX, Range(41, 100)},  // the largest count an ini file can give: to its last
   };
   layout.Recording(1, 100, 50);
+  // A frame outside the recording stops the save at once (the case fails).
+  memory.beforeRead = [](int32_t frame) {
+    if (frame < 1 || frame > 100) FilesMod().gbolFileAbort = true;
+  };
   for (const Case& c : cases) {
+    // A disk that would hold them all: the free-space check lets it through.
+    freeBytes = c.after == INT32_MAX ? int64_t{1} << 55 : int64_t{1} << 40;
+    FilesMod().gbolFileAbort = false;
     FilesMod().AutoSaveParam.lngFramesBefore = c.before;
     FilesMod().AutoSaveParam.lngFramesAfter = c.after;
     std::error_code ec;
@@ -143,6 +151,7 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
     EXPECT_EQ(check["whole_frames"].toInt(), static_cast<int>(c.frames.size())) << c.before << "/" << c.after;
     EXPECT_TRUE(check["frames_equal"].toBool()) << c.before << "/" << c.after;
   }
+  memory.beforeRead = nullptr;
   // A trigger frame less the frames before below 1: from the sequence's first.
   layout.sequences[0].lngTriggerFrame = 5;
   layout.sequences[0].lngFramesBeforeTrigger = 40;
@@ -302,7 +311,9 @@ TEST_F(RawSave, AFolderEndingInASeparatorGivesOneSeparator) {
 
 TEST_F(RawSave, AFailedReadAnAbortOrAnEndedSaveCloseWhatWasStored) {
   memory.failingReads = {6};
+  ExpectBox(QString::fromStdString(DialogFile() + "\r\n5 of 10 frames saved: the camera did not answer"), 1);
   EXPECT_EQ(DialogSave("1", "10"), -1200);
+  EXPECT_EQ(boxes.compFile, "5 of 10 frames saved: the camera did not answer");
   QJsonObject check = RecCheck(DialogFile(), ExpectedFrames(Range(1, 5)));
   EXPECT_EQ(check["whole_frames"].toInt(), 5);
   EXPECT_EQ(check["partial_bytes"].toInt(), 0);
@@ -317,6 +328,8 @@ TEST_F(RawSave, AFailedReadAnAbortOrAnEndedSaveCloseWhatWasStored) {
   std::filesystem::remove(DialogFile());
   EXPECT_EQ(DialogSave("1", "10"), 0);
   EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 5);
+  // The operator stopped it: said in the dialog, not in a box.
+  EXPECT_EQ(boxes.compFile, "5 of 10 frames saved: the save was stopped");
   FilesMod().gbolFileAbort = false;
 
   memory.beforeRead = [](int32_t frame) {
@@ -327,6 +340,35 @@ TEST_F(RawSave, AFailedReadAnAbortOrAnEndedSaveCloseWhatWasStored) {
   EXPECT_EQ(DialogSave("1", "10"), 0);
   EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 4);
   EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  EXPECT_EQ(boxes.compFile, "4 of 10 frames saved: the save was stopped");
+}
+
+// A camera lost in the middle of the read-out (every read from frame 9 on
+// fails): the file holds the 8 frames read, consistently, and the dialog
+// and a box say so; the next save that gets every frame says "saved".
+TEST_F(RawSave, ACameraLostMidReadOutSaysHowManyFramesTheFileHolds) {
+  memory.failingReads = std::set<int32_t>();
+  for (int32_t frame = 9; frame <= 40; ++frame) memory.failingReads.insert(frame);
+  ExpectBox(QString::fromStdString(DialogFile() + "\r\n8 of 40 frames saved: the camera did not answer"), 1);
+  EXPECT_EQ(DialogSave("1", "40"), -1200);
+  EXPECT_EQ(boxes.compFile, "8 of 40 frames saved: the camera did not answer");
+  const QJsonObject check = RecCheck(DialogFile(), ExpectedFrames(Range(1, 8)));
+  EXPECT_EQ(check["whole_frames"].toInt(), 8);
+  EXPECT_EQ(SumOfSequences(check), 8);
+  EXPECT_TRUE(check["frames_equal"].toBool());
+
+  // Not even the first frame: no file, and nothing called saved.
+  memory.failingReads = {1};
+  std::filesystem::remove(DialogFile());
+  ExpectBox(QString::fromStdString(DialogFile() + "\r\n0 of 3 frames saved: the camera did not answer"), 1);
+  DialogSave("1", "3");
+  EXPECT_EQ(boxes.compFile, "0 of 3 frames saved: the camera did not answer");
+  EXPECT_FALSE(std::filesystem::exists(DialogFile()));
+
+  memory.failingReads.clear();
+  EXPECT_EQ(DialogSave("1", "40"), 0);
+  EXPECT_EQ(boxes.compFile, "saved");
+  EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 40);
 }
 
 TEST_F(RawSave, ATriggerFrameThatCannotBeReadEndsTheCall) {
@@ -336,6 +378,10 @@ TEST_F(RawSave, ATriggerFrameThatCannotBeReadEndsTheCall) {
   memory.beforeRead = [this](int32_t frame) {
     if (frame == 151) neighbours->main.SetInfo2Caption("before");
   };
+  // The auto-save of 60 frames ends with the 20 of the first sequence.
+  ExpectBox(QString::fromStdString((autoFolder / "frames_241215_075400.rec").string() +
+                                   "\r\n20 of 60 frames saved: the camera did not answer"),
+            1);
   EXPECT_EQ(AutoSave(), (std::vector<int32_t>{0, -1200}));
   EXPECT_EQ(neighbours->main.Info2Caption(), "before");  // the failing call leaves it
   // The file of the first sequence is closed with its header all the same,
@@ -405,7 +451,8 @@ TEST_F(RawSave, AFullDiskCutsTheFileAfterItsLastWholeFrame) {
     if (frame > 150) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the writer reaches the limit
   };
   const std::string file = (autoFolder / "frames_241215_075400.rec").string();
-  ExpectBox(QString::fromStdString(file + "\r\n HardDisk voll, Retcode = -11"), 1);
+  ExpectBox(QString::fromStdString(file + "\r\n HardDisk voll, Retcode = -11\r\n27 of 60 frames saved: the disk is full"),
+            1);
   const std::vector<int32_t> results = AutoSave();
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, handler);
@@ -427,8 +474,14 @@ TEST_F(RawSave, AFullSmallDiskCutsTheFileAfterItsLastWholeFrame) {
   App().gLastAction = 8;
   int32_t stored = 0, result = 0;
   const int code = RunOnSmallDisk(disk, 16, "take.rec", [&] {
-    ExpectBox(QString::fromStdString((disk / "take.rec").string() + "\r\n HardDisk voll, Retcode = -11"), 1);
+    // The frames that fitted are known once the disk is full: the box names
+    // the failure and they, and so does the dialog.
+    const std::string named = (disk / "take.rec").string() + "\r\n HardDisk voll, Retcode = -11\r\n";
+    ui.ExpectBoxStartingWith(QString::fromStdString(named), 1);
     result = Saver().DoRawDataAutoSaveFileActions(1, 1, "", 0, stored);
+    const std::string said = std::to_string(Saver().mlngFramesStored) + " of 60 frames saved: the disk is full";
+    if (ui.Boxes().size() != 1 || ui.Boxes()[0].text.toStdString() != named + said) return 2;
+    if (boxes.compFile != said) return 3;
     return result == -1 ? 0 : 1;
   });
   if (code == -1) GTEST_SKIP() << "no tmpfs can be mounted here";

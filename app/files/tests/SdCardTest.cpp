@@ -339,7 +339,7 @@ TEST_F(SdCardTest, AReadIsRetriedOnceAfterReopeningTheReaderAlone) {
   files.FileDialogForm().Unload();
 }
 
-TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnce) {
+TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnceAndSaysWhenItEndsShort) {
   WriteCard("KestraType= Kestra7\r\nReadFailsOnce=2\r\n", {{4, 1.5, 1}});
   modSDCard::OpenSdCardReader();
   ASSERT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_SD_CARD);
@@ -349,18 +349,22 @@ TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnce) {
   FakeNeighbours& n = *neighbours;
   InstallNeighbours({&n.camera, main.get(), &n.trigger, &files, &n.frames, &n.setup, &picture, &n.service,
                      &n.profile});
-  files.FileDialogForm().Load();
   FileDialog& dialog = files.FileDialogForm().Model();
   const std::filesystem::path folder = root / "bmp";
   std::filesystem::create_directories(folder);
-  FilesMod().gstrLastFilePath = folder.string();
-  dialog.SetSaveFlag(true);
-  dialog.c.txtSearchSpec = "card";
-  dialog.c.txtFileExtension = ".bmp";
-  dialog.c.optFromToValue = true;
-  dialog.c.txtFrom = "1";
-  dialog.c.txtTo = "3";
-  FilesMod().gbolNoFrameDisplay = true;
+  // The dialog loaded for a series of frames 1 to 3 named `stem`.
+  const auto Prepare = [&](const std::string& stem) {
+    files.FileDialogForm().Load();
+    FilesMod().gstrLastFilePath = folder.string();
+    dialog.SetSaveFlag(true);
+    dialog.c.txtSearchSpec = stem;
+    dialog.c.txtFileExtension = ".bmp";
+    dialog.c.optFromToValue = true;
+    dialog.c.txtFrom = "1";
+    dialog.c.txtTo = "3";
+    FilesMod().gbolNoFrameDisplay = true;
+  };
+  Prepare("card");
   main->infoCaptions.clear();
   std::string name;
   EXPECT_EQ(dialog.DoFileActions(1, 100, 0, name), 0);
@@ -376,6 +380,17 @@ TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnce) {
   EXPECT_TRUE(files.FileDialogForm().IsLoaded());
   EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_SD_CARD);
   EXPECT_TRUE(main->infoCaptions.empty());
+  // A card whose frame 3 cannot be read, not even after reopening: the
+  // series ends with 2 of its 3 files, and says so.
+  files.FileDialogForm().Unload();
+  WriteCard("KestraType= Kestra7\r\nReadFailsAlways=3\r\n", {{4, 1.5, 1}});
+  modSDCard::OpenSdCardReader();
+  Prepare("lost");
+  ExpectBox("2 of 3 files saved: a frame could not be read", 1);
+  EXPECT_EQ(dialog.DoFileActions(1, 100, 0, name), 0);
+  EXPECT_EQ(dialog.c.lblCompFile, "2 of 3 files saved: a frame could not be read");
+  EXPECT_TRUE(std::filesystem::exists(folder / "lost00002.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "lost00003.bmp"));
   files.FileDialogForm().Unload();
   InstallNeighbours({&n.camera, main.get(), &n.trigger, &n.files, &n.frames, &n.setup, &n.picture, &n.service,
                      &n.profile});

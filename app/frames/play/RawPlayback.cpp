@@ -1,7 +1,10 @@
 #include "play/RawPlayback.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -9,6 +12,7 @@
 #include "FilesState.h"
 #include "channel/WaitService.h"
 #include "display/DisplayHelpers.h"
+#include "forms/MessageBox.h"
 #include "ident/CameraHelpers.h"
 #include "log/LogEntry.h"
 #include "neighbours/FrameReadout.h"
@@ -21,6 +25,7 @@
 #include "readout/GrabberAccess.h"
 #include "readout/ReadAndShowFrame.h"
 #include "rec/RecStreamClass.h"
+#include "rec/RecordFile.h"
 #include "requests/SkipOnFault.h"
 #include "save/AutoSave.h"
 #include "save/FileInfo.h"
@@ -71,6 +76,64 @@ bool GeometryFits(const std::string& file) {
   return !error && width * height <= static_cast<int64_t>(size);
 }
 
+// What shows the open .rec file: its headers, its sequences and the gamma of
+// the .rec source. Reading another file's header replaces them; a file that
+// is refused puts them back, so that the file shown stays shown as it was.
+struct ShownRecording {
+  RawHeader header;
+  RawHeader headerRead;
+  std::vector<RawSequenceInfo> sequences;
+  double gamma = 1.0;
+  int16_t gammaEnabled = 0;
+  std::array<uint8_t, 256> gammaTable{};
+
+  ShownRecording() {
+    const auto& files = FilesMod();
+    const auto& frames = Readout();
+    header = files.RawHeader;
+    headerRead = files.gudtRawHeaderRead;
+    sequences = files.gaRecFileSequences;
+    gamma = frames.gaGamma[FRAME_SOURCE_RAW_FILE];
+    gammaEnabled = frames.gaGammaEnabled[FRAME_SOURCE_RAW_FILE];
+    gammaTable = frames.gaGammaTable[FRAME_SOURCE_RAW_FILE];
+  }
+  void Restore() const {
+    auto& files = FilesMod();
+    auto& frames = Readout();
+    files.RawHeader = header;
+    files.gudtRawHeaderRead = headerRead;
+    files.gaRecFileSequences = sequences;
+    frames.gaGamma[FRAME_SOURCE_RAW_FILE] = gamma;
+    frames.gaGammaEnabled[FRAME_SOURCE_RAW_FILE] = gammaEnabled;
+    frames.gaGammaTable[FRAME_SOURCE_RAW_FILE] = gammaTable;
+  }
+};
+
+// The header choice found a text header (0, or -20 without its end) or a
+// binary one of an older file (0): anything else reads no recording.
+bool HeaderRead(int32_t result) { return result == 0 || result == -20; }
+
+// The frames that lie wholly in the file.
+int32_t FramesOnDisk(const std::string& file) {
+  const auto& header = FilesMod().RawHeader;
+  const int64_t frameBytes = static_cast<int64_t>(header.FrameWidthInPixel) * header.FrameHeightInPixel;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(qv::platform::LocalPath(file), error);
+  if (error || frameBytes < 1) return 0;
+  const int64_t body = static_cast<int64_t>(size) - DeclaretionsMod::HEAD_AREA_SIZE;
+  return static_cast<int32_t>(std::clamp<int64_t>(body / frameBytes, 0, INT32_MAX));
+}
+
+// "%1" and "%2" of a language text.
+std::string Filled(int number, int64_t first, int64_t second) {
+  std::string text = LangText(number);
+  for (const auto& [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}}) {
+    const size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(value));
+  }
+  return text;
+}
+
 // Step 3 of ShowFrameFromRawData: the sequence of frame f.
 int32_t SequenceOf(int32_t frame) {
   const auto& files = FilesMod();
@@ -113,10 +176,18 @@ intptr_t GetRawData(int32_t& lngFc) {
     lngFc = kNoName;
     return 0;
   }
+  const std::string shown = files.gstrLastRecFile;
+  const double shownSize = files.gdblLastRecFileSize;
   files.gstrLastRecFile = name;
   param.strRecFile = name;
   result = GetRawDatafromOpenedFile(lngFc, name);
-  if (lngFc == 0) CamControl::SetShownFramePtr(result);
+  if (lngFc == 0) {
+    CamControl::SetShownFramePtr(result);
+  } else if (Readout().objRecStream) {
+    // A file that could not be read leaves the file shown the one played.
+    files.gstrLastRecFile = shown;
+    files.gdblLastRecFileSize = shownSize;
+  }
   return result;
 }
 
@@ -159,10 +230,23 @@ intptr_t GetRawData_fromFile(int32_t& lngFc, const std::string& file) {
   });
   bool opened = false;
   if (!open) {
+    // The new file replaces the one shown only once it reads as a
+    // recording; one that does not is refused as a file without a frame
+    // geometry, and the file shown before stays with its own header.
+    const ShownRecording shown;
+    auto next = std::make_shared<RecStreamClass>();
+    int32_t header = -1;
+    Logged("GetRawData_fromFile_Error ", [&] { header = next->SetrecstreamFileName(file); });
+    if (!HeaderRead(header) || !GeometryFits(file)) {
+      shown.Restore();
+      KGRAB::WriteLogEntry("GetRawData_fromFile: >" + file + "< cannot be read as a raw sequence file (header " +
+                               std::to_string(header) + ")",
+                           -1);
+      lngFc = kNoGeometry;
+      return 0;
+    }
     Logged("GetRawData_fromFile_Error ", [&] {
-      frames.objRecStream.reset();
-      frames.objRecStream = std::make_shared<RecStreamClass>();
-      frames.objRecStream->SetrecstreamFileName(file);
+      frames.objRecStream = next;
       DeclaretionsMod::CheckHeaderGeometry(file);
       frames.gSourceFrameCount = frames.objRecStream->lFramesRecorded();
       int32_t& record = param.lngRawRecordNumber;
@@ -171,6 +255,16 @@ intptr_t GetRawData_fromFile(int32_t& lngFc, const std::string& file) {
       if (record > Main().FrameSliderMax()) record = Main().FrameSliderMax();
       opened = true;
     });
+    // A file shorter than its header says: its whole frames load, and the
+    // operator is told how many there are.
+    frames.recFramesOnDisk = FramesOnDisk(file);
+    frames.beyondFileShown = false;
+    if (frames.recFramesOnDisk < frames.gSourceFrameCount) {
+      const std::string text = file + Filled(474, frames.recFramesOnDisk, frames.gSourceFrameCount);
+      KGRAB::WriteLogEntry(text, -1);
+      CamControl::SkipQuietly([&] { Main().SetStatusPanelText(3, text); });
+      KGRAB::ShowMsgBox(text, KGRAB::vbExclamation, App().gstrMsgTitle);
+    }
   }
   if (!frames.objRecStream) {
     lngFc = kNoName;
@@ -188,6 +282,11 @@ intptr_t GetRawData_fromFile(int32_t& lngFc, const std::string& file) {
     frames.lastRecordSize = size;
   }
   const uint8_t* address = nullptr;
+  // Frame f is record f + 1; the largest frame number has no record.
+  if (param.lngRawRecordNumber == INT32_MAX) {
+    lngFc = kEmptyFile;
+    return 0;
+  }
   Logged("GetRawData_fromFile_Error ", [&] {
     lngFc = frames.objRecStream->ReadRSFile(param.lngRawRecordNumber + 1, file, address);
   });
@@ -282,6 +381,17 @@ void GetFromRawData_Show_Free(bool setSlider) {
       int32_t status = 0;
       const intptr_t address = GetRawDatafromOpenedFile(status, files.gstrLastRecFile);
       const int32_t count = status == 0 && frames.objRecStream ? frames.objRecStream->lFramesRecorded() : 0;
+      // A frame beyond the end of a file shorter than its header: the
+      // status bar says so while the last frame read stays in the picture.
+      const int32_t frame = param.lngRawRecordNumber;
+      if (status != 0 && frames.objRecStream && frame > frames.recFramesOnDisk &&
+          frames.recFramesOnDisk < frames.gSourceFrameCount) {
+        CamControl::SkipQuietly([&] { Main().SetStatusPanelText(3, Filled(475, frame, frames.recFramesOnDisk)); });
+        frames.beyondFileShown = true;
+      } else if (status == 0 && frames.beyondFileShown) {
+        CamControl::SkipQuietly([] { Main().SetStatusPanelText(3, ""); });
+        frames.beyondFileShown = false;
+      }
       if (count != 0) {
         CamControl::SkipOnFault(
             [&] {

@@ -123,8 +123,13 @@ struct FramesState {
   int16_t bolRawShowBusy = 0;
   int32_t lngRawRecordSaved = 0;
   int64_t lastRecordSize = 0;
-  // The open .rec file (objRecStream); none until the first read.
+  // The open .rec file (objRecStream); none until the first read. The
+  // frames that lie wholly in it (below gSourceFrameCount when the file is
+  // shorter than its header says), and whether the status bar says that the
+  // frame asked for lies beyond them.
   std::shared_ptr<RecStreamClass> objRecStream;
+  int32_t recFramesOnDisk = 0;
+  bool beyondFileShown = false;
 
   // Gamma per frame source: the value, the switch and the table.
   std::array<double, 4> gaGamma{};

@@ -350,13 +350,15 @@ TEST_F(Play, MissingEmptyAndNamelessFilesAndAFileCutInsideAFrame) {
   EXPECT_EQ(status, -21);
   EXPECT_TRUE(Logged("getRawData...no file name "));
 
-  // Three frames of 64 x 16 and half of the fourth: frame 4 is not shown.
+  // Three frames of 64 x 16 and half of the fourth: frame 4 is not shown,
+  // and the status bar says why.
   const std::string file = RecFile("cut.rec", 64, 16, 4);
   std::filesystem::resize_file(file, 0x140000 + 3 * 1024 + 512);
   FilesMod().AutoSaveParam.strDrive = "C:";
   FilesMod().AutoSaveParam.strRawFilename = "cut";
   FilesMod().gstrLastRecFile = file;
   neighbours->main.sliderMax = 4;
+  ExpectBox(QString::fromStdString(file + " holds 3 of the 4 frames its header names."), 1);
   Read(file, 3, status);
   ASSERT_EQ(status, 0);
   RawPlayback::GetFromRawData_Show_Free(true);
@@ -366,6 +368,108 @@ TEST_F(Play, MissingEmptyAndNamelessFilesAndAFileCutInsideAFrame) {
   RawPlayback::GetFromRawData_Show_Free(true);
   EXPECT_EQ(neighbours->picture.pictures, pictures) << "a short frame is not shown";
   EXPECT_EQ(neighbours->main.frameNumberCaption, "3") << "the labels stay";
+  EXPECT_EQ(neighbours->main.panelText[3], "Frame 4 is not in the file: it holds 3 frames.");
+}
+
+// A .rec file shorter on disk than its header says (30.5 of 40 frames): its
+// 30 frames load and the operator is told so on load; a frame beyond them
+// says so in the status bar instead of showing the last frame again, until
+// a frame of the file is read again.
+TEST_F(Play, AFileShorterThanItsHeaderSaysHowManyFramesItHolds) {
+  const std::string file = RecFile("short.rec", 64, 16, 40);
+  std::filesystem::resize_file(file, 0x140000 + 30 * 1024 + 512);
+  FilesMod().AutoSaveParam.strDrive = "C:";
+  FilesMod().AutoSaveParam.strRawFilename = "short";
+  FilesMod().gstrLastRecFile = file;
+  neighbours->main.sliderMax = 40;
+  const QString told = QString::fromStdString(file + " holds 30 of the 40 frames its header names.");
+  ExpectBox(told, 1);
+  int32_t status = 1;
+  const auto* frame = reinterpret_cast<const uint8_t*>(Read(file, 30, status));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(std::vector<uint8_t>(frame, frame + 1024), FileBytes(file, 0x140000 + 29 * 1024, 1024));
+  ASSERT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_EQ(ui.Boxes()[0].style, 48u);
+  EXPECT_EQ(neighbours->main.panelText[3], told.toStdString());
+  EXPECT_EQ(Readout().gSourceFrameCount, 40) << "the header's count stays the source's";
+  EXPECT_TRUE(Logged(told.toStdString()));
+  RawPlayback::GetFromRawData_Show_Free(true);
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "30");
+  const int pictures = neighbours->picture.pictures;
+  for (int32_t beyond : {31, 40, INT32_MAX}) {  // the last: a frame number without a record
+    FilesMod().AutoSaveParam.lngRawRecordNumber = beyond;
+    RawPlayback::GetFromRawData_Show_Free(true);
+    EXPECT_EQ(neighbours->picture.pictures, pictures) << beyond;
+    EXPECT_EQ(neighbours->main.panelText[3],
+              "Frame " + std::to_string(beyond) + " is not in the file: it holds 30 frames.");
+  }
+  FilesMod().AutoSaveParam.lngRawRecordNumber = 5;
+  RawPlayback::GetFromRawData_Show_Free(true);
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "5");
+  EXPECT_EQ(neighbours->main.panelText[3], "");
+  // The file is told once, when it is opened.
+  EXPECT_EQ(ui.Boxes().size(), 1u);
+}
+
+// The reproducer: a good file, then a damaged one (a head area without a text
+// header, whose older binary header is not valid either). The damaged file is
+// refused as a file without a frame geometry (its load shows text 401) and the
+// good file stays the source, with its own header, geometry and frames.
+TEST_F(Play, ADamagedFileOpenedAfterAGoodOneIsRefusedAndTheGoodOneStaysShown) {
+  const std::string good = RecFile("good.rec", 512, 400, 30, 3);
+  const std::string damaged = (recFolder / "damaged.rec").string();
+  WriteFile(damaged, std::string(0x140000 + 4 * 204800, '\x5a'));
+  int32_t status = 1;
+  Read(good, 2, status);
+  ASSERT_EQ(status, 0);
+  const std::shared_ptr<RecStreamClass> reader = Readout().objRecStream;
+  const auto sequences = FilesMod().gaRecFileSequences.size();
+  auto& param = FilesMod().AutoSaveParam;
+  Readout().gLoadSource = 0;
+  param.strLastAutosaveDir = recFolder.string() + "/";
+  param.strRawFilename = "good";
+  ASSERT_NE(RawPlayback::GetRawData(status), 0);
+  ASSERT_EQ(status, 0);
+  neighbours->log.calls.clear();
+  param.strRawFilename = "damaged";
+  EXPECT_EQ(RawPlayback::GetRawData(status), 0);
+  EXPECT_EQ(status, -22);
+  EXPECT_TRUE(Logged("GetRawData_fromFile: >" + damaged + "< cannot be read as a raw sequence file (header -1)"));
+  // The good file is still the one played, as it was.
+  EXPECT_EQ(Readout().objRecStream, reader);
+  EXPECT_EQ(FilesMod().gstrLastRecFile, good);
+  EXPECT_EQ(FilesMod().RawHeader.FrameWidthInPixel, 512);
+  EXPECT_EQ(FilesMod().RawHeader.FrameHeightInPixel, 400);
+  EXPECT_EQ(FilesMod().gaRecFileSequences.size(), sequences);
+  EXPECT_EQ(Readout().gSourceFrameCount, 30);
+  EXPECT_EQ(Count("SelectFrameSource(2)"), 0);
+  // Its next frame comes from its own bytes and is shown at its geometry.
+  param.lngRawRecordNumber = 25;
+  const intptr_t address = RawPlayback::GetRawDatafromOpenedFile(status, "");
+  ASSERT_EQ(status, 0);
+  const auto* frame = reinterpret_cast<const uint8_t*>(address);
+  EXPECT_EQ(std::vector<uint8_t>(frame, frame + 204800), FileBytes(good, 0x140000 + 24 * 204800, 204800));
+  RawPlayback::ShowFrameFromRawData(address, false);
+  EXPECT_EQ(neighbours->picture.sourceWidth, 512);
+  EXPECT_EQ(neighbours->main.aviSequence, 2) << "frame 25 of 3 x 10";
+  // A file whose save was killed: its head area still all zero bytes, read
+  // as an older binary header of no geometry. Refused the same way.
+  const std::string killed = (recFolder / "killed.rec").string();
+  WriteFile(killed, std::string(0x140000, '\0') + std::string(4 * 204800, '\x5a'));
+  param.strRawFilename = "killed";
+  EXPECT_EQ(RawPlayback::GetRawData(status), 0);
+  EXPECT_EQ(status, -22);
+  EXPECT_EQ(Readout().objRecStream, reader);
+  EXPECT_EQ(FilesMod().RawHeader.FrameWidthInPixel, 512);
+  EXPECT_EQ(FilesMod().RawHeader.FrameHeightInPixel, 400);
+  EXPECT_EQ(FilesMod().gstrLastRecFile, good);
+  // Opened first, either is refused as well: no source.
+  for (const std::string& file : {damaged, killed}) {
+    Readout().objRecStream.reset();
+    EXPECT_EQ(Read(file, 1, status), 0);
+    EXPECT_EQ(status, -22);
+    EXPECT_EQ(Readout().objRecStream, nullptr);
+  }
 }
 
 TEST_F(Play, AHeaderAskingForMoreThanItsFileHoldsGivesNoGeometry) {

@@ -133,8 +133,9 @@ int16_t FrameNavigation::PlayStep() {
   const int16_t mode = Readout().gPlayMode;
   int32_t from = 0, to = 0;
   if (mode == 0) {
+    // The count comes from a file's header: up to the largest frame number.
     from = Readout().gSourceFirstFrame;
-    to = from + count - 1;
+    to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} + count - 1, INT32_MIN, INT32_MAX));
   } else if (mode == 2) {
     from = 1;
     to = App().gudtPlayList.count;
@@ -157,8 +158,8 @@ int16_t FrameNavigation::PlayStep() {
     int32_t lowest = 0, highest = 0;
     frame = KGRAB::NextPlayListFrame(m_playList, kStepTrue, state, lowest, highest);
   } else {
-    frame += step;
-    if (frame < std::min(from, to) || frame > std::max(from, to)) frame = wrap;
+    const int64_t next = int64_t{frame} + step;
+    frame = next < std::min(from, to) || next > std::max(from, to) ? wrap : static_cast<int32_t>(next);
   }
   m_form.SetCurrentFrame(frame);
   int32_t read = 0;

@@ -149,6 +149,33 @@ TEST_F(FrameNavigationTest, NothingToPlayEndsAtOnce) {
   EXPECT_TRUE(readout.shown.empty());
 }
 
+// A .rec header may name 2147483647 frames: the range's last frame is the
+// largest frame number, however far from frame 1 the range starts, and a
+// step past it wraps to the range's first frame (no sum overflows).
+TEST_F(FrameNavigationTest, AHeaderCountOfTheLargestFrameNumberEndsTheRangeThere) {
+  auto& readout_ = Readout();
+  readout_.gSourceFrameCount = INT32_MAX;
+  for (int32_t first : {1, 2}) {
+    SCOPED_TRACE(first);
+    readout_.gSourceFirstFrame = first;
+    readout.shown.clear();
+    App().gActionState = ACTION_PLAY_FORWARD;
+    form.SetCurrentFrame(INT32_MAX - 1);
+    EXPECT_EQ(nav().PlayStep(), FrameNavigation::STEP_END_OF_RANGE);
+    EXPECT_EQ(form.CurrentFrame(), INT32_MAX);
+    EXPECT_EQ(nav().PlayStep(), FrameNavigation::STEP_SHOWN);
+    EXPECT_EQ(form.CurrentFrame(), first);
+    form.SetCurrentFrame(5);
+    EXPECT_EQ(nav().PlayStep(), FrameNavigation::STEP_SHOWN);
+    App().gActionState = ACTION_PLAY_BACK;
+    EXPECT_EQ(nav().PlayStep(), FrameNavigation::STEP_SHOWN);
+    form.SetCurrentFrame(first);
+    EXPECT_EQ(nav().PlayStep(), FrameNavigation::STEP_SHOWN);
+    EXPECT_EQ(readout.shown, (Frames{INT32_MAX, first, 6, 5, INT32_MAX}));
+  }
+  App().gActionState = ACTION_IDLE;
+}
+
 TEST_F(FrameNavigationTest, ThePlayListIsWalkedInTheDirectionOfPlay) {
   Readout().gPlayMode = 2;
   auto& list = App().gudtPlayList;

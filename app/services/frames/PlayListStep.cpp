@@ -82,4 +82,11 @@ int32_t NextPlayListFrame(PlayListCursor& cursor, int16_t mode, int16_t directio
   }
 }
 
+int64_t PlayListFramesAhead(PlayListCursor cursor) {
+  int64_t count = 0;
+  int32_t lowest = 0, highest = 0;
+  while (NextPlayListFrame(cursor, 1, PLAY_FORWARD, lowest, highest) > 0) ++count;
+  return count;
+}
+
 }  // namespace KGRAB

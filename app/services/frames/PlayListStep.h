@@ -23,4 +23,8 @@ constexpr int16_t PLAY_FORWARD = 4;
 int32_t NextPlayListFrame(PlayListCursor& cursor, int16_t mode, int16_t direction, int32_t& firstFrame,
                           int32_t& lastFrame);
 
+// The frames a cursor's steps forward (mode 1) will still give, counted on a
+// copy: what a save of the play list asks for.
+int64_t PlayListFramesAhead(PlayListCursor cursor);
+
 }  // namespace KGRAB

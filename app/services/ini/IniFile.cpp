@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "AppState.h"
 #include "Environment.h"
@@ -11,6 +12,7 @@
 #include "flat/FlatApis.h"
 #include "log/LogEntry.h"
 #include "log/LogFlags.h"
+#include "log/WriteFailures.h"
 #include "neighbours/CameraControl.h"
 #include "neighbours/Neighbours.h"
 #include "vb/VbError.h"
@@ -72,10 +74,16 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
 
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file) {
-  if (qv::platform::WriteProfileString(qv::platform::FromStoredPath(file), section, key, value)) return true;
-  KGRAB::WriteLogEntry(
-      "WriteIniString: could not write [" + section + "] " + key + " into " + file + " (folder or file not writable)",
-      LOG_ALWAYS);
+  errno = 0;
+  if (qv::platform::WriteProfileString(qv::platform::FromStoredPath(file), section, key, value)) {
+    KGRAB::NoteWriteSuccess(file);
+    return true;
+  }
+  const std::string reason = std::strerror(errno != 0 ? errno : EACCES);
+  KGRAB::WriteLogEntry("WriteIniString: could not write [" + section + "] " + key + " into " + file + " (" + reason +
+                           ")",
+                       LOG_ALWAYS);
+  KGRAB::ReportWriteFailure(file, reason + " while writing " + file);
   return false;
 }
 

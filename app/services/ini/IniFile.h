@@ -15,7 +15,8 @@ namespace IniFile {
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue,
                           const std::string& file);
 // Writes a key. A refused write leaves the old value and writes a log line
-// (always to the file); false then.
+// with the reason (always to the file); the file's first refusal is also
+// reported in one box (log/WriteFailures.h); false then.
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file);
 

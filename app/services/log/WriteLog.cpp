@@ -13,7 +13,7 @@
 #include "AppState.h"
 #include "Environment.h"
 #include "TextCodec.h"
-#include "forms/MessageBox.h"
+#include "log/WriteFailures.h"
 #include "vb/VbDate.h"
 #include "vb/VbFormat.h"
 #include "vb/VbNumbers.h"
@@ -159,9 +159,12 @@ std::string WriteLog(const std::string& text, int32_t counter, const std::string
     std::string prefix = vb::GeneralDate(vb::Now()) + " ";
     RotateIfFull(file, maxSize);
     std::string error;
-    if (!AppendLine(file, prefix + line, error)) {
-      std::string prompt = error + " while opening " + logFile;
-      KGRAB::ShowMsgBox(prompt, 0, app.gstrMsgTitle);
+    if (AppendLine(file, prefix + line, error)) {
+      KGRAB::NoteWriteSuccess(logFile);
+    } else {
+      // One box for a log that cannot be written; the lines then reach the
+      // window alone until the file takes one again.
+      KGRAB::ReportWriteFailure(logFile, error + " while opening " + logFile);
     }
   }
   return line;

@@ -10,6 +10,7 @@
 #include "AppState.h"
 #include "Environment.h"
 #include "TextCodec.h"
+#include "log/WriteFailures.h"
 #include "neighbours/CameraControl.h"
 #include "neighbours/Neighbours.h"
 
@@ -101,8 +102,7 @@ void SaveRecordSettingsFile() {
   std::string content = std::string("\"") + kModeLabel + "\"," + std::to_string(App().gintRecordingMode) + "\r\n" +
                         "\"" + kAfterLabel + "\"," + std::to_string(Camera().TrailerCount()) + "\r\n" + "\"" +
                         kBeforeLabel + "\"," + std::to_string(Camera().FramesBeforeTrigger()) + "\r\n";
-  std::ofstream out(SettingsFile(), std::ios::binary | std::ios::trunc);
-  if (out) out << content;
+  KGRAB::WriteSettingsBytes(SettingsFile().string(), content);
 }
 
 void LoadRecordSettingsFile() {

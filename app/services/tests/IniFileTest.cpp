@@ -42,8 +42,17 @@ TEST_F(IniFileTest, RefusedWriteClaimsNoSuccessAndIsLogged) {
   WriteFile(notAFolder, "x");
   std::string logFile = (dataFolder / "qktest.log").string();
   App().gstrLogFile = logFile;
-  EXPECT_FALSE(IniFile::WriteIniString("S", "K", "v", (notAFolder / "x.ini").string()));
-  EXPECT_NE(ReadFile(logFile).find("could not write [S] K"), std::string::npos);
+  const std::string file = (notAFolder / "x.ini").string();
+  // One box names the file and the reason; the next refusals are logged only.
+  ExpectBox(QString::fromStdString("Not a directory while writing " + file), 1);
+  EXPECT_FALSE(IniFile::WriteIniString("S", "K", "v", file));
+  EXPECT_FALSE(IniFile::WriteIniString("S", "L", "v", file));
+  EXPECT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_NE(ReadFile(logFile).find("could not write [S] K into " + file + " (Not a directory)"), std::string::npos);
+  EXPECT_NE(ReadFile(logFile).find("could not write [S] L"), std::string::npos);
+  // A write without a file name has no file to name: logged only.
+  EXPECT_FALSE(IniFile::WriteIniString("S", "K", "v", ""));
+  EXPECT_EQ(ui.Boxes().size(), 1u);
 }
 
 }  // namespace

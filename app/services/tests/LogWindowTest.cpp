@@ -5,7 +5,10 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <filesystem>
+
 #include "AppState.h"
+#include "ini/IniFile.h"
 #include "log/LogEntry.h"
 #include "log/LogFlags.h"
 #include "log/LogWindowView.h"
@@ -13,6 +16,8 @@
 #include "testing/ServicesFixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using LogWindowTest = ServicesFixture;
 
@@ -60,17 +65,41 @@ TEST_F(LogWindowTest, CopiesCutsAndClearsByTheListsKeys) {
   EXPECT_EQ(qv::ui::testing::FindAs<QListWidget>(form.Widget(), "lstLog")->count(), 0);  // the lines went with it
 }
 
-TEST_F(LogWindowTest, UnwritableLogFileIsReportedAndRetried) {
+// A log that cannot be written: one box that names the file and the reason;
+// the lines then reach the window alone, and a settings file of the same
+// folder adds no box, until a write succeeds again.
+TEST_F(LogWindowTest, UnwritableLogFileIsReportedOnceUntilItTakesALineAgain) {
   App().gstrMsgTitle = "Tachyra";
-  WriteFile(root / "plain", "x");
-  std::string file = (root / "plain" / "qktest.log").string();
+  const fs::path folder = root / "plain";
+  WriteFile(folder, "x");
+  const std::string file = (folder / "qktest.log").string();
+  App().gstrLogFile = file;
+  LogWindowForm form;
+  form.Show(nullptr);
   ExpectBox(QString::fromStdString("Not a directory while opening " + file), 1);
   EXPECT_EQ(modWritelog::WriteLog("lost", 0, file, 1000), "0,000  lost");
-  ExpectBox(QString::fromStdString("Not a directory while opening " + file), 1);
-  modWritelog::WriteLog("lost again", 0, file, 1000);
-  ASSERT_EQ(ui.Boxes().size(), 2u);
+  for (int i = 0; i < 50; ++i) modWritelog::WriteLog("lost again", 0, file, 1000);
+  EXPECT_FALSE(IniFile::WriteIniString("S", "K", "v", (folder / "settings.ini").string()));
+  ASSERT_EQ(ui.Boxes().size(), 1u);
   EXPECT_EQ(ui.Boxes()[0].title, "Tachyra");
   EXPECT_EQ(ui.Boxes()[0].style, 0u);
+  // Every line, the settings file's refusal among them, is in the window.
+  EXPECT_EQ(App().frmLog.Lines().size(), 52u);
+  EXPECT_NE(App().frmLog.Lines().back().find("could not write [S] K"), std::string::npos);
+  // The folder is made: the next line is written, no box.
+  fs::remove(folder);
+  fs::create_directory(folder);
+  modWritelog::WriteLog("kept", 0, file, 1000);
+  EXPECT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_NE(ReadFile(file).find("kept"), std::string::npos);
+  // It fails again: one box again.
+  fs::remove_all(folder);
+  WriteFile(folder, "x");
+  ExpectBox(QString::fromStdString("Not a directory while opening " + file), 1);
+  modWritelog::WriteLog("lost once more", 0, file, 1000);
+  modWritelog::WriteLog("and again", 0, file, 1000);
+  EXPECT_EQ(ui.Boxes().size(), 2u);
+  form.Unload();
 }
 
 TEST_F(LogWindowTest, ErrorBreakShowsFlaggedLinesOnly) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AppState.h"
+#include "ini/IniFile.h"
 #include "params/RecordSettingsFile.h"
 #include "params/SettingsFile.h"
 #include "testing/FakeNeighbours.h"
@@ -76,7 +79,9 @@ TEST_F(SettingsFilesTest, NumbersNeverTakeExponentForm) {
 TEST_F(SettingsFilesTest, RefusedWriteStopsWithItsErrorNumber) {
   OneSet();
   WriteFile(root / "plain", "x");
-  EXPECT_NE(KGRAB::WriteSettings((root / "plain" / "x.cam").string()), 0);
+  const std::string file = (root / "plain" / "x.cam").string();
+  ExpectBox(QString::fromStdString("Not a directory while writing " + file), 1);
+  EXPECT_NE(KGRAB::WriteSettings(file), 0);
 }
 
 TEST_F(SettingsFilesTest, OpenTextNamesFileSectionAndGrabberIni) {
@@ -102,6 +107,36 @@ TEST_F(SettingsFilesTest, RecordSettingsFileByteForByte) {
   EXPECT_EQ(App().gintRecordingMode, 1);
   EXPECT_EQ(fakes.camera.TrailerCount(), 500);
   EXPECT_EQ(fakes.camera.FramesBeforeTrigger(), 100);
+}
+
+// A data folder that cannot be written: one box names the first settings
+// file and the reason; the other files of the folder and the next writes are
+// logged only, until a write in the folder succeeds again.
+TEST_F(SettingsFilesTest, AFolderThatCannotBeWrittenIsReportedOnceForAllItsFiles) {
+  FakeNeighbours fakes;
+  const std::filesystem::path folder = root / "plain";
+  WriteFile(folder, "x");
+  App().gstrDataPath = folder.string();
+  App().gstrLogFile = (dataFolder / "qktest.log").string();
+  const std::string record = (folder / "PaRecSer.DAT").string();
+  ExpectBox(QString::fromStdString("Not a directory while writing " + record), 1);
+  KGRAB::SaveRecordSettingsFile();
+  KGRAB::SaveRecordSettingsFile();
+  EXPECT_FALSE(IniFile::WriteIniString("S", "K", "v", (folder / "AutoSave.ini").string()));
+  EXPECT_EQ(ui.Boxes().size(), 1u);
+  const std::string log = ReadFile(App().gstrLogFile);
+  EXPECT_NE(log.find("could not write " + record + " (Not a directory)"), std::string::npos);
+  EXPECT_NE(log.find("AutoSave.ini (Not a directory)"), std::string::npos);
+  // The folder is made: the file is written, and its next failure is told.
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  KGRAB::SaveRecordSettingsFile();
+  EXPECT_EQ(ReadFile(record).substr(0, 20), "\"Recording mode: \",0");
+  std::filesystem::remove_all(folder);
+  WriteFile(folder, "x");
+  ExpectBox(QString::fromStdString("Not a directory while writing " + record), 1);
+  KGRAB::SaveRecordSettingsFile();
+  EXPECT_EQ(ui.Boxes().size(), 2u);
 }
 
 TEST_F(SettingsFilesTest, RecordSettingsFileReaderRules) {

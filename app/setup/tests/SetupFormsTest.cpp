@@ -199,10 +199,12 @@ TEST_F(SetupForms, ASaveThatCannotBeWrittenShowsItsMessage) {
   QWidget* w = settings.Widget();
   const std::string path = (dataFolder / "no such folder" / "x.cam").string();
   TypeInto(w, "txtSettings", QString::fromStdString(path));
+  // The file's own box (the file and the reason), then the dialog's.
+  ui.ExpectBox(QString::fromStdString("No such file or directory while writing " + path), 1);
   ui.ExpectBox(QString::fromStdString(LangText(134)), 1);
   ASSERT_TRUE(qv::ui::testing::Press(w, "cmdSave"));
-  ASSERT_EQ(ui.Boxes().size(), 1u);
-  EXPECT_EQ(ui.Boxes()[0].style, 48u);
+  ASSERT_EQ(ui.Boxes().size(), 2u);
+  EXPECT_EQ(ui.Boxes()[1].style, 48u);
   EXPECT_EQ(App().gstrSettingsDialogFile, path);
   EXPECT_TRUE(qv::ui::FindControl(w, "cmdSave").Widget()->isEnabled());
   EXPECT_FALSE(std::filesystem::exists(path));

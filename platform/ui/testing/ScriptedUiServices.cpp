@@ -12,6 +12,10 @@ namespace qv::ui::testing {
 
 void ScriptedUiServices::ExpectBox(const QString& text, int answer) { expectedBoxes_.push_back({text, answer}); }
 
+void ScriptedUiServices::ExpectBoxStartingWith(const QString& prefix, int answer) {
+  expectedBoxes_.push_back({prefix, answer, true});
+}
+
 void ScriptedUiServices::OnModal(const QString& formName, Script script) {
   scripts_.push_back({formName, std::move(script)});
 }
@@ -47,7 +51,10 @@ void ScriptedUiServices::VerifyAllUsed() {
 int ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QString& title, uint32_t style) {
   const MessageBoxStyle decoded(style);
   int answer = decoded.EscapeResult() != 0 ? decoded.EscapeResult() : decoded.DefaultResult();
-  if (!expectedBoxes_.empty() && expectedBoxes_.front().text == text) {
+  const auto matches = [&text](const ExpectedBox& box) {
+    return box.prefix ? text.startsWith(box.text) : box.text == text;
+  };
+  if (!expectedBoxes_.empty() && matches(expectedBoxes_.front())) {
     answer = expectedBoxes_.front().answer;
     expectedBoxes_.pop_front();
   } else {

@@ -48,6 +48,9 @@ class ScriptedUiServices : public UiServices {
   using Script = std::function<void(QDialog&)>;
 
   void ExpectBox(const QString& text, int answer);
+  // A box whose text starts with `prefix` (the rest known only once it is
+  // shown; read it from Boxes()).
+  void ExpectBoxStartingWith(const QString& prefix, int answer);
   void OnModal(const QString& formName, Script script);
   void ExpectOpenFile(FileDialogResult answer);
   void ExpectSaveFile(FileDialogResult answer);
@@ -92,6 +95,7 @@ class ScriptedUiServices : public UiServices {
   struct ExpectedBox {
     QString text;
     int answer;
+    bool prefix = false;
   };
   struct ModalScript {
     QString formName;

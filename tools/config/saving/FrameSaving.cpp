@@ -20,6 +20,7 @@
 #include "QvRGBFilter.h"
 #include "QvResultCode.h"
 #include "QvVideoCompressor.h"
+#include "SaveOutcome.h"
 #include "SavingThread.h"
 #include "UiServices.h"
 
@@ -35,6 +36,16 @@ constexpr const char* kMovieSizeRefused = "Image size too large for a movie!";
 void SaveBox(QWidget* owner, const QString& text, const char* caption) {
   qv::ui::Ui().MessageBox(owner, text, QString::fromLatin1(caption),
                           qv::ui::MessageBoxStyle::MB_OK | qv::ui::MessageBoxStyle::MB_ICONEXCLAMATION);
+}
+
+// The words of a save's end: only a short save speaks, with the system's
+// description of its first failure.
+qv::ui::SaveOutcome::Words ShortSaveWords() {
+  qv::ui::SaveOutcome::Words words;
+  words.counted = "%1 of %2 images saved: %3";
+  words.why[qv::ui::SaveOutcome::SHORT_NOT_WRITTEN] = "the images could not be written";
+  words.why[qv::ui::SaveOutcome::SHORT_STOPPED] = "the save was stopped";
+  return words;
 }
 
 // Notes an Escape key press anywhere in the program while a save runs.
@@ -158,13 +169,17 @@ void FrameSaving::Run(const FrameSaveRequest& request, const FrameSaveSteps& ste
   if (displaying) m_display.StartDisplaying(buffer, m_channel, steps.displayFlags());
   buffer.SetQueueSize(queueSize);
   steps.ended();
+  // Images asked for and saved: a save that ends short after a failure says
+  // how many and why (one that the operator stopped says nothing).
+  qv::ui::SaveOutcome outcome(request.infinite ? taken : request.count);
+  outcome.SetWritten(static_cast<int64_t>(taken) - failed);
   if (failed > 0) {
-    SaveBox(m_owner,
-            QStringLiteral("%1 of %2 images could not be saved: %3")
-                .arg(failed)
-                .arg(taken)
-                .arg(QString::fromLocal8Bit(std::strerror(firstError))),
-            "Error!");
+    outcome.EndedBy(qv::ui::SaveOutcome::SHORT_NOT_WRITTEN, std::strerror(firstError));
+  } else {
+    outcome.EndedBy(qv::ui::SaveOutcome::SHORT_STOPPED);
+  }
+  if (!outcome.Complete() && failed > 0) {
+    SaveBox(m_owner, QString::fromLocal8Bit(outcome.Text(ShortSaveWords()).c_str()), "Error!");
   }
 }
 

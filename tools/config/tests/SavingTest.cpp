@@ -304,7 +304,7 @@ TEST_F(FrameSave, WrongLocationsAndUnsavedImagesAreReported) {
   EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("File Error!"));
   // Raw files that cannot be created: one summary after the save.
   Grab();
-  ExpectBox(QStringLiteral("3 of 3 images could not be saved: Not a directory"), qv::ui::MessageBoxStyle::IDOK);
+  ExpectBox(QStringLiteral("0 of 3 images saved: Not a directory"), qv::ui::MessageBoxStyle::IDOK);
   Save(QvAcquisitionPage::IDC_FORMAT_RAW, 3, notFolder);
   EXPECT_EQ(ui.Boxes().back().title, QStringLiteral("Error!"));
   Press(Form(), QStringLiteral("1037"));
@@ -321,10 +321,10 @@ TEST_F(FrameSave, AFullDiskGivesTheSummary) {
   limited.rlim_cur = 4096;
   const sighandler_t signal = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ExpectBox(QStringLiteral("3 of 3 images could not be saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
+  ExpectBox(QStringLiteral("0 of 3 images saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
   Save(QvAcquisitionPage::IDC_FORMAT_RAW, 3, saveFolder);
   // A failed bitmap ends the save at its image.
-  ExpectBox(QStringLiteral("1 of 1 images could not be saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
+  ExpectBox(QStringLiteral("0 of 3 images saved: File too large"), qv::ui::MessageBoxStyle::IDOK);
   Save(QvAcquisitionPage::IDC_FORMAT_BITMAP, 3, saveFolder);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, signal);

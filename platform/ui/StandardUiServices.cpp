@@ -7,11 +7,12 @@
 
 #include "FileDialogBuilder.h"
 #include "StyledMessageBox.h"
+#include "WindowOwner.h"
 
 namespace qv::ui {
 
 int StandardUiServices::MessageBox(QWidget* owner, const QString& text, const QString& title, uint32_t style) {
-  StyledMessageBox box(owner, text, title, style);
+  StyledMessageBox box(BoxOwner(owner), text, title, style);
   box.exec();
   return box.Result() != 0 ? box.Result() : box.Style().EscapeResult();
 }
@@ -20,13 +21,13 @@ int StandardUiServices::MessageBox(QWidget* owner, const QString& text, const QS
 int StandardUiServices::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 FileDialogResult StandardUiServices::GetOpenFileName(QWidget* owner, const FileDialogRequest& request) {
-  auto dialog = FileDialogBuilder::Build(owner, request, FileDialogBuilder::Kind::Open);
+  auto dialog = FileDialogBuilder::Build(BoxOwner(owner), request, FileDialogBuilder::Kind::Open);
   const int code = dialog->exec();
   return FileDialogBuilder::ResultOf(*dialog, code);
 }
 
 FileDialogResult StandardUiServices::GetSaveFileName(QWidget* owner, const FileDialogRequest& request) {
-  auto dialog = FileDialogBuilder::Build(owner, request, FileDialogBuilder::Kind::Save);
+  auto dialog = FileDialogBuilder::Build(BoxOwner(owner), request, FileDialogBuilder::Kind::Save);
   const int code = dialog->exec();
   return FileDialogBuilder::ResultOf(*dialog, code);
 }

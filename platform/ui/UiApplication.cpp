@@ -1,7 +1,10 @@
 #include "UiApplication.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +25,23 @@ QWidget* WidgetFromHandle(void* handle) {
     if (static_cast<void*>(widget) == handle) return widget;
   }
   return nullptr;
+}
+
+bool UseStandardTexts(QLocale::Language language) {
+  // The translation in use belongs to the application and goes with it.
+  static QPointer<QTranslator> installed;
+  if (!HasApplication()) return false;
+  delete installed.data();
+  if (language == QLocale::English) return true;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
+  return true;
 }
 
 namespace {

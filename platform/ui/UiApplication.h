@@ -5,6 +5,8 @@
 // QApplication: without one they show nothing and return their "not shown"
 // code.
 
+#include <QLocale>
+
 #include "QvExport.h"
 
 class QWidget;
@@ -19,6 +21,14 @@ QV_EXPORT bool HasApplication();
 // it is a live widget of this application (QApplication::allWidgets());
 // anything else, null included, gives null (no owner).
 QV_EXPORT QWidget* WidgetFromHandle(void* handle);
+
+// Shows the texts of Qt's own windows (the buttons of the message boxes, the
+// file and colour dialogs) in `language`, as the system's dialogs speak the
+// user's language: installs Qt's translation for it in the running
+// application, in place of the one installed before (English needs none).
+// False when no application runs or the translation is not installed; the
+// texts then stay English.
+QV_EXPORT bool UseStandardTexts(QLocale::Language language);
 
 // Waits, after the QApplication has gone, until the threads of Qt's global
 // pool have ended, at most `limitMs`; false when one is still there then.

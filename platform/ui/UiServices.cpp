@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "StandardUiServices.h"
+#include "WindowOwner.h"
 
 namespace qv::ui {
 
@@ -26,7 +27,7 @@ void UiServices::Beep() { QApplication::beep(); }
 bool UiServices::GetColor(QWidget* owner, const QColor& initial, QColor& chosen) {
   // Qt's colour dialog always shows its custom-colour part, as a fully
   // opened one does.
-  QColorDialog dialog(initial, owner);
+  QColorDialog dialog(initial, BoxOwner(owner));
   dialog.setObjectName(QStringLiteral("QColorDialog"));
   if (RunModal(dialog) != QDialog::Accepted) return false;
   chosen = dialog.currentColor();
@@ -34,7 +35,7 @@ bool UiServices::GetColor(QWidget* owner, const QColor& initial, QColor& chosen)
 }
 
 bool UiServices::GetFolderName(QWidget* owner, const QString& title, const QString& initial, QString& chosen) {
-  QFileDialog dialog(owner, title, initial);
+  QFileDialog dialog(BoxOwner(owner), title, initial);
   dialog.setObjectName(QStringLiteral("QFileDialog"));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);

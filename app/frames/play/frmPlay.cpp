@@ -54,10 +54,10 @@ frmPlay::frmPlay() : WidgetForm("frmPlay"), m_model(PlayModel()) {}
 std::unique_ptr<QWidget> frmPlay::CreateWidget() {
   auto widget = std::make_unique<QWidget>();
   widget->setWindowFlag(Qt::Window);
-  widget->setFixedSize(400, 330);
+  widget->setFixedSize(470, 330);
   auto* frames = new QGroupBox(widget.get());
   frames->setObjectName("fraFrames");
-  frames->setGeometry(8, 6, 384, 212);
+  frames->setGeometry(8, 6, 454, 212);
   const int modeY[3] = {26, 60, 94};
   for (int i = 0; i < 3; ++i) {
     auto* mode = new QRadioButton(frames);
@@ -72,25 +72,25 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
   m_single = Edit(frames, "txtSingle", std::nullopt, QRect(154, 26, 158, 24));
   auto* add = new QPushButton(frames);
   add->setObjectName("cmdAdd");
-  add->setGeometry(318, 26, 60, 24);
+  add->setGeometry(318, 26, 126, 24);
   auto* from = new QLabel("from", frames);
   from->setObjectName("lblChannel");
   from->setGeometry(154, 60, 34, 24);
-  m_frameNr[0] = Edit(frames, "txtFrameNr", 0, QRect(190, 60, 50, 24));
+  m_frameNr[0] = Edit(frames, "txtFrameNr", 0, QRect(190, 60, 48, 24));
   auto* to = new QLabel(frames);
   to->setObjectName("lblLoopTo");
-  to->setGeometry(244, 60, 16, 24);
+  to->setGeometry(240, 60, 20, 24);
   m_frameNr[1] = Edit(frames, "txtFrameNr", 1, QRect(262, 60, 50, 24));
   auto* addRange = new QPushButton(frames);
   addRange->setObjectName("cmdAddRange");
-  addRange->setGeometry(318, 60, 60, 24);
+  addRange->setGeometry(318, 60, 126, 24);
   m_list = new QListWidget(frames);
   m_list->setObjectName("lstFrames");
   m_list->setSelectionMode(QAbstractItemView::MultiSelection);
   m_list->setGeometry(154, 94, 158, 80);
   auto* del = new QPushButton(frames);
   del->setObjectName("cmdDel");
-  del->setGeometry(318, 94, 60, 24);
+  del->setGeometry(318, 94, 126, 24);
   auto* frameLabel = new QLabel(frames);
   frameLabel->setObjectName("lblFrame");
   frameLabel->setGeometry(10, 182, 140, 20);
@@ -100,14 +100,14 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
 
   auto* delayFrame = new QGroupBox(widget.get());
   delayFrame->setObjectName("fraDelay");
-  delayFrame->setGeometry(8, 222, 384, 62);
+  delayFrame->setGeometry(8, 222, 454, 62);
   m_delay = Edit(delayFrame, "txtDelay", std::nullopt, QRect(10, 26, 60, 24));
   auto* ms = new QLabel("[ms]", delayFrame);
   ms->setObjectName("lblDelayMs");
   ms->setGeometry(74, 26, 36, 24);
   m_slider = new qv::ui::CommonSlider(Qt::Horizontal, delayFrame);
   m_slider->setObjectName("hsbDelay");
-  m_slider->setGeometry(114, 26, 260, 24);
+  m_slider->setGeometry(114, 26, 330, 24);
   m_slider->SetMin(0);
   m_slider->SetMax(PlayForm::DELAY_MAX);
   m_slider->SetSmallChange(10);
@@ -115,10 +115,10 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
 
   auto* close = new QPushButton(widget.get());
   close->setObjectName("cmdClose");
-  close->setGeometry(228, 292, 80, 28);
+  close->setGeometry(298, 292, 80, 28);
   auto* help = new QPushButton("?", widget.get());
   help->setObjectName("cmdHelp");
-  help->setGeometry(312, 292, 80, 28);
+  help->setGeometry(382, 292, 80, 28);
 
   // Captions from the language texts.
   frames->setTitle(Text(167));

@@ -17,12 +17,28 @@
 #include "neighbours/PictureView.h"
 #include "plot/modMeasure.h"
 
+namespace {
+
+// The text of the menu item that opens the dialog ("Measure distance ...").
+constexpr int kMenuText = 33;
+
+// The dialog is titled as the item that opens it, without the item's
+// ellipsis and access key.
+QString TitleFromMenuText(const std::string& text) {
+  QString title = QString::fromStdString(text).remove(QLatin1Char('&')).trimmed();
+  while (title.endsWith(QLatin1Char('.'))) title.chop(1);
+  return title.trimmed();
+}
+
+}  // namespace
+
 frmMeasure::frmMeasure() : WidgetForm("frmMeasure") {}
 
 std::unique_ptr<QWidget> frmMeasure::CreateWidget() {
   auto widget = std::make_unique<QWidget>();
   widget->setWindowFlag(Qt::Window);
   widget->setFixedSize(260, 170);
+  widget->setWindowTitle(TitleFromMenuText(LangText(kMenuText)));
   auto* method = new QGroupBox(widget.get());
   method->setObjectName("fraMeasureMethod");
   method->setGeometry(8, 6, 120, 70);

@@ -28,6 +28,11 @@ constexpr int32_t kZoomNeutral = 1000;
 constexpr int32_t kBaseNeutral = 128;
 constexpr int32_t kProfileArgument = 3;
 
+// The zoom factor as the zoom text shows it: in the invariant format with
+// its leading zero ("0.25"), as many digits as it needs, a blank before it
+// when it is not negative, then "*".
+std::string ZoomText(double zoom) { return (zoom < 0 ? "" : " ") + vb::CStr(zoom) + "*"; }
+
 // The dead-pixel dialog's column box a click at (x, y) stands for.
 int16_t ColumnBox(int32_t x, int32_t y) {
   switch (Cam().CamVers.CameraType) {
@@ -149,8 +154,8 @@ void PictureInteraction::vsbZoom_Change() {
   const double zoom = m("vsbZoom").value / 1000.0;
   auto& text = m("txtZoom");
   SkipQuietly([&] { Picture().SetViewZoom(zoom); });
-  text.caption = vb::Str(zoom) + "*";
-  SkipQuietly([&] { text.caption = vb::Str(Picture().ViewZoom()) + "*"; });
+  text.caption = ZoomText(zoom);
+  SkipQuietly([&] { text.caption = ZoomText(Picture().ViewZoom()); });
   text.visible = zoom != 1.0;
   Refresh();
   m_form.Sync();

@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "CamState.h"
 #include "Environment.h"
+#include "UiApplication.h"
 #include "channel/WaitService.h"
 #include "conversions/Timestamp.h"
 #include "defaults/CameraDefaults.h"
@@ -348,6 +349,9 @@ void Startup::LanguageAndIdentity() {
     app.gstrLangTextFile = app.gstrAppPath + "/CORVAger.txt";
     app.gstrHelpFile = app.gstrAppPath + "/kv_kestra_d.chm";
   }
+  // The buttons of the message boxes and the common dialogs speak the
+  // program's language too.
+  qv::ui::UseStandardTexts(app.gLanguage == 1 ? QLocale::German : QLocale::English);
   if (KGRAB::LoadLanguageFile() != 0) {
     KGRAB::ShowMsgBox("text-file " + app.gstrLangTextFile + " not found!", KGRAB::vbCritical, app.gstrMsgTitle);
   }

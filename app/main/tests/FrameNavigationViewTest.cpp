@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <vector>
 
@@ -143,6 +145,17 @@ TEST_F(FrameNavigationViewTest, ZoomedPictureWithTheTriggerAreaAfterADrag) {
   zoom->setValue(2000);
   EXPECT_DOUBLE_EQ(picture.ViewZoom(), 2.0);
   EXPECT_EQ(form.Model()("txtZoom").caption, " 2*");
+  // The longest zoom texts show whole, from their first digit on.
+  auto* zoomText = window->findChild<QLineEdit*>("txtZoom");
+  ASSERT_NE(zoomText, nullptr);
+  for (int value : {14999, 1136, 250}) {
+    zoom->setValue(value);
+    SCOPED_TRACE(zoomText->text().toStdString());
+    EXPECT_EQ(zoomText->cursorPosition(), 0);
+    const int frame = zoomText->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, zoomText);
+    EXPECT_LE(zoomText->fontMetrics().horizontalAdvance(zoomText->text()) + 2 * frame + 4, zoomText->width());
+  }
+  EXPECT_EQ(zoomText->text(), " 0.25*");
   QApplication::processEvents();
   EXPECT_FALSE(Screenshot(window, "frmMain_zoomed_trigger_area").isEmpty());
 }

@@ -50,4 +50,9 @@ TEST_F(MainWindowModelTest, AnArraysElementsAreTheirArraysNameWithTheirIndex) {
   EXPECT_THROW(m("lblMIF"), std::out_of_range);
 }
 
+TEST_F(MainWindowModelTest, TheMarkerItemsShowTheirNumbers) {
+  const char* const captions[] = {"No", "1", "2 ", "3", "4"};
+  for (int i = 0; i <= 4; ++i) EXPECT_EQ(m("mnuMarker", i).caption, captions[i]) << i;
+}
+
 }  // namespace

@@ -145,7 +145,8 @@ struct ZoomCase {
 
 TEST_F(PictureInteractionTest, TheZoomBarSetsTheZoomAndItsText) {
   const ZoomCase cases[] = {
-      {1000, 1.0, " 1*", false}, {1001, 1.001, " 1.001*", true}, {15000, 15.0, " 15*", true}, {250, 0.25, " .25*", true}};
+      {1000, 1.0, " 1*", false}, {1001, 1.001, " 1.001*", true}, {15000, 15.0, " 15*", true}, {250, 0.25, " 0.25*", true},
+      {1136, 1.136, " 1.136*", true}};
   for (const ZoomCase& c : cases) {
     SCOPED_TRACE(c.value);
     form.Model()("vsbZoom").value = c.value;

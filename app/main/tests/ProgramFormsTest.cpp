@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -31,6 +33,12 @@
 using namespace qv::ui::testing;
 
 namespace {
+
+// The dialog of that name is loaded and on the screen.
+bool DialogShown(const char* name) {
+  Form* dialog = Forms().Find(name);
+  return dialog != nullptr && dialog->IsLoaded() && dialog->Widget() != nullptr && dialog->Widget()->isVisible();
+}
 
 // The program's own forms and modules behind the real main window,
 // offscreen, with the emulated camera 7500 identified on the Camera Link
@@ -91,54 +99,108 @@ class ProgramFormsTest : public CamControl::EmulatedCameraFixture {
     ResetFramesState();
     EmulatedCameraFixture::TearDown();
   }
-  // The dialog of that name is loaded and on the screen.
-  static bool Shown(const char* name) {
-    Form* dialog = Forms().Find(name);
-    return dialog != nullptr && dialog->IsLoaded() && dialog->Widget() != nullptr && dialog->Widget()->isVisible();
-  }
 
   frmMain form;
   std::unique_ptr<ProgramForms> forms;
   QWidget* window = nullptr;
 };
 
+// The dialogs of the main window's menus, each with the item that opens it.
+struct MenuDialog {
+  const char* item;
+  const char* dialog;
+};
+const MenuDialog kMenuDialogs[] = {
+    {"mnuLoad", "frmFile"},
+    {"mnuSaveAVI", "frmAVI"},
+    {"mnuLastRecordingGeo", "frmSetTakeGeo"},
+    {"mnuPlaySettings", "frmPlay"},
+    {"mnuRecordSettings", "frmTrigger"},
+    {"mnuRecordingLoop", "frmMesse"},
+    {"mnuInfotext", "frmInfotext"},
+    {"mnuQuad", "frmFilterQuadmode"},
+    {"mnuGammaCorrection", "frmGammaCorrection"},
+    {"mnuCrossHair", "frmXHair"},
+    {"mnuMeasure", "frmMeasure"},
+    {"mnuCameraSetup", "frmCamera"},
+    {"mnuCameraSelect", "frmCameraSelect"},
+    {"mnuSettings", "frmSettings"},
+    {"mnuADConversion", "frmADConvParams"},
+    {"mnuLoadFactoryProfile", "frmFactoryDefault"},
+    {"mnuDownloadFirmware", "frmWriteFileToCamera"},
+    {"mnuInfo", "frmAbout"},
+    {"mnuTestIt(9)", "frmLog"},
+};
+
+// Opens every dialog of the menus in turn as the operator does, runs
+// `check` on it and closes it again.
+void ForEveryMenuDialog(QWidget* window, const std::function<void(const MenuDialog&, Form&)>& check) {
+  for (const MenuDialog& c : kMenuDialogs) {
+    SCOPED_TRACE(c.item);
+    ASSERT_NE(window->findChild<QAction*>(c.item), nullptr);
+    EXPECT_FALSE(DialogShown(c.dialog));
+    EXPECT_TRUE(Trigger(window, c.item));
+    EXPECT_TRUE(WaitUntil([&] { return DialogShown(c.dialog); }, 2000));
+    Form* dialog = Forms().Find(c.dialog);
+    if (dialog != nullptr && dialog->Widget() != nullptr) check(c, *dialog);
+    if (dialog != nullptr) dialog->Unload();
+  }
+}
+
 TEST_F(ProgramFormsTest, EveryMenuItemFindsItsDialog) {
   form.Model()("mnuTestIt", 6).checked = true;  // no questions before the camera dialogs
   Readout().gSourceFrameCount = 10;             // frames to export and play
-  struct Case {
-    const char* item;
-    const char* dialog;
-  };
-  const Case cases[] = {
-      {"mnuLoad", "frmFile"},
-      {"mnuSaveAVI", "frmAVI"},
-      {"mnuLastRecordingGeo", "frmSetTakeGeo"},
-      {"mnuPlaySettings", "frmPlay"},
-      {"mnuRecordSettings", "frmTrigger"},
-      {"mnuRecordingLoop", "frmMesse"},
-      {"mnuInfotext", "frmInfotext"},
-      {"mnuQuad", "frmFilterQuadmode"},
-      {"mnuGammaCorrection", "frmGammaCorrection"},
-      {"mnuCrossHair", "frmXHair"},
-      {"mnuCameraSetup", "frmCamera"},
-      {"mnuCameraSelect", "frmCameraSelect"},
-      {"mnuSettings", "frmSettings"},
-      {"mnuADConversion", "frmADConvParams"},
-      {"mnuLoadFactoryProfile", "frmFactoryDefault"},
-      {"mnuDownloadFirmware", "frmWriteFileToCamera"},
-      {"mnuInfo", "frmAbout"},
-      {"mnuTestIt(9)", "frmLog"},
-  };
   // The AVI dialog's first load asks for a compressor.
   OnModal("CompressorChoiceDialog", [](QDialog& dialog) { Press(&dialog, "cmdOK"); });
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    ASSERT_NE(window->findChild<QAction*>(c.item), nullptr);
-    EXPECT_FALSE(Shown(c.dialog));
-    EXPECT_TRUE(Trigger(window, c.item));
-    EXPECT_TRUE(WaitUntil([&] { return Shown(c.dialog); }, 2000));
-    if (std::string(c.dialog) == "frmAbout") Screenshot(Forms().Find(c.dialog)->Widget(), "program_frmAbout");
-    Forms().Find(c.dialog)->Unload();
+  ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) {
+    QWidget* shown = dialog.Widget();
+    // Every dialog is the main window's owned window, which the window
+    // system keeps above it, and has a title of its own.
+    EXPECT_EQ(shown->parentWidget(), window);
+    EXPECT_EQ(shown->windowType(), Qt::Dialog);
+    EXPECT_FALSE(shown->windowTitle().isEmpty());
+    if (std::string(c.dialog) == "frmAbout") Screenshot(shown, "program_frmAbout");
+  });
+}
+
+// Every caption of every dialog fits its control in both languages, as the
+// language text files word them.
+TEST_F(ProgramFormsTest, EveryCaptionFitsInBothLanguages) {
+  form.Model()("mnuTestIt", 6).checked = true;
+  const std::string program = qv::platform::ProgramFolder().string();
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language == 0 ? "English" : "German");
+    App().gLanguage = static_cast<int16_t>(language);
+    App().gstrLangTextFile = program + (language == 0 ? "/CORVAeng.txt" : "/CORVAger.txt");
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    Readout().gSourceFrameCount = 10;
+    // Only the AVI dialog's first load asks for a compressor.
+    if (language == 0) OnModal("CompressorChoiceDialog", [](QDialog& dialog) { Press(&dialog, "cmdOK"); });
+    const char* const suffix = language == 0 ? "en" : "de";
+    ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) {
+      EXPECT_EQ(CutCaptions(dialog.Widget()), std::vector<std::string>{});
+      for (const char* shot : {"frmCamera", "frmPlay", "frmTrigger", "frmMeasure"}) {
+        if (std::string(c.dialog) == shot) Screenshot(dialog.Widget(), QString("program_%1_%2").arg(shot, suffix));
+      }
+    });
+    // The service start shows two more buttons in the setup dialog's row, a
+    // camera without a trigger edge of its own joins the sync and trigger
+    // captions, and a colour source words the plot button longer.
+    App().gLogFlags |= FLAG_SERVICE;
+    const auto separateEdge = Cam().CamVers.bolSeparateTriggerEdge;
+    Cam().CamVers.bolSeparateTriggerEdge = 0;
+    ASSERT_TRUE(Trigger(window, "mnuCameraSetup"));
+    ASSERT_TRUE(WaitUntil([] { return DialogShown("frmCamera"); }, 2000));
+    QWidget* setup = Forms().Find("frmCamera")->Widget();
+    EXPECT_EQ(CutCaptions(setup), std::vector<std::string>{}) << "service";
+    Screenshot(setup, QString("program_frmCamera_service_%1").arg(suffix));
+    auto* plot = setup->findChild<QAbstractButton*>("cmdPlot");
+    ASSERT_NE(plot, nullptr);
+    plot->setText(QString::fromStdString(LangText(214)));
+    EXPECT_EQ(CutCaptions(setup), std::vector<std::string>{}) << "colour";
+    Forms().Find("frmCamera")->Unload();
+    App().gLogFlags &= ~FLAG_SERVICE;
+    Cam().CamVers.bolSeparateTriggerEdge = separateEdge;
   }
 }
 
@@ -233,6 +295,26 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
     }
     EXPECT_EQ(geometry("lblLastFrame").width(), window->findChild<QWidget*>("lblLastFrame")->width())
         << "the last frame's label within the window";
+    if (sequences > 1) {
+      // The all-sequences box in the row of the sequence buttons, behind
+      // them, clear of the last frame's label and within the window.
+      form.Model()("chkAllRings").caption = LangText(314);
+      form.Sync();
+      const QRect all = geometry("chkAllRings");
+      EXPECT_EQ(all.size(), window->findChild<QWidget*>("chkAllRings")->size());
+      EXPECT_FALSE(all.intersects(geometry("lblLastFrame")));
+      EXPECT_FALSE(all.intersects(geometry("hsbFrame")));
+      EXPECT_GT(all.left(), geometry("cmdSequnce(3)").right());
+      // Its caption fits in both languages.
+      for (int16_t language : {int16_t{1}, int16_t{0}}) {
+        App().gstrLangTextFile =
+            qv::platform::ProgramFolder().string() + (language == 0 ? "/CORVAeng.txt" : "/CORVAger.txt");
+        ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+        form.Model()("chkAllRings").caption = LangText(314);
+        form.Sync();
+        EXPECT_EQ(CutCaptions(window->findChild<QWidget*>("picRingInfo")), std::vector<std::string>{}) << language;
+      }
+    }
   }
   Screenshot(window, "program_frmMain_four_sequences");
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "Environment.h"
 #include "FilesModule.h"
 #include "FilesState.h"
+#include "StyledMessageBox.h"
+#include "UiApplication.h"
 #include "UiTest.h"
 #include "exit/EndProgram.h"
 #include "flat/FlatApis.h"
@@ -232,6 +235,9 @@ TEST_F(StartupTest, GermanIsChosenByTheLanguageFile) {
   EXPECT_TRUE(form.Model()("mnuGerman").checked);
   EXPECT_FALSE(form.Model()("mnuEnglish").checked);
   EXPECT_EQ(App().gstrHelpFile, program.string() + "/kv_kestra_d.chm");
+  // The buttons of the message boxes speak German too.
+  EXPECT_EQ(qv::ui::StyledMessageBox(nullptr, "", "", 4).ButtonFor(6)->text(), "&Ja");
+  qv::ui::UseStandardTexts(QLocale::English);
 }
 
 // A second process holds the instance lock.

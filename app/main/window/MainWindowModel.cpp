@@ -93,7 +93,8 @@ const std::vector<Placed>& Layout() {
       {"lblIFFV(3)", Kind::Label, "picToolBar", 10700, 600, 700, 240},
       {"lblIFF1(0)", Kind::Label, "picToolBar", 11400, 600, 500, 240},
       {"picZoomText", Kind::PictureBox, "", 0, 1200, 255, 300},
-      {"txtZoom", Kind::TextBox, "", 270, 1200, 600, 285},
+      // Wide enough for the longest zoom text, " 14.999*".
+      {"txtZoom", Kind::TextBox, "", 270, 1200, 1000, 285},
       {"vsbZoom", Kind::Slider, "", 0, 1500, 255, 7200},
       {"Pictor1", Kind::Control, "", 255, 1200, 11490, 7500},
       {"picBrightText", Kind::PictureBox, "", 11745, 1200, 255, 300},
@@ -130,7 +131,9 @@ const std::vector<Placed>& Layout() {
       {"cmdSequnce(15)", Kind::Button, "picRingInfo", 6780, 330, 360, 255},
       {"cmdBegSeq", Kind::Button, "picRingInfo", 960, 60, 450, 255},
       {"cmdEndSeq", Kind::Button, "picRingInfo", 1440, 60, 450, 255},
-      {"chkAllRings", Kind::CheckBox, "picRingInfo", 9300, 60, 2500, 255},
+      // In the row of the sequence buttons, which the bar's layout puts it
+      // behind: the slider's row holds the last frame's label there.
+      {"chkAllRings", Kind::CheckBox, "picRingInfo", 9300, 330, 1900, 255},
       {"StatusBar1", Kind::StatusBar, "", 0, 8700, 12000, 300},
   };
   return controls;
@@ -180,6 +183,10 @@ MainWindowModel::MainWindowModel() {
   (*this)("mnuCameraTemp").checked = true;
   (*this)("mnuToolBar").checked = true;
   (*this)("mnuMarker(0)").checked = true;
+  // The marker items' captions: element 0 takes its language text at start,
+  // the others keep these in every language.
+  const char* const markerCaptions[] = {"No", "1", "2 ", "3", "4"};
+  for (int i = 0; i <= 4; ++i) (*this)(Element("mnuMarker", i)).caption = markerCaptions[i];
   (*this)("mnuTest").visible = false;
   ServiceMenu::ApplyDesign(*this);
   for (const char* hidden : {"lblMIF(0)", "lblMIF(1)", "lblIFFV(0)", "lblIFFV(1)", "lblIFFV(2)", "lblIFFV(3)",

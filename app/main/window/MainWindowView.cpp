@@ -371,7 +371,13 @@ void MainWindowView::Sync() {
       progress->setRange(c.min, c.max);
       progress->setValue(c.value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      edit->setText(QString::fromStdString(c.caption));
+      // A text the program sets shows from its first character, as a text
+      // box shows it (a line edit would scroll to the cursor at its end).
+      const QString text = QString::fromStdString(c.caption);
+      if (edit->text() != text) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+      }
     }
     w->setVisible(c.visible && c.kind != Kind::PictureHolder);
   }

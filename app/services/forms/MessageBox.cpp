@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "UiApplication.h"
 #include "UiServices.h"
+#include "WindowOwner.h"
 #include "forms/FormRegistry.h"
 #include "forms/Titles.h"
 
@@ -14,8 +15,10 @@ int32_t ShowMsgBox(const std::string& prompt, int32_t buttons, const std::string
   // Without a running application no box can be shown; nothing was pressed.
   if (!qv::ui::HasApplication()) return 0;
   AppState& app = App();
+  // The box belongs to the window it answers (the dialog the operator works
+  // in), so that the window comes back on top when the box closes.
   Form* main = Forms().Find("frmMain");
-  QWidget* owner = main != nullptr ? main->Widget() : nullptr;
+  QWidget* owner = qv::ui::AnsweredWindow(main != nullptr ? main->Widget() : nullptr);
   QString text = QString::fromStdString(prompt);
   if (app.msgBoxOpen) {
     // A box asked for while another is shown keeps the title as given.

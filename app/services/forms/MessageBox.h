@@ -21,9 +21,10 @@ enum MsgBoxStyle : int32_t {
   vbDefaultButton3 = 512,
 };
 
-// Every message box of the application: modal, the camera name suffix added
-// to a non-empty title unless another box is already open (then the title
-// stays as given). Returns the button pressed (1 OK ... 7 No); 0 when the
+// Every message box of the application: modal, owned by the window it
+// answers (the active window, else the main window), the camera name suffix
+// added to a non-empty title unless another box is already open (then the
+// title stays as given). Returns the button pressed (1 OK ... 7 No); 0 when the
 // process runs no application that could show it.
 int32_t ShowMsgBox(const std::string& prompt, int32_t buttons, const std::string& title);
 

@@ -1,6 +1,7 @@
 #include "WidgetForm.h"
 
 #include "ControlRef.h"
+#include "WindowOwner.h"
 #include "forms/FormRegistry.h"
 
 namespace {
@@ -32,12 +33,7 @@ void WidgetForm::Unload() {
 
 void WidgetForm::Show(Form* owner) {
   Load();
-  QWidget* ownerWidget = owner != nullptr ? owner->Widget() : nullptr;
-  if (ownerWidget != nullptr && m_widget->parentWidget() != ownerWidget) {
-    QPoint place = m_widget->pos();
-    m_widget->setParent(ownerWidget, Qt::Window);
-    m_widget->move(place);
-  }
+  if (owner != nullptr && owner != this) qv::ui::SetOwner(*m_widget, owner->Widget());
   m_widget->show();
 }
 
@@ -59,12 +55,12 @@ int32_t WidgetForm::Height() const { return IsLoaded() ? m_widget->frameGeometry
 
 void WidgetForm::SetLeft(int32_t twips) {
   Load();
-  m_widget->move(twips / kTwips, m_widget->frameGeometry().y());
+  qv::ui::PlaceWindow(*m_widget, QPoint(twips / kTwips, m_widget->frameGeometry().y()));
 }
 
 void WidgetForm::SetTop(int32_t twips) {
   Load();
-  m_widget->move(m_widget->frameGeometry().x(), twips / kTwips);
+  qv::ui::PlaceWindow(*m_widget, QPoint(m_widget->frameGeometry().x(), twips / kTwips));
 }
 
 void WidgetForm::SetHeight(int32_t twips) {

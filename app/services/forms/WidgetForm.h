@@ -9,8 +9,11 @@
 
 // A form whose window is a QWidget made on Load and destroyed on Unload;
 // position and size are read and set in twips (15 per pixel) on the window's
-// frame. Registers itself in the form registry while it exists. The form
-// classes derive from it and make their widget in CreateWidget.
+// frame, and a place set is kept on the screen (qv::ui::PlaceWindow). Shown
+// with an owner, the window becomes the owner's owned window
+// (qv::ui::SetOwner), so that it stays above it. Registers itself in the
+// form registry while it exists. The form classes derive from it and make
+// their widget in CreateWidget.
 // User-interface thread only.
 class WidgetForm : public Form {
  public:

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 #include "AppState.h"
 #include "forms/MessageBox.h"
 #include "forms/PlaceForm.h"
 #include "forms/Titles.h"
+#include "forms/WidgetForm.h"
 #include "ini/IniFile.h"
 #include "testing/FakeForm.h"
 #include "testing/FakeNeighbours.h"
@@ -57,6 +64,61 @@ TEST_F(FormsTest, PlaceFormLinesDialogsUpAtTheMainWindowsRightEdge) {
   EXPECT_EQ(dialog.state, Form::vbNormal);
 }
 
+// A form whose window is a plain widget of a given size.
+class SizedForm : public WidgetForm {
+ public:
+  SizedForm(const char* name, int width, int height) : WidgetForm(name), m_size(width, height) {}
+
+ protected:
+  std::unique_ptr<QWidget> CreateWidget() override {
+    auto widget = std::make_unique<QWidget>(nullptr, Qt::Window);
+    widget->resize(m_size);
+    return widget;
+  }
+
+ private:
+  QSize m_size;
+};
+
+TEST_F(FormsTest, APlacedDialogLiesOnTheScreenAndStaysAboveTheMainWindow) {
+  FakeNeighbours fakes;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  SizedForm main("frmMain", area.width() - 100, 300);
+  main.Show(nullptr);
+  main.SetLeft(area.left() * 15);
+  main.SetTop((area.top() + 20) * 15);
+  // Number 20 puts a window 2360 twips further left than the main window's
+  // right edge less its width: a window almost as wide as the main window
+  // would stand left of the screen.
+  SizedForm loop("frmTestLoop", area.width() - 150, 200);
+  loop.Show(&main);
+  KGRAB::PlaceForm(loop, 20);
+  EXPECT_EQ(loop.Widget()->frameGeometry().left(), area.left());
+  EXPECT_EQ(loop.Widget()->frameGeometry().top(), area.top() + 20 + 400 / 15);
+  EXPECT_TRUE(area.contains(loop.Widget()->frameGeometry()));
+  // The dialog is the main window's owned window.
+  EXPECT_EQ(loop.Widget()->parentWidget(), main.Widget());
+  EXPECT_EQ(loop.Widget()->windowType(), Qt::Dialog);
+  EXPECT_EQ(loop.Widget()->windowHandle()->transientParent(), main.Widget()->windowHandle());
+}
+
+// Each coordinate a form is given keeps its window on the screen.
+TEST_F(FormsTest, EachPlaceSetKeepsTheWindowOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  SizedForm form("frmPlay", 400, 300);
+  form.Show(nullptr);
+  form.SetTop((area.top() + 10) * 15);
+  form.SetLeft((area.left() - 50) * 15);
+  EXPECT_EQ(form.Widget()->frameGeometry().left(), area.left());
+  form.SetLeft((area.right() - 100) * 15);
+  EXPECT_EQ(form.Widget()->frameGeometry().right(), area.right());
+  form.SetTop((area.top() - 30) * 15);
+  EXPECT_EQ(form.Widget()->frameGeometry().top(), area.top());
+  form.SetTop((area.bottom() - 50) * 15);
+  EXPECT_EQ(form.Widget()->frameGeometry().bottom(), area.bottom());
+  EXPECT_EQ(form.Widget()->frameGeometry().right(), area.right());
+}
+
 TEST_F(FormsTest, TitlesCarryTheCameraNameAndLeaveUnloadedFormsAlone) {
   FakeNeighbours fakes;
   FakeForm main("frmMain");
@@ -108,6 +170,23 @@ class NestingUi : public qv::ui::testing::ScriptedUiServices {
   }
   std::vector<QString> titles;
 };
+
+TEST_F(FormsTest, ABoxBelongsToTheWindowItAnswers) {
+  FakeNeighbours fakes;
+  SizedForm main("frmMain", 300, 200);
+  SizedForm dialog("frmPlay", 200, 100);
+  main.Show(nullptr);
+  dialog.Show(&main);
+  for (SizedForm* active : {&dialog, &main}) {
+    active->Widget()->activateWindow();
+    ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return QApplication::activeWindow() == active->Widget(); }));
+    ExpectBox("a question", 6);
+    KGRAB::ShowMsgBox("a question", KGRAB::vbYesNo, "");
+  }
+  ASSERT_EQ(ui.Boxes().size(), 2u);
+  EXPECT_EQ(ui.Boxes()[0].owner, "frmPlay");
+  EXPECT_EQ(ui.Boxes()[1].owner, "frmMain");
+}
 
 TEST_F(FormsTest, BoxOpenedDuringAnotherHasThePlainTitle) {
   IniFile::WriteCameraName(kMac, "Left");

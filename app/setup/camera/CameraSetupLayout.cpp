@@ -49,7 +49,7 @@ void BuildCameraSetupControls(SetupControls& c) {
   add("txtRegA", 6, K::TextBox, "fraGain", 1320, 240, 600, kBox);
   add("sldRegA", 6, K::Slider, "fraGain", 2000, 240, 1480, 315);
   range("sldRegA", 6, 0, 10, 5, 1);
-  add("lblGainDigital", -1, K::Label, "fraGain", 120, 860, 900, kRow, "Gain");
+  add("lblGainDigital", -1, K::Label, "fraGain", 120, 860, 1200, kRow, "Gain");
   for (int k = 0; k < 7; ++k) {
     add("optGain", k, K::Option, "fraGain", 1080 + 600 * k, 1580 - 240 * k, 620, kRow,
         std::to_string(1 << k));
@@ -73,27 +73,34 @@ void BuildCameraSetupControls(SetupControls& c) {
   range("sldBlacklevelVymar", -1, 50, 200, 10, 1);
 
   add("fraShuttercontrol", -1, K::Frame, "", kLeftColumn, 4140, kLeftWidth, 1740, "Trigger");
-  add("lblTrigger", -1, K::Label, "fraShuttercontrol", 120, 270, 1300, kRow, "Trigger");
-  add("picTriggerEdge", -1, K::PictureBox, "fraShuttercontrol", 1440, 240, 2040, 300);
+  // The edge options stand in two columns right of a caption column wide
+  // enough for the joined "sync in + trigger" caption of a camera without
+  // a trigger edge of its own.
+  constexpr int32_t kEdgeLeft = 2100, kEdgeStep = 720, kEdgeOption = 360, kEdgeArrow = 300;
+  add("lblTrigger", -1, K::Label, "fraShuttercontrol", 120, 270, kEdgeLeft - 150, kRow, "Trigger");
+  add("picTriggerEdge", -1, K::PictureBox, "fraShuttercontrol", kEdgeLeft, 240, 2 * kEdgeStep, 300);
   for (int i = 0; i < 2; ++i) {
-    add("optTriggerEdge", i, K::Option, "picTriggerEdge", 960 * i, 30, 480, kRow);
-    add("imgTriggerEdge", i, K::Label, "picTriggerEdge", 960 * i + 480, 30, 360, kRow, i == 0 ? "\u2191" : "\u2193");
+    add("optTriggerEdge", i, K::Option, "picTriggerEdge", kEdgeStep * i, 30, kEdgeOption, kRow);
+    add("imgTriggerEdge", i, K::Label, "picTriggerEdge", kEdgeStep * i + kEdgeOption, 30, kEdgeArrow, kRow,
+        i == 0 ? "\u2191" : "\u2193");
   }
-  add("lblSyncIn", -1, K::Label, "fraShuttercontrol", 120, 630, 1300, kRow, "Sync in");
-  add("lblEdge", -1, K::Label, "fraShuttercontrol", 1440, 900, 1300, kRow, "Edge");
+  add("lblSyncIn", -1, K::Label, "fraShuttercontrol", 120, 630, kEdgeLeft - 150, kRow, "Sync in");
+  add("lblEdge", -1, K::Label, "fraShuttercontrol", kEdgeLeft, 900, 1300, kRow, "Edge");
   hide("lblEdge");
   for (int i = 0; i < 2; ++i) {
-    add("optEdge", i, K::Option, "fraShuttercontrol", 1440 + 960 * i, 630, 480, kRow);
-    add("imgEdge", i, K::Label, "fraShuttercontrol", 1920 + 960 * i, 630, 360, kRow, i == 0 ? "\u2191" : "\u2193");
+    add("optEdge", i, K::Option, "fraShuttercontrol", kEdgeLeft + kEdgeStep * i, 630, kEdgeOption, kRow);
+    add("imgEdge", i, K::Label, "fraShuttercontrol", kEdgeLeft + kEdgeStep * i + kEdgeOption, 630, kEdgeArrow, kRow,
+        i == 0 ? "\u2191" : "\u2193");
   }
   add("picOptSyncOrARM", -1, K::PictureBox, "fraShuttercontrol", 60, 960, 3480, 720);
   add("lblStrobe", -1, K::Label, "picOptSyncOrARM", 60, 30, 900, kRow, "Output");
   add("optSyncOrARM", 0, K::Option, "picOptSyncOrARM", 1000, 30, 1200, kRow, "Sync out");
   add("optSyncOrARM", 1, K::Option, "picOptSyncOrARM", 2240, 30, 1200, kRow, "ARM out");
-  add("picOptARMEdge", -1, K::PictureBox, "picOptSyncOrARM", 1380, 360, 2040, 300);
+  add("picOptARMEdge", -1, K::PictureBox, "picOptSyncOrARM", kEdgeLeft - 60, 360, 2 * kEdgeStep, 300);
   for (int i = 0; i < 2; ++i) {
-    add("optARMEdge", i, K::Option, "picOptARMEdge", 960 * i, 30, 480, kRow);
-    add("imgARMEdge", i, K::Label, "picOptARMEdge", 960 * i + 480, 30, 360, kRow, i == 0 ? "\u2191" : "\u2193");
+    add("optARMEdge", i, K::Option, "picOptARMEdge", kEdgeStep * i, 30, kEdgeOption, kRow);
+    add("imgARMEdge", i, K::Label, "picOptARMEdge", kEdgeStep * i + kEdgeOption, 30, kEdgeArrow, kRow,
+        i == 0 ? "\u2191" : "\u2193");
   }
   for (const char* name : {"lblShMinTxt", "lblShMaxTxt", "lblMinShutter", "lblMaxShutter"}) {
     add(name, -1, K::Label, "fraShuttercontrol", 120, 1440, 600, kRow);
@@ -113,10 +120,10 @@ void BuildCameraSetupControls(SetupControls& c) {
   for (int i = 0; i < 4; ++i) add("optFrate", i, K::Option, "fraFramerate", 240, 300 + 300 * i, 2400, kRow, rates[i]);
 
   add("fraUsr", -1, K::Frame, "", kRightColumn, 975, kRightWidth, 7700, "user-definde properties");
-  add("picScalemode", -1, K::PictureBox, "fraUsr", 120, 240, 1800, 820);
-  add("optScale", 0, K::Option, "picScalemode", 60, 130, 1700, kRow, "Normal Mode");
-  add("optScale", 1, K::Option, "picScalemode", 60, 370, 1700, kRow, "Compression X2");
-  add("optScale", 2, K::Option, "picScalemode", 60, 610, 1700, kRow, "Quad Mode");
+  add("picScalemode", -1, K::PictureBox, "fraUsr", 120, 240, 1900, 820);
+  add("optScale", 0, K::Option, "picScalemode", 60, 130, 1820, kRow, "Normal Mode");
+  add("optScale", 1, K::Option, "picScalemode", 60, 370, 1820, kRow, "Compression X2");
+  add("optScale", 2, K::Option, "picScalemode", 60, 610, 1820, kRow, "Quad Mode");
   add("frmResolutions", -1, K::Frame, "fraUsr", 2040, 240, 1960, 700);
   add("Captions", 0, K::Label, "frmResolutions", 0, 30, 1260, kRow, "width / pixel");
   add("txtSensorParams", 0, K::TextBox, "frmResolutions", 1300, 0, 640, kBox, "320");
@@ -131,7 +138,7 @@ void BuildCameraSetupControls(SetupControls& c) {
   add("lblMax", -1, K::Label, "frmFrameRate", 920, 720, 860, kRow);
   add("optFrameRate", 0, K::Option, "fraUsr", 120, 1320, 2600, kRow, "Fixed frame rate");
   add("optFrameRate", 1, K::Option, "fraUsr", 120, 1560, 2600, kRow, "Fixed frame geometry");
-  add("chkCenter", -1, K::CheckBox, "fraUsr", 2820, 1320, 2460, kRow, "Center Region Of Interest");
+  add("chkCenter", -1, K::CheckBox, "fraUsr", 2820, 1320, 3000, kRow, "Center Region Of Interest");
   add("chkDoubleSpeed", -1, K::CheckBox, "fraUsr", 2820, 1560, 2460, kRow, "Double Speed");
   add("Preview", -1, K::PictureBox, "fraUsr", 120, 1920, 5600, 4500);
   add("Rect", -1, K::Shape, "Preview", 5, 5, 100, 80);
@@ -158,10 +165,10 @@ void BuildCameraSetupControls(SetupControls& c) {
 
   // The button row and the buttons beside it.
   add("picButtons", -1, K::PictureBox, "", kLeftColumn, 9960, 9720, 480);
-  add("cmdPlot", -1, K::Button, "picButtons", 40, 60, 1900, 375, "Plot");
-  add("cmdAssign", -1, K::Button, "picButtons", 2060, 60, 1700, 375, "&Assign");
-  add("cmdClose", -1, K::Button, "picButtons", 3880, 60, 1700, 375, "&Cancel");
-  add("cmdCamPar", -1, K::Button, "picButtons", 5700, 60, 1500, 375, "&Param");
+  add("cmdPlot", -1, K::Button, "picButtons", 40, 60, 2640, 375, "Plot");
+  add("cmdAssign", -1, K::Button, "picButtons", 2760, 60, 1560, 375, "&Assign");
+  add("cmdClose", -1, K::Button, "picButtons", 4400, 60, 1560, 375, "&Cancel");
+  add("cmdCamPar", -1, K::Button, "picButtons", 6040, 60, 1200, 375, "&Param");
   add("cmdWriteFile", -1, K::Button, "picButtons", 7320, 60, 1760, 375, "File => Camera");
   add("cmdSaveSettings", -1, K::Button, "picButtons", 7320, 60, 1500, 375, "Save settings");
   hide("cmdSaveSettings");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CameraSetupFixture.h"
 #include "ControlRef.h"
 #include "FormControls.h"
@@ -47,6 +50,32 @@ TEST_F(CameraSetupLoad, EachCameraTypeGetsItsGainAndScaleControls) {
     EXPECT_FALSE(Screenshot(w, QString("frmCamera_") + c.model).isEmpty());
     form.Unload();
     EXPECT_EQ(App().gbolCamSetupOpen, 0);
+  }
+}
+
+// Every caption of the dialog fits its control for every camera type, in
+// both languages and with the service start's buttons.
+TEST_F(CameraSetupLoad, EveryCaptionFitsForEachCameraTypeInBothLanguages) {
+  for (int16_t language : {int16_t{0}, int16_t{1}}) {
+    App().gLanguage = language;
+    App().gstrLangTextFile = KGRAB::LanguageTextFilePath(language);
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    for (const char* model : {"1", "2", "3", "4", "5", "7500", "5424"}) {
+      for (uint32_t flags : {0u, static_cast<uint32_t>(FLAG_SERVICE)}) {
+        SCOPED_TRACE(std::string(model) + (language == 0 ? " English" : " German") + (flags != 0 ? " service" : ""));
+        Disconnect();
+        ResetCamState();
+        Install();
+        App().gLogFlags = flags;
+        Camera(model);
+        QWidget* w = Open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(qv::ui::testing::CutCaptions(w), std::vector<std::string>{});
+        if (flags == 0 && (std::string(model) == "2" || std::string(model) == "5424"))
+          Screenshot(w, QString("frmCamera_%1_%2").arg(model, language == 0 ? "en" : "de"));
+        form.Unload();
+      }
+    }
   }
 }
 
@@ -102,7 +131,7 @@ TEST_F(CameraSetupLoad, WithoutTheServiceFlagThreeButtonsFillTheRow) {
   EXPECT_TRUE(C("cmdCamPar").visible);
   EXPECT_EQ(C("cmdPlot").left, 40) << "the designed places";
   EXPECT_EQ(C("cmdCamPar").top, C("cmdPlot").top);
-  EXPECT_EQ(C("cmdAssign").left, 2060);
+  EXPECT_EQ(C("cmdAssign").left, 2760);
   EXPECT_EQ(C("cmdDefault").caption, LangText(237) + " / Repair");
   EXPECT_FALSE(Screenshot(form.Widget(), "frmCamera_service").isEmpty());
 }

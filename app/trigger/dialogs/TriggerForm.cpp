@@ -115,7 +115,7 @@ void TriggerForm::Build() {
   c.Add("fraAutoSave(0)", Kind::Frame, "picAutoSavePar", 60, 960, 5280, 1580, "Select Frames For Auto Save");
   c.Add("txtSelectRange(0)", Kind::TextBox, "fraAutoSave(0)", 120, 520, 750, 285);
   c.Add("txtSelectRange(1)", Kind::TextBox, "fraAutoSave(0)", 120, 1210, 750, 285);
-  c.Add("chkAllFrames", Kind::CheckBox, "fraAutoSave(0)", 4000, 260, 1200, 255, "All frames");
+  c.Add("chkAllFrames", Kind::CheckBox, "fraAutoSave(0)", 3900, 260, 1320, 255, "All frames");
   for (const auto& [name, top] : {std::pair{"sldFrameBefore", 505}, std::pair{"sldFrameAfter", 1195}}) {
     auto& slider = c.Add(name, Kind::Slider, "fraAutoSave(0)", 1640, top, 3520, 315);
     slider.smallChange = 1, slider.largeChange = 100;
@@ -149,9 +149,9 @@ void TriggerForm::Build() {
   c.Add("chkStandby", Kind::CheckBox, "fraStandby", 120, 960, 5500, 255, "activate power down ");
   c.Add("fraBurstTrigger", Kind::Frame, "", 120, 3200, 5800, 1500, "burst trigger settings");
   c.Add("txtFramesPerTrigger", Kind::TextBox, "fraBurstTrigger", 3500, 540, 900, 285);
-  c.Add("optBurstTrigger(0)", Kind::Option, "fraBurstTrigger", 120, 260, 3300, 255, "No Burst Trigger");
+  c.Add("optBurstTrigger(0)", Kind::Option, "fraBurstTrigger", 120, 260, 5500, 255, "No Burst Trigger");
   c.Add("optBurstTrigger(1)", Kind::Option, "fraBurstTrigger", 120, 560, 3300, 255, "Ereignis:  Bilder pro Trigger");
-  c.Add("optBurstTrigger(2)", Kind::Option, "fraBurstTrigger", 120, 860, 3300, 255, "record while trigger is active");
+  c.Add("optBurstTrigger(2)", Kind::Option, "fraBurstTrigger", 120, 860, 5500, 255, "record while trigger is active");
   auto& burst = c.Add("sldFramesInBurst", Kind::Slider, "fraBurstTrigger", 600, 1150, 4000, 300);
   burst.min = 1, burst.max = 1022, burst.smallChange = 1, burst.largeChange = 50;
   c.Add("lblBurstMax", Kind::Label, "fraBurstTrigger", 4700, 1180, 700, 255, "1022");

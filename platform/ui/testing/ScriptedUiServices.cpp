@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "FormControls.h"
 #include "MessageBoxStyle.h"
@@ -48,7 +49,7 @@ void ScriptedUiServices::VerifyAllUsed() {
   expectedColors_.clear();
 }
 
-int ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QString& title, uint32_t style) {
+int ScriptedUiServices::MessageBox(QWidget* owner, const QString& text, const QString& title, uint32_t style) {
   const MessageBoxStyle decoded(style);
   int answer = decoded.EscapeResult() != 0 ? decoded.EscapeResult() : decoded.DefaultResult();
   const auto matches = [&text](const ExpectedBox& box) {
@@ -63,7 +64,7 @@ int ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QString&
                   << (expectedBoxes_.empty() ? std::string()
                                              : ", expected \"" + expectedBoxes_.front().text.toStdString() + "\"");
   }
-  boxes_.push_back({text, title, style, answer});
+  boxes_.push_back({text, title, style, answer, owner != nullptr ? owner->objectName() : QString()});
   return answer;
 }
 

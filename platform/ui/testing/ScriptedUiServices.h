@@ -1,10 +1,10 @@
 #pragma once
 
 // UI services for tests: nothing blocks and nothing is left to chance.
-// - Every message box is recorded (text, title, style, answer) and answered
-//   from a queue of expected boxes (ExpectBox); a box that is not the next
-//   expected one fails the test with its text and gets the box's Escape
-//   answer (else its default).
+// - Every message box is recorded (text, title, style, answer, owner) and
+//   answered from a queue of expected boxes (ExpectBox); a box that is not
+//   the next expected one fails the test with its text and gets the box's
+//   Escape answer (else its default).
 // - RunModal shows the dialog and runs the script queued for its form name
 //   (OnModal) inside the dialog's modal loop; a dialog without a script fails
 //   with its name and title and is not shown. A script that leaves its
@@ -35,6 +35,7 @@ class ScriptedUiServices : public UiServices {
     QString title;
     uint32_t style;
     int answer;
+    QString owner;  // the object name of the box's owner; empty without one
   };
   struct FileRequest {
     bool save;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,12 +18,16 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "ElidedLabel.h"
 #include "Environment.h"
 
 namespace qv::ui::testing {
@@ -223,6 +228,59 @@ bool WaitUntil(const std::function<bool()>& predicate, int ms) {
     QThread::msleep(1);
   }
   return true;
+}
+
+namespace {
+
+// The room a caption needs and has in its control, in pixels; needs 0 when
+// the control shows no caption of its own.
+struct CaptionRoom {
+  QString text;
+  int needs = 0;
+  int has = 0;
+};
+
+CaptionRoom RoomOf(QWidget* widget) {
+  QStyle* style = widget->style();
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (qobject_cast<qv::ui::ElidedLabel*>(label) != nullptr || label->text().isEmpty()) return {};
+    if (!label->pixmap().isNull() || label->textFormat() == Qt::RichText) return {};
+    if (label->wordWrap()) return {label->text(), label->heightForWidth(label->width()), label->height()};
+    return {label->text(), label->minimumSizeHint().width(), label->width()};
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+    if (box->title().isEmpty()) return {};
+    return {box->title(), box->minimumSizeHint().width(), box->width()};
+  }
+  if (qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr) {
+    auto* button = static_cast<QAbstractButton*>(widget);
+    if (button->text().isEmpty()) return {};
+    return {button->text(), button->sizeHint().width(), button->width()};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (button->text().isEmpty() || !button->icon().isNull()) return {};
+    // The text between the button's frame and margins (the style's least
+    // width for a text button is not a cut).
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    return {button->text(), text + margin + frame, button->width()};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> CutCaptions(QWidget* window) {
+  std::vector<std::string> cut;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(window)) continue;
+    const CaptionRoom room = RoomOf(widget);
+    if (room.needs <= room.has) continue;
+    cut.push_back(widget->objectName().toStdString() + ": \"" + room.text.toStdString() + "\" needs " +
+                  std::to_string(room.needs) + " px, has " + std::to_string(room.has) + " px");
+  }
+  return cut;
 }
 
 QString Screenshot(QWidget* widget, const QString& name) {

@@ -77,6 +77,13 @@ bool WaitUntil(const std::function<bool()>& predicate, int ms = 5000);
 // it could not be written.
 QString Screenshot(QWidget* widget, const QString& name);
 
+// The captions of the window's visible labels, buttons, check and option
+// boxes and frames that do not fit their control (a label that wraps: its
+// lines do not fit its height), each as "name: "text" needs N px, has M px";
+// empty when all fit. Labels that cut their text themselves with "..."
+// (ElidedLabel) and pictures are left out.
+std::vector<std::string> CutCaptions(QWidget* window);
+
 // The colours of the widget's palette that differ from the one the
 // application gives such a widget, as "group/role"; empty when all agree.
 std::vector<std::string> PaletteDifferences(const QWidget& widget);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -586,6 +588,37 @@ TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {
     EXPECT_EQ(green, (i == 1) == recording) << i;
   }
   Screenshot(window, "frmTestLoop-running");
+  windowForm.Unload();
+}
+
+// The window while a live period runs the main window's live loop: the
+// period's caption is on the screen, not the wait before it.
+TEST_F(TestLoopRunTest, TheWindowShowsTheLivePeriodWhileItRuns) {
+  TestLoopForm windowForm;
+  windowForm.Show(nullptr);
+  QWidget* window = windowForm.Widget();
+  ASSERT_NE(window, nullptr);
+  TestLoop& model = *windowForm.Model();
+  model.UseCameraSetup(&setup);
+  for (int i : {21, 0, 1, 2}) {
+    model.Controls().SetText("txtParams", i, "100");
+    model.Controls().LostFocus("txtParams", i);
+  }
+  std::vector<std::string> shown;
+  main.liveResult = [&](int call) {
+    auto* status = qobject_cast<QLabel*>(Find(window, "lblTestStatus", 0));
+    shown.push_back(status != nullptr ? status->text().toStdString() : "?");
+    if (call == 1) Screenshot(window, "frmTestLoop-live-period");
+    return 0;
+  };
+  ASSERT_TRUE(Press(window, "chkResetLive", 0));
+  for (int t = 0; t < 20 && main.live.size() < 2; ++t) {
+    clock->AdvanceTo(clock->Now() + 100 * nvi::kNsPerMs);
+    ++main.tick;
+    model.tmrTestl_Timer();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"LIVE CYCLE 1", "LIVE CYCLE 2"}));
+  EXPECT_EQ(model.Results().alngLiveCount[TestResults::LIVE_OK][1], 1);
   windowForm.Unload();
 }
 

@@ -54,13 +54,14 @@ TEST_F(FrameTimeLabels, EachSequenceIsTimedFromItsOwnTriggerFrame) {
   double date = 0;
   CamControl::FormatTimestamp(CamControl::TS_READ_REFERENCE_TIME, "", date, 0);
   ASSERT_EQ(Trig().gudtImageInfo.audtSeq[1].lngTriggerFrame, 14);
-  EXPECT_EQ(Label(6), "0.0 [ms]");
-  EXPECT_EQ(Label(1), "-5.0 [ms]");
-  EXPECT_EQ(Label(8), "2.0 [ms]");
-  EXPECT_EQ(Label(9), "-5.0 [ms]");
-  EXPECT_EQ(Label(14), "0.0 [ms]");
-  EXPECT_EQ(Label(16), "2.0 [ms]");
-  EXPECT_EQ(Label(3), "-3.0 [ms]") << "sequence 1 keeps its reference time";
+  // In the order read: the last goes back to sequence 1, which keeps its
+  // reference time.
+  const struct {
+    int32_t frame;
+    const char* label;
+  } reads[] = {{6, "0.0 [ms]"},  {1, "-5.0 [ms]"}, {8, "2.0 [ms]"}, {9, "-5.0 [ms]"},
+               {14, "0.0 [ms]"}, {16, "2.0 [ms]"}, {3, "-3.0 [ms]"}};
+  for (const auto& read : reads) EXPECT_EQ(Label(read.frame), read.label) << "frame " << read.frame;
   EXPECT_FALSE(LoggedLine("error reading reference-timestamp"));
 }
 

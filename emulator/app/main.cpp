@@ -1,14 +1,16 @@
 // nvi-emulator: runs one emulated network video interface by hand.
 //   nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]
 //                [--firmware MAJOR.MINOR] [--vendor V] [--channels N]
-//                [--camera MODEL [--fault FAULT]...] [--host-interrupt MS]
+//                [--camera MODEL [--fault FAULT]... [--store FILE]] [--host-interrupt MS]
 // Every data channel streams the synthetic pattern; with --camera an
 // emulated camera sits behind UART 0 and sends its frames on data channel 0
 // instead: as the camera does, only while it writes live or a host reads a
 // frame out, so an idle camera sends none. "--fault live-at-connect" leaves
 // it writing live, for a program that sends the camera no commands (the
-// configuration tool). --host-interrupt raises a host PC interrupt every MS milliseconds
-// (its words: a counter and the mask 0x00010000).
+// configuration tool). --host-interrupt raises a host PC interrupt every MS
+// milliseconds (its words: a counter and the mask 0x00010000). --store keeps
+// the camera's permanent store in FILE, so that the camera of a later run
+// powers up with what ":pc" stored.
 
 #include <csignal>
 #include <cstdio>
@@ -42,7 +44,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: nvi-emulator --address 127.0.0.N [--mac AA-BB-CC-DD-EE-FF] [--module M]\n"
                "                    [--firmware MAJOR.MINOR] [--vendor V] [--channels N]\n"
-               "                    [--camera MODEL [--fault FAULT]...] [--host-interrupt MS]\n");
+               "                    [--camera MODEL [--fault FAULT]... [--store FILE]] [--host-interrupt MS]\n");
   return 2;
 }
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   std::string cameraModel;
   std::vector<std::string> faults;
   std::string traceFile;
+  std::string storeFile;
   unsigned long interruptMs = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
       faults.push_back(value);
     } else if (arg == "--trace") {
       traceFile = value;
+    } else if (arg == "--store") {
+      storeFile = value;
     } else if (arg == "--host-interrupt") {
       interruptMs = std::strtoul(value, nullptr, 0);
       if (interruptMs == 0) return Usage();
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nvi-emulator: no camera model \"%s\"\n", cameraModel.c_str());
     return 2;
   }
-  if ((!faults.empty() || !traceFile.empty()) && !cameraRow) return Usage();
+  if ((!faults.empty() || !traceFile.empty() || !storeFile.empty()) && !cameraRow) return Usage();
   nvi::EmuDevice device(options);
   nvi::EmuIo io(device);  // I/O blocks: attached before Start
   std::string error;
@@ -124,6 +129,10 @@ int main(int argc, char** argv) {
   if (cameraRow) {
     camera = std::make_shared<nvi::EmuCamera>(
         *cameraRow, std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+    if (!storeFile.empty() && !camera->SetStoreFile(storeFile, &error)) {
+      std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());
+      return 2;
+    }
     for (const std::string& fault : faults) {
       if (!camera->ApplyFault(fault, &error)) {
         std::fprintf(stderr, "nvi-emulator: %s\n", error.c_str());

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "EmuCameraStore.h"
+
 namespace nvi {
 
 namespace {
@@ -416,7 +418,7 @@ void EmuCamera::Query(const EmuCameraCommand& cmd, std::string& reply, EmuCamera
 }
 
 void EmuCamera::Housekeeping(const EmuCameraCommand& cmd, std::string&, EmuCameraTraceEntry&) {
-  if (cmd.name == "pc") stored_ = settings_;
+  if (cmd.name == "pc") Keep(settings_);
   if (cmd.name == "fc") settings_ = row_.powerUp;
   if (cmd.name == "c") settings_ = stored_;
   Busy(cmd.time);
@@ -630,6 +632,22 @@ void EmuCamera::SetSdWritingTime(uint32_t ms) {
 void EmuCamera::SetSdCardFolder(const std::string& folder) {
   std::lock_guard<std::mutex> lock(mutex_);
   sdFolder_ = folder;
+}
+
+bool EmuCamera::SetStoreFile(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  storeFile_ = path;
+  if (!std::ifstream(path)) return true;
+  if (!EmuCameraStore::Load(path, stored_, error)) return false;
+  settings_ = stored_;
+  return true;
+}
+
+void EmuCamera::Keep(const EmuCameraSettings& settings) {
+  stored_ = settings;
+  std::string error;
+  if (!storeFile_.empty() && !EmuCameraStore::Save(storeFile_, stored_, &error))
+    std::fprintf(stderr, "emulated camera: %s\n", error.c_str());
 }
 
 void EmuCamera::WriteCardImage(int64_t now) {

@@ -69,7 +69,9 @@
 //   of the writing time copies the last recording onto the card.
 // - ":pc" stores the current settings, ":c" and a reset restore them, ":fc"
 //   loads the model's power-up settings; each makes the camera deaf for the
-//   model's busy time (600 ms). The reset fault does the same after k bytes
+//   model's busy time (600 ms). With a store file (SetStoreFile) what ":pc"
+//   stores is kept there too, and a camera made anew on that file powers up
+//   with it. The reset fault does the same after k bytes
 //   of a reply, keeping the memory.
 // - A command of the other command set is not answered (traced as wrong
 //   family); ":r", ":a", ":x", ":on", ":od", ":?f" and the correction
@@ -277,6 +279,12 @@ class EmuCamera {
   // reader reads); an aborted copy leaves the folder as it was. Empty: no
   // card, nothing is written.
   void SetSdCardFolder(const std::string& folder);
+  // The file that keeps the camera's permanent store across the emulator's
+  // restarts: a store already in it becomes the stored and the current
+  // settings (the camera powers up with it); every later change of the
+  // store (":pc", a new application) is written into it. False and a
+  // message when the file exists but holds no store.
+  bool SetStoreFile(const std::string& path, std::string* error = nullptr);
 
   // ---- what happened ----
   std::vector<EmuCameraTraceEntry> Trace();
@@ -389,7 +397,10 @@ class EmuCamera {
   uint32_t sdWriteMs_ = 0;
   int64_t sdStart_ = 0;
   std::string sdFolder_;
+  std::string storeFile_;
   void WriteCardImage(int64_t now);
+  // stored_ = settings; kept in the store file when there is one.
+  void Keep(const EmuCameraSettings& settings);
 };
 
 }  // namespace nvi

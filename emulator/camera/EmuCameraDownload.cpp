@@ -51,7 +51,7 @@ void EmuCamera::EndImageIfSilent(int64_t now) {
   // The new application starts: power-up settings, deaf meanwhile.
   ++restarts_;
   settings_ = row_.powerUp;
-  stored_ = row_.powerUp;
+  Keep(row_.powerUp);
   parser_.Reset();
   if (!download_.restartVersion.empty()) versionNow_ = download_.restartVersion;
   deafUntil_ = std::max(deafUntil_, end + static_cast<int64_t>(download_.restartMs) * kNsPerMs);

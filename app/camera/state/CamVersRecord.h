@@ -97,6 +97,9 @@ struct CamVersRecord {
   int16_t bolFeature7 = 0;
   int16_t bolDoubleSpeedActive = 0;
   int16_t bolDoubleSpeedChosen = 0;
+  // The camera keeps the recording's layout in its information field: frame
+  // counts exclude the last recorded frame, and each sequence has its own
+  // reference time, that of its trigger frame.
   int16_t bolLastFrameFlag = 0;
   int16_t bolMultiSequenceAllowed = 0;
   int16_t bolGlintra = 0;
@@ -132,11 +135,10 @@ struct CamVersRecord {
   int32_t lngFramesBeforeMin = 0;
   int32_t lngFramesBeforeLimit = 0;
   // Set at identification: the camera's information field carries the
-  // recording layout (a live frame can give it), its IRIG-B field carries
-  // the fractions of a second, and each sequence has a reference time.
+  // recording layout (a live frame can give it), and its IRIG-B field
+  // carries the fractions of a second.
   int16_t bolLayoutFromLiveFrame = 0;
   int16_t bolIrigSubSeconds = 0;
-  int16_t bolRefTimePerSequence = 0;
   // How compressed and quad-mode frames are brought to full size for the
   // display (ScaleMode: 0 none, 1 copy, 2 interpolate, 4 expand X2).
   int32_t ScaleMode = 0;

@@ -333,7 +333,7 @@ void RawSaver::Finish(Run& run) {
         // A camera that keeps no reference time per sequence has the
         // recording's one (its trigger's time), which its frames are shown
         // against: the file keeps that, so its frames read back as shown.
-        e.Reftime = Cam().CamVers.bolRefTimePerSequence != 0 ? seq.dblRefTime : Cam().CamVers.dblTriggerTime;
+        e.Reftime = Cam().CamVers.bolLastFrameFlag != 0 ? seq.dblRefTime : Cam().CamVers.dblTriggerTime;
         e.strDate = CutCharacters(text, 10);
         e.strTime = text.size() > 11 ? CutCharacters(text.substr(11), 8) : std::string();
         e.TriggerFrameNumber = seq.lngTriggerFrame - run.first + 1;

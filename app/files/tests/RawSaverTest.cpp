@@ -188,7 +188,7 @@ TEST_F(RawSave, ADialogSaveKeepsTheReferenceTimeTheFramesAreShownAgainst) {
   Cam().CamVers.dblTriggerTime = 4321;
   for (const auto& [perSequence, expected] : {std::pair{int16_t{-1}, "1000000"}, std::pair{int16_t{0}, "4321"}}) {
     SCOPED_TRACE(perSequence);
-    Cam().CamVers.bolRefTimePerSequence = perSequence;
+    Cam().CamVers.bolLastFrameFlag = perSequence;
     std::filesystem::remove(DialogFile());
     ASSERT_EQ(DialogSave("1", "2"), 0);
     const QJsonObject seq = RecCheck(DialogFile())["keys"].toObject()["SEQUENCES"].toObject();

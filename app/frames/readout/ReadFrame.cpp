@@ -329,10 +329,11 @@ int32_t ShowFrame(int16_t setBase, FrameArgs& args) {
     }
     cam.gbolReadRecordTime = vb::VB_FALSE;
   }
-  // 4 to 6: the sequence's reference time, read once from its trigger frame.
+  // 4 to 6: the sequence's reference time, read once from its trigger frame,
+  // where the camera keeps the layout of its sequences.
   int32_t triggerFrame = 0, sequence = args.sequence;
   bool timeToStore = false;
-  if (cam.CamVers.bolRefTimePerSequence != 0) {
+  if (cam.CamVers.bolLastFrameFlag != 0) {
     int32_t frame = n;
     double time = 0;
     if (Trigger().AccessSequenceRefTime(0, frame, sequence, triggerFrame, time) != 0) {

@@ -149,7 +149,7 @@ TEST_F(ReadFrame, FrameZeroIsWaitedForHoldsTheLayoutAndIsShownOnlyToServiceStaff
 
 TEST_F(ReadFrame, ASequenceWhoseReferenceTimeIsUnknownReadsItsTriggerFrameFirst) {
   Recorded();
-  Cam().CamVers.bolRefTimePerSequence = -1;
+  Cam().CamVers.bolLastFrameFlag = -1;
   auto& trigger = neighbours->trigger;
   trigger.refTimePending = true;
   trigger.triggerFrame = 10;

@@ -62,18 +62,6 @@ void SetTemperatureTimer(frmMain& w, int32_t interval, bool enabled) {
 
 bool IsVymarType(int32_t type) { return type == CAMTYPE_KESTRA6 || type == CAMTYPE_KESTRA7; }
 
-// The frames of live: start, next; a frame that did not come starts and
-// reads once more; then stop.
-void ShowOneLiveFrame() {
-  FrameReadout& frames = Frames();
-  frames.ReadAndShowFrame(0, FC_LIVE_START);
-  if (frames.ReadAndShowFrame(0, FC_LIVE_NEXT) == FRAME_TIMEOUT) {
-    frames.ReadAndShowFrame(0, FC_LIVE_START);
-    frames.ReadAndShowFrame(0, FC_LIVE_NEXT);
-  }
-  frames.ReadAndShowFrame(0, FC_LIVE_STOP);
-}
-
 // Step 8: the temperature item and its timer by what is known of the
 // camera's limit.
 void PrepareTemperatureTimer(frmMain& w) {
@@ -157,7 +145,7 @@ void DoReConnect(frmMain& w, bool bolSetFrameSource) {
     Trigger().ResetGlintraEventCount();
     const bool service = (app.gLogFlags & FLAG_SERVICE) != 0;
     const bool syncIn = app.gSyncInEnabled != 0;
-    if (!(service && (syncIn || vers.bolLayoutFromLiveFrame == 0))) ShowOneLiveFrame();
+    if (!(service && (syncIn || vers.bolLayoutFromLiveFrame == 0))) Frames().ShowOneLiveFrame();
   }
 
   CamControl::Waits().DoEvents();

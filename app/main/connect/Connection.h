@@ -17,7 +17,6 @@ namespace Connection {
 constexpr int32_t OPEN_NEW_ADDRESS = 1;     // open, after the grabber gave the camera a new address
 constexpr int32_t OPEN_NOT_FOUND = -405;    // no camera at the stored address
 constexpr int32_t OPEN_CAMERA_HELD = -500;  // another process holds the camera
-constexpr int32_t FRAME_TIMEOUT = -50;      // the first live frame did not come in time
 constexpr int32_t OPEN_LOG_COUNTER = 100;
 constexpr int32_t TIMEOUT_VYMAR_MS = 1500;  // camera types 6 and 7
 constexpr int32_t TIMEOUT_OTHER_MS = 500;

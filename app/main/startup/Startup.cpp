@@ -500,12 +500,7 @@ void Startup::FirstFrameAndEnd() {
   FrameReadout& frames = Frames();
   frames.ReadAndShowFrame(0, FC_SOURCE_CAMERA);
   if (m_connection == 0 && app.gSyncInEnabled == 0 && vers.bolPowerUpRecording == 0) {
-    frames.ReadAndShowFrame(0, FC_LIVE_START);
-    if (frames.ReadAndShowFrame(0, FC_LIVE_NEXT) == -50) {
-      frames.ReadAndShowFrame(0, FC_LIVE_START);
-      frames.ReadAndShowFrame(0, FC_LIVE_NEXT);
-    }
-    frames.ReadAndShowFrame(0, FC_LIVE_STOP);
+    frames.ShowOneLiveFrame();
     // The status line after the first live frame, as a reconnection shows
     // it: a read of the connection that timed out left "Timeout" there,
     // and step 38 had turned it green.

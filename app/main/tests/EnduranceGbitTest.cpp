@@ -8,19 +8,14 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UiTest.h"
-#include "channel/QtWaitService.h"
 #include "endurance/TestLoopView.h"
-#include "forms/FormRegistry.h"
-#include "log/WriteLog.h"
-#include "program/ProgramForms.h"
-#include "tests/MainGbitFixture.h"
+#include "tests/ProgramGbitFixture.h"
 
 namespace {
 
@@ -28,51 +23,16 @@ using namespace qv::ui::testing;
 
 constexpr int16_t kItemTestLoop = 17;
 
-class EnduranceGbitTest : public MainGbitFixture {
+class EnduranceGbitTest : public ProgramGbitFixture {
  protected:
   void SetUp() override {
-    MainGbitFixture::SetUp();
-    const auto program = root / "program";
-    std::filesystem::create_directories(program);
-    App().gstrAppPath = program.string();
-    App().gstrDataPath = dataFolder.string();
-    App().gstrLogFile = (dataFolder / "qktest.log").string();
+    ProgramGbitFixture::SetUp();
     // The series of settings files: one file, the set the camera has.
-    WriteFile(program / "Kestra6_1.cam", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
-  }
-  // The camera behind the interface at `address` (its MAC ending in
-  // `macLast`: each test has a camera lock of its own), the program's forms
-  // and the main window connected to it, the program's timers on Qt's.
-  void Connect(const char* address, uint8_t macLast) {
-    ASSERT_NO_FATAL_FAILURE(StartCamera(address, macLast, "7500"));
-    KeepMemoryWordOfAnEarlierSession();
-    forms = std::make_unique<ProgramForms>(form);
-    InstallNeighbours(forms->AsNeighbours());
-    App().gbolfrmMainLoaded = -1;
-    form.Load();
-    form.Show(nullptr);
-    ASSERT_EQ(form.InitGrabberCamera(false, 3, true), 0);
-    ASSERT_EQ(Cam().CamVers.CameraType, 6);
-    modWritelog::SetCounterSource(
-        [] {
-          return std::chrono::duration_cast<std::chrono::microseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch())
-              .count();
-        },
-        1000000);
-    CamControl::InstallWaitService(&waits);
+    WriteFile(programFolder / "Kestra6_1.cam", "[test/755x]\r\nLineLen=256\r\nNumLin=64\r\nFrameRate=1000\r\n");
   }
   void TearDown() override {
     if (Form* loop = Forms().Find("frmTestLoop")) loop->Unload();
-    CamControl::InstallWaitService(nullptr);
-    if (forms != nullptr) {
-      CloseCamera();
-      InstallNeighbours({});
-      forms.reset();
-    }
-    form.Unload();
-    modWritelog::SetCounterSource({}, 0);
-    MainGbitFixture::TearDown();
+    ProgramGbitFixture::TearDown();
   }
   // The parameter file `ini` in the data folder, then the form opened from
   // the service menu; null (and a failure) when it is not there.
@@ -101,8 +61,6 @@ class EnduranceGbitTest : public MainGbitFixture {
     return n;
   }
 
-  QtWaitService waits;
-  std::unique_ptr<ProgramForms> forms;
   TestLoopForm* loopForm = nullptr;
 };
 

@@ -84,6 +84,18 @@ class FrameReadout {
     (void)frame, (void)command;
     return 0;
   }
+  // One live frame on display: live started and its next frame shown; a
+  // frame that did not come in time starts live and reads once more; then
+  // live stopped.
+  static constexpr int32_t LIVE_FRAME_TIMEOUT = -50;
+  void ShowOneLiveFrame() {
+    ReadAndShowFrame(0, FC_LIVE_START);
+    if (ReadAndShowFrame(0, FC_LIVE_NEXT) == LIVE_FRAME_TIMEOUT) {
+      ReadAndShowFrame(0, FC_LIVE_START);
+      ReadAndShowFrame(0, FC_LIVE_NEXT);
+    }
+    ReadAndShowFrame(0, FC_LIVE_STOP);
+  }
   // CamControl::IsGrabberOpen: True when the last kgrab_open gave 0 (the
   // grabber is open); the Camera Link reads and writes act only then.
   virtual bool IsGrabberOpen() const { return false; }

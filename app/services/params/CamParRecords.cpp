@@ -269,7 +269,9 @@ void ShowSensorParamText(int16_t t, int16_t m, bool bolFromRecord, const CamParR
   double rate;
   int32_t lineLen, numLines;
   if (bolFromRecord) {
-    rate = record.dblExactFrameRate;
+    // The frame rate the dialog shows and the operator types; the exact rate
+    // is only renewed when the record is refitted.
+    rate = record.lngFrameRate;
     lineLen = record.lngLineLen;
     numLines = record.lngNumLin;
   } else {

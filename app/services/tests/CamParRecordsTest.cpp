@@ -277,7 +277,8 @@ TEST_F(CamParRecordsTest, RecordingSeconds) {
   KGRAB::ShowSensorParamText(0, 1, false, CamParRecord{});
   EXPECT_EQ(fakes.setup.recordingTimeText, "612");
   CamParRecord r;
-  r.dblExactFrameRate = 0;  // 500 per second
+  r.lngFrameRate = 0;         // 500 per second
+  r.dblExactFrameRate = 100;  // left from the last refit, not used
   r.lngLineLen = 1;
   r.lngNumLin = 1;
   KGRAB::ShowSensorParamText(0, 1, true, r);

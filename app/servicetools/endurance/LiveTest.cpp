@@ -137,6 +137,7 @@ void LiveTest::LivePeriods() {
   } else if (StopRequested()) {
     m_c.SetValue("chkResetLive", 0, 0);
   } else {
+    if (m_show) m_show();
     const int32_t rc = Main().DoLiveNow(liveTime);
     if (Readout().gMarkerErrorCount == 0) {
       if (rc != 0) {

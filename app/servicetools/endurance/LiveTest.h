@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "CameraSetupAccess.h"
 #include "SetupControls.h"
@@ -17,9 +19,12 @@ class LiveTest {
  public:
   static constexpr int32_t kTickMs = 100;
 
+  // `show` puts the form's controls on the screen; a live period runs the
+  // main window's live loop inside the step, and the operator watches the
+  // period's caption meanwhile.
   LiveTest(SetupControls& controls, TestResults& results, const std::array<int32_t, 23>& values,
-           CameraSetupAccess*& setup)
-      : m_c(controls), m_results(results), m_values(values), m_setup(setup) {}
+           CameraSetupAccess*& setup, std::function<void()> show)
+      : m_c(controls), m_results(results), m_values(values), m_setup(setup), m_show(std::move(show)) {}
 
   int32_t lngLiveState = 1;
   int32_t lngLiveTicks = 0;
@@ -48,5 +53,6 @@ class LiveTest {
   TestResults& m_results;
   const std::array<int32_t, 23>& m_values;
   CameraSetupAccess*& m_setup;
+  std::function<void()> m_show;
   int32_t m_elapsed = 0;
 };

@@ -84,7 +84,7 @@ class TestLoop {
   TestResults m_results{m_c};
   CameraSetupAccess m_defaultSetup;
   CameraSetupAccess* m_setup = &m_defaultSetup;
-  LiveTest m_live{m_c, m_results, values, m_setup};
+  LiveTest m_live{m_c, m_results, values, m_setup, [this] { Changed(); }};
   RecordTest m_record{m_c, m_results, values, dblMaxTsDiffMs, lstWrongTs};
   bool m_tickRunning = false;
   void LivePart();

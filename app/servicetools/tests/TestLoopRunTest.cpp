@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +185,23 @@ class TestLoopRunTest : public ServiceFormFixture {
     std::ofstream(programFolder / name) << text;
   }
   int32_t Live(int kind, int scope) const { return form->Results().alngLiveCount[kind][scope]; }
+  // The form's window shown, with the camera setup and periods of 100 ms.
+  QWidget* ShowWindow(TestLoopForm& windowForm) {
+    windowForm.Show(nullptr);
+    TestLoop& model = *windowForm.Model();
+    model.UseCameraSetup(&setup);
+    for (int i : {21, 0, 1, 2}) {
+      model.Controls().SetText("txtParams", i, "100");
+      model.Controls().LostFocus("txtParams", i);
+    }
+    return windowForm.Widget();
+  }
+  // One timer tick of the shown window's model 100 ms after the last.
+  void TickWindow(TestLoop& model) {
+    clock->AdvanceTo(clock->Now() + 100 * nvi::kNsPerMs);
+    ++main.tick;
+    model.tmrTestl_Timer();
+  }
 
   std::filesystem::path programFolder;
   CallLog log;
@@ -556,25 +575,15 @@ TEST_F(TestLoopRunTest, WithBothTestsTheFirstRecordingBeginsTheSeriesOfSettingsF
 
 TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {
   TestLoopForm windowForm;
-  windowForm.Show(nullptr);
-  QWidget* window = windowForm.Widget();
+  QWidget* window = ShowWindow(windowForm);
   ASSERT_NE(window, nullptr);
   TestLoop& model = *windowForm.Model();
-  model.UseCameraSetup(&setup);
   ASSERT_TRUE(Press(window, "chkNoReset"));
-  for (int i : {21, 0, 1, 2}) {
-    model.Controls().SetText("txtParams", i, "100");
-    model.Controls().LostFocus("txtParams", i);
-  }
   ASSERT_TRUE(Press(window, "chkResetLive", 0));
   ASSERT_TRUE(Press(window, "chkRecord"));
   ASSERT_EQ(model.Controls().Value("chkResetLive", 0), 1);
   ASSERT_EQ(model.Controls().Value("chkRecord"), 1);
-  for (int t = 0; t < 30; ++t) {
-    clock->AdvanceTo(clock->Now() + 100 * nvi::kNsPerMs);
-    ++main.tick;
-    model.tmrTestl_Timer();
-  }
+  for (int t = 0; t < 30; ++t) TickWindow(model);
   EXPECT_GE(model.Results().lngRecCycles, 1);
   EXPECT_GE(model.Results().alngLiveCount[TestResults::LIVE_OK][1], 1);
   // Only the test driven now shows green.
@@ -586,6 +595,27 @@ TEST_F(TestLoopRunTest, TheWindowWhileBothTestsRun) {
     EXPECT_EQ(green, (i == 1) == recording) << i;
   }
   Screenshot(window, "frmTestLoop-running");
+  windowForm.Unload();
+}
+
+// The window while a live period runs the main window's live loop: the
+// period's caption is on the screen, not the wait before it.
+TEST_F(TestLoopRunTest, TheWindowShowsTheLivePeriodWhileItRuns) {
+  TestLoopForm windowForm;
+  QWidget* window = ShowWindow(windowForm);
+  ASSERT_NE(window, nullptr);
+  TestLoop& model = *windowForm.Model();
+  std::vector<std::string> shown;
+  main.liveResult = [&](int call) {
+    auto* status = qobject_cast<QLabel*>(Find(window, "lblTestStatus", 0));
+    shown.push_back(status != nullptr ? status->text().toStdString() : "?");
+    if (call == 1) Screenshot(window, "frmTestLoop-live-period");
+    return 0;
+  };
+  ASSERT_TRUE(Press(window, "chkResetLive", 0));
+  for (int t = 0; t < 20 && main.live.size() < 2; ++t) TickWindow(model);
+  EXPECT_EQ(shown, (std::vector<std::string>{"LIVE CYCLE 1", "LIVE CYCLE 2"}));
+  EXPECT_EQ(model.Results().alngLiveCount[TestResults::LIVE_OK][1], 1);
   windowForm.Unload();
 }
 

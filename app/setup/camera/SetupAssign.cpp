@@ -113,6 +113,15 @@ void SetupAssign::cmdAssign_Click() {
     SkipQuietly([] { Frames().ReadAndShowFrame(0, FC_REDRAW_NEXT); });
     SkipQuietly([] { Main().ImageMarkerToIIF(); });
     app.gbolLiveRestartRequested = vb::VB_TRUE;
+    // The picture let go above stays empty unless live display runs: the
+    // operator who assigned a geometry gets one frame of it, as after the
+    // connection. Live starts anew for it, so no frame of the old geometry
+    // is on its way to be dropped.
+    if (f.Visible() && app.gActionState == ACTION_IDLE && app.gSyncInEnabled == 0 &&
+        !Service().ImageSizeTestRunning()) {
+      SkipQuietly([] { Frames().ReadAndShowFrame(0, FC_NO_SKIP_NEXT_LIVE); });
+      SkipQuietly([] { Frames().ShowOneLiveFrame(); });
+    }
   }
   if (app.gbolTriggerOptionsChanged != 0) {
     app.gbolTriggerOptionsChanged = 0;
@@ -180,10 +189,10 @@ void SetupAssign::ApplyProfile() {
   steps[2] = steps[0];
   steps[3] = steps[1];
   CamControl::SetImageGeometry(CamControl::GEOMETRY_WRITE, app.gCamParCamTyp, app.gCamParScanMode, 0, 4, 0);
-  if (cam.glngLineLen != w0 || cam.glngNumLin != h0) {
+  const bool sizeChanged = cam.glngLineLen != w0 || cam.glngNumLin != h0;
+  if (sizeChanged) {
     app.glngDisplayFirstFrame = 1;
     AktParameter();
-    KGRAB::UpdateFrameRangeControls();
     if (Form* play = Forms().Find("frmPlay")) play->Unload();
   }
   KGRAB::UpdateStatusBar();
@@ -191,6 +200,14 @@ void SetupAssign::ApplyProfile() {
     app.gstrInfoText = KGRAB::WrapInfoText(app.gstrInfoTextRaw, vb::CInt(app.gaCamPar(b0, CP_LineLen)));
   });
   CamControl::DoMemoryRequest(b0, cam.gCommandPort, REQ_CALC_SEQUENCE_LAYOUT);
+  if (sizeChanged) {
+    // What the memory held was recorded in the old size: the frame range
+    // becomes the frames the memory holds in the new one.
+    cam.CamVers.lngEndFrameNumber = CamControl::DoMemoryRequest(b0, cam.gCommandPort, REQ_CALC_FRAME_CAPACITY);
+    Trigger().StoreFrameRange(0, 1);
+    Trigger().StoreFrameRange(1, cam.CamVers.lngEndFrameNumber);
+    KGRAB::UpdateFrameRangeControls();
+  }
   double zero = 0.0;
   if (vb::CLng(app.gaCamPar(b0, CP_Frames_before_relative)) == 0) {
     Trigger().HandleFramesBeforeRelative(2, zero);

@@ -307,6 +307,30 @@ TEST_F(SensorWindowEditorTest, TheFrameRateModeDecidesWhatAWidthChangeKeeps) {
   ExpectSliderRemembered();
 }
 
+TEST_F(SensorWindowEditorTest, TheRecordingTimeFollowsEveryTypedFrameRate) {
+  Camera("7500");
+  QWidget* w = Open();
+  FixedGeometry(true);
+  auto shown = [&] { return qobject_cast<QLineEdit*>(Widget("lblMaxTime"))->text().toStdString(); };
+  auto expected = [&] {
+    return vb::LTrim(
+        vb::Str(KGRAB::CalcRecordingSeconds(Record().lngFrameRate, Record().lngLineLen, Record().lngNumLin)));
+  };
+  EXPECT_EQ(shown(), expected());
+  const std::string before = shown();
+  // One frame a second holds the memory for a long time.
+  Type(2, "1");
+  EXPECT_EQ(Record().lngFrameRate, 1);
+  EXPECT_EQ(shown(), expected());
+  EXPECT_NE(shown(), before);
+  EXPECT_FALSE(Screenshot(w, "frmCamera_editor_one_frame_per_second").isEmpty());
+  // Faster than the whole window allows: the window's highest rate.
+  Type(2, "2000");
+  EXPECT_EQ(Record().lngFrameRate, C("sldFramerate").max);
+  EXPECT_EQ(Field(2), std::to_string(C("sldFramerate").max));
+  EXPECT_EQ(shown(), expected());
+}
+
 TEST_F(SensorWindowEditorTest, ACentredWindowGrowsOnBothSidesWhenAHandleIsDragged) {
   Camera("7500");  // widths in steps of 16
   QWidget* w = Open();

@@ -945,7 +945,6 @@ namespace {
 constexpr int32_t AUTO_SAVE_GAP = 10;
 constexpr int32_t AUTO_SAVE_FRAMES_HEIGHT = 1580;
 constexpr int32_t AUTO_SAVE_PANEL_HEIGHT = 3200;
-constexpr int16_t STATUS_PANEL_SAVE = 2;
 constexpr int KEY_END = 35;
 constexpr int KEY_HOME = 36;
 constexpr uint32_t AUTO_SAVE_DIALOG_FLAGS =
@@ -1185,7 +1184,8 @@ void TriggerForm::Setsliders_min_max() {
     int16_t enter = 13;
     txtSelectRange_KeyPress(i, enter);
   }
-  SkipQuietly([] { Main().SetStatusPanelText(STATUS_PANEL_SAVE, ""); });
+  // The status bar's second panel keeps the recording time; the free-space
+  // check below writes its own panel.
   SkipQuietly([] { DeclaretionsMod::FramesFitOnDisk(0, false); });
   m_slidersBusy = false;
   Refresh();

@@ -77,6 +77,7 @@ class AutoSavePanel : public TriggerFixture {
 
 TEST_F(AutoSavePanel, TheFramesAroundTheTriggerAndTheNumbersTheyGive) {
   WriteIni("frames before trigger=10\r\nframes after trigger=10\r\n");
+  neighbours->main.panelText[2] = "Recording time: 3.5";
   form.load_autosave();
   EXPECT_EQ(Trig().gbolAutoSaveLoaded, -1);
   EXPECT_EQ(Trig().gbolAutoSavePanelReady, -1);
@@ -92,7 +93,7 @@ TEST_F(AutoSavePanel, TheFramesAroundTheTriggerAndTheNumbersTheyGive) {
   EXPECT_EQ(c("lblOptions(1)").caption, " 71 ");
   EXPECT_EQ(c("lblOptions(3)").caption, "100 ");
   EXPECT_EQ(c("lblOptions(6)").caption, " 101 ");
-  EXPECT_EQ(neighbours->main.panelText[2], "");
+  EXPECT_EQ(neighbours->main.panelText[2], "Recording time: 3.5") << "the status bar keeps the recording time";
 
   TypeAndEnter("txtSelectRange(1)", "1000");
   EXPECT_EQ(c("txtSelectRange(1)").caption, "400");

@@ -1,7 +1,8 @@
 // camera-emulator: runs one emulated camera behind a pseudo-terminal, for a
 // host that opens the printed slave path as its COM port (19200,8,N,1).
-//   camera-emulator --model MODEL --pty [--fault FAULT]...
-// The first line on standard output is the slave path.
+//   camera-emulator --model MODEL --pty [--fault FAULT]... [--store FILE]
+// The first line on standard output is the slave path. --store keeps the
+// camera's permanent store in FILE across runs.
 
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,8 @@ void OnSignal(int) { stopRequested = 1; }
 int Usage() {
   std::string models;
   for (const nvi::EmuCameraRow& row : nvi::EmuCameraModel::Rows()) models += " " + row.name;
-  std::fprintf(stderr, "usage: camera-emulator --model MODEL --pty [--fault FAULT]...\nmodels:%s\nfaults: %s\n",
+  std::fprintf(stderr,
+               "usage: camera-emulator --model MODEL --pty [--fault FAULT]... [--store FILE]\nmodels:%s\nfaults: %s\n",
                models.c_str(), nvi::EmuCamera::FaultHelp().c_str());
   return 2;
 }
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   std::string model;
   bool pty = false;
   std::vector<std::string> faults;
+  std::string storeFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--pty") {
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
       model = argv[++i];
     else if (arg == "--fault")
       faults.push_back(argv[++i]);
+    else if (arg == "--store")
+      storeFile = argv[++i];
     else
       return Usage();
   }
@@ -52,15 +57,18 @@ int main(int argc, char** argv) {
   if (!row || !pty) return Usage();
   auto camera = std::make_shared<nvi::EmuCamera>(
       *row, std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
+  std::string error;
+  if (!storeFile.empty() && !camera->SetStoreFile(storeFile, &error)) {
+    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    return 2;
+  }
   for (const std::string& fault : faults) {
-    std::string error;
     if (!camera->ApplyFault(fault, &error)) {
       std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
       return 2;
     }
   }
   nvi::EmuCameraPty line(camera);
-  std::string error;
   if (!line.Start(&error)) {
     std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
     return 1;

@@ -388,4 +388,48 @@ TEST(EmuCameraTransport, NviEmulatorProgramWithACamera) {
   EXPECT_EQ(host.Read(16), "7501000001003000");
 }
 
+// The camera's permanent store in the file named on the command line: a
+// later run of the program powers up with what ":pc" stored; a run without
+// the file with the model's power-up settings.
+TEST(EmuCameraTransport, NviEmulatorProgramKeepsTheStoreInItsFile) {
+  char folder[] = "/tmp/emu-store-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string store = std::string(folder) + "/store.txt";
+  const std::vector<std::string> args{"--address", "127.0.73.10", "--camera", "7500"};
+  auto withStore = args;
+  withStore.insert(withStore.end(), {"--store", store});
+  {
+    Program program(NVI_EMULATOR_PATH, withStore);
+    UartHost host("127.0.73.10");
+    ASSERT_TRUE(host.WaitReady(10000));
+    ASSERT_TRUE(host.Write(":q0001F4:q?"));
+    ASSERT_EQ(host.Read(16).substr(0, 6), "0001F4");
+    ASSERT_TRUE(host.Write(":pc"));
+    // Deaf while it stores; the store is in the file once it answers again.
+    std::string answer;
+    for (int i = 0; i < 5 && answer != "0001F4"; ++i) {
+      ASSERT_TRUE(host.Write(":q?"));
+      answer = host.Read(16).substr(0, 6);
+    }
+    ASSERT_EQ(answer, "0001F4");
+    ASSERT_EQ(::access(store.c_str(), F_OK), 0);
+  }
+  {
+    Program program(NVI_EMULATOR_PATH, withStore);
+    UartHost host("127.0.73.10");
+    ASSERT_TRUE(host.WaitReady(10000));
+    ASSERT_TRUE(host.Write(":q?"));
+    EXPECT_EQ(host.Read(16).substr(0, 6), "0001F4");
+  }
+  {
+    Program program(NVI_EMULATOR_PATH, args);
+    UartHost host("127.0.73.10");
+    ASSERT_TRUE(host.WaitReady(10000));
+    ASSERT_TRUE(host.Write(":q?"));
+    EXPECT_EQ(host.Read(16).substr(0, 6), "0003E8");
+  }
+  std::remove(store.c_str());
+  ::rmdir(folder);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@ qv_add_test(emulator_camera_tests LABEL emulator
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraTransportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraTapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraDownloadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EmuCameraStoreTest.cpp
   LIBS NviCamera dl)
 if(TARGET emulator_camera_tests)
   target_include_directories(emulator_camera_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)

@@ -71,9 +71,11 @@ def start_emulator(program, folder, env):
         os.mkfifo(control)
     control_fd = os.open(control, os.O_RDWR)
     env["QV_EMULATOR_CONTROL"] = control
+    # The camera keeps its permanent store in the folder: an emulator started
+    # again on it powers up with what the program stored in the camera.
     emulator = subprocess.Popen(
         [os.path.join(program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC, "--camera", "7500",
-         "--fault", "trigger-at=20", "--trace", trace],
+         "--fault", "trigger-at=20", "--trace", trace, "--store", os.path.join(folder, "camera-store.txt")],
         stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     first = emulator.stdout.readline()
     print("emulator:", first.strip())

@@ -618,9 +618,9 @@ void FileDialog::cmdOK_Click() {
     const std::string folder = DeclaretionsMod::RemoveDoubleBackslash(p.strDrive + p.strDirectory);
     DeclaretionsMod::WriteFileLog("cmdOK_Click " + folder);
     if (ListPath(folder) != c.dirListPath && ListPath(folder) != c.filListPath) {
-      // Another folder was chosen: a Linux folder is the empty drive and
-      // the whole folder.
-      p.strDrive = "";
+      // Another folder was chosen: the drive of a Linux folder is the root,
+      // and the directory the whole folder.
+      p.strDrive = DeclaretionsMod::GetDrivePart(c.dirListPath, "C:");
       p.strDirectory = c.dirListPath == "/" ? "/" : c.dirListPath + "/";
       p.strRawFilename = c.txtSearchSpec;
     }

@@ -339,7 +339,7 @@ TEST_F(FileDialogTest, LoadingARecShowsItsFrameOrSaysWhyNot) {
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 1);
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 4);
   EXPECT_TRUE(neighbours->main.GammaCorrectionMenuChecked());
-  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "");  // loaded from "/": the empty drive
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "/");  // loaded from "/": the root
   EXPECT_EQ(FilesMod().AutoSaveParam.strDirectory, "/");
   EXPECT_EQ(FilesMod().AutoSaveParam.strRawFilename, "take");
   raw.RSRecStream_FreeRecord();

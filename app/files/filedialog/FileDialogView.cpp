@@ -15,10 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
 #include "ControlRef.h"
+#include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
 #include "display/DisplayHelpers.h"
@@ -43,7 +45,7 @@ T* Named(T* widget, const char* name) {
 }  // namespace
 
 FileDialogView::FileDialogView(FileDialog& model, std::function<void()> unload)
-    : m_model(model), m_unload(std::move(unload)) {
+    : m_model(model), m_unload(std::move(unload)), m_focus(new qv::ui::FocusHandlers(this)) {
   Build();
   Wire();
   m_model.compFileWidth = [this] { return lblCompFile->width(); };
@@ -130,10 +132,11 @@ void FileDialogView::Build() {
 }
 
 void FileDialogView::Run(const std::function<void()>& handler) {
-  if (m_syncing) return;
   // A save lets pending events run, among them Close's unload, which
   // destroys this view before the handler returns.
   const QPointer<FileDialogView> alive(this);
+  m_focus->RunWaiting();
+  if (!alive || m_syncing) return;
   handler();
   if (alive) Sync();
 }
@@ -181,20 +184,25 @@ void FileDialogView::Wire() {
 }
 
 bool FileDialogView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
-    if (watched == txtFrom) Run([this] { m_model.txtRange_GotFocus(0); });
-    if (watched == txtTo) Run([this] { m_model.txtRange_GotFocus(1); });
-    if (watched == cmdOK) Run([this] { m_model.cmdOK_GotFocus(); });
-    if (watched == dirList) Run([this] { m_model.dirList_GotFocus(); });
-    if (watched == drvList) Run([this] { m_model.drvList_GotFocus(); });
-    if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && box != txtFileExtension && box != txtBayerStart)
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const bool in = event->type() == QEvent::FocusIn;
+    auto handle = [this, event](std::function<void()> handler) {
+      m_focus->Handle(*event, [this, handler = std::move(handler)] { Run(handler); });
+    };
+    if (in && watched == txtFrom) handle([this] { m_model.txtRange_GotFocus(0); });
+    if (in && watched == txtTo) handle([this] { m_model.txtRange_GotFocus(1); });
+    if (in && watched == cmdOK) handle([this] { m_model.cmdOK_GotFocus(); });
+    if (in && watched == dirList) handle([this] { m_model.dirList_GotFocus(); });
+    if (in && watched == drvList) handle([this] { m_model.drvList_GotFocus(); });
+    if (auto* box = qobject_cast<QLineEdit*>(watched);
+        in && box != nullptr && box != txtFileExtension && box != txtBayerStart)
       QTimer::singleShot(0, box, &QLineEdit::selectAll);
-  } else if (event->type() == QEvent::FocusOut) {
-    if (watched == txtSearchSpec) Run([this] { m_model.txtSearchSpec_LostFocus(); });
-    if (watched == txtFileExtension) Run([this] { m_model.txtFileExtension_LostFocus(); });
-    if (watched == txtFrom) Run([this] { m_model.txtRange_LostFocus(0); });
-    if (watched == txtTo) Run([this] { m_model.txtRange_LostFocus(1); });
+    if (!in && watched == txtSearchSpec) handle([this] { m_model.txtSearchSpec_LostFocus(); });
+    if (!in && watched == txtFileExtension) handle([this] { m_model.txtFileExtension_LostFocus(); });
+    if (!in && watched == txtFrom) handle([this] { m_model.txtRange_LostFocus(0); });
+    if (!in && watched == txtTo) handle([this] { m_model.txtRange_LostFocus(1); });
   } else if (event->type() == QEvent::KeyPress) {
+    if (watched == dirList) m_followFolder = false;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == nullptr) return false;
     int16_t key = KeyAscii(*static_cast<QKeyEvent*>(event));

@@ -173,6 +173,19 @@ void FileDialogView::Wire() {
     const std::string folder = m_folders->filePath(index).toStdString();
     Run([this, folder] { m_model.dirList_Click(folder); });
   });
+  // The tree reads its folders while it is shown: the folder it was moved
+  // to stays in view as they come, until the operator moves the tree.
+  auto follow = [this] {
+    if (!m_followFolder) return;
+    const QModelIndex index = m_folders->index(Q(m_shownFolder));
+    if (index.isValid()) dirList->scrollTo(index);
+  };
+  connect(m_folders, &QFileSystemModel::directoryLoaded, this, follow);
+  connect(m_folders, &QFileSystemModel::layoutChanged, this, follow);
+  auto stopFollowing = [this] { m_followFolder = false; };
+  connect(dirList, &QTreeView::pressed, this, stopFollowing);
+  connect(dirList, &QTreeView::collapsed, this, stopFollowing);
+  connect(dirList->verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);
   connect(dirList, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     const std::string folder = m_folders->filePath(index).toStdString();
     Run([this, folder] { m_model.dirList_Change(folder); });
@@ -275,6 +288,7 @@ void FileDialogView::Sync() {
     const QModelIndex index = m_folders->index(Q(c.dirListPath));
     if (index.isValid()) {
       m_shownFolder = c.dirListPath;
+      m_followFolder = true;
       dirList->setCurrentIndex(index);
       dirList->scrollTo(index);
     }

@@ -1,6 +1,8 @@
 #include "FileDialogBuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include "FileFilter.h"
 
@@ -22,6 +24,31 @@ std::unique_ptr<QFileDialog> FileDialogBuilder::Build(QWidget* owner, const File
   }
   if (!request.folder.isEmpty()) dialog->setDirectory(request.folder);
   if (!request.defaultExtension.isEmpty()) dialog->setDefaultSuffix(request.defaultExtension);
+  if (kind == Kind::Save) {
+    // A name typed without an extension gets the chosen filter's, as the
+    // platform's save dialog adds it ("desk" with "*.rec" saves desk.rec);
+    // a filter without one ("*.*") leaves the caller's default. A name that
+    // ends in a separator or names a folder of the dialog's stays a folder
+    // (Qt looks for a typed folder from the working folder only).
+    const QStringList extensions = FileFilter::Extensions(request.filter);
+    QFileDialog* shown = dialog.get();
+    const QString fallback = request.defaultExtension;
+    auto follow = [shown, filters, extensions, fallback] {
+      const qsizetype index = filters.indexOf(shown->selectedNameFilter());
+      QString extension = index >= 0 && index < extensions.size() ? extensions[index] : QString();
+      if (extension.isEmpty() || extension.compare(fallback, Qt::CaseInsensitive) == 0) extension = fallback;
+      const auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      const QString typed = edit != nullptr ? edit->text() : QString();
+      const bool folder = typed.endsWith(QLatin1Char('/')) ||
+                          (!typed.isEmpty() && QFileInfo(shown->directory().filePath(typed)).isDir());
+      shown->setDefaultSuffix(folder ? QString() : extension);
+    };
+    follow();
+    QObject::connect(shown, &QFileDialog::filterSelected, shown, follow);
+    QObject::connect(shown, &QFileDialog::directoryEntered, shown, follow);
+    if (auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      QObject::connect(edit, &QLineEdit::textChanged, shown, follow);
+  }
   if (!request.fileName.isEmpty()) dialog->selectFile(request.fileName);
   return dialog;
 }

@@ -15,6 +15,9 @@ namespace qv::ui {
 class QV_EXPORT FileFilter {
  public:
   static QStringList ToQtFilters(const QString& windowsFilter);
+  // The extension each filter gives a name typed without one: "rec" of
+  // "*.rec"; empty for "*.*" and for a filter of several patterns.
+  static QStringList Extensions(const QString& windowsFilter);
 };
 
 }  // namespace qv::ui

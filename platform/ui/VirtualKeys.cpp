@@ -66,6 +66,8 @@ int16_t MouseButtonCode(Qt::MouseButtons buttons) {
 }
 
 int16_t KeyAscii(const QKeyEvent& key) {
+  // Tab moves the focus on to the next control; it never reaches a box.
+  if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return 0;
   if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
   if (key.key() == Qt::Key_Backspace) return 8;
   if (!key.text().isEmpty() && key.text().at(0).unicode() < 256)

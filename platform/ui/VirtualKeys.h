@@ -49,7 +49,8 @@ QV_EXPORT int16_t MouseButtonCode(Qt::MouseButtons buttons);
 
 // The character code a key press gives a text box's KeyPress handler:
 // 13 for Return or Enter, 8 for Backspace, else the key's first character
-// below 256; 0 for keys without one.
+// below 256; 0 for keys without one and for Tab and Shift+Tab, which move
+// the focus.
 QV_EXPORT int16_t KeyAscii(const QKeyEvent& key);
 
 }  // namespace qv::ui

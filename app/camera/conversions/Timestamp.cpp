@@ -1,7 +1,6 @@
 #include "conversions/Timestamp.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "CamState.h"
@@ -29,13 +28,6 @@ std::optional<double> AddSeconds(double date, double seconds) {
   return newDay >= 0 ? newDay + time : newDay - time;
 }
 
-std::string DateTimeText(double date) {
-  const vb::DateParts p = vb::SplitDate(date);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
-  return text;
-}
-
 }  // namespace
 
 std::string FormatTimestamp(int16_t kind, const std::string& strTime, double& dblDate, double dblSeconds) {
@@ -50,7 +42,7 @@ std::string FormatTimestamp(int16_t kind, const std::string& strTime, double& db
       return "";
     case TS_NOW_TEXT: {
       const auto date = AddSeconds(vb::Now(), seconds);
-      return date ? DateTimeText(*date) : INVALID_TIMESTAMP;
+      return date ? vb::NumericDateTime(*date) : INVALID_TIMESTAMP;
     }
     case TS_PARSE: {
       const auto parsed = TryParseDateText(strTime);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
 #include "display/DisplayHelpers.h"
@@ -37,7 +39,7 @@ T* AviDialogView::Make(const char* name, QWidget* parent) {
 }
 
 AviDialogView::AviDialogView(AviDialog& model, std::function<void()> close)
-    : m_model(model), m_close(std::move(close)) {
+    : m_model(model), m_close(std::move(close)), m_focus(new qv::ui::FocusHandlers(this)) {
   Build();
   Wire();
   m_model.fillFrameList = [this] { KGRAB::FillFrameListBox(*lstFrames); };
@@ -141,7 +143,9 @@ void AviDialogView::Build() {
 }
 
 void AviDialogView::Run(const std::function<void()>& handler) {
-  if (m_syncing) return;
+  const QPointer<AviDialogView> alive(this);
+  m_focus->RunWaiting();  // the focus handlers of a click come before it
+  if (!alive || m_syncing) return;
   ++m_depth;
   handler();
   --m_depth;
@@ -209,14 +213,17 @@ void AviDialogView::Wire() {
 }
 
 bool AviDialogView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
-    if (watched == txtStart) Run([this] { m_model.txtRange_GotFocus(0); });
-    if (watched == txtStop) Run([this] { m_model.txtRange_GotFocus(1); });
-    if (watched == txtAVIFileName) Run([this] { m_model.txtAVIFileName_GotFocus(); });
-  } else if (event->type() == QEvent::FocusOut) {
-    if (watched == txtStart) Run([this] { m_model.txtRange_LostFocus(0); });
-    if (watched == txtStop) Run([this] { m_model.txtRange_LostFocus(1); });
-    if (watched == cmbFramerate) Run([this] { m_model.cmbFramerate_LostFocus(); });
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const bool in = event->type() == QEvent::FocusIn;
+    auto handle = [this, event](std::function<void()> handler) {
+      m_focus->Handle(*event, [this, handler = std::move(handler)] { Run(handler); });
+    };
+    if (in && watched == txtStart) handle([this] { m_model.txtRange_GotFocus(0); });
+    if (in && watched == txtStop) handle([this] { m_model.txtRange_GotFocus(1); });
+    if (in && watched == txtAVIFileName) handle([this] { m_model.txtAVIFileName_GotFocus(); });
+    if (!in && watched == txtStart) handle([this] { m_model.txtRange_LostFocus(0); });
+    if (!in && watched == txtStop) handle([this] { m_model.txtRange_LostFocus(1); });
+    if (!in && watched == cmbFramerate) handle([this] { m_model.cmbFramerate_LostFocus(); });
   } else if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == sldPercent) {

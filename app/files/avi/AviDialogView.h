@@ -9,6 +9,9 @@
 
 class QComboBox;
 class QLineEdit;
+namespace qv::ui {
+class FocusHandlers;
+}
 class QListWidget;
 class QSlider;
 
@@ -42,6 +45,7 @@ class AviDialogView : public QWidget {
 
   AviDialog& m_model;
   std::function<void()> m_close;
+  qv::ui::FocusHandlers* m_focus;
   std::map<std::string, QWidget*> m_widgets;
   bool m_syncing = false;
   int m_depth = 0;

@@ -201,8 +201,12 @@ int32_t BitmapSeries::ReadFrame(Call& call) {
         call.sourceEnded = true;
       }
       if (rc != 0) {
+        // The file's name as a path of this system (the composed one mixes
+        // separators).
+        const std::string file =
+            qv::platform::LocalPath(p.strDrive + p.strDirectory + "\\" + p.strRawFilename).string();
         const std::string text = "Error " + std::to_string(rc) + " reading frame " + std::to_string(call.frame) +
-                                 " in rec-file >" + p.strDrive + p.strDirectory + "\\" + p.strRawFilename + "<";
+                                 " in rec-file >" + file + "<";
         KGRAB::WriteLogEntry(text, 0xC00);
         KGRAB::ShowMsgBox(text, KGRAB::vbCritical, "");
         call.failureShown = true;

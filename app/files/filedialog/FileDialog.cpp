@@ -212,7 +212,9 @@ void FileDialog::Form_Load(Form* form) {
   AppState& app = App();
   AutoSaveParams& p = st.AutoSaveParam;
   st.fileDialogSaver->SetView(this);
-  // 1-5: the mode.
+  // 1-5: the mode. The method panel is the design's, shown, whatever the
+  // opening before hid.
+  c.picMethodVisible = true;
   c.lstFramesVisible = true;
   st.gbolfrmFileLoaded = true;
   c.progressVisible = false;
@@ -585,12 +587,14 @@ void FileDialog::cmdFileDialog_Click() {
   } else {
     stem = DeclaretionsMod::GetFileExtensionPart(name, ".rec");
   }
-  // The folder: the drive (none for a Linux path) and the directory.
-  const std::string drive = path.find(':') == std::string::npos ? std::string() : DeclaretionsMod::GetDrivePart(path, "C:");
-  const std::string folder = ListPath(drive + DeclaretionsMod::GetDirectoryPart(path));
+  const std::string folder =
+      ListPath(DeclaretionsMod::GetDrivePart(path, "C:") + DeclaretionsMod::GetDirectoryPart(path));
   SetFolder(folder, false);
   dirList_Change(folder);
   c.txtSearchSpec = stem;
+  // The file list shows the chosen name's files, as when it is typed.
+  mbolSearchSpecChanged = true;
+  ApplySearchSpec();
 }
 
 int16_t FileDialog::DoFileActions(int32_t iCommand, int16_t freeSpace, int32_t frame, std::string& name) {
@@ -618,9 +622,9 @@ void FileDialog::cmdOK_Click() {
     const std::string folder = DeclaretionsMod::RemoveDoubleBackslash(p.strDrive + p.strDirectory);
     DeclaretionsMod::WriteFileLog("cmdOK_Click " + folder);
     if (ListPath(folder) != c.dirListPath && ListPath(folder) != c.filListPath) {
-      // Another folder was chosen: a Linux folder is the empty drive and
-      // the whole folder.
-      p.strDrive = "";
+      // Another folder was chosen: the drive of a Linux folder is the root,
+      // and the directory the whole folder.
+      p.strDrive = DeclaretionsMod::GetDrivePart(c.dirListPath, "C:");
       p.strDirectory = c.dirListPath == "/" ? "/" : c.dirListPath + "/";
       p.strRawFilename = c.txtSearchSpec;
     }
@@ -690,4 +694,6 @@ void FileDialog::cmdOK_Click() {
   }
   Main().SetSaveRawMenuChecked(false);
   if (bSaveFlag()) Main().Dis_EnableButtonsForSave(true, false);
+  // The file list shows what the save wrote.
+  c.filListItems = ListFiles(c.filListPath, c.filListPattern);
 }

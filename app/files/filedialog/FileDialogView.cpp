@@ -15,10 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
 #include "ControlRef.h"
+#include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
 #include "display/DisplayHelpers.h"
@@ -43,7 +45,7 @@ T* Named(T* widget, const char* name) {
 }  // namespace
 
 FileDialogView::FileDialogView(FileDialog& model, std::function<void()> unload)
-    : m_model(model), m_unload(std::move(unload)) {
+    : m_model(model), m_unload(std::move(unload)), m_focus(new qv::ui::FocusHandlers(this)) {
   Build();
   Wire();
   m_model.compFileWidth = [this] { return lblCompFile->width(); };
@@ -130,10 +132,11 @@ void FileDialogView::Build() {
 }
 
 void FileDialogView::Run(const std::function<void()>& handler) {
-  if (m_syncing) return;
   // A save lets pending events run, among them Close's unload, which
   // destroys this view before the handler returns.
   const QPointer<FileDialogView> alive(this);
+  m_focus->RunWaiting();
+  if (!alive || m_syncing) return;
   handler();
   if (alive) Sync();
 }
@@ -170,6 +173,19 @@ void FileDialogView::Wire() {
     const std::string folder = m_folders->filePath(index).toStdString();
     Run([this, folder] { m_model.dirList_Click(folder); });
   });
+  // The tree reads its folders while it is shown: the folder it was moved
+  // to stays in view as they come, until the operator moves the tree.
+  auto follow = [this] {
+    if (!m_followFolder) return;
+    const QModelIndex index = m_folders->index(Q(m_shownFolder));
+    if (index.isValid()) dirList->scrollTo(index);
+  };
+  connect(m_folders, &QFileSystemModel::directoryLoaded, this, follow);
+  connect(m_folders, &QFileSystemModel::layoutChanged, this, follow);
+  auto stopFollowing = [this] { m_followFolder = false; };
+  connect(dirList, &QTreeView::pressed, this, stopFollowing);
+  connect(dirList, &QTreeView::collapsed, this, stopFollowing);
+  connect(dirList->verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);
   connect(dirList, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     const std::string folder = m_folders->filePath(index).toStdString();
     Run([this, folder] { m_model.dirList_Change(folder); });
@@ -181,20 +197,25 @@ void FileDialogView::Wire() {
 }
 
 bool FileDialogView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
-    if (watched == txtFrom) Run([this] { m_model.txtRange_GotFocus(0); });
-    if (watched == txtTo) Run([this] { m_model.txtRange_GotFocus(1); });
-    if (watched == cmdOK) Run([this] { m_model.cmdOK_GotFocus(); });
-    if (watched == dirList) Run([this] { m_model.dirList_GotFocus(); });
-    if (watched == drvList) Run([this] { m_model.drvList_GotFocus(); });
-    if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && box != txtFileExtension && box != txtBayerStart)
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const bool in = event->type() == QEvent::FocusIn;
+    auto handle = [this, event](std::function<void()> handler) {
+      m_focus->Handle(*event, [this, handler = std::move(handler)] { Run(handler); });
+    };
+    if (in && watched == txtFrom) handle([this] { m_model.txtRange_GotFocus(0); });
+    if (in && watched == txtTo) handle([this] { m_model.txtRange_GotFocus(1); });
+    if (in && watched == cmdOK) handle([this] { m_model.cmdOK_GotFocus(); });
+    if (in && watched == dirList) handle([this] { m_model.dirList_GotFocus(); });
+    if (in && watched == drvList) handle([this] { m_model.drvList_GotFocus(); });
+    if (auto* box = qobject_cast<QLineEdit*>(watched);
+        in && box != nullptr && box != txtFileExtension && box != txtBayerStart)
       QTimer::singleShot(0, box, &QLineEdit::selectAll);
-  } else if (event->type() == QEvent::FocusOut) {
-    if (watched == txtSearchSpec) Run([this] { m_model.txtSearchSpec_LostFocus(); });
-    if (watched == txtFileExtension) Run([this] { m_model.txtFileExtension_LostFocus(); });
-    if (watched == txtFrom) Run([this] { m_model.txtRange_LostFocus(0); });
-    if (watched == txtTo) Run([this] { m_model.txtRange_LostFocus(1); });
+    if (!in && watched == txtSearchSpec) handle([this] { m_model.txtSearchSpec_LostFocus(); });
+    if (!in && watched == txtFileExtension) handle([this] { m_model.txtFileExtension_LostFocus(); });
+    if (!in && watched == txtFrom) handle([this] { m_model.txtRange_LostFocus(0); });
+    if (!in && watched == txtTo) handle([this] { m_model.txtRange_LostFocus(1); });
   } else if (event->type() == QEvent::KeyPress) {
+    if (watched == dirList) m_followFolder = false;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == nullptr) return false;
     int16_t key = KeyAscii(*static_cast<QKeyEvent*>(event));
@@ -267,6 +288,7 @@ void FileDialogView::Sync() {
     const QModelIndex index = m_folders->index(Q(c.dirListPath));
     if (index.isValid()) {
       m_shownFolder = c.dirListPath;
+      m_followFolder = true;
       dirList->setCurrentIndex(index);
       dirList->scrollTo(index);
     }

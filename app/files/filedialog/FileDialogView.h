@@ -18,6 +18,9 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
+namespace qv::ui {
+class FocusHandlers;
+}
 
 // The file dialog's widgets, named as its controls: the drive, folder and
 // file lists, the file-name and extension boxes, the method panel picMethod
@@ -45,12 +48,16 @@ class FileDialogView : public QWidget {
   FileDialog& m_model;
   std::function<void()> m_unload;
   bool m_syncing = false;
+  // The focus handlers of a click run after its press.
+  qv::ui::FocusHandlers* m_focus;
   QComboBox* drvList = nullptr;
   QTreeView* dirList = nullptr;
   QFileSystemModel* m_folders = nullptr;
   // The folder list's path the tree was last moved to: a folder the operator
   // clicks stays selected until the path itself changes.
   std::string m_shownFolder;
+  // Whether the tree keeps m_shownFolder in view while it reads folders.
+  bool m_followFolder = false;
   QListWidget* filList = nullptr;
   QLineEdit* txtSearchSpec = nullptr;
   QLineEdit* txtFileExtension = nullptr;

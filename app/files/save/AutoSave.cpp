@@ -92,6 +92,9 @@ void LoadAutoSaveParams() {
   LoadNumber("upload mode", "2", p.lngUploadMode);
   p.strDirectory = Text("directory", "\\");
   p.strDrive = Text("drive", "C:");
+  // A Linux folder stored without its drive (as earlier versions wrote it)
+  // has the root as its drive.
+  if (vb::Trim(p.strDrive).empty()) p.strDrive = DeclaretionsMod::GetDrivePart(vb::Trim(p.strDirectory), "");
   p.strRawFilename = DeclaretionsMod::GetFileNamePart(Text("filename", "frame"));
   p.strDirectoryBmp = DeclaretionsMod::GetDirectoryPart(Text("directoryBmp", "\\"));
   p.strDriveBmp = DeclaretionsMod::GetDrivePart(Text("driveBmp", "C:"), "C:");

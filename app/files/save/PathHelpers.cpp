@@ -49,6 +49,7 @@ std::string GetFileExtensionPart(const std::string& path, const std::string& ext
 }
 
 std::string GetDrivePart(const std::string& path, const std::string& fallback) {
+  if (!path.empty() && path.front() == '/') return "/";
   size_t colon = path.rfind(':');
   return colon == std::string::npos ? fallback : path.substr(0, colon + 1);
 }

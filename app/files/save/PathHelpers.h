@@ -15,7 +15,9 @@ std::string RemoveDoubleBackslash(const std::string& path);
 // and is ".rec" or ".bmp" or contains `extension` (case ignored).
 std::string GetFileExtensionPart(const std::string& path, const std::string& extension);
 
-// The path up to and including its last ":", else `fallback`.
+// The path up to and including its last ":"; "/" for a Linux path (one that
+// begins with "/": its drive is the root, so that no folder the program
+// saves into or loads from has an empty drive); else `fallback`.
 std::string GetDrivePart(const std::string& path, const std::string& fallback);
 
 // The folder part of a path, without drive: of a ".rec" or ".bmp" file the

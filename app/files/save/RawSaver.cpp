@@ -43,12 +43,6 @@
 
 namespace {
 
-// The drive of a save's folder: a Linux folder has none (the load composes
-// drive, folder and name, and takes a drive as a drive).
-std::string DriveOfFolder(const std::string& folder) {
-  return folder.find(':') == std::string::npos ? std::string() : DeclaretionsMod::GetDrivePart(folder, "C:");
-}
-
 constexpr int16_t kAutoSaveRunning = 7;
 constexpr int16_t kDialogSaving = 8;
 constexpr int32_t kFrameReadFailed = -1200;
@@ -453,7 +447,7 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
   // 2. Target folder; the dialog checks its frames first.
   if (!run.autoSave) {
     run.folder = st.gstrLastFilePath;
-    p.strDrive = DriveOfFolder(st.gstrLastFilePath);
+    p.strDrive = DeclaretionsMod::GetDrivePart(st.gstrLastFilePath, "C:");
     p.strDirectory = DeclaretionsMod::GetDirectoryPart(st.gstrLastFilePath);
     const int32_t n = m_view == nullptr ? 1 : std::abs(ToLong(m_view->ToText()) - ToLong(m_view->FromText())) + 1;
     const double fit = DeclaretionsMod::FramesFitStatusText(n, true);
@@ -545,7 +539,7 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
       if (!run.autoSave) {
         run.stem = DeclaretionsMod::StripLeadingBackslash(run.stem);
         run.file = Join(run.folder, run.stem + ".rec");
-        p.strDrive = DriveOfFolder(run.folder);
+        p.strDrive = DeclaretionsMod::GetDrivePart(run.folder, "C:");
         p.strDirectory = DeclaretionsMod::GetDirectoryPart(run.folder);
         p.strRawFilename = run.stem;
         if (st.gbolfrmFileLoaded && m_view != nullptr) {

@@ -95,6 +95,13 @@ TEST_F(AutoSave, ValuesLoadByTheirConversions) {
          EXPECT_EQ(p.strDriveBmp, "C:");  // the empty drive
          EXPECT_EQ(qv::platform::LocalPath(p.strDriveBmp + "/srv/pictures").string(), "/srv/pictures");
        }},
+      {"directory=/srv/rec\r\ndrive=",  // a Linux folder stored without its drive
+       {},
+       [](const AutoSaveParams& p) {
+         EXPECT_EQ(p.strDrive, "/");
+         EXPECT_EQ(p.strDirectory, "/srv/rec");
+       }},
+      {"directory=\\rec\r\ndrive=", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strDrive, ""); }},
       {"directoryBmp=C:\\data\\img.bmp", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strDirectoryBmp, "\\data"); }},
       {"AutoSaveDir=  /srv/auto  ", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.strAutoSaveDir, "/srv/auto"); }},
       {"giAutoSave=1", {}, [](const AutoSaveParams& p) { EXPECT_EQ(p.giAutoSave, 1); }},

@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -325,6 +327,43 @@ TEST_F(AviDialogWindow, RangeBoxesTakeDigitsAndEnter) {
   Focus(stop, false);
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 1000);
   EXPECT_EQ(stop->text(), "1000");
+}
+
+// Tab leaves a range box; the first click on Start after a typed range
+// starts the export, also when its release is already queued while the
+// press is handled (the box that loses the focus shows its range on the
+// frame slider and lets pending events run).
+TEST_F(AviDialogWindow, TabLeavesARangeBoxAndOneClickOnStartExports) {
+  CompressorOptions("DIB ", 0);
+  QWidget* window = Load();
+  const fs::path avi = root / "typed.avi";
+  SetText(window, "txtAVIFileName", QString::fromStdString(avi.string()));
+  QApplication::setActiveWindow(window);
+  QLineEdit* start = W<QLineEdit>("txtStart");
+  QLineEdit* stop = W<QLineEdit>("txtStop");
+  start->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return start->hasFocus(); }));
+  start->selectAll();
+  Type(window, "2\t");
+  EXPECT_EQ(start->text(), "2");
+  EXPECT_TRUE(stop->hasFocus()) << "Tab moves on to the stop box";
+  EXPECT_EQ(KGRAB::CutRangeFrom(-1), 2);
+  ASSERT_TRUE(WaitUntil([&] { return stop->selectedText() == stop->text(); }));  // selected on focus
+  Type(window, "4");
+  EXPECT_EQ(stop->text(), "4");
+
+  auto* button = W<QPushButton>("cmdStart");
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  const QPoint centre = button->rect().center();
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre),
+                                                      QPointF(button->mapToGlobal(centre)), Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+  QTest::mousePress(button, Qt::LeftButton, {}, centre);
+  EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }));
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 4) << "the stop box's range taken before the export";
+  EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 3, 4}));
+  EXPECT_EQ(FrameCount(avi), 3);
 }
 
 TEST_F(AviDialogWindow, RunningFinishedAndClosingThroughTheFrameDuringAnExport) {

@@ -15,6 +15,7 @@
 
 #include "AppState.h"
 #include "CamState.h"
+#include "Environment.h"
 #include "FilesState.h"
 #include "Pictor.h"
 #include "display/DisplayHelpers.h"
@@ -234,8 +235,9 @@ TEST_F(BitmapSeriesTest, YesOverwritesAllLaterFilesNoSkipsOneCancelStops) {
 TEST_F(BitmapSeriesTest, ARecFileSourceEndsAtItsLastFrameAndSaysWhichFrameFailed) {
   Cam().CamVers.gFrameSource = FRAME_SOURCE_RAW_FILE;
   AutoSaveParams& p = FilesMod().AutoSaveParam;
-  p.strDrive = "C:";
-  p.strDirectory = "\\data";
+  // A Linux folder, as the file dialog splits it.
+  p.strDrive = "/";
+  p.strDirectory = "/srv/data/";
   p.strRawFilename = "take";
   // 16 frames asked of a file of 20: 6 files, and the operator is told.
   ExpectBox("6 of 16 files saved: the source holds no more frames", 1);
@@ -249,7 +251,7 @@ TEST_F(BitmapSeriesTest, ARecFileSourceEndsAtItsLastFrameAndSaysWhichFrameFailed
 
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
   playback.failing = {17};
-  ExpectBox("Error -31 reading frame 17 in rec-file >C:\\data\\take<", 1);
+  ExpectBox("Error -31 reading frame 17 in rec-file >/srv/data/take<", 1);  // the path as this system writes it
   EXPECT_EQ(Run("15", "30"), 0);
   EXPECT_EQ(Bitmaps(), (std::vector<std::string>{"shot00015.bmp", "shot00016.bmp"}));
   EXPECT_EQ(ui.Boxes().back().title, "");
@@ -268,7 +270,9 @@ TEST_F(BitmapSeriesTest, FileSavedIsShownOnlyAfterAFileWasWritten) {
   p.strDirectory = "\\data";
   p.strRawFilename = "take";
   playback.failing = {15};
-  ExpectBox("Error -31 reading frame 15 in rec-file >C:\\data\\take<", 1);
+  ExpectBox(QString::fromStdString("Error -31 reading frame 15 in rec-file >" +
+                                    (qv::platform::HomeFolder() / "data" / "take").string() + "<"),
+            1);
   Dialog().c.lblCompFile = "|356";  // what an earlier save left
   EXPECT_EQ(Run("15", "17"), 0);
   EXPECT_TRUE(Bitmaps().empty());

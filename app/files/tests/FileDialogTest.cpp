@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTreeView>
 #include <cerrno>
@@ -104,6 +106,8 @@ TEST_F(FileDialogTest, TheFourModesTakeTheirTitlesCaptionsAndExtensions) {
       {Mode::SaveBitmaps, "Bitmaps - Save", "Save", ".bmp", 1, "frmFile_save_bitmaps"},
       {Mode::LoadBitmaps, "Bitmaps - Load", "Load", ".bmp", 1, "frmFile_load_bitmaps"},
       {Mode::LoadRec, "Raw file - Load", "Load", ".rec", 0, "frmFile_load_rec"},
+      // After a raw file's loading, which shows no method panel.
+      {Mode::SaveBitmaps, "Bitmaps - Save", "Save", ".bmp", 1, "frmFile_save_bitmaps_after_loading"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -339,7 +343,7 @@ TEST_F(FileDialogTest, LoadingARecShowsItsFrameOrSaysWhyNot) {
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 1);
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 4);
   EXPECT_TRUE(neighbours->main.GammaCorrectionMenuChecked());
-  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "");  // loaded from "/": the empty drive
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "/");  // loaded from "/": the root
   EXPECT_EQ(FilesMod().AutoSaveParam.strDirectory, "/");
   EXPECT_EQ(FilesMod().AutoSaveParam.strRawFilename, "take");
   raw.RSRecStream_FreeRecord();
@@ -599,6 +603,62 @@ TEST_F(FileDialogTest, ASaveClosesTheExportDialogsAndTheDisplayCanBeSwitchedWhil
   // Outside a save the box leaves the display on.
   Press(Window(), "chkFileSaveDisplay");
   EXPECT_FALSE(FilesMod().gbolNoFrameDisplay);
+}
+
+// The standard dialog's name lists the files of its stem, as a typed name
+// does, and after a save the list shows the file it wrote.
+TEST_F(FileDialogTest, TheFileListShowsTheChosenNamesFilesAndWhatASaveWrote) {
+  WriteFile(recFolder / "other.rec", "x");
+  Open(Mode::SaveRec);
+  ui.ExpectSaveFile({true, QString::fromStdString((recFolder / "take.rec").string()), 1});
+  EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+  EXPECT_EQ(Dialog().c.dirListPath, recFolder.string());
+  EXPECT_EQ(Text(Window(), "txtSearchSpec"), "take");
+  EXPECT_EQ(Dialog().c.filListPattern, "take*.rec");
+  auto* list = FindAs<QListWidget>(Window(), "filList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 0) << "other.rec is not of the name";
+  SetText(Window(), "txtFrom", "1");
+  SetText(Window(), "txtTo", "2");
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  ASSERT_TRUE(Form().IsLoaded());
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "take.rec");
+  Screenshot(Window(), "frmFile_saved_file_listed");
+}
+
+// The folder tree opens at the folder of the last save, in view and
+// selected, once it has read the folders above it.
+TEST_F(FileDialogTest, TheFolderTreeOpensAtTheLastSavesFolder) {
+  const std::filesystem::path deep = recFolder / "day1" / "take";
+  std::filesystem::create_directories(deep);
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = deep.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  Open(Mode::SaveRec);
+  ASSERT_EQ(Dialog().c.dirListPath, deep.string());
+  auto* tree = FindAs<QTreeView>(Window(), "dirList");
+  ASSERT_NE(tree, nullptr);
+  auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(folders, nullptr);
+  const QString wanted = QString::fromStdString(deep.string());
+  auto inView = [&] {
+    const QModelIndex index = folders->index(wanted);
+    const QRect rect = tree->visualRect(index);
+    return tree->currentIndex() == index && rect.isValid() && tree->viewport()->rect().contains(rect.center());
+  };
+  // The tree reads the folders above it one after the other, their rows
+  // coming as they are read: it is in view once all are there.
+  auto allRead = [&] {
+    for (QString folder = QFileInfo(wanted).path();; folder = QFileInfo(folder).path()) {
+      const int onDisk = static_cast<int>(QDir(folder).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size());
+      if (folders->rowCount(folders->index(folder)) != onDisk) return false;
+      if (folder == "/") return true;
+    }
+  };
+  EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return allRead() && inView(); }, 20000))
+      << "read: " << allRead() << ", in view: " << inView();
+  Screenshot(Window(), "frmFile_tree_at_the_last_folder");
 }
 
 TEST_F(FileDialogTest, AShortenedNameIsMeasuredOncePerLength) {

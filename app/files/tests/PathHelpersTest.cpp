@@ -41,7 +41,11 @@ TEST(PathHelpers, DriveNameAndSeparators) {
   EXPECT_EQ(RemoveDoubleBackslash("/srv//data///x"), "/srv/data/x");
   EXPECT_EQ(RemoveDoubleBackslash("C:\\/srv/x"), "C:\\/srv/x");  // a drive before a Linux folder stays apart
   EXPECT_EQ(GetDrivePart("E:\\rec\\day1", "C:"), "E:");
-  EXPECT_EQ(GetDrivePart("/srv/rec", "C:"), "C:");
+  // A Linux path's drive is the root, whatever the fallback.
+  EXPECT_EQ(GetDrivePart("/srv/rec", "C:"), "/");
+  EXPECT_EQ(GetDrivePart("/srv/rec", ""), "/");
+  EXPECT_EQ(GetDrivePart("/", ""), "/");
+  EXPECT_EQ(GetDrivePart("rec\\day1", ""), "");
   EXPECT_EQ(GetFileNamePart("C:\\data\\img00007.bmp"), "img00007.bmp");
   EXPECT_EQ(GetFileNamePart("/data/img00007.bmp"), "img00007.bmp");
   EXPECT_EQ(GetFileNamePart("take.rec"), "take.rec");

@@ -171,13 +171,20 @@ TEST_F(RawSave, TheRangeOfEachSequence) {
   EXPECT_EQ(boxes.compFile, "saved");
 }
 
-TEST_F(RawSave, ADialogSaveIntoALinuxFolderLeavesNoDrive) {
+TEST_F(RawSave, ADialogSaveIntoALinuxFolderHasTheRootAsItsDrive) {
   layout.Recording(1, 100, 50);
   FilesMod().AutoSaveParam.strDrive = "C:";
   ASSERT_EQ(DialogSave("1", "2"), 0);
-  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "");
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "/");
   EXPECT_EQ(FilesMod().AutoSaveParam.strDirectory, recFolder.string());
   EXPECT_EQ(RecCheck(DialogFile())["whole_frames"].toInt(), 2);
+  // One the disk has no room for stops before it writes, its folder split
+  // all the same.
+  FilesMod().AutoSaveParam.strDrive = "C:";
+  freeBytes = 0;
+  ExpectBox("no room", 1);
+  EXPECT_LT(DialogSave("1", "2"), 0);
+  EXPECT_EQ(FilesMod().AutoSaveParam.strDrive, "/");
 }
 
 // The reference time a sequence's frames are timed against: the
@@ -242,7 +249,7 @@ TEST_F(RawSave, FramesGatheredWhenASaveStopsStillReachTheFile) {
 
 TEST_F(RawSave, AnAutoSaveJudgesItsOwnRoomWhateverTheDialogHolds) {
   layout.Recording(1, 100, 50);
-  FilesMod().AutoSaveParam.strDrive = "";  // as a Linux folder leaves it
+  FilesMod().AutoSaveParam.strDrive = "";  // as earlier versions left a Linux folder
   boxes.from = "1";
   boxes.to = "100000000";  // the dialog's range would not fit
   EXPECT_EQ(AutoSave(), std::vector<int32_t>{0});

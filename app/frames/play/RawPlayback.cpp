@@ -176,6 +176,8 @@ intptr_t GetRawData(int32_t& lngFc) {
     lngFc = kNoName;
     return 0;
   }
+  // The composed name as the file's path, as messages and the reader show it.
+  name = qv::platform::LocalPath(name).string();
   const std::string shown = files.gstrLastRecFile;
   const double shownSize = files.gdblLastRecFileSize;
   files.gstrLastRecFile = name;
@@ -354,7 +356,12 @@ void ShowFrameFromRawData(intptr_t address, bool setSlider) {
   CamControl::ReadAndShowFrame(address, FC_SHOW_BUFFER, App().gstrInfoLine1,
                                dump ? CamControl::IIFToHexText(address, 1) : App().gstrInfoLine2);
   CamControl::SkipQuietly([&] { Main().SetFrameNumberCaption(std::to_string(f)); });
-  if (setSlider) CamControl::SkipQuietly([&] { Main().SetFrameSliderValue(f); });
+  if (setSlider) {
+    // The slider set from code moves no frame: the frame shown becomes the
+    // current one here, where the steps and the play go on from.
+    CamControl::SkipQuietly([&] { Main().SetFrameSliderValue(f); });
+    CamControl::SkipQuietly([&] { Main().SetCurrentFrame(f); });
+  }
   // 11, 12: the camera's records back; the record number kept.
   cam.glngLineLen = savedLineLen;
   cam.glngNumLin = savedNumLin;

@@ -360,7 +360,7 @@ int32_t ShowFrame(int16_t setBase, FrameArgs& args) {
   frames.gAviFrameInfo.triggerFrameNumber = triggerFrame;
   frames.gAviFrameInfo.sequenceNumber = args.sequence;
   frames.gAviFrameInfo.frameNumber = n;
-  frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestamp(frames.baseDate, cam.CamVers.dblTriggerTime);
+  frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestampNumeric(frames.baseDate, cam.CamVers.dblTriggerTime);
   return result;
 }
 

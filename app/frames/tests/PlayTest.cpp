@@ -27,6 +27,7 @@
 #include "readout/GrabberAccess.h"
 #include "readout/ReadAndShowFrame.h"
 #include "rec/RecStreamClass.h"
+#include "save/PathHelpers.h"
 #include "testing/FilesFixture.h"
 #include "vb/VbText.h"
 
@@ -321,6 +322,7 @@ TEST_F(Play, AFrameIsShownWithTheFilesSettingsWhichThenGoBack) {
   cam.CamVers.dblTriggerTime = 77;
   cam.gdblTimerBasis = 0.5;
   neighbours->log.calls.clear();
+  neighbours->main.SetCurrentFrame(7);
   RawPlayback::ShowFrameFromRawData(address, false);
   EXPECT_EQ(neighbours->main.aviSequence, 2) << "frame 250 of 3 x 100";
   EXPECT_EQ(neighbours->picture.sourceWidth, 512) << "shown at the file's geometry";
@@ -331,8 +333,10 @@ TEST_F(Play, AFrameIsShownWithTheFilesSettingsWhichThenGoBack) {
   EXPECT_EQ(cam.CamVers.CameraType, 6);
   EXPECT_EQ(cam.CamVers.dblTriggerTime, 77);
   EXPECT_EQ(cam.gdblTimerBasis, 0.5);
+  EXPECT_EQ(neighbours->main.CurrentFrame(), 7);
   RawPlayback::ShowFrameFromRawData(address, true);
   EXPECT_EQ(Count("hsbFrame.Value(250)"), 1);
+  EXPECT_EQ(neighbours->main.CurrentFrame(), 250) << "the steps go on from the frame shown";
   // The sequence's reference time went to the time label on the way.
   EXPECT_NE(neighbours->main.timeStamp, "");
 }
@@ -469,6 +473,28 @@ TEST_F(Play, ADamagedFileOpenedAfterAGoodOneIsRefusedAndTheGoodOneStaysShown) {
     EXPECT_EQ(Read(file, 1, status), 0);
     EXPECT_EQ(status, -22);
     EXPECT_EQ(Readout().objRecStream, nullptr);
+  }
+}
+
+// A file loaded from a Linux folder, split as the load splits it (the root
+// as the drive): it is read by its Linux path and stepped through.
+TEST_F(Play, AFileLoadedFromALinuxFolderIsSteppedThrough) {
+  const std::string file = RecFile("take.rec", 64, 16, 3);
+  auto& p = FilesMod().AutoSaveParam;
+  p.strDrive = DeclaretionsMod::GetDrivePart(recFolder.string(), "C:");
+  p.strDirectory = recFolder.string() + "/";
+  p.strRawFilename = "take";
+  p.lngRawRecordNumber = 1;
+  Readout().gLoadSource = 1;
+  int32_t status = 0;
+  EXPECT_NE(RawPlayback::GetRawData(status), 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(FilesMod().gstrLastRecFile, file);
+  neighbours->main.sliderMax = 3;
+  for (int32_t frame : {2, 3, 1}) {
+    p.lngRawRecordNumber = frame;
+    RawPlayback::GetFromRawData_Show_Free(true);
+    EXPECT_EQ(neighbours->main.frameNumberCaption, std::to_string(frame));
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <algorithm>
 
 #include "CamControlServices.h"
@@ -166,6 +168,10 @@ TEST_F(ReadFrame, ASequenceWhoseReferenceTimeIsUnknownReadsItsTriggerFrameFirst)
   EXPECT_EQ(Cam().CamVers.dblTriggerTime, trigger.storedRefTime);
   EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 5);
   EXPECT_EQ(Readout().gAviFrameInfo.triggerFrameNumber, 10);
+  // The AVI metadata takes the date from the first 10 characters.
+  const std::string text = Readout().gAviFrameInfo.dateTimeText;
+  EXPECT_TRUE(std::regex_match(text.substr(0, std::min<size_t>(10, text.size())), std::regex(R"(\d\d\.\d\d\.\d{4})")))
+      << text;
 }
 
 TEST_F(ReadFrame, WithoutTheCamerasTimeTextTheBaseDateIsTheFirstOfJanuary2007) {

@@ -307,7 +307,7 @@ void MenuCommands::setframeInfoForAvi(int32_t lngFrameNr, int16_t intRing, doubl
   if (intRing != frames.gAviFrameInfo.sequenceNumber) {
     frames.gAviFrameInfo.sequenceNumber = intRing;
     frames.gAviFrameInfo.triggerFrameNumber = Files().RecordHeaderTriggerFrame(intRing);
-    frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestamp(dblBasetime, dblElaps);
+    frames.gAviFrameInfo.dateTimeText = KGRAB::FormatTimestampNumeric(dblBasetime, dblElaps);
   }
   frames.gAviFrameInfo.frameNumber = lngFrameNr;
 }

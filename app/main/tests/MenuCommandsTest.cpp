@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -464,11 +465,14 @@ TEST_F(MenuCommandsTest, StatusAreaClicksAndTheAviFrameInformation) {
   form.SetInfoLabelCaption("fine");
   menus().LBLiNFO_Click();
   EXPECT_EQ(form.InfoLabelCaption(), "fine");
+  const QLocale locale;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // a locale whose dates are not numeric
   menus().setframeInfoForAvi(12, 2, 45000.0, 1.5e6);
+  QLocale::setDefault(locale);
   EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 12);
   EXPECT_EQ(Readout().gAviFrameInfo.sequenceNumber, 2);
   const std::string text = Readout().gAviFrameInfo.dateTimeText;
-  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, "15.03.2023 00:00:02") << "numeric: the metadata cuts its date and time by position";
   menus().setframeInfoForAvi(13, 2, 0, 0);
   EXPECT_EQ(Readout().gAviFrameInfo.frameNumber, 13);
   EXPECT_EQ(Readout().gAviFrameInfo.dateTimeText, text);

@@ -68,6 +68,11 @@ std::string FormatTimestamp(double baseDate, double timeMicroseconds) {
   return vb::GeneralDate(baseDate + seconds / 86400.0);
 }
 
+std::string FormatTimestampNumeric(double baseDate, double timeMicroseconds) {
+  double seconds = vb::Round(timeMicroseconds / 1000000.0);
+  return vb::NumericGeneralDate(baseDate + seconds / 86400.0);
+}
+
 void BuildInfoLine(int16_t mode, int16_t sequence, double baseDate, double timeMicroseconds) {
   AppState& app = App();
   if (mode != 1) {

@@ -11,6 +11,9 @@ namespace KGRAB {
 // The base date plus the time (microseconds) as whole seconds, as a general
 // date.
 std::string FormatTimestamp(double baseDate, double timeMicroseconds);
+// The same in the numeric form (vb::NumericGeneralDate), for a text cut by
+// position: its first 10 characters are the whole date, its last 8 the time.
+std::string FormatTimestampNumeric(double baseDate, double timeMicroseconds);
 
 // gstrInfoLine1 and gstrInfoLine2 for a frame from the camera (mode 1; any
 // other mode makes both one blank).

@@ -22,6 +22,9 @@ class Form {
   // Shows the form non-modal, owned by `owner` (nullptr: no owner).
   virtual void Show(Form* owner) = 0;
   virtual void Hide() = 0;
+  // True while the form is on the screen: a form can be loaded and not
+  // shown (reached by code before it was opened, or hidden).
+  virtual bool IsShown() const { return IsLoaded(); }
 
   virtual std::string Caption() const = 0;
   virtual void SetCaption(const std::string& caption) = 0;

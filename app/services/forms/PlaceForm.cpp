@@ -34,12 +34,15 @@ void ReloadFormKeepPosition(Form& form, bool bolHide, bool bolLoaded) {
   if (!bolLoaded) return;
   int32_t top = form.Top();
   int32_t left = form.Left();
+  // A form that code loaded without showing it, or that was hidden, comes
+  // back hidden: the reload renews a window, it never opens one.
+  const bool shown = form.IsShown();
   form.Unload();
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
   form.Load();
   form.SetTop(top);
   form.SetLeft(left);
-  if (bolHide) {
+  if (bolHide || !shown) {
     form.Hide();
   } else {
     form.Show(Forms().Find("frmMain"));

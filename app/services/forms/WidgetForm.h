@@ -28,6 +28,7 @@ class WidgetForm : public Form {
   void Unload() override;
   void Show(Form* owner) override;
   void Hide() override;
+  bool IsShown() const override { return IsLoaded() && m_widget->isVisible(); }
 
   std::string Caption() const override;
   void SetCaption(const std::string& caption) override;

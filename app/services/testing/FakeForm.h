@@ -26,8 +26,15 @@ class FakeForm : public Form {
     loaded = false;
     left = top = 0;
   }
-  void Show(Form* owner) override { calls.push_back("Show(" + (owner ? owner->Name() : std::string()) + ")"); }
-  void Hide() override { calls.push_back("Hide"); }
+  void Show(Form* owner) override {
+    calls.push_back("Show(" + (owner ? owner->Name() : std::string()) + ")");
+    shown = true;
+  }
+  void Hide() override {
+    calls.push_back("Hide");
+    shown = false;
+  }
+  bool IsShown() const override { return loaded && shown; }
   std::string Caption() const override { return caption; }
   void SetCaption(const std::string& text) override {
     Load();
@@ -44,6 +51,7 @@ class FakeForm : public Form {
   void SetWindowState(int16_t s) override { state = s; }
 
   bool loaded;
+  bool shown = true;  // a loaded fake counts as shown until it is hidden
   std::string caption;
   int32_t left = 0, top = 0, width = 0, height = 0;
   int16_t state = vbNormal;

@@ -219,6 +219,9 @@ TEST_F(FormsTest, ReloadKeepsThePlace) {
   gamma.calls.clear();
   KGRAB::ReloadFormKeepPosition(gamma, false, false);
   EXPECT_TRUE(gamma.calls.empty());
+  // A form loaded but not on the screen is renewed, not opened.
+  KGRAB::ReloadFrmGammaCorrection();
+  EXPECT_EQ(gamma.calls, (std::vector<std::string>{"Unload", "Load", "Hide"}));
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ TEST_F(InfoLinesTest, LineShowsTimeFrameAndTimeToTheTrigger) {
   EXPECT_EQ(App().gstrInfoLine1, "12/15/24 12:00:10 AM  123:04:05:06 0042   1,5000[s] D:0101 A:1.25 cam");
 }
 
+// The text the AVI metadata cuts: the date in its first 10 characters, the
+// time in its last 8, the time rounded to whole seconds.
+TEST_F(InfoLinesTest, TheNumericTimestampKeepsDateAndTimeInTheirPlaces) {
+  EXPECT_EQ(KGRAB::FormatTimestampNumeric(base, 7.4e6 + 3600e6), "15.12.2024 01:00:07");
+  EXPECT_EQ(KGRAB::FormatTimestampNumeric(base, 0), "15.12.2024");
+  EXPECT_EQ(KGRAB::FormatTimestamp(base, 7.4e6 + 3600e6), "12/15/24 1:00:07 AM") << "the shown one stays";
+}
+
 TEST_F(InfoLinesTest, RawFileLineTakesTheHeadersFields) {
   fakes.files.rawFixedInfo = std::string("fixed") + std::string(91, ' ');
   fakes.files.rawInfoText = std::string("info") + std::string(92, ' ');

@@ -135,6 +135,19 @@ TEST(VbDate, DaysSince30December1899AndGeneralDate) {
   EXPECT_EQ(vb::GeneralDate(0.0), "12:00:00 AM");
 }
 
+// The numeric forms, whatever the locale: the first 10 characters are the
+// whole date, the last 8 the time.
+TEST(VbDate, TheNumericFormsKeepTheirPositions) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const double morning = vb::DateSerial(2026, 12, 17) + vb::TimeSerial(7, 4, 3);
+  EXPECT_EQ(vb::NumericDateTime(morning), "17.12.2026 07:04:03");
+  EXPECT_EQ(vb::NumericDateTime(vb::DateSerial(2026, 12, 17)), "17.12.2026 00:00:00");
+  EXPECT_EQ(vb::NumericGeneralDate(morning), "17.12.2026 07:04:03");
+  EXPECT_EQ(vb::NumericGeneralDate(vb::DateSerial(2026, 12, 17)), "17.12.2026");
+  EXPECT_EQ(vb::NumericGeneralDate(vb::TimeSerial(13, 0, 0)), "13:00:00");
+  EXPECT_EQ(vb::NumericGeneralDate(0.0), "00:00:00");
+}
+
 }  // namespace
 
 namespace {

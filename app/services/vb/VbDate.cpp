@@ -5,6 +5,7 @@
 #include <QTime>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace vb {
@@ -106,6 +107,23 @@ std::string GeneralDate(double date) {
     text = text.isEmpty() ? time : text + ' ' + time;
   }
   return text.toStdString();
+}
+
+std::string NumericDateTime(double date) {
+  const DateParts p = SplitDate(date);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
+  return text;
+}
+
+std::string NumericGeneralDate(double date) {
+  const DateParts p = SplitDate(date);
+  const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+  const bool hasDate = std::trunc(date) != 0.0;
+  const std::string both = NumericDateTime(date);
+  if (hasDate && !hasTime) return both.substr(0, 10);
+  if (!hasDate) return both.substr(11);
+  return both;
 }
 
 }  // namespace vb

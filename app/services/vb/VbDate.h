@@ -32,4 +32,13 @@ void SetTimerSource(std::function<double()> source);
 // alone on day 0 (also at midnight).
 std::string GeneralDate(double date);
 
+// The date and time in the numeric form "dd.mm.yyyy hh:mm:ss" whatever the
+// locale: 19 characters, the first 10 the whole date, the last 8 the time.
+std::string NumericDateTime(double date);
+
+// The general date's shape (the date alone at midnight, the time alone on
+// day 0) in the numeric form above, for date texts that are cut or read by
+// position.
+std::string NumericGeneralDate(double date);
+
 }  // namespace vb

@@ -110,8 +110,6 @@ void CameraSelect::DoInitialSettings() {
   for (int32_t c = 0; c < GRID_COLS; ++c) grdMacIp.SetColWidth(c, GRID_COL_WIDTHS[c]);
   grdMacIp.SizeToContent();
   grdMacIp.left = kMargin;
-  lblInstalledCameras.rect = {kMargin, 240, grdMacIp.width, kLabelHeight};
-  grdMacIp.top = lblInstalledCameras.rect.Bottom() + 45;
 
   // The rows below the grid, in picCmdTxt's coordinates: the captions in a
   // column of their own, the MAC and the name boxes beside them.
@@ -134,6 +132,14 @@ void CameraSelect::DoInitialSettings() {
   }
   lblInfo.rect = {0, 1320, rowWidth, 2 * kLabelHeight};
   picCmdTxt = {kMargin, 0, rowWidth, lblInfo.rect.Bottom() + kProgressHeight + 180};
+  // The caption column makes the rows below wider than the grid's columns:
+  // the name column takes the difference, so that the grid spans its frame.
+  if (rowWidth > grdMacIp.width) {
+    grdMacIp.SetColWidth(3, nameWidth + rowWidth - grdMacIp.width);
+    grdMacIp.SizeToContent();
+  }
+  lblInstalledCameras.rect = {kMargin, 240, grdMacIp.width, kLabelHeight};
+  grdMacIp.top = lblInstalledCameras.rect.Bottom() + 45;
   pgbProgress.rect = {kMargin, 0, grdMacIp.width, kProgressHeight};
   setFrameHeight();
   lblConfiguredMac.caption = IniFile::ReadCameraMAC();

@@ -76,9 +76,14 @@ TEST_F(CameraScan, TwoCamerasAreListedWithTheirStoredNamesAndTheLibraryReadsTheD
   EXPECT_EQ(cameras.list[1].strIP, "127.0.0.50");
   EXPECT_EQ(cameras.table[1].strMAC, "00-50-C2-10-00-02");
 
-  // The grid is sized to its rows, the frame and the form to the grid.
+  // The grid is sized to its rows, the frame and the form to the grid; the
+  // grid spans the rows below it (its name column takes what their caption
+  // column adds), so it reaches across its frame.
   const int32_t rowHeight = dialog->grdMacIp.RowHeight();
-  EXPECT_EQ(dialog->grdMacIp.width, 1500 + 1700 + 3800);
+  EXPECT_EQ(dialog->grdMacIp.width, dialog->picCmdTxt.width);
+  EXPECT_EQ(dialog->grdMacIp.width, dialog->fraCameraList.width - 2 * dialog->grdMacIp.left);
+  EXPECT_EQ(dialog->grdMacIp.ColWidth(1) + dialog->grdMacIp.ColWidth(2), 1500 + 1700);
+  EXPECT_EQ(dialog->txtDescription.rect.width, 3800) << "the name box keeps the design width";
   EXPECT_EQ(dialog->grdMacIp.height, 3 * rowHeight);
   EXPECT_EQ(dialog->picCmdTxt.top, dialog->grdMacIp.top + dialog->grdMacIp.height + 60);
   EXPECT_EQ(dialog->fraCameraList.height, 3 * rowHeight + rowHeight + dialog->picCmdTxt.height + 500);

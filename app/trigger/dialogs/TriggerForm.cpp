@@ -1221,9 +1221,7 @@ void TriggerForm::chooseAutoSaveFile() {
   if (!chosen.accepted) return;
   // Step 3.
   const std::string path = DeclaretionsMod::GetFileExtensionPart(chosen.path.toStdString(), "");
-  // A Linux path has no drive: the empty one.
-  const bool linuxPath = !path.empty() && path.front() == '/';
-  p.strDrive = DeclaretionsMod::GetDrivePart(path, linuxPath ? "" : "C:");
+  p.strDrive = DeclaretionsMod::GetDrivePart(path, "C:");
   p.strRawFilename = DeclaretionsMod::GetFileNamePart(path);
   const size_t last = path.find_last_of("\\/");
   if (last != std::string::npos) p.strAutoSaveDir = path.substr(0, last);

@@ -251,7 +251,7 @@ TEST_F(AutoSavePanel, TheTargetFileFromTheFileDialog) {
   ui.ExpectSaveFile({true, QString::fromStdString(folder + "/run1.REC"), 1});
   form.MouseDown("picOpen", 1, 0);
   form.MouseUp("picOpen", 1, 0);
-  EXPECT_EQ(P().strDrive, "");
+  EXPECT_EQ(P().strDrive, "/");
   EXPECT_EQ(P().strAutoSaveDir, folder);
   EXPECT_EQ(P().strDirectory, folder);
   EXPECT_EQ(P().strRawFilename, "run1");
@@ -265,7 +265,7 @@ TEST_F(AutoSavePanel, TheTargetFileFromTheFileDialog) {
     EXPECT_NE(Key(key), "<none>") << key;
   EXPECT_EQ(Key("AutoSaveDir"), folder);
   EXPECT_EQ(Key("AutoSaveFile"), "run1");
-  EXPECT_EQ(Key("drive"), "");
+  EXPECT_EQ(Key("drive"), "/");  // the root: the drive of a Linux folder
   // Losing the focus and the mouse over the dialog give the normal picture.
   c("picOpen").picture = "imgOpen3";
   form.LostFocus("picOpen");

@@ -179,6 +179,13 @@ TEST_F(TriggerToolsTest, OpenToolWindowsAreReloadedInPlace) {
   EXPECT_EQ(deadPixels.calls, (std::vector<std::string>{"Unload", "Load", "Show(frmMain)"}));
   EXPECT_EQ(deadPixels.left, 700);
   EXPECT_EQ(deadPixels.top, 800);
+  // The camera dialog loaded by a connection and never opened (or closed to
+  // hidden): renewed, and it stays off the screen.
+  cameraForm.calls.clear();
+  cameraForm.Hide();
+  ReloadCameraFormsIfOpen();
+  EXPECT_EQ(cameraForm.calls, (std::vector<std::string>{"Hide", "Unload", "Load", "Hide"}));
+  EXPECT_FALSE(cameraForm.IsShown());
   // Without the camera dialog nothing is reloaded.
   cameraForm.loaded = false;
   deadPixels.calls.clear();
@@ -189,6 +196,7 @@ TEST_F(TriggerToolsTest, OpenToolWindowsAreReloadedInPlace) {
   ReloadTriggerFormIfOpen();
   EXPECT_EQ(trigger.calls, (std::vector<std::string>{"Unload", "Load", "Hide"}));
   App().gTriggerFormClosed = 0;
+  trigger.Show(nullptr);  // opened again
   trigger.calls.clear();
   ReloadTriggerFormIfOpen();
   EXPECT_EQ(trigger.calls, (std::vector<std::string>{"Unload", "Load", "Show(frmMain)"}));

@@ -111,6 +111,7 @@ TEST(ControlWidgetTreeTest, SlidersPixelsColoursAndKeyCodes) {
       {Qt::Key_Return, "\r", 13}, {Qt::Key_Enter, "\r", 13}, {Qt::Key_Backspace, "\b", 8},
       {Qt::Key_A, "a", 97},       {Qt::Key_Adiaeresis, QString(QChar(0xE4)), 0xE4},
       {Qt::Key_Left, "", 0},      {Qt::Key_unknown, QString(QChar(0x20AC)), 0},
+      {Qt::Key_Tab, "\t", 0},     {Qt::Key_Backtab, "", 0},
   };
   for (const Case& c : cases) {
     const QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);

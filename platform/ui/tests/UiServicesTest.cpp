@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -253,6 +255,42 @@ TEST(FileDialogBuilderTest, FlagsFolderNameAndExtension) {
   const auto cancelled = qv::ui::FileDialogBuilder::ResultOf(*save, QDialog::Rejected);
   EXPECT_FALSE(cancelled.accepted);
   EXPECT_TRUE(cancelled.path.isEmpty());
+}
+
+TEST(FileDialogBuilderTest, ASaveDialogGivesABareNameTheChosenFiltersExtension) {
+  EXPECT_EQ(qv::ui::FileFilter::Extensions("Raw-files (*.rec)|*.rec|All (*.*)|*.*|Pictures|*.bmp;*.png|Any|*.r?c"),
+            (QStringList{"rec", "", "", ""}));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkdir("takes"));
+  qv::ui::FileDialogRequest request;
+  request.filter = "Raw-files (*.rec)|*.rec|All files (*.*)|*.*";
+  request.folder = folder.path();
+  auto save = qv::ui::FileDialogBuilder::Build(nullptr, request, qv::ui::FileDialogBuilder::Kind::Save);
+  EXPECT_EQ(save->defaultSuffix(), "rec");
+  struct Case {
+    QString typed, chosen;
+  } cases[] = {{"desk", "desk.rec"}, {"desk.rec", "desk.rec"}, {"desk.v2", "desk.v2"}, {"takes", "takes"}, {"new/", "new"}};
+  for (const Case& c : cases) {
+    save->selectFile(c.typed);
+    EXPECT_EQ(qv::ui::FileDialogBuilder::ResultOf(*save, QDialog::Accepted).path, folder.path() + "/" + c.chosen)
+        << c.typed.toStdString();
+  }
+  // "All files" adds nothing; the caller's default then holds.
+  save->selectNameFilter("All files (*.*)");
+  emit save->filterSelected("All files (*.*)");
+  EXPECT_EQ(save->defaultSuffix(), "");
+  request.defaultExtension = "REC";
+  request.filterIndex = 2;
+  save = qv::ui::FileDialogBuilder::Build(nullptr, request, qv::ui::FileDialogBuilder::Kind::Save);
+  EXPECT_EQ(save->defaultSuffix(), "REC");
+  save->selectNameFilter("Raw-files (*.rec)");
+  emit save->filterSelected("Raw-files (*.rec)");
+  EXPECT_EQ(save->defaultSuffix(), "REC") << "the caller's spelling of the same extension";
+  // An open dialog chooses files that exist and adds nothing.
+  request.defaultExtension.clear();
+  auto open = qv::ui::FileDialogBuilder::Build(nullptr, request, qv::ui::FileDialogBuilder::Kind::Open);
+  EXPECT_EQ(open->defaultSuffix(), "");
 }
 
 TEST(UiApplicationTest, OwnerHandlesCountOnlyForLiveWidgets) {

@@ -166,11 +166,12 @@ def check(status, program, env, folder, shots, trace):
                        "(%d times)" % asked)
     expect(":AY" not in camera, "no :AY sent")
     for name in ("01-adapter-select", "02-camera-select", "03-connected", "04-temperature-off", "05-temperature-on",
-                 "05a-reconnecting", "05b-reconnected",
+                 "05a-reconnecting", "05b-reconnected", "05c-third-reconnection",
                  "06-live", "07-stopped", "08-recording", "09-recorded", "10-first-frame", "11-last-frame",
                  "12-stepped-back", "13-played-back", "14-played-forward", "15-save-raw", "16-saved-raw",
-                 "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "20-compressor", "21-save-camera-avi",
-                 "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw", "25-avi-dialog-of-the-raw-file",
+                 "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "19a-saved-again", "20-compressor",
+                 "21-save-camera-avi", "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw",
+                 "24a-raw-file-at-its-end", "24b-raw-file-played-back", "25-avi-dialog-of-the-raw-file",
                  "26-save-avi-range", "27-saved-avi-range"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
@@ -198,13 +199,20 @@ def check(status, program, env, folder, shots, trace):
     walked = [int(a[0]) for a in at[2:6]]
     expect(walked == [frames - 1, frames, 1, frames],
            "the recording stepped back and forward, played back and forward: %s" % walked)
+    walked = [int(a[0]) for a in at[6:8]]
+    expect(walked == [frames, 1], "the raw file loaded slid to its end and played back to 1: %s" % walked)
     saves = os.path.join(folder, "saves")
     rec = os.path.join(saves, "road.rec")
     check_rec(expect, rec, frames)
-    bitmaps = [os.path.join(saves, "desk%05d.bmp" % n) for n in (1, 2, 3)]
+    # Named "shot" in the standard dialog: frames 1 to 3, then 3 (kept) and
+    # 4, then 5.
+    bitmaps = [os.path.join(saves, "shot%05d.bmp" % n) for n in (1, 2, 3, 4, 5)]
     expect(sorted(f for f in os.listdir(saves) if f.endswith(".bmp")) == [os.path.basename(b) for b in bitmaps],
-           "the bitmap series carries the stem given in the file dialog: %s" %
+           "the bitmap series carries the stem given in the file dialog without extension: %s" %
            sorted(f for f in os.listdir(saves) if f.endswith(".bmp")))
+    asked = re.findall(r"^box: (.*)$", driver, re.M)
+    expect(any("shot00003.bmp" in a for a in asked) and not any(re.search(r"shot0000[1245]", a) for a in asked),
+           "the overwrite question of frame 3's file alone: %s" % asked)
     check_bitmaps(expect, bitmaps, rec)
     # The picture's full height, info rows included, as the bitmap saves it.
     first = read_bitmap(bitmaps[0]) if os.path.exists(bitmaps[0]) else None
@@ -255,6 +263,9 @@ def check_avi(expect, path, rec, full_height, numbers, codec):
     general = read(ini).splitlines() if os.path.exists(ini) else []
     expect("[AviGeneral]" in general and "FrameWidthInPixel=1280" in general,
            "the ini file beside %s: [AviGeneral], FrameWidthInPixel=1280" % name)
+    dates = [line for line in general if line.startswith("TriggerFrameLocalDate_00=")]
+    expect(len(dates) == 1 and re.fullmatch(r"TriggerFrameLocalDate_00=\d\d\.\d\d\.\d{4}", dates[0]) is not None,
+           "the ini file beside %s: the whole date of sequence 0 (%s)" % (name, dates))
     expect("NumberOfSequences=1" in general and "NumberOfFrames_00=%d" % len(numbers) in general and
            "FirstFrameNumber_00=%d" % numbers[0] in general,
            "the ini file beside %s: one sequence of %d frames from frame %d" % (name, len(numbers), numbers[0]))

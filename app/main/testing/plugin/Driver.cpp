@@ -19,14 +19,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
 #include <QTreeView>
 #include <QWindow>
+#include <memory>
 
 namespace tachyra::testing {
 
@@ -51,6 +54,18 @@ QMessageBox* ShownBox() {
     if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) return box;
   }
   return nullptr;
+}
+
+// The names of the windows shown: the object name, else the class; tips
+// and pop-ups (menus, completers) aside.
+QStringList ShownWindows() {
+  QStringList names;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup) continue;
+    names << (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+  }
+  names.sort();
+  return names;
 }
 
 int LimitOf(const QStringList& step, int position) {
@@ -147,6 +162,35 @@ QWidget* Driver::Focused() {
   return active != nullptr ? active->focusWidget() : nullptr;
 }
 
+void Driver::Click(QWidget* target) {
+  const QPoint at = target->rect().center();
+  const QPointF global = target->mapToGlobal(QPointF(at));
+  if (m_pendingRelease != nullptr) --m_acting;  // a release never delivered
+  ++m_acting;
+  auto* release = new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                                  Qt::NoModifier);
+  m_pendingRelease = release;
+  m_releaseTarget = target;
+  target->installEventFilter(this);
+  QCoreApplication::postEvent(target, release);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&press);  // the press moves the focus, as the window system's does
+  QApplication::instance()->notify(target, &press);
+}
+
+bool Driver::eventFilter(QObject* watched, QEvent* event) {
+  if (event != m_pendingRelease || watched != m_releaseTarget) return false;
+  // The queued release: handled here, so that the count holds until the
+  // program's handlers of it have returned.
+  m_pendingRelease = nullptr;
+  watched->removeEventFilter(this);
+  const std::unique_ptr<QEvent> copy(event->clone());
+  QSpontaneKeyEvent::setSpontaneous(copy.get());
+  QApplication::instance()->notify(watched, copy.get());
+  --m_acting;
+  return true;
+}
+
 bool Driver::Activate(QWidget* control) {
   QWidget* window = control->window();
   if (window->isActiveWindow()) return true;
@@ -158,6 +202,11 @@ bool Driver::Activate(QWidget* control) {
 void Driver::Tick() {
   if (m_busy || m_index >= m_steps.size()) return;
   m_busy = true;
+  if (m_pendingRelease != nullptr && m_releaseTarget == nullptr) {
+    // The clicked control went before its release came (deleted with it).
+    m_pendingRelease = nullptr;
+    --m_acting;
+  }
   if (!m_started) {
     m_started = true;
     m_stepStart = std::chrono::steady_clock::now();
@@ -177,6 +226,7 @@ void Driver::Tick() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stepStart).count();
     Log(QString("step %1 passed (%2 ms): %3").arg(m_index + 1, 2, 10, QChar('0')).arg(ms).arg(m_steps[m_index]));
     ++m_index;
+    m_phase = 0;
     m_stepStart = std::chrono::steady_clock::now();
     if (m_index == m_steps.size()) Log("script done");
   }
@@ -276,8 +326,8 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     QWidget* c = Control(s[1], s[2]);
     if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(kDefaultLimitMs, s[2] + " cannot be clicked");
     QPointer<QWidget> target(c);
-    Later([target] {
-      if (target) QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    Later([this, target] {
+      if (target) Click(target);
     });
     return Outcome::Done;
   }
@@ -308,21 +358,29 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     if (!need(4)) return Outcome::Failed;
     QWidget* c = Control(s[1], s[2]);
     if (c == nullptr || !c->isVisible() || !c->isEnabled()) return waiting(LimitOf(s, 4), s[2] + " cannot be reached");
-    if (!Activate(c)) return waiting(LimitOf(s, 4), s[1] + " is not the active window");
-    QPointer<QWidget> target(c);
-    const QString text = s[3];
-    // The click, then the keys once the window has handled what the click
-    // set off (a box that selects its text when it gets the focus), as an
-    // operator's hands leave it time to.
-    Later([this, target, text] {
-      if (!target) return;
-      QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-      Later([target, text] {
-        QWidget* focused = target ? target->window()->focusWidget() : nullptr;
-        if (focused == nullptr) return;
-        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(focused, text);
+    if (m_phase == 0) {
+      if (!Activate(c)) return waiting(LimitOf(s, 4), s[1] + " is not the active window");
+      QPointer<QWidget> target(c);
+      Later([this, target] {
+        if (target) Click(target);
       });
+      m_phase = 1;
+      return Outcome::Waiting;
+    }
+    // The keys once the window has handled what the click set off (a box
+    // that selects its text when it gets the focus), as an operator's hands
+    // leave it time to: a later tick, with the focus in the box. (The steps
+    // before may still count as acting: a click that opened a modal dialog
+    // returns when it closes.)
+    QWidget* focused = c->window()->focusWidget();
+    if (focused != c && !c->isAncestorOf(focused))
+      return waiting(LimitOf(s, 4), s[2] + " has not got the focus");
+    QPointer<QWidget> target(focused);
+    const QString text = s[3];
+    Later([target, text] {
+      if (!target) return;
+      QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(target, text);
     });
     return Outcome::Done;
   }
@@ -341,6 +399,44 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
       if (QWidget* focused = Focused()) QTest::keyClick(focused, combination.key(), combination.keyboardModifiers());
     });
     return Outcome::Done;
+  }
+  if (verb == "type-focused") {
+    // Keys on whatever has the focus, as an operator types on after a Tab.
+    if (!need(2)) return Outcome::Failed;
+    if (Focused() == nullptr) return waiting(LimitOf(s, 2), "no widget has the focus");
+    const QString text = s[1];
+    Later([text] {
+      for (QChar c : text) {
+        if (QWidget* focused = Focused()) QTest::keyClicks(focused, QString(c));
+      }
+    });
+    return Outcome::Done;
+  }
+  if (verb == "keep-picture" || verb == "wait-picture-changed") {
+    if (!need(4)) return Outcome::Failed;
+    QWidget* c = Control(s[2], s[3]);
+    if (c == nullptr || !c->isVisible()) return waiting(LimitOf(s, 4), s[3] + " not shown");
+    const QImage shown = c->grab().toImage();
+    if (verb == "keep-picture") {
+      m_pictures[s[1]] = shown;
+      return Outcome::Done;
+    }
+    if (!m_pictures.contains(s[1])) {
+      why = "no picture kept as " + s[1];
+      return Outcome::Failed;
+    }
+    return shown != m_pictures[s[1]] ? Outcome::Done : waiting(LimitOf(s, 4), s[3] + " shows the picture " + s[1]);
+  }
+  if (verb == "wait-only-shown") {
+    if (!need(2)) return Outcome::Failed;
+    QStringList wanted = s.mid(1);
+    bool limited = false;
+    const int limit = wanted.last().toInt(&limited);
+    if (limited) wanted.removeLast();
+    wanted.sort();
+    const QStringList shown = ShownWindows();
+    if (shown == wanted) return Outcome::Done;
+    return waiting(limited ? limit : kDefaultLimitMs, "shown: " + shown.join(' '));
   }
   if (verb == "click-item") {
     // A click on the entry of a list box with this text.

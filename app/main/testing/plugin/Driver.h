@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -20,11 +22,17 @@ namespace tachyra::testing {
 //   wait-shown WINDOW [MS]            wait-hidden WINDOW CONTROL [MS]
 //   wait-text WINDOW CONTROL TEXT [MS]  wait-enabled WINDOW CONTROL [MS]
 //   wait-colour WINDOW CONTROL 0xBBGGRR [MS] (the text colour)
-//   click WINDOW CONTROL              double-click WINDOW GRID ROWTEXT [MS]
+//   click WINDOW CONTROL              (a press with its release queued
+//                                     behind it, as the window system
+//                                     queues a quick click's release)
+//   double-click WINDOW GRID ROWTEXT [MS]
 //   trigger WINDOW MENUITEM           answer BUTTONTEXT [MS]
-//   type WINDOW CONTROL TEXT [MS]     (a click into the box, Ctrl+A, the
+//   type WINDOW CONTROL TEXT [MS]     (a click into the box, then, once
+//                                     it has the focus, Ctrl+A and the
 //                                     text as key events on the focus)
 //   press KEY [MS]                    (a key on the focused widget)
+//   type-focused TEXT [MS]            (the text as key events on the
+//                                     focused widget, no click before)
 //   click-item WINDOW LIST ITEM [MS]  (a click on a list box entry)
 //   screenshot NAME                   sleep MS
 //   emulator LINE                     (to the FIFO QV_EMULATOR_CONTROL)
@@ -40,6 +48,12 @@ namespace tachyra::testing {
 //                                     its SourcePointer is set)
 //   mark NAME                         figure NAME TEXT (the seconds since
 //                                     the mark, a "figure" line of the log)
+//   keep-picture NAME WINDOW CONTROL  (the control's pixels kept as NAME)
+//   wait-picture-changed NAME WINDOW CONTROL [MS] (its pixels differ from
+//                                     those kept as NAME)
+//   wait-only-shown WINDOW... [MS]    (the windows shown are these, each
+//                                     named by its name, else its class;
+//                                     pop-ups and tips aside)
 // Texts with blanks stand in double quotes. A message box that comes while
 // no "answer" step waits for it fails the step. Each step gets a line in
 // QV_SCREENSHOT_DIR/driver.log, and so does each PNG read back; a failed one
@@ -55,7 +69,13 @@ class Driver : public QObject {
   enum class Outcome { Done, Waiting, Failed };
   void Tick();
   Outcome Run(const QStringList& step, QString& why);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void Log(const QString& line);
+  // A click as the window system delivers a quick one: the release already
+  // queued while the press is handled (a handler of the press that lets
+  // events run gets it before the press has reached the control). Counted
+  // in m_acting until the program's handlers of the release have returned.
+  void Click(QWidget* target);
   void Fail(const QString& why);
   void Screenshot(const QString& name);
   // Saves a PNG and reads it back, its size and whether it is of one
@@ -84,9 +104,15 @@ class Driver : public QObject {
   int m_index = 0;
   bool m_busy = false;
   int m_acting = 0;
+  // How far a step of several moves has got (a click, then keys).
+  int m_phase = 0;
   bool m_started = false;
   std::chrono::steady_clock::time_point m_stepStart;
   QMap<QString, std::chrono::steady_clock::time_point> m_marks;
+  QMap<QString, QImage> m_pictures;
+  // The release of the last click, queued for m_releaseTarget.
+  QEvent* m_pendingRelease = nullptr;
+  QPointer<QWidget> m_releaseTarget;
   QString m_folder;
   QTimer m_timer;
 };

@@ -16,8 +16,9 @@ std::shared_ptr<EmuCameraUart> EmuCameraUart::Attach(EmuSerial& serial, std::sha
 void EmuCameraUart::AttachVideo(EmuDataChannel& channel, std::shared_ptr<EmuCamera> camera) {
   channel.SetImageSource([camera](uint32_t, uint8_t* data, uint32_t size) {
     const std::vector<uint8_t> frame = camera->VideoFrame(size);
+    if (frame.empty()) return false;  // an idle camera sends no frame
     std::memcpy(data, frame.data(), std::min<size_t>(size, frame.size()));
-    return !frame.empty();
+    return true;
   });
 }
 

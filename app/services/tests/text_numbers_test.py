@@ -21,6 +21,7 @@ import re
 import sys
 
 APP = "app"
+SAVE_OUTCOME = "platform/ui/SaveOutcome.h"  # the reasons a save ends short
 TEXT_FILES = ("app/services/data/CORVAeng.txt", "app/services/data/CORVAger.txt")
 LAST_NUMBER = 477  # the loader takes numbers 0..477
 
@@ -43,6 +44,15 @@ def _file_dialog_messages(sources):
     return [int(n) for n in re.findall(r"\?\s*(\d+)", m.group(1))]
 
 
+def _save_causes(sources):
+    """The texts of the reasons a save ended short: one a reason, in the order
+    of the reasons from SHORT_NO_ANSWER on, from kFirstCause."""
+    first = int(re.search(r"kFirstCause\s*=\s*(\d+)", sources["app/services/texts/SaveTexts.cpp"]).group(1))
+    body = re.search(r"SHORT_NONE\s*=\s*0\s*,(.*?)SHORT_COUNT", sources[SAVE_OUTCOME], re.S).group(1)
+    reasons = re.findall(r"\bSHORT_\w+", body)
+    return list(range(first, first + len(reasons)))
+
+
 INDIRECT = {
     ("app/main/startup/Startup.cpp", "entry.text"): _pairs_in("app/main/startup/Startup.cpp",
                                                               r'\{"[\w()]+",\s*(\d+)\}'),
@@ -54,6 +64,7 @@ INDIRECT = {
     ("app/files/sdcard/SdWritingInfo.cpp", "st.gSdTextDoneShort"): _sd_writing_texts,
     ("app/files/sdcard/SdWritingInfo.cpp", "st.gSdTextAbortQuestion"): _sd_writing_texts,
     ("app/files/filedialog/FileDialog.cpp", "text"): _file_dialog_messages,
+    ("app/services/texts/SaveTexts.cpp", "kFirstCause + why - Outcome::SHORT_NO_ANSWER"): _save_causes,
     # The loader itself, which fills every number the file names.
     ("app/services/texts/LanguageFile.cpp", "n"): lambda sources: [],
 }
@@ -146,6 +157,8 @@ class Walk:
                     path = os.path.relpath(os.path.join(folder, name), root)
                     with open(os.path.join(root, path), encoding="utf-8") as f:
                         self.sources[path] = strip(f.read())
+        with open(os.path.join(root, SAVE_OUTCOME), encoding="utf-8") as f:
+            self.sources[SAVE_OUTCOME] = strip(f.read())
         self.constants = {}  # name -> {file: [values]}
         self.arrays = {}  # name -> {file: [values]}
         for path, text in self.sources.items():

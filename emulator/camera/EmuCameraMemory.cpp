@@ -178,6 +178,7 @@ void EmuCameraMemory::WriteBase(uint32_t word) { bases_[word >> 30] = word; }
 void EmuCameraMemory::WriteControl(uint32_t word, int64_t now) {
   control_ = word;
   if ((word & 3u) == 1u && live_.running) liveShotEnd_ = now + FrameTime(live_, 1);
+  if ((word & 3u) == 1u && !live_.running) readOutStarted_ = true;
 }
 
 uint32_t EmuCameraMemory::GeometryWord(uint32_t lineLength, uint32_t lines) const {
@@ -464,7 +465,7 @@ std::vector<uint8_t> EmuCameraMemory::VideoFrame(uint32_t size, int64_t now, boo
   if (row_.infoFieldUnits && address == row_.infoFieldUnits) {
     if (frame0CounterChanges) counter0 = frame0Reads;
     ++frame0Reads;
-  } else if (!FrameAt(address, now).written) {
+  } else if (!readOutStarted_ && !FrameAt(address, now).written) {
     return {};
   }
   return Bytes(address, size, now, counter0);

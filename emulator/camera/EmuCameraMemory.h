@@ -112,8 +112,11 @@ class EmuCameraMemory {
   std::vector<uint8_t> LiveFrame(uint32_t size, int64_t now);
   // The image the interface's data channel sends next: a new live frame
   // while a ring of one frame is written, else frame 0 or the recorded frame
-  // at the read address (the read-out a host starts). An idle camera, whose
-  // read address holds neither, puts no frame on its output: empty.
+  // at the read address. Once a host has started a read-out (control word
+  // with bits 0-1 = 1 while not live), the memory at the read address goes
+  // out whatever it holds (zeros where nothing was recorded). An idle camera,
+  // which no host asked for a read-out and whose read address holds neither,
+  // puts no frame on its output: empty.
   std::vector<uint8_t> VideoFrame(uint32_t size, int64_t now, bool frame0CounterChanges);
 
   // ---- the last recording as the SD-card copy takes it ----
@@ -138,6 +141,7 @@ class EmuCameraMemory {
   uint32_t frame0Reads = 0;
 
  private:
+  bool readOutStarted_ = false;
   struct Sequence {
     int64_t start = 0;
     uint64_t endFrames = UINT64_MAX;  // frames of the sequence once it ends

@@ -264,4 +264,19 @@ TEST(EmuCameraMemory, AnIdleCameraSendsNoFrameOneLeftLiveItsPattern) {
   EXPECT_EQ(cam.Ask(":z1"), "01FFCF01");
 }
 
+// A read-out the host starts (read base, then control word 1) sends the
+// memory at the read address even where nothing was recorded: its zeros, at
+// once, as often as the interface grabs, and not the nothing of an idle camera.
+TEST(EmuCameraMemory, AReadOutOfMemoryNeverRecordedSendsItsZeros) {
+  CameraHarness cam("7500");
+  cam.Ask(":R240028000");
+  EXPECT_TRUE(cam.camera->VideoFrame(64).empty());  // a base alone starts nothing
+  cam.Ask(":R300000001");
+  for (int n = 0; n < 2; ++n) {
+    const std::vector<uint8_t> frame = cam.camera->VideoFrame(64);
+    ASSERT_EQ(frame.size(), 64u);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), 64);
+  }
+}
+
 }  // namespace

@@ -44,26 +44,28 @@ struct Region {
   int ColourAt(int32_t x, int32_t y) const { return ColourOf(LayoutAt(layout, x, y)); }
 };
 
-// The interpolating methods: region rows y0 ... y1 - 1 into `out`, width
-// pixels of 4 bytes (blue, green, red, 0) a row. Nothing outside the region
-// is read. Laplacian's `green` has room for y1 - y0 + 2 rows of width bytes,
-// its `frameRow` for one row of pixels.
-void Bilinear(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
-void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
-void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint32_t* out, uint8_t* green,
-                              uint32_t* frameRow);
+// The interpolating methods: region rows y0 ... y1 - 1 into the 24-bit
+// display, display[j] pointing at region column 0 of region row j (blue,
+// green, red a pixel). Nothing outside the region is read. Laplacian's
+// `green` has room for y1 - y0 + 2 rows of width bytes, its `frameRow` for
+// one row of width 3-byte pixels.
+void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
+void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
+void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display, uint8_t* green,
+                              uint8_t* frameRow);
 
 // Of an interior row: whether its colour sites are red (else blue), and the
 // x parity of its green sites.
 void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity);
-// The frame pixels of row y (all of a frame row, else the two at each end).
-void FrameOfRow(const Region& region, int32_t y, uint32_t* row);
+// The frame pixels of row y (all of a frame row, else the two at each end)
+// into a row of 3-byte pixels.
+void FrameOfRow(const Region& region, int32_t y, uint8_t* row);
 
 // The outer frame's rule for pixel (x, y) of a region at least 2 x 2: its
 // colours from the 2 x 2 cell that starts at the pixel (in the last column
 // the cell whose right column it is, in the last row the one whose bottom row
 // it is); red or blue pixels in the last column or row take the opposite
-// colour from the upper-left diagonal neighbour.
+// colour from the upper-left diagonal neighbour. Blue, green, red to pixel.
 void FramePixel(const Region& region, int32_t x, int32_t y, uint8_t* pixel);
 // Whether (x, y) lies in the region's outer frame, two pixels wide.
 inline bool InFrame(const Region& region, int32_t x, int32_t y) {

@@ -10,17 +10,16 @@ namespace bayer {
 
 void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display) {
   const int32_t w = region.width, h = region.height;
-  for (int32_t y = y0; y < y1; ++y) {
+  InMemoryOrder(region, y0, y1, [&](int32_t y) {
     FrameOfRow(region, y, display[y]);
-    if (y < 2 || y >= h - 2) continue;
+    if (y < 2 || y >= h - 2 || w <= 4) return;
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, y, redRow, greenParity);
-    if (w <= 4) continue;
     // Columns 2 ... w - 3.
     bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, region.rows[y] + 2, region.rows[y - 1] + 2, region.rows[y + 1] + 2,
                           w - 4, greenParity == 0, redRow, display[y] + 6);
-  }
+  });
 }
 
 }  // namespace bayer

@@ -58,18 +58,26 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
 // x parity of its green sites.
 void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity);
 // The frame pixels of row y (all of a frame row, else the two at each end)
-// into a row of 3-byte pixels.
+// into a row of 3-byte pixels, by the outer frame's rule for a region at
+// least 2 x 2: a pixel's colours from the 2 x 2 cell that starts at it (in
+// the last column the cell whose right column it is, in the last row the one
+// whose bottom row it is), green the mean of the cell's two; red or blue
+// pixels in the last column or row take the opposite colour from the
+// upper-left diagonal neighbour. The frame is two pixels wide.
 void FrameOfRow(const Region& region, int32_t y, uint8_t* row);
 
-// The outer frame's rule for pixel (x, y) of a region at least 2 x 2: its
-// colours from the 2 x 2 cell that starts at the pixel (in the last column
-// the cell whose right column it is, in the last row the one whose bottom row
-// it is); red or blue pixels in the last column or row take the opposite
-// colour from the upper-left diagonal neighbour. Blue, green, red to pixel.
-void FramePixel(const Region& region, int32_t x, int32_t y, uint8_t* pixel);
-// Whether (x, y) lies in the region's outer frame, two pixels wide.
-inline bool InFrame(const Region& region, int32_t x, int32_t y) {
-  return x < 2 || y < 2 || x >= region.width - 2 || y >= region.height - 2;
+// Calls f(y) for rows y0 ... y1 - 1 in the order of their addresses (upward
+// in a frame that is stored bottom row first), so that the reads stream
+// through memory as the processor's prefetchers follow them.
+template <class F>
+inline void InMemoryOrder(const Region& region, int32_t y0, int32_t y1, F f) {
+  const bool downward =
+      region.height >= 2 && reinterpret_cast<uintptr_t>(region.rows[1]) < reinterpret_cast<uintptr_t>(region.rows[0]);
+  if (downward) {
+    for (int32_t y = y1 - 1; y >= y0; --y) f(y);
+  } else {
+    for (int32_t y = y0; y < y1; ++y) f(y);
+  }
 }
 
 inline uint8_t Clamp255(int value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }

@@ -96,10 +96,10 @@ void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint8_t* const* d
 #if QV_BAYER_AVX2
   const bool wide = bayer_avx2::CpuHasAvx2();
 #endif
-  for (int32_t y = y0; y < y1; ++y) {
+  InMemoryOrder(region, y0, y1, [&](int32_t y) {
     uint8_t* pixels = display[y];
     FrameOfRow(region, y, pixels);
-    if (y < 2 || y >= h - 2) continue;
+    if (y < 2 || y >= h - 2) return;
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, y, redRow, greenParity);
@@ -116,7 +116,7 @@ void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint8_t* const* d
     } else {
       InteriorRow<false>(up2, up, row, down, down2, done, w - 2, greenParity, pixels);
     }
-  }
+  });
 }
 
 }  // namespace bayer

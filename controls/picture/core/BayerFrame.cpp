@@ -2,36 +2,27 @@
 
 namespace bayer {
 
-void FramePixel(const Region& region, int32_t x, int32_t y, uint8_t* pixel) {
-  const bool lastColumn = x == region.width - 1, lastRow = y == region.height - 1;
-  const int32_t cx = lastColumn ? x - 1 : x, cy = lastRow ? y - 1 : y;
-  const uint8_t* top = region.rows[cy] + cx;
-  const uint8_t* bottom = region.rows[cy + 1] + cx;
-  const int a = top[0], b = top[1], c = bottom[0], d = bottom[1];
-  int red, green, blue;
-  switch (LayoutAt(region.layout, cx, cy)) {
+namespace {
+
+// Blue, green, red of the cell a b / c d of `layout`.
+inline void Cell(int layout, int a, int b, int c, int d, uint8_t* pixel) {
+  switch (layout) {
     case GR_BG:
-      red = b, green = (a + d) >> 1, blue = c;
+      pixel[0] = uint8_t(c), pixel[1] = uint8_t((a + d) >> 1), pixel[2] = uint8_t(b);
       break;
     case RG_GB:
-      red = a, green = (b + c) >> 1, blue = d;
+      pixel[0] = uint8_t(d), pixel[1] = uint8_t((b + c) >> 1), pixel[2] = uint8_t(a);
       break;
     case GB_RG:
-      red = c, green = (a + d) >> 1, blue = b;
+      pixel[0] = uint8_t(b), pixel[1] = uint8_t((a + d) >> 1), pixel[2] = uint8_t(c);
       break;
     default:
-      red = d, green = (b + c) >> 1, blue = a;
+      pixel[0] = uint8_t(a), pixel[1] = uint8_t((b + c) >> 1), pixel[2] = uint8_t(d);
       break;
   }
-  if ((lastColumn || lastRow) && x >= 1 && y >= 1) {
-    const int own = region.ColourAt(x, y);
-    if (own == kRed) blue = region.rows[y - 1][x - 1];
-    if (own == kBlue) red = region.rows[y - 1][x - 1];
-  }
-  pixel[0] = uint8_t(blue);
-  pixel[1] = uint8_t(green);
-  pixel[2] = uint8_t(red);
 }
+
+}  // namespace
 
 void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity) {
   const int first = region.ColourAt(0, y), second = region.ColourAt(1, y);
@@ -40,12 +31,28 @@ void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenPa
 }
 
 void FrameOfRow(const Region& region, int32_t y, uint8_t* row) {
-  const int32_t w = region.width;
-  if (y < 2 || y >= region.height - 2 || w < 4) {
-    for (int32_t x = 0; x < w; ++x) FramePixel(region, x, y, row + 3 * size_t(x));
+  const int32_t w = region.width, h = region.height;
+  const bool lastRow = y == h - 1;
+  const int32_t cy = lastRow ? y - 1 : y;
+  const uint8_t* top = region.rows[cy];
+  const uint8_t* bottom = region.rows[cy + 1];
+  const uint8_t* above = y >= 1 ? region.rows[y - 1] : nullptr;
+  auto pixel = [&](int32_t x) {
+    const bool lastColumn = x == w - 1;
+    const int32_t cx = lastColumn ? x - 1 : x;
+    uint8_t* p = row + 3 * size_t(x);
+    Cell(LayoutAt(region.layout, cx, cy), top[cx], top[cx + 1], bottom[cx], bottom[cx + 1], p);
+    if ((lastColumn || lastRow) && x >= 1 && above != nullptr) {
+      const int own = region.ColourAt(x, y);
+      if (own == kRed) p[0] = above[x - 1];
+      if (own == kBlue) p[2] = above[x - 1];
+    }
+  };
+  if (y < 2 || y >= h - 2 || w < 4) {
+    for (int32_t x = 0; x < w; ++x) pixel(x);
     return;
   }
-  for (int32_t x : {0, 1, w - 2, w - 1}) FramePixel(region, x, y, row + 3 * size_t(x));
+  pixel(0), pixel(1), pixel(w - 2), pixel(w - 1);
 }
 
 }  // namespace bayer

@@ -237,13 +237,13 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
   // Row r lies at green + (r - y0 + 1) rows; the frame's greens come from the
   // frame rule.
   auto plane = [&](int32_t r) { return green + size_t(r - y0 + 1) * size_t(w); };
-  for (int32_t r = std::max(y0 - 1, 0); r < std::min(y1 + 1, h); ++r) {
+  InMemoryOrder(region, std::max(y0 - 1, 0), std::min(y1 + 1, h), [&](int32_t r) {
     uint8_t* line = plane(r);
     uint8_t* frame = r >= y0 && r < y1 ? display[r] : frameRow;
     FrameOfRow(region, r, frame);
     if (r < 2 || r >= h - 2 || w < 4) {
       for (int32_t x = 0; x < w; ++x) line[x] = frame[3 * size_t(x) + 1];
-      continue;
+      return;
     }
     for (int32_t x : {0, 1, w - 2, w - 1}) line[x] = frame[3 * size_t(x) + 1];
     bool redRow;
@@ -255,9 +255,9 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
     if (wide) done = GreenRowAvx2(up2, up, row, down, down2, 2, w - 2, greenParity, line);
 #endif
     GreenRow(up2, up, row, down, down2, done, w - 2, greenParity, line);
-  }
+  });
   // Pass 2: red and blue inside the frame, whose pixels are written.
-  for (int32_t y = std::max(y0, 2); y < std::min(y1, h - 2); ++y) {
+  InMemoryOrder(region, std::max(y0, 2), std::min(y1, h - 2), [&](int32_t y) {
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, y, redRow, greenParity);
@@ -270,7 +270,7 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
 #endif
     ColourRow(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2, greenParity,
               redRow, display[y]);
-  }
+  });
 }
 
 }  // namespace bayer

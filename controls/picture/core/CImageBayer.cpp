@@ -98,8 +98,11 @@ void CImage::FillBayer(PictorRect rect) {
       const double scaled = double(value) * factor;
       return uint8_t(scaled >= 255.0 ? 255 : scaled <= 0.0 ? 0 : int(scaled));
     };
-    for (int32_t y0 = 0; y0 < height; y0 += kStrip) {
-      const int32_t y1 = std::min(y0 + kStrip, height);
+    // The strips in the order of the rows' addresses, as the methods take
+    // the rows of a strip.
+    const int32_t strips = (height + kStrip - 1) / kStrip;
+    bayer::InMemoryOrder(region, 0, strips, [&](int32_t strip) {
+      const int32_t y0 = strip * kStrip, y1 = std::min(y0 + kStrip, height);
       switch (m_bayerFilterMethod) {
         case 1:
           bayer::Bilinear(region, y0, y1, display);
@@ -111,7 +114,7 @@ void CImage::FillBayer(PictorRect rect) {
           bayer::LaplacianColorCorrection(region, y0, y1, display, green, frameRow);
           break;
       }
-      if (neutral) continue;
+      if (neutral) return;
       // The colour factors on the strip while it is in the cache.
       for (int32_t j = y0; j < y1; ++j) {
         uint8_t* to = display[j];
@@ -119,7 +122,7 @@ void CImage::FillBayer(PictorRect rect) {
           to[0] = scale(to[0], fb), to[1] = scale(to[1], fg), to[2] = scale(to[2], fr);
         }
       }
-    }
+    });
   }
   // The first row of the display is a copy of the second.
   if (m_displayHeight >= 2) std::memcpy(DisplayRow(0), DisplayRow(1), size_t(m_displayRowSize));

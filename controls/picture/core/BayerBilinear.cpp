@@ -11,14 +11,17 @@ namespace bayer {
 void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display) {
   const int32_t w = region.width, h = region.height;
   InMemoryOrder(region, y0, y1, [&](int32_t y) {
+    if (y >= 2 && y < h - 2 && w > 4) {
+      bool redRow;
+      int greenParity;
+      InteriorRowInfo(region, y, redRow, greenParity);
+      // Columns 2 ... w - 3.
+      bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, region.rows[y] + 2, region.rows[y - 1] + 2,
+                            region.rows[y + 1] + 2, w - 4, greenParity == 0, redRow, display[y] + 6);
+    }
+    // The frame after the interior, whose writes brought the row's ends
+    // into the cache.
     FrameOfRow(region, y, display[y]);
-    if (y < 2 || y >= h - 2 || w <= 4) return;
-    bool redRow;
-    int greenParity;
-    InteriorRowInfo(region, y, redRow, greenParity);
-    // Columns 2 ... w - 3.
-    bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, region.rows[y] + 2, region.rows[y - 1] + 2, region.rows[y + 1] + 2,
-                          w - 4, greenParity == 0, redRow, display[y] + 6);
   });
 }
 

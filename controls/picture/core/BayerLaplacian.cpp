@@ -237,7 +237,7 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
   // Row r lies at green + (r - y0 + 1) rows; the frame's greens come from the
   // frame rule.
   auto plane = [&](int32_t r) { return green + size_t(r - y0 + 1) * size_t(w); };
-  InMemoryOrder(region, std::max(y0 - 1, 0), std::min(y1 + 1, h), [&](int32_t r) {
+  auto greenRow = [&](int32_t r) {
     uint8_t* line = plane(r);
     uint8_t* frame = r >= y0 && r < y1 ? display[r] : frameRow;
     FrameOfRow(region, r, frame);
@@ -255,9 +255,10 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
     if (wide) done = GreenRowAvx2(up2, up, row, down, down2, 2, w - 2, greenParity, line);
 #endif
     GreenRow(up2, up, row, down, down2, done, w - 2, greenParity, line);
-  });
-  // Pass 2: red and blue inside the frame, whose pixels are written.
-  InMemoryOrder(region, std::max(y0, 2), std::min(y1, h - 2), [&](int32_t y) {
+  };
+  // Pass 2: red and blue inside the frame, whose pixels pass 1 wrote.
+  auto colourRow = [&](int32_t y) {
+    if (y < 2 || y >= h - 2) return;
     bool redRow;
     int greenParity;
     InteriorRowInfo(region, y, redRow, greenParity);
@@ -270,7 +271,26 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
 #endif
     ColourRow(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2, greenParity,
               redRow, display[y]);
-  });
+  };
+  // The passes interleaved row by row, in the order of the rows' addresses:
+  // a row's colours as soon as the green rows around it are there, while
+  // they are in the cache.
+  const int32_t g0 = std::max(y0 - 1, 0), g1 = std::min(y1 + 1, h);
+  const bool downward =
+      h >= 2 && reinterpret_cast<uintptr_t>(region.rows[1]) < reinterpret_cast<uintptr_t>(region.rows[0]);
+  if (downward) {
+    int32_t next = g1 - 1;  // the next green row to make
+    for (int32_t y = y1 - 1; y >= y0; --y) {
+      for (; next >= g0 && next >= y - 1; --next) greenRow(next);
+      colourRow(y);
+    }
+  } else {
+    int32_t next = g0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (; next < g1 && next <= y + 1; ++next) greenRow(next);
+      colourRow(y);
+    }
+  }
 }
 
 }  // namespace bayer

@@ -72,7 +72,7 @@ void CImage::FillBayer(PictorRect rect) {
   }
 
   // The interpolating methods work in strips of rows that stay in the cache.
-  constexpr int32_t kStrip = 16;
+  constexpr int32_t kStrip = 64;
   bool linear = depth != 8 || LinearMethod();
   const bool laplacian = m_bayerFilterMethod == 3;
   // Laplacian's green plane (the strip and a row above and below, bytes)

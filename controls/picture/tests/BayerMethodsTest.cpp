@@ -1,7 +1,7 @@
 // Every Bayer method of the image store, every pixel, against its formula
 // written out plainly (BayerReference.h): every start pattern, frames of odd
-// and even sizes around the widths of the wide steps and the height of a
-// strip, with noise, hard edges across and along the rows, flat patches
+// and even sizes around the widths of the wide steps and the heights of the
+// fill's strips, with noise, hard edges across and along the rows, flat patches
 // (ties between the directions) and samples at 0 and 255 (clamps), and the
 // interpolating methods with colour factors.
 
@@ -59,10 +59,10 @@ struct Size {
   int width, height;
 };
 
-// Below and above one wide step (32 and 64 bytes, 16 and 32 words) and a
-// strip of rows (16), down to the smallest fill.
+// Below and above one wide step (32 and 64 bytes, 16 and 32 words) and the
+// fill's strips of rows (16 to 64), down to the smallest fill.
 const Size kSizes[] = {{2, 2}, {3, 5}, {4, 4}, {5, 3}, {7, 6}, {17, 9}, {36, 17}, {37, 18}, {68, 33}, {69, 7}, {99, 19},
-                       {134, 5}, {135, 40}, {161, 3}};
+                       {134, 5}, {135, 40}, {161, 3}, {38, 65}, {71, 130}};
 
 const char* const kMethods[] = {"Linear", "Bilinear", "EdgeSensing", "Laplacian"};
 
@@ -108,7 +108,7 @@ TEST(BayerMethodsTest, EveryPixelFollowsTheFormulaOnEveryStartAndSize) {
 }
 
 TEST(BayerMethodsTest, TheInterpolatingMethodsScaleTheFormulaByTheFactors) {
-  for (const Size& size : {Size{37, 18}, Size{135, 40}}) {
+  for (const Size& size : {Size{37, 18}, Size{71, 130}}) {
     const Mosaic m = Scene(size.width, size.height, 77);
     for (int method = 1; method < 4; ++method) {
       ExpectFormula(m, 1, method, 1.5, 0.5, 1.0);

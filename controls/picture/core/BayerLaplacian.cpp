@@ -99,13 +99,6 @@ AVX2 inline __m256i ByOrder(__m256i a, __m256i b, __m256i x, __m256i y, __m256i 
   return _mm256_blendv_epi8(_mm256_blendv_epi8(z, y, _mm256_cmpgt_epi16(a, b)), x, _mm256_cmpgt_epi16(b, a));
 }
 
-AVX2 inline __m256i Clamp(__m256i v) {
-  return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(255)), _mm256_setzero_si256());
-}
-
-// 32 bytes from the words of the even columns and of the odd ones (0 ... 255).
-AVX2 inline __m256i Interleave(__m256i even, __m256i odd) { return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)); }
-
 // Pass 1, pixels x ... x + 31 (x even); the colour sites at x + kSite + 2k.
 // Reads x - 2 ... x + 33.
 template <int kSite>
@@ -124,12 +117,14 @@ AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t*
   const __m256i byColumn = _mm256_add_epi16(_mm256_srli_epi16(ud, 1), Divide<2>(vl));
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), Divide<3>(_mm256_add_epi16(hl, vl)));
-  const __m256i green = Clamp(ByOrder(gh, gv, byRow, byColumn, both));
-  // The green sites keep their samples.
+  const __m256i green = ByOrder(gh, gv, byRow, byColumn, both);
+  // The green sites keep their samples. Even columns' bytes, then odd
+  // columns', in each half (the packing clamps to 0 ... 255), interleaved.
   const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-  const __m256i bytes = kSite == 1 ? Interleave(_mm256_and_si256(own, _mm256_set1_epi16(0x00FF)), green)
-                                   : Interleave(green, _mm256_srli_epi16(own, 8));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+  const __m256i halves = kSite == 1 ? _mm256_packus_epi16(_mm256_and_si256(own, _mm256_set1_epi16(0x00FF)), green)
+                                    : _mm256_packus_epi16(green, _mm256_srli_epi16(own, 8));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                      _mm256_unpacklo_epi8(halves, _mm256_bsrli_epi128(halves, 8)));
 }
 
 // Pass 2, pixels x ... x + 31 (x even); the green sites at x + kGreen + 2k,
@@ -141,12 +136,12 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
   // column.
   const int32_t q = x + kGreen;
   const __m256i g2 = _mm256_slli_epi16(LEFT(gRow + q), 1);
-  const __m256i along = Clamp(_mm256_add_epi16(
-      _mm256_srli_epi16(_mm256_add_epi16(LEFT(row + q - 1), RIGHT(row + q + 1)), 1),
-      Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gRow + q - 1)), RIGHT(gRow + q + 1)))));
-  const __m256i across = Clamp(_mm256_add_epi16(
-      _mm256_srli_epi16(_mm256_add_epi16(LEFT(up + q), LEFT(down + q)), 1),
-      Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gUp + q)), LEFT(gDown + q)))));
+  const __m256i along =
+      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(LEFT(row + q - 1), RIGHT(row + q + 1)), 1),
+                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gRow + q - 1)), RIGHT(gRow + q + 1))));
+  const __m256i across =
+      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(LEFT(up + q), LEFT(down + q)), 1),
+                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gUp + q)), LEFT(gDown + q))));
   // At the colour sites: the opposite colour along the smoother diagonal.
   const int32_t p = x + 1 - kGreen;
   const __m256i h2 = _mm256_slli_epi16(LEFT(gRow + p), 1);
@@ -160,13 +155,18 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
   const __m256i anti = _mm256_add_epi16(_mm256_srli_epi16(antiSum, 1), Divide<1>(l2));
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(mainSum, antiSum), 2), Divide<2>(_mm256_add_epi16(l1, l2)));
-  const __m256i opposite = Clamp(ByOrder(d1, d2, main, anti, both));
+  const __m256i opposite = ByOrder(d1, d2, main, anti, both);
   const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-  const __m256i low = _mm256_set1_epi16(0x00FF);
-  // The row's colour: along at the green sites, the sample at the others.
-  const __m256i own = kGreen == 0 ? Interleave(along, _mm256_srli_epi16(samples, 8))
-                                  : Interleave(_mm256_and_si256(samples, low), along);
-  const __m256i other = kGreen == 0 ? Interleave(across, opposite) : Interleave(opposite, across);
+  // The row's colour: along at the green sites, the sample at the others;
+  // the other colour across at the green sites, opposite at the others. The
+  // packings clamp to 0 ... 255 and put in each half the even columns' bytes
+  // of both colours in one vector, the odd columns' in the other.
+  const __m256i even = kGreen == 0
+                           ? _mm256_packus_epi16(along, across)
+                           : _mm256_packus_epi16(_mm256_and_si256(samples, _mm256_set1_epi16(0x00FF)), opposite);
+  const __m256i odd = kGreen == 0 ? _mm256_packus_epi16(_mm256_srli_epi16(samples, 8), opposite)
+                                  : _mm256_packus_epi16(along, across);
+  const __m256i own = _mm256_unpacklo_epi8(even, odd), other = _mm256_unpackhi_epi8(even, odd);
   const __m256i green = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gRow + x));
   bayer_avx2::StoreThreeWay(out + 3 * size_t(x), kRedRow ? other : own, green, kRedRow ? own : other,
                             bayer_avx2::kBytesThreeWay);

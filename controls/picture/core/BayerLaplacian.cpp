@@ -87,11 +87,15 @@ AVX2 inline __m256i Every2nd(const uint8_t* p) {
 #define LEFT(p) Every2nd<false>(p)
 #define RIGHT(p) Every2nd<true>(p)
 
-// Signed division truncating toward zero by 2, 4, 8.
+// Signed division truncating toward zero by 2, 4, 8: the magnitude shifted,
+// the sign given back; from |v| where the caller has it.
+template <int kShift>
+AVX2 inline __m256i Divide(__m256i v, __m256i magnitude) {
+  return _mm256_sign_epi16(_mm256_srli_epi16(magnitude, kShift), v);
+}
 template <int kShift>
 AVX2 inline __m256i Divide(__m256i v) {
-  const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(v, 15), _mm256_set1_epi16((1 << kShift) - 1));
-  return _mm256_srai_epi16(_mm256_add_epi16(v, bias), kShift);
+  return Divide<kShift>(v, _mm256_abs_epi16(v));
 }
 
 // a < b ? x : a > b ? y : z.
@@ -110,11 +114,12 @@ AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t*
   const __m256i c2 = _mm256_add_epi16(c, c);
   const __m256i hl = _mm256_sub_epi16(_mm256_sub_epi16(c2, LEFT(row + q - 2)), RIGHT(row + q + 2));
   const __m256i vl = _mm256_sub_epi16(_mm256_sub_epi16(c2, LEFT(up2 + q)), LEFT(down2 + q));
-  const __m256i gh = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(l, r)), _mm256_abs_epi16(hl));
-  const __m256i gv = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(u, d)), _mm256_abs_epi16(vl));
+  const __m256i hm = _mm256_abs_epi16(hl), vm = _mm256_abs_epi16(vl);
+  const __m256i gh = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(l, r)), hm);
+  const __m256i gv = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(u, d)), vm);
   const __m256i lr = _mm256_add_epi16(l, r), ud = _mm256_add_epi16(u, d);
-  const __m256i byRow = _mm256_add_epi16(_mm256_srli_epi16(lr, 1), Divide<2>(hl));
-  const __m256i byColumn = _mm256_add_epi16(_mm256_srli_epi16(ud, 1), Divide<2>(vl));
+  const __m256i byRow = _mm256_add_epi16(_mm256_srli_epi16(lr, 1), Divide<2>(hl, hm));
+  const __m256i byColumn = _mm256_add_epi16(_mm256_srli_epi16(ud, 1), Divide<2>(vl, vm));
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), Divide<3>(_mm256_add_epi16(hl, vl)));
   const __m256i green = ByOrder(gh, gv, byRow, byColumn, both);
@@ -148,11 +153,12 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
   const __m256i ul = LEFT(up + p - 1), ur = RIGHT(up + p + 1), dl = LEFT(down + p - 1), dr = RIGHT(down + p + 1);
   const __m256i l1 = _mm256_sub_epi16(_mm256_sub_epi16(h2, LEFT(gUp + p - 1)), RIGHT(gDown + p + 1));
   const __m256i l2 = _mm256_sub_epi16(_mm256_sub_epi16(h2, RIGHT(gUp + p + 1)), LEFT(gDown + p - 1));
-  const __m256i d1 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ul, dr)), _mm256_abs_epi16(l1));
-  const __m256i d2 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ur, dl)), _mm256_abs_epi16(l2));
+  const __m256i m1 = _mm256_abs_epi16(l1), m2 = _mm256_abs_epi16(l2);
+  const __m256i d1 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ul, dr)), m1);
+  const __m256i d2 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ur, dl)), m2);
   const __m256i mainSum = _mm256_add_epi16(ul, dr), antiSum = _mm256_add_epi16(ur, dl);
-  const __m256i main = _mm256_add_epi16(_mm256_srli_epi16(mainSum, 1), Divide<1>(l1));
-  const __m256i anti = _mm256_add_epi16(_mm256_srli_epi16(antiSum, 1), Divide<1>(l2));
+  const __m256i main = _mm256_add_epi16(_mm256_srli_epi16(mainSum, 1), Divide<1>(l1, m1));
+  const __m256i anti = _mm256_add_epi16(_mm256_srli_epi16(antiSum, 1), Divide<1>(l2, m2));
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(mainSum, antiSum), 2), Divide<2>(_mm256_add_epi16(l1, l2)));
   const __m256i opposite = ByOrder(d1, d2, main, anti, both);

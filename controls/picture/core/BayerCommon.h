@@ -80,6 +80,15 @@ inline void InMemoryOrder(const Region& region, int32_t y0, int32_t y1, F f) {
   }
 }
 
+// The even count of 3-byte pixels, below 32, after which `out` lies on a
+// 32-byte boundary, where the wide rows' stores take whole blocks; 0 where
+// none (an odd count would change the sites' parity).
+inline int32_t ColumnsToAlignment(const uint8_t* out) {
+  // 3 k = -address (mod 32), and 11 = 1 / 3 (mod 32).
+  const auto k = int32_t((11 * ((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31)) & 31);
+  return k % 2 == 0 ? k : 0;
+}
+
 inline uint8_t Clamp255(int value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 }  // namespace bayer

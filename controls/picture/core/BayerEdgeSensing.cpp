@@ -69,12 +69,19 @@ AVX2 inline void Step(const uint8_t* up2, const uint8_t* up, const uint8_t* row,
 // Columns from ... to - 1 (from even) as far as the steps go; returns the
 // first column left. Past the last whole step, one more ends at to - 1 (or
 // to - 2, so that it starts at an even column) and writes some columns again
-// with the same values.
+// with the same values, as the first step does where the stores are brought
+// onto 32-byte blocks.
 template <bool kRedRow>
 AVX2 int32_t Rows(const uint8_t* up2, const uint8_t* up, const uint8_t* row, const uint8_t* down, const uint8_t* down2,
                   int32_t from, int32_t to, int greenParity, uint8_t* out) {
   const __m256i greenSites = bayer_avx2::GreenSites<false>(greenParity == 0);
   int32_t x = from;
+  // The stores on whole 32-byte blocks after a first step.
+  const int32_t k = ColumnsToAlignment(out + 3 * size_t(from));
+  if (k > 0 && to - from >= k + 64) {
+    Step<kRedRow>(up2, up, row, down, down2, x, greenSites, out);
+    x += k;
+  }
   for (; x + 32 <= to; x += 32) Step<kRedRow>(up2, up, row, down, down2, x, greenSites, out);
   if (x < to && to - from >= 33) {
     x = (to - 32) & ~1;

@@ -207,10 +207,17 @@ AVX2 int32_t GreenRowAvx2(const uint8_t* up2, const uint8_t* up, const uint8_t* 
                           : GreenSteps<0>(up2, up, row, down, down2, from, to, out);
 }
 
+// The stores of the colour pass on whole 32-byte blocks after a first step.
 template <int kGreen, bool kRedRow>
 AVX2 int32_t ColourSteps(const uint8_t* up, const uint8_t* row, const uint8_t* down, const uint8_t* gUp,
                          const uint8_t* gRow, const uint8_t* gDown, int32_t from, int32_t to, uint8_t* out) {
-  QV_STEPS(from, to, (ColourStep<kGreen, kRedRow>(up, row, down, gUp, gRow, gDown, x, out)));
+  const int32_t k = ColumnsToAlignment(out + 3 * size_t(from));
+  int32_t start = from;
+  if (k > 0 && to - from >= k + 64) {
+    ColourStep<kGreen, kRedRow>(up, row, down, gUp, gRow, gDown, from, out);
+    start += k;
+  }
+  QV_STEPS(start, to, (ColourStep<kGreen, kRedRow>(up, row, down, gUp, gRow, gDown, x, out)));
 }
 
 #undef QV_STEPS

@@ -111,26 +111,40 @@ __attribute__((target("ssse3"))) void PlainRowShuffled(const uint8_t* above, con
 #if QV_BAYER_AVX2
 
 // PlainRow 32 pixels a step into the 24-bit row from pixel 1; returns the
-// first pixel left (one more than a multiple of 32, so that PlainRowShuffled
-// goes on with its lanes as they were).
+// first pixel left (odd, so that PlainRowShuffled goes on with its lanes as
+// they were).
+// PlainRow's pixels i ... i + 31 at once.
+template <bool kUpperRed>
+__attribute__((target("avx2"))) inline void PlainStepAvx2(const uint8_t* above, const uint8_t* row, int32_t i,
+                                                          __m256i mainGreen, uint8_t* out) {
+  using L = bayer_avx2::Lanes<false>;
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i - 1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i));
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 1));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+  const __m256i green = _mm256_blendv_epi8(L::Half(b, c), L::Half(a, d), mainGreen);
+  const __m256i upper = _mm256_blendv_epi8(a, b, mainGreen), lower = _mm256_blendv_epi8(d, c, mainGreen);
+  bayer_avx2::StoreThreeWay(out + 3 * size_t(i), kUpperRed ? lower : upper, green, kUpperRed ? upper : lower,
+                            bayer_avx2::kBytesThreeWay);
+}
+
+// PlainRow 32 pixels a step into the 24-bit row from pixel 1; returns the
+// first pixel left (odd, so that PlainRowShuffled goes on with its lanes as
+// they were).
 template <bool kUpperRed>
 __attribute__((target("avx2"))) int32_t PlainRowAvx2(const uint8_t* above, const uint8_t* row, int32_t width,
                                                      int phase, uint8_t* out) {
-  using L = bayer_avx2::Lanes<false>;
-  // Lane l holds pixel i = 1 + l (mod 32): green on the main diagonal where
+  // Lane l holds pixel i = 1 + l (mod 2): green on the main diagonal where
   // (1 + l) & 1 == phase.
   const __m256i mainGreen = bayer_avx2::GreenSites<false>(phase == 1);
   int32_t i = 1;
-  for (; i + 32 <= width; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i - 1));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 1));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-    const __m256i green = _mm256_blendv_epi8(L::Half(b, c), L::Half(a, d), mainGreen);
-    const __m256i upper = _mm256_blendv_epi8(a, b, mainGreen), lower = _mm256_blendv_epi8(d, c, mainGreen);
-    bayer_avx2::StoreThreeWay(out + 3 * size_t(i), kUpperRed ? lower : upper, green, kUpperRed ? upper : lower,
-                              bayer_avx2::kBytesThreeWay);
+  // The stores on whole 32-byte blocks after a first step.
+  const int32_t k = ColumnsToAlignment(out + 3);
+  if (k > 0 && width - 1 >= k + 64) {
+    PlainStepAvx2<kUpperRed>(above, row, i, mainGreen, out);
+    i += k;
   }
+  for (; i + 32 <= width; i += 32) PlainStepAvx2<kUpperRed>(above, row, i, mainGreen, out);
   return i;
 }
 

@@ -88,6 +88,15 @@ std::ptrdiff_t Wide(const uint8_t* s, const uint8_t* u, const uint8_t* d, std::p
   return 0;
 }
 
+void Plain(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t* d, std::ptrdiff_t count, bool firstGreen,
+           bool lineRed, uint8_t* out) {
+  if (pixels == Pixels::BGR24) {
+    Plain<Pixels::BGR24>(s, u, d, count, firstGreen, lineRed, out);
+  } else {
+    Plain<Pixels::BGR0>(s, u, d, count, firstGreen, lineRed, out);
+  }
+}
+
 }  // namespace
 
 void Bilinear8(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t* d, std::ptrdiff_t count,
@@ -97,17 +106,8 @@ void Bilinear8(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t*
                                   ? Wide<bayer_avx2::Layout::BGR24>(s, u, d, count, firstGreen, lineRed, out)
                                   : Wide<bayer_avx2::Layout::BGR0>(s, u, d, count, firstGreen, lineRed, out);
   if (done < count) {
-    Bilinear8Plain(pixels, s + done, u + done, d + done, count - done, firstGreen == ((done & 1) == 0), lineRed,
-                   out + bytes * std::size_t(done));
-  }
-}
-
-void Bilinear8Plain(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t* d, std::ptrdiff_t count,
-                    bool firstGreen, bool lineRed, uint8_t* out) {
-  if (pixels == Pixels::BGR24) {
-    Plain<Pixels::BGR24>(s, u, d, count, firstGreen, lineRed, out);
-  } else {
-    Plain<Pixels::BGR0>(s, u, d, count, firstGreen, lineRed, out);
+    Plain(pixels, s + done, u + done, d + done, count - done, firstGreen == ((done & 1) == 0), lineRed,
+          out + bytes * std::size_t(done));
   }
 }
 

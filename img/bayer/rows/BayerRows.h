@@ -23,9 +23,4 @@ enum class Pixels { BGR24, BGR0 };
 void Bilinear8(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t* d, std::ptrdiff_t count,
                bool firstGreen, bool lineRed, uint8_t* out);
 
-// The same by the plain loops alone, whatever the processor: what the wide
-// rows are held to.
-void Bilinear8Plain(Pixels pixels, const uint8_t* s, const uint8_t* u, const uint8_t* d, std::ptrdiff_t count,
-                    bool firstGreen, bool lineRed, uint8_t* out);
-
 }  // namespace bayer_rows

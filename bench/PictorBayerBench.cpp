@@ -4,9 +4,9 @@
 // set filling the 24-bit display with the method under test:
 //   Linear, Bilinear           against cv::cvtColor bilinear;
 //   EdgeSensing, Laplacian     against cv::cvtColor's edge-aware variant;
-// and DnrBayerFilter's BayerToRGB mode 1 beside them. Outputs are checked
-// first: Linear against its cell formula and Bilinear's interior within 1 of
-// OpenCV's on sampled pixels; the edge methods keep each site's own sample.
+// and DnrBayerFilter's BayerToRGB mode 1 beside them. Every output pixel is
+// checked first against the method's formula written out plainly
+// (BayerReference.h, the tests' reference).
 // Rounds interleave ours and the peer, the order alternating; min / median /
 // max of frames per second and of the ratio (ours / peer) are printed.
 //
@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "CImage.h"
-#include "DnrBayerFilter.h"
+#include "BayerReference.h"
 #include "BenchHarness.h"
+#include "DnrBayerFilter.h"
 
 namespace {
 
@@ -104,36 +105,22 @@ int main(int argc, char** argv) {
     ours();
     peerTurn = turn ^ 1;
     theirs();
-    // Checks on sampled pixels (display memory rows are in the frame's
-    // memory order).
+    // Every display pixel against the method's formula written out plainly
+    // (display rows are picture rows; the frame's memory rows run from the
+    // picture's bottom).
     const cv::Mat& frame = frames[turn];
-    auto sample = [&](int x, int y) { return int(frame.at<uint8_t>(kHeight - 1 - y, x)); };
-    for (int k = 0; k < 2000 && !failed; ++k) {
-      const int x = 3 + int(random() % (kWidth - 6)), y = 3 + int(random() % (kHeight - 6));
-      const uint8_t* pixel = image.DisplayRow(y) + 3 * x;
-      const int colour = ColourAt(x, y), own = colour == 0 ? pixel[2] : colour == 1 ? pixel[1] : pixel[0];
-      if (c.method == 0) {
-        // The cell (x - 1, y - 1) - (x, y).
-        const int a = sample(x - 1, y - 1), b = sample(x, y - 1), cc = sample(x - 1, y), d = sample(x, y);
-        const int cell = ColourAt(x - 1, y - 1);
-        int red, green, blue;
-        if (cell == 1 && ColourAt(x, y - 1) == 0) {
-          red = b, green = (a + d) / 2, blue = cc;
-        } else if (cell == 0) {
-          red = a, green = (b + cc) / 2, blue = d;
-        } else if (cell == 1) {
-          red = cc, green = (a + d) / 2, blue = b;
-        } else {
-          red = d, green = (b + cc) / 2, blue = a;
+    const bayer_reference::Frame formula([&](int x, int y) { return int(frame.at<uint8_t>(kHeight - 1 - y, x)); },
+                                         kWidth, kHeight, 0);
+    const auto expected = bayer_reference::Method(c.method, formula);
+    for (int y = 0; y < kHeight && !failed; ++y) {
+      const uint8_t* row = image.DisplayRow(y);
+      for (int x = 0; x < kWidth && !failed; ++x) {
+        const auto& want = expected[size_t(y) * kWidth + size_t(x)];
+        if (row[3 * x + 2] != want[0] || row[3 * x + 1] != want[1] || row[3 * x] != want[2]) {
+          std::fprintf(stderr, "%s: pixel (%d, %d) is off the formula\n", c.name, x, y);
+          failed = true;
         }
-        if (pixel[2] != red || pixel[1] != green || pixel[0] != blue) failed = true;
-      } else if (own != sample(x, y)) {
-        failed = true;
-      } else if (c.method == 1 && c.peerCode >= 0) {
-        const uint8_t* other = peer.ptr<uint8_t>(kHeight - 1 - y) + 3 * x;
-        for (int ch = 0; ch < 3; ++ch) failed |= std::abs(int(pixel[ch]) - int(other[ch])) > 1;
       }
-      if (failed) std::fprintf(stderr, "%s: pixel (%d, %d) is off\n", c.name, x, y);
     }
     if (failed) break;
     failed |= !bench::CompareCalls(c.name, rounds, std::string(c.name), ours, c.peerName, theirs, "frames/s");

@@ -13,10 +13,10 @@
 // at the source pixel under the target pixel's centre (the peer takes the
 // left or upper one where the centre lies on the edge between two: each
 // side is checked at its own): the peer's exactly (the grey level, OpenCV's
-// colour); ours the grey level exactly, Bayer Bilinear within 1 of OpenCV's
-// colour in every channel away from the picture's two-pixel frame, Bayer
-// Linear (the control's default method, a different interpolation) the
-// Linear cell formula exactly. The share of target pixels that both take
+// colour); ours the grey level exactly, or the Bayer method's formula
+// written out plainly (BayerReference.h) exactly, for each of Linear (the
+// control's default), Bilinear, EdgeSensing and Laplacian; the peer stays
+// the bilinear path for all of them. The share of target pixels that both take
 // from the same source pixel is printed. Rounds interleave the two paths, the
 // order alternating; min / median / max of each path's paints per second and
 // of the ratio (ours / peer) are printed.
@@ -38,8 +38,9 @@
 #include <string>
 #include <vector>
 
-#include "Pictor.h"
+#include "BayerReference.h"
 #include "BenchHarness.h"
+#include "Pictor.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct View {
   QRect source;  // the picture's part shown, in picture pixels
 };
 
-enum class Kind { Grey, Linear, Bilinear };
+enum class Kind { Grey, Linear, Bilinear, EdgeSensing, Laplacian };
 
 // The source pixel of target index d of `out` pixels drawn from `in`
 // starting at `from`: the one under the centre of d.
@@ -63,23 +64,6 @@ int Tie(int d, int in, int out) { return (2 * int64_t(d) + 1) * in % (2 * int64_
 
 // Picture pixel (x, y) of G R / B G: 0 red, 1 green, 2 blue.
 int ColourAt(int x, int y) { return y % 2 == 0 ? (x % 2 == 0 ? 1 : 0) : (x % 2 == 0 ? 2 : 1); }
-
-// The Linear cell formula at picture pixel (x, y), x and y from 1: the cell
-// (x - 1, y - 1) ... (x, y); returns red, green, blue.
-std::array<int, 3> LinearCell(const std::vector<uint8_t>& picture, int x, int y) {
-  auto s = [&](int i, int j) { return int(picture[size_t(j) * kWidth + i]); };
-  const int a = s(x - 1, y - 1), b = s(x, y - 1), c = s(x - 1, y), d = s(x, y);
-  switch (ColourAt(x - 1, y - 1) * 4 + ColourAt(x, y - 1)) {
-    case 1 * 4 + 0:  // G R / B G
-      return {b, (a + d) / 2, c};
-    case 0 * 4 + 1:  // R G / G B
-      return {a, (b + c) / 2, d};
-    case 1 * 4 + 2:  // G B / R G
-      return {c, (a + d) / 2, b};
-    default:  // B G / G R
-      return {d, (b + c) / 2, a};
-  }
-}
 
 }  // namespace
 
@@ -117,13 +101,20 @@ int main(int argc, char** argv) {
   const struct {
     Kind kind;
     const char* name;
-  } kinds[] = {{Kind::Grey, "grey"}, {Kind::Linear, "Bayer Linear"}, {Kind::Bilinear, "Bayer Bilinear"}};
+    int method;  // the Bayer method
+  } kinds[] = {{Kind::Grey, "grey", 0},
+               {Kind::Linear, "Bayer Linear", 0},
+               {Kind::Bilinear, "Bayer Bilinear", 1},
+               {Kind::EdgeSensing, "Bayer EdgeSensing", 2},
+               {Kind::Laplacian, "Bayer Laplacian", 3}};
 
   bool failed = false;
   std::printf("%d x %d 8-bit frames, %d rounds, one thread (paints per second); peer: drawImage of a Grayscale8\n"
               "image, or OpenCV's cvtColor bilinear to BGRA and drawImage of an RGB32 image\n",
               kWidth, kHeight, rounds);
   for (const auto& k : kinds) {
+    // The method's formula over the whole picture, for the frame checked.
+    std::vector<bayer_reference::Rgb> formula;
     for (const View& v : views) {
       const std::string name = std::string(k.name) + ", " + v.name;
       if (!only.empty() && name.find(only) == std::string::npos) continue;
@@ -131,7 +122,7 @@ int main(int argc, char** argv) {
       control.resize(v.clientWidth, v.clientHeight);
       control.SetViewFitWin(v.fit);
       control.SetViewZoom(v.zoom);
-      if (k.kind != Kind::Grey) control.SetBayerFilterMethod(k.kind == Kind::Linear ? 0 : 1);
+      if (k.kind != Kind::Grey) control.SetBayerFilterMethod(k.method);
       QImage ours(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
       QImage theirs(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
       const QRect target(0, 0, v.clientWidth, v.clientHeight);
@@ -177,6 +168,12 @@ int main(int argc, char** argv) {
         const uint8_t* p = bgra.ptr<uint8_t>(y) + 4 * x;
         return qRgb(p[2], p[1], p[0]);
       };
+      if (k.kind != Kind::Grey && formula.empty()) {
+        const std::vector<uint8_t>& p = picture[turn];
+        formula = bayer_reference::Method(
+            k.method, bayer_reference::Frame([&](int x, int y) { return int(p[size_t(y) * kWidth + size_t(x)]); },
+                                             kWidth, kHeight, 0));
+      }
       int bad = 0;
       int64_t same = 0;
       for (int ty = 0; ty < v.clientHeight && bad < 3; ++ty) {
@@ -191,14 +188,8 @@ int main(int argc, char** argv) {
           same += x == qx && y == qy;
           if (k.kind == Kind::Grey) {
             good = good && a[tx] == full(x, y);
-          } else if (k.kind == Kind::Bilinear) {
-            if (x >= 2 && y >= 2 && x < kWidth - 2 && y < kHeight - 2) {
-              const QRgb c = full(x, y);
-              good = good && std::abs(qRed(a[tx]) - qRed(c)) <= 1 && std::abs(qGreen(a[tx]) - qGreen(c)) <= 1 &&
-                     std::abs(qBlue(a[tx]) - qBlue(c)) <= 1;
-            }
-          } else if (x >= 1 && y >= 1) {
-            const auto rgb = LinearCell(picture[turn], x, y);
+          } else {
+            const auto& rgb = formula[size_t(y) * kWidth + size_t(x)];
             good = good && a[tx] == qRgb(rgb[0], rgb[1], rgb[2]);
           }
           if (!good) {

@@ -13,7 +13,8 @@ foreach(bench Fill Bayer Histogram)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/Pictor${bench}Bench.cpp
     LIBS PictorObjects ${OpenCV_LIBS})
   if(TARGET bench_pictor_${name})
-    target_include_directories(bench_pictor_${name} PRIVATE ${OpenCV_INCLUDE_DIRS})
+    target_include_directories(bench_pictor_${name} PRIVATE ${OpenCV_INCLUDE_DIRS}
+      ${CMAKE_SOURCE_DIR}/controls/picture/tests)
   endif()
 endforeach()
 
@@ -21,7 +22,8 @@ qv_benchmark(bench_pictor_paint
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictorPaintBench.cpp
   LIBS PictorObjects ${OpenCV_LIBS})
 if(TARGET bench_pictor_paint)
-  target_include_directories(bench_pictor_paint PRIVATE ${OpenCV_INCLUDE_DIRS})
+  target_include_directories(bench_pictor_paint PRIVATE ${OpenCV_INCLUDE_DIRS}
+    ${CMAKE_SOURCE_DIR}/controls/picture/tests)
 endif()
 
 qv_benchmark(bench_pictor_bmp

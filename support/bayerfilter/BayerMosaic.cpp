@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
-#include "BayerRowsAvx2.h"
+#include "BayerRows.h"
 
 namespace bayerfilter {
 namespace {
@@ -80,64 +78,11 @@ void BilinearRow(uint8_t* out, const uint8_t* s, uint32_t width, const ChannelTa
   }
 }
 
-// 0xFF at even positions, 0 at odd ones.
-constexpr std::size_t kChunk = 256;
-constexpr std::array<uint8_t, kChunk> MakeEvenMask() {
-  std::array<uint8_t, kChunk> mask{};
-  for (std::size_t i = 0; i < kChunk; ++i) mask[i] = (i & 1) == 0 ? 0xFF : 0;
-  return mask;
-}
-constexpr std::array<uint8_t, kChunk> kEvenMask = MakeEvenMask();
-
-// The same row without tables: unit-stride loops that the compiler
-// vectorises, the site chosen per column by a mask. Columns c .. c + n - 1
-// with c odd.
-template <bool OddIsGreen, bool RedRow>
-void PlainColumns(uint8_t* __restrict out, const uint8_t* __restrict s, const uint8_t* __restrict up,
-                  const uint8_t* __restrict down, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t own = s[i];
-    const uint16_t across = uint16_t(s[i - 1] + s[i + 1]);
-    const uint16_t vertical = uint16_t(up[i] + down[i]);
-    const auto line = static_cast<uint8_t>(across >> 1);
-    const auto cross = static_cast<uint8_t>(vertical >> 1);
-    const auto orth = static_cast<uint8_t>(uint16_t(across + vertical) >> 2);
-    const auto diag = static_cast<uint8_t>(uint16_t(up[i - 1] + up[i + 1] + down[i - 1] + down[i + 1]) >> 2);
-    // Column i of the chunk is odd in the frame when i is even.
-    const uint8_t greenSite = OddIsGreen ? kEvenMask[i] : static_cast<uint8_t>(~kEvenMask[i]);
-    auto pick = [greenSite](uint8_t atGreen, uint8_t atColour) {
-      return static_cast<uint8_t>((atGreen & greenSite) | (atColour & ~greenSite));
-    };
-    const uint8_t green = pick(own, orth);
-    const uint8_t rowColour = pick(line, own);
-    const uint8_t otherColour = pick(cross, diag);
-    const uint8_t blue = RedRow ? otherColour : rowColour;
-    const uint8_t red = RedRow ? rowColour : otherColour;
-    if constexpr (std::endian::native == std::endian::little) {
-      const uint32_t word = uint32_t{blue} | (uint32_t{green} << 8) | (uint32_t{red} << 16);
-      std::memcpy(out + 4 * i, &word, 4);
-    } else {
-      out[4 * i] = blue;
-      out[4 * i + 1] = green;
-      out[4 * i + 2] = red;
-      out[4 * i + 3] = 0;
-    }
-  }
-}
-
+// The same row through the identity tables: the shared bilinear row.
 template <bool OddIsGreen, bool RedRow>
 void PlainRow(uint8_t* out, const uint8_t* s, uint32_t width) {
-  const std::size_t last = width - 2;  // last column written
-  std::size_t c = 1;
-  // The wide steps first (an even count of columns), the rest by the loop.
-  if (bayer_avx2::CpuHasAvx2()) {
-    c += static_cast<std::size_t>(bayer_avx2::Row<bayer_avx2::Layout::BGR0>(
-        s + 1, s + 1 - width, s + 1 + width, static_cast<std::ptrdiff_t>(last), OddIsGreen, RedRow, out + 4));
-  }
-  for (; c <= last; c += kChunk) {
-    const std::size_t n = std::min(kChunk, last - c + 1);
-    PlainColumns<OddIsGreen, RedRow>(out + 4 * c, s + c, s + c - width, s + c + width, n);
-  }
+  bayer_rows::Bilinear8(bayer_rows::Pixels::BGR0, s + 1, s + 1 - width, s + 1 + width, std::ptrdiff_t(width) - 2,
+                        OddIsGreen, RedRow, out + 4);
 }
 
 }  // namespace

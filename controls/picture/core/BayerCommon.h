@@ -44,30 +44,49 @@ struct Region {
   int ColourAt(int32_t x, int32_t y) const { return ColourOf(LayoutAt(layout, x, y)); }
 };
 
-// The interpolating methods: region rows y0 ... y1 - 1 into `out`, width
-// pixels of 4 bytes (blue, green, red, 0) a row. Nothing outside the region
-// is read. Laplacian's `green` has room for y1 - y0 + 2 rows of width bytes,
-// its `frameRow` for one row of pixels.
-void Bilinear(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
-void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint32_t* out);
-void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint32_t* out, uint8_t* green,
-                              uint32_t* frameRow);
+// The interpolating methods: region rows y0 ... y1 - 1 into the 24-bit
+// display, display[j] pointing at region column 0 of region row j (blue,
+// green, red a pixel). Nothing outside the region is read. Laplacian's
+// `green` has room for y1 - y0 + 2 rows of width bytes, its `frameRow` for
+// one row of width 3-byte pixels.
+void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
+void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
+void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display, uint8_t* green,
+                              uint8_t* frameRow);
 
 // Of an interior row: whether its colour sites are red (else blue), and the
 // x parity of its green sites.
 void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity);
-// The frame pixels of row y (all of a frame row, else the two at each end).
-void FrameOfRow(const Region& region, int32_t y, uint32_t* row);
+// The frame pixels of row y (all of a frame row, else the two at each end)
+// into a row of 3-byte pixels, by the outer frame's rule for a region at
+// least 2 x 2: a pixel's colours from the 2 x 2 cell that starts at it (in
+// the last column the cell whose right column it is, in the last row the one
+// whose bottom row it is), green the mean of the cell's two; red or blue
+// pixels in the last column or row take the opposite colour from the
+// upper-left diagonal neighbour. The frame is two pixels wide.
+void FrameOfRow(const Region& region, int32_t y, uint8_t* row);
 
-// The outer frame's rule for pixel (x, y) of a region at least 2 x 2: its
-// colours from the 2 x 2 cell that starts at the pixel (in the last column
-// the cell whose right column it is, in the last row the one whose bottom row
-// it is); red or blue pixels in the last column or row take the opposite
-// colour from the upper-left diagonal neighbour.
-void FramePixel(const Region& region, int32_t x, int32_t y, uint8_t* pixel);
-// Whether (x, y) lies in the region's outer frame, two pixels wide.
-inline bool InFrame(const Region& region, int32_t x, int32_t y) {
-  return x < 2 || y < 2 || x >= region.width - 2 || y >= region.height - 2;
+// Calls f(y) for rows y0 ... y1 - 1 in the order of their addresses (upward
+// in a frame that is stored bottom row first), so that the reads stream
+// through memory as the processor's prefetchers follow them.
+template <class F>
+inline void InMemoryOrder(const Region& region, int32_t y0, int32_t y1, F f) {
+  const bool downward =
+      region.height >= 2 && reinterpret_cast<uintptr_t>(region.rows[1]) < reinterpret_cast<uintptr_t>(region.rows[0]);
+  if (downward) {
+    for (int32_t y = y1 - 1; y >= y0; --y) f(y);
+  } else {
+    for (int32_t y = y0; y < y1; ++y) f(y);
+  }
+}
+
+// The even count of 3-byte pixels, below 32, after which `out` lies on a
+// 32-byte boundary, where the wide rows' stores take whole blocks; 0 where
+// none (an odd count would change the sites' parity).
+inline int32_t ColumnsToAlignment(const uint8_t* out) {
+  // 3 k = -address (mod 32), and 11 = 1 / 3 (mod 32).
+  const auto k = int32_t((11 * ((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31)) & 31);
+  return k % 2 == 0 ? k : 0;
 }
 
 inline uint8_t Clamp255(int value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }

@@ -1,6 +1,7 @@
 #include <immintrin.h>
 
 #include "BayerCommon.h"
+#include "BayerRowsAvx2.h"
 #include "CDisplayLut.h"
 #include "PixelPacking.h"
 
@@ -59,8 +60,8 @@ void PlainRow(const uint8_t* above, const uint8_t* row, int32_t from, int32_t wi
 // PlainRow straight into the 24-bit display row, sixteen pixels at a time
 // in byte lanes; the rest as PlainRow does. `out` points at pixel 0.
 template <bool kUpperRed>
-__attribute__((target("ssse3"))) void PlainRowShuffled(const uint8_t* above, const uint8_t* row, int32_t width,
-                                                       int phase, uint8_t* out, uint32_t* scratch) {
+__attribute__((target("ssse3"))) void PlainRowShuffled(const uint8_t* above, const uint8_t* row, int32_t from,
+                                                       int32_t width, int phase, uint8_t* out, uint32_t* scratch) {
   // Lanes whose pixel i has green on its main diagonal: i = 1 + lane, so the
   // lanes of parity 1 - phase... when (1 + lane) & 1 == phase.
   const __m128i even = _mm_set1_epi16(0x00FF);  // lanes 0, 2, 4, ...
@@ -80,7 +81,7 @@ __attribute__((target("ssse3"))) void PlainRowShuffled(const uint8_t* above, con
   const __m128i b2 = _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1);
   const __m128i g2 = _mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1);
   const __m128i r2 = _mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15);
-  int32_t i = 1;
+  int32_t i = from;
   for (; i + 17 <= width; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i - 1));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
@@ -107,6 +108,48 @@ __attribute__((target("ssse3"))) void PlainRowShuffled(const uint8_t* above, con
   }
 }
 
+#if QV_BAYER_AVX2
+
+// PlainRow 32 pixels a step into the 24-bit row from pixel 1; returns the
+// first pixel left (odd, so that PlainRowShuffled goes on with its lanes as
+// they were).
+// PlainRow's pixels i ... i + 31 at once.
+template <bool kUpperRed>
+__attribute__((target("avx2"))) inline void PlainStepAvx2(const uint8_t* above, const uint8_t* row, int32_t i,
+                                                          __m256i mainGreen, uint8_t* out) {
+  using L = bayer_avx2::Lanes<false>;
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i - 1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + i));
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 1));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+  const __m256i green = _mm256_blendv_epi8(L::Half(b, c), L::Half(a, d), mainGreen);
+  const __m256i upper = _mm256_blendv_epi8(a, b, mainGreen), lower = _mm256_blendv_epi8(d, c, mainGreen);
+  bayer_avx2::StoreThreeWay(out + 3 * size_t(i), kUpperRed ? lower : upper, green, kUpperRed ? upper : lower,
+                            bayer_avx2::kBytesThreeWay);
+}
+
+// PlainRow 32 pixels a step into the 24-bit row from pixel 1; returns the
+// first pixel left (odd, so that PlainRowShuffled goes on with its lanes as
+// they were).
+template <bool kUpperRed>
+__attribute__((target("avx2"))) int32_t PlainRowAvx2(const uint8_t* above, const uint8_t* row, int32_t width,
+                                                     int phase, uint8_t* out) {
+  // Lane l holds pixel i = 1 + l (mod 2): green on the main diagonal where
+  // (1 + l) & 1 == phase.
+  const __m256i mainGreen = bayer_avx2::GreenSites<false>(phase == 1);
+  int32_t i = 1;
+  // The stores on whole 32-byte blocks after a first step.
+  const int32_t k = ColumnsToAlignment(out + 3);
+  if (k > 0 && width - 1 >= k + 64) {
+    PlainStepAvx2<kUpperRed>(above, row, i, mainGreen, out);
+    i += k;
+  }
+  for (; i + 32 <= width; i += 32) PlainStepAvx2<kUpperRed>(above, row, i, mainGreen, out);
+  return i;
+}
+
+#endif
+
 bool HasShuffles() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -119,7 +162,9 @@ void Linear(const Region& region, const CDisplayLut& lut, uint8_t* const* displa
   const uint8_t* green = lut.Green().data();
   const uint8_t* blue = lut.Blue().data();
   const bool plain = lut.Neutral() && lut.RedFactor() == 1.0 && lut.GreenFactor() == 1.0 && lut.BlueFactor() == 1.0;
-  for (int32_t j = 1; j < region.height; ++j) {
+  // The rows in the order of their addresses, so that the prefetchers
+  // stream them.
+  InMemoryOrder(region, 1, region.height, [&](int32_t j) {
     // The cell of pixel 1 starts at (0, j - 1).
     const int layout = LayoutAt(region.layout, 0, j - 1);
     const uint8_t* above = region.rows[j - 1];
@@ -130,12 +175,19 @@ void Linear(const Region& region, const CDisplayLut& lut, uint8_t* const* displa
       const bool upperRed = layout == GR_BG || layout == RG_GB;
       const int phase = layout == GR_BG || layout == GB_RG ? 1 : 0;
       if (HasShuffles()) {
-        if (upperRed) {
-          PlainRowShuffled<true>(above, row, region.width, phase, display[j], scratch);
-        } else {
-          PlainRowShuffled<false>(above, row, region.width, phase, display[j], scratch);
+        int32_t from = 1;
+#if QV_BAYER_AVX2
+        if (bayer_avx2::CpuHasAvx2()) {
+          from = upperRed ? PlainRowAvx2<true>(above, row, region.width, phase, display[j])
+                          : PlainRowAvx2<false>(above, row, region.width, phase, display[j]);
         }
-        continue;
+#endif
+        if (upperRed) {
+          PlainRowShuffled<true>(above, row, from, region.width, phase, display[j], scratch);
+        } else {
+          PlainRowShuffled<false>(above, row, from, region.width, phase, display[j], scratch);
+        }
+        return;
       }
       if (upperRed) {
         PlainRow<true>(above, row, 1, region.width, phase, scratch);
@@ -143,7 +195,7 @@ void Linear(const Region& region, const CDisplayLut& lut, uint8_t* const* displa
         PlainRow<false>(above, row, 1, region.width, phase, scratch);
       }
       PackPixels(scratch + 1, display[j] + 3, region.width - 1);
-      continue;
+      return;
     }
     switch (layout) {
       case GR_BG:
@@ -159,7 +211,7 @@ void Linear(const Region& region, const CDisplayLut& lut, uint8_t* const* displa
         Row<BG_GR, GB_RG>(above, row, region.width, red, green, blue, display[j]);
         break;
     }
-  }
+  });
 }
 
 }  // namespace bayer

@@ -9,7 +9,6 @@
 #include "BayerCommon.h"
 #include "CImage.h"
 #include "DnrBayerFilter.h"
-#include "PixelPacking.h"
 
 namespace {
 
@@ -73,60 +72,57 @@ void CImage::FillBayer(PictorRect rect) {
   }
 
   // The interpolating methods work in strips of rows that stay in the cache.
-  constexpr int32_t kStrip = 16;
+  constexpr int32_t kStrip = 64;
   bool linear = depth != 8 || LinearMethod();
   const bool laplacian = m_bayerFilterMethod == 3;
-  const size_t stripPixels = size_t(width) * size_t(std::min(height, kStrip));
   // Laplacian's green plane (the strip and a row above and below, bytes)
-  // and one row of frame pixels come after the strip.
-  const size_t workSize =
-      stripPixels * 4 + (laplacian ? size_t(width) * size_t(std::min(height, kStrip) + 2) + size_t(width) * 4 : 0);
+  // and one row of frame pixels.
+  const size_t workSize = laplacian ? size_t(width) * size_t(std::min(height, kStrip) + 2) + size_t(width) * 3 : 0;
   if (!linear && m_bayerWork.Size() < workSize && !m_bayerWork.Allocate(workSize, "CImage::FillBayer()")) linear = true;
+  m_bayerDisplayRows.resize(size_t(height));
+  for (int32_t j = 0; j < height; ++j) m_bayerDisplayRows[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
+  uint8_t* const* display = m_bayerDisplayRows.data();
   if (linear) {
     region.layout = bayer::LayoutAt(bayer::LinearLayout(m_bayerFilterStart), rect.left, rect.top);
-    m_bayerDisplayRows.resize(size_t(height));
-    for (int32_t j = 0; j < height; ++j) m_bayerDisplayRows[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
     if (m_bayerRow.size() < size_t(width)) m_bayerRow.resize(size_t(width));
-    bayer::Linear(region, m_lut, m_bayerDisplayRows.data(), m_bayerRow.data());
+    bayer::Linear(region, m_lut, display, m_bayerRow.data());
     // The first column of each row is a copy of the second.
     for (int32_t j = 1; j < height; ++j) std::memcpy(DisplayRow(rect.top + j), DisplayRow(rect.top + j) + 3, 3);
   } else {
     region.layout = bayer::LayoutAt(bayer::InterpolatingLayout(m_bayerFilterStart), rect.left, rect.top);
-    auto* strip = reinterpret_cast<uint32_t*>(m_bayerWork.Data());
-    auto* frameRow = strip + stripPixels;
-    uint8_t* green = reinterpret_cast<uint8_t*>(frameRow + width);
+    uint8_t* green = m_bayerWork.Data();
+    uint8_t* frameRow = laplacian ? green + size_t(width) * size_t(std::min(height, kStrip) + 2) : nullptr;
     const double fr = m_lut.RedFactor(), fg = m_lut.GreenFactor(), fb = m_lut.BlueFactor();
     const bool neutral = fr == 1.0 && fg == 1.0 && fb == 1.0;
-    auto scale = [](uint32_t value, double factor) {
-      const double scaled = double(value & 0xFF) * factor;
+    auto scale = [](uint8_t value, double factor) {
+      const double scaled = double(value) * factor;
       return uint8_t(scaled >= 255.0 ? 255 : scaled <= 0.0 ? 0 : int(scaled));
     };
-    for (int32_t y0 = 0; y0 < height; y0 += kStrip) {
-      const int32_t y1 = std::min(y0 + kStrip, height);
+    // The strips in the order of the rows' addresses, as the methods take
+    // the rows of a strip.
+    const int32_t strips = (height + kStrip - 1) / kStrip;
+    bayer::InMemoryOrder(region, 0, strips, [&](int32_t strip) {
+      const int32_t y0 = strip * kStrip, y1 = std::min(y0 + kStrip, height);
       switch (m_bayerFilterMethod) {
         case 1:
-          bayer::Bilinear(region, y0, y1, strip);
+          bayer::Bilinear(region, y0, y1, display);
           break;
         case 2:
-          bayer::EdgeSensing(region, y0, y1, strip);
+          bayer::EdgeSensing(region, y0, y1, display);
           break;
         default:
-          bayer::LaplacianColorCorrection(region, y0, y1, strip, green, frameRow);
+          bayer::LaplacianColorCorrection(region, y0, y1, display, green, frameRow);
           break;
       }
+      if (neutral) return;
+      // The colour factors on the strip while it is in the cache.
       for (int32_t j = y0; j < y1; ++j) {
-        const uint32_t* from = strip + size_t(j - y0) * size_t(width);
-        uint8_t* to = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
-        if (neutral) {
-          PackPixels(from, to, width);
-          continue;
-        }
+        uint8_t* to = display[j];
         for (int32_t i = 0; i < width; ++i, to += 3) {
-          const uint32_t p = from[i];
-          to[0] = scale(p, fb), to[1] = scale(p >> 8, fg), to[2] = scale(p >> 16, fr);
+          to[0] = scale(to[0], fb), to[1] = scale(to[1], fg), to[2] = scale(to[2], fr);
         }
       }
-    }
+    });
   }
   // The first row of the display is a copy of the second.
   if (m_displayHeight >= 2) std::memcpy(DisplayRow(0), DisplayRow(1), size_t(m_displayRowSize));

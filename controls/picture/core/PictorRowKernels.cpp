@@ -104,6 +104,32 @@ PICTOR_AVX2 void BgrxAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
   BgrxPlain(in + 4 * size_t(i), out + i, n - i);
 }
 
+// 8 pixels at a time from two registers of the 16 pixels from the block's
+// first column on, where the block's columns lie within them (a zoom above
+// about one half) and the run goes on that far; else pixel by pixel. Loads
+// stop at the run's last pixel, in[columns[n - 1] - base].
+PICTOR_AVX2 void PickAvx2(const uint32_t* in, const int32_t* columns, int32_t base, uint32_t* out, int32_t n) {
+  const int32_t end = n > 0 ? columns[n - 1] - base + 1 : 0;  // pixels of the run
+  const __m256i seven = _mm256_set1_epi32(7);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const int32_t from = columns[i] - base;
+    if (columns[i + 7] - base - from >= 16 || from + 16 > end) {
+      PickPlain(in, columns + i, base, out + i, 8);
+      continue;
+    }
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + from + 8));
+    const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                           _mm256_set1_epi32(base + from));
+    // The permutes read the index's low three bits; above 7 the high register.
+    const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, index),
+                                              _mm256_permutevar8x32_epi32(high, index), _mm256_cmpgt_epi32(index, seven));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), picked);
+  }
+  PickPlain(in, columns + i, base, out + i, n - i);
+}
+
 PICTOR_AVX2 void RepeatAvx2(const uint32_t* in, uint32_t* out, int32_t n, int32_t times) {
   if (times == 2) {
     int32_t i = 0;
@@ -258,7 +284,7 @@ PICTOR_AVX512 void PickAvx512(const uint32_t* in, const int32_t* columns, int32_
   PickPlain(in, columns + i, base, out + i, n - i);
 }
 
-constexpr PictorRowKernels kAvx2{GreyAvx2, TablePlain, BgrAvx2, BgrxAvx2, RepeatAvx2, PickPlain};
+constexpr PictorRowKernels kAvx2{GreyAvx2, TablePlain, BgrAvx2, BgrxAvx2, RepeatAvx2, PickAvx2};
 constexpr PictorRowKernels kAvx512{GreyAvx512, TablePlain, BgrAvx512, BgrxAvx512, RepeatAvx512, PickAvx512};
 
 #endif

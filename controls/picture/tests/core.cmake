@@ -2,6 +2,7 @@
 # Window tests (for the fonts of the info text), on the control's objects.
 qv_add_test(pictor_core_tests UI LABEL pictor
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BayerMethodsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BayerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayLutTest.cpp

@@ -196,6 +196,55 @@ TEST(DnrBayerFilter, OddSizesLeaveTheLastRowAndColumn) {
 
 // Tables are process-wide and cannot be removed: these cases run last and
 // leave an identity table in place.
+// Wide frames of random samples, every interior pixel of mode 1 against the
+// bilinear formula, the border untouched: the wide rows (32 columns a step
+// and one more ending at the last), the loops after them and the odd
+// columns' parity, on every pattern; before any table is set, as the
+// library keeps its tables for the process. Colours of the top-left cell
+// per pattern, first row then second.
+TEST(DnrBayerFilter, WideFramesFollowTheBilinearFormula) {
+  const char* const kCells[4] = {"GBRG", "BGGR", "RGGB", "GRBG"};
+  uint32_t state = 7;
+  auto next = [&] { return uint8_t((state = state * 1664525u + 1013904223u) >> 24); };
+  for (const auto [width, height] : std::vector<std::pair<int, int>>{{35, 4}, {66, 5}, {67, 3}, {101, 4}, {130, 3}}) {
+    std::vector<uint8_t> source(size_t(width) * height);
+    for (auto& s : source) s = next();
+    auto at = [&](int r, int c) { return int(source[size_t(r) * width + c]); };
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      const auto image = Convert(source, width, height, pattern, 1);
+      auto colour = [&](int r, int c) { return kCells[pattern][2 * (r & 1) + (c & 1)]; };
+      for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+          const Bgr0 got = PixelAt(image, width, r, c);
+          if (r == 0 || c == 0 || r == height - 1 || c == width - 1) {
+            ASSERT_EQ(got, kBlank) << pattern << " " << r << "," << c;
+            continue;
+          }
+          const int side = (at(r, c - 1) + at(r, c + 1)) >> 1, cross = (at(r - 1, c) + at(r + 1, c)) >> 1;
+          const int orthogonal = (at(r, c - 1) + at(r, c + 1) + at(r - 1, c) + at(r + 1, c)) >> 2;
+          const int diagonal = (at(r - 1, c - 1) + at(r - 1, c + 1) + at(r + 1, c - 1) + at(r + 1, c + 1)) >> 2;
+          int red, green, blue;
+          switch (colour(r, c)) {
+            case 'R':
+              red = at(r, c), green = orthogonal, blue = diagonal;
+              break;
+            case 'B':
+              blue = at(r, c), green = orthogonal, red = diagonal;
+              break;
+            default: {
+              green = at(r, c);
+              const bool redBeside = colour(r, c + 1) == 'R';
+              red = redBeside ? side : cross, blue = redBeside ? cross : side;
+              break;
+            }
+          }
+          ASSERT_EQ(got, (Bgr0{uint8_t(blue), uint8_t(green), uint8_t(red), 0})) << pattern << " " << r << "," << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(DnrBayerFilter, TablesMapEveryChannel) {
   // Large random frames without tables first (no table is set yet), then
   // through identity tables: the two ways through the conversion agree.
@@ -244,3 +293,4 @@ TEST(DnrBayerFilter, TablesMapEveryChannel) {
 }
 
 }  // namespace
+

@@ -178,12 +178,13 @@ template <Layout O, bool LineRed>
 QV_AVX512_INLINE void Step(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t i,
                       uint64_t greenSites, unsigned char* out) {
   constexpr bool word = O == Layout::RGB48;
-  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB24 ? 3 : 6;
+  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB48 ? 6 : 3;
   const Colours c = Interpolate<word, LineRed>(s, u, d, i, greenSites);
   if constexpr (O == Layout::BGR0) {
     StoreBgr0(out + bytes * i, c);
   } else {
-    StoreThreeWay(out + bytes * i, c.red, c.green, c.blue,
+    const bool bgr = O == Layout::BGR24;
+    StoreThreeWay(out + bytes * i, bgr ? c.blue : c.red, c.green, bgr ? c.red : c.blue,
                   word ? bayer_avx2::kWordsThreeWay : bayer_avx2::kBytesThreeWay);
   }
 }

@@ -3,9 +3,9 @@
 // Bilinear interpolation of the interior columns of one mosaic line with
 // AVX2: 32 byte samples or 16 word samples at a time, every mean taken
 // without widening (the floor of the mean of two or four samples, the same
-// values as the per-pixel walk), the pixels written as RGB24, BGR0 bytes or
-// RGB48 words. Header only: the demosaicing converters and the Bayer filter
-// library both compile it. The functions only run on processors with AVX2
+// values as the per-pixel walk), the pixels written as RGB24, BGR24, BGR0 bytes
+// or RGB48 words. Part of the shared row kernels (QvBayerRows): the demosaicing
+// converters, the Bayer filter library and the picture's Bilinear use it. The functions only run on processors with AVX2
 // (the caller checks with CpuHasAvx2); they keep no state.
 //
 // Every function converts the columns 0 .. the returned count - 1 of its
@@ -149,19 +149,21 @@ QV_AVX2_INLINE __m256i GreenSites(bool firstGreen) {
   return firstGreen ? even : _mm256_andnot_si256(even, _mm256_set1_epi32(-1));
 }
 
-enum class Layout { RGB24, BGR0, RGB48 };
+enum class Layout { RGB24, BGR24, BGR0, RGB48 };
 
 // One step of columns from column i.
 template <Layout O, bool LineRed>
 QV_AVX2_INLINE void Step(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t i,
                       __m256i greenSites, unsigned char* out) {
   constexpr bool word = O == Layout::RGB48;
-  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB24 ? 3 : 6;
+  constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB48 ? 6 : 3;
   const Colours c = Interpolate<word, LineRed>(s, u, d, i, greenSites);
   if constexpr (O == Layout::BGR0) {
     StoreBgr0(out + bytes * i, c);
   } else {
-    StoreThreeWay(out + bytes * i, c.red, c.green, c.blue, word ? kWordsThreeWay : kBytesThreeWay);
+    const bool bgr = O == Layout::BGR24;
+    StoreThreeWay(out + bytes * i, bgr ? c.blue : c.red, c.green, bgr ? c.red : c.blue,
+                  word ? kWordsThreeWay : kBytesThreeWay);
   }
 }
 
@@ -199,7 +201,7 @@ inline std::ptrdiff_t Row(const unsigned char* s, const unsigned char* u, const 
 
 inline bool CpuHasAvx2() { return false; }
 
-enum class Layout { RGB24, BGR0, RGB48 };
+enum class Layout { RGB24, BGR24, BGR0, RGB48 };
 
 template <Layout O>
 inline std::ptrdiff_t Row(const unsigned char*, const unsigned char*, const unsigned char*, std::ptrdiff_t, bool, bool,

@@ -146,8 +146,8 @@ static GstCaps* dnr_bmp_source_get_caps(GstBaseSrc* base, GstCaps* filter) {
 }
 
 // Frames whose output buffer is larger than a block of the base class
-// (guint bytes), or whose pipe frame cannot be allocated, are refused here
-// with an error on the bus, before any buffer is made.
+// (guint bytes) are refused here with an error on the bus, before any
+// buffer is made; the pipe frame allocated at the start goes with them.
 static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
   DnrBmpSource* self = DNR_BMP_SOURCE(base);
   GstVideoInfo info;
@@ -157,6 +157,7 @@ static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
     GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("A frame of %d x %d pixels at %d bits does not fit", width, height,
                                                 sourceBits),
                       ("no video buffer describes the frames of these caps"));
+    self->frame.reset();
     return FALSE;
   }
   const int outputBits = BitsOf(GST_VIDEO_INFO_FORMAT(&info));
@@ -164,32 +165,52 @@ static gboolean dnr_bmp_source_set_caps(GstBaseSrc* base, GstCaps* caps) {
   const uint64_t frameSize = static_cast<uint64_t>(sourceBits / 8) * static_cast<uint64_t>(GST_VIDEO_INFO_WIDTH(&info)) *
                              static_cast<uint64_t>(GST_VIDEO_INFO_HEIGHT(&info));
   const uint64_t blockSize = GST_VIDEO_INFO_SIZE(&info);
-  if (blockSize > G_MAXUINT || frameSize > G_MAXSIZE) {
+  if (blockSize > G_MAXUINT) {
     GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                       ("A frame of %d x %d pixels at %d bits does not fit", GST_VIDEO_INFO_WIDTH(&info),
                        GST_VIDEO_INFO_HEIGHT(&info), sourceBits),
                       ("its %d-bit buffer of %" G_GUINT64_FORMAT " bytes is larger than a block of %u bytes",
                        outputBits, blockSize, G_MAXUINT));
+    self->frame.reset();
     return FALSE;
   }
-  std::unique_ptr<uint8_t, DnrGFree> frame(static_cast<uint8_t*>(g_try_malloc(static_cast<gsize>(frameSize))));
-  if (!frame) {
-    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
-                      ("A frame of %d x %d pixels at %d bits does not fit", GST_VIDEO_INFO_WIDTH(&info),
-                       GST_VIDEO_INFO_HEIGHT(&info), sourceBits),
-                      ("no memory for a pipe frame of %" G_GUINT64_FORMAT " bytes", frameSize));
+  // The caps carry the size the start allocated the pipe frame for.
+  if (!self->frame || frameSize != self->frameSize) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (nullptr),
+                      ("caps of %d x %d pixels for a pipe frame of %zu bytes", GST_VIDEO_INFO_WIDTH(&info),
+                       GST_VIDEO_INFO_HEIGHT(&info), self->frameSize));
     return FALSE;
   }
   self->info = info;
   self->outputBits = outputBits;
   self->sourceBits = sourceBits;
-  self->frame = std::move(frame);
-  self->frameSize = static_cast<size_t>(frameSize);
   gst_base_src_set_blocksize(base, static_cast<guint>(blockSize));
   GST_DEBUG_OBJECT(self, "negotiated %d-bit output of a %d-bit pipe, buffer size %u", outputBits, sourceBits,
                    static_cast<guint>(blockSize));
   return TRUE;
 }
+
+// The pipe frame of the fixed width, height and depth. One that cannot be
+// allocated fails the start with an error on the bus: the state change is
+// refused before a streaming thread runs, so that no stream has to end
+// after the error.
+static gboolean AllocatePipeFrame(DnrBmpSource* self) {
+  const int bits = self->bitsPerPixel, width = self->width, height = self->height;
+  const uint64_t frameSize =
+      static_cast<uint64_t>(bits / 8) * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  std::unique_ptr<uint8_t, DnrGFree> frame;
+  if (frameSize <= G_MAXSIZE) frame.reset(static_cast<uint8_t*>(g_try_malloc(static_cast<gsize>(frameSize))));
+  if (!frame) {
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("A frame of %d x %d pixels at %d bits does not fit", width, height, bits),
+                      ("no memory for a pipe frame of %" G_GUINT64_FORMAT " bytes", frameSize));
+    return FALSE;
+  }
+  self->frame = std::move(frame);
+  self->frameSize = static_cast<size_t>(frameSize);
+  return TRUE;
+}
+
+static gboolean dnr_bmp_source_stop(GstBaseSrc* base);
 
 // The FIFO, made for this user only or taken when it is this user's FIFO;
 // its read end without blocking, waited on through the poll.
@@ -234,6 +255,10 @@ static gboolean dnr_bmp_source_start(GstBaseSrc* base) {
   gst_poll_set_flushing(self->poll, FALSE);
   self->streamTime = 0;
   self->writerSeen = false;
+  if (!AllocatePipeFrame(self)) {
+    dnr_bmp_source_stop(base);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -245,6 +270,8 @@ static gboolean dnr_bmp_source_stop(GstBaseSrc* base) {
     self->fd = -1;
   }
   gst_poll_fd_init(&self->pollFd);
+  self->frame.reset();
+  self->frameSize = 0;
   // The FIFO stays for the next run and its writers.
   return TRUE;
 }

@@ -24,8 +24,9 @@ struct DnrGFree {
 // into the FIFO "DnrBmpSourcePipe" (in $XDG_RUNTIME_DIR, else /tmp) as
 // uncompressed video of the size, depth and rate of its properties, one
 // pipe frame per buffer, bottom line first in the pipe. Width, height and
-// depth are set in NULL or READY and frozen at negotiation, which refuses
-// frames that do not fit a buffer or memory; the frame rate is read per
+// depth are set in NULL or READY and frozen from the start, which refuses
+// frames that do not fit memory (negotiation those that do not fit a
+// buffer); the frame rate is read per
 // buffer (atomics). No callback lets an exception out. The FIFO, the frame buffer and the stream
 // time belong to the streaming thread between start and stop; the poll's
 // flushing flag (unlock) is the only thing other threads touch.
@@ -46,7 +47,7 @@ struct _DnrBmpSource {
   GstVideoInfo info;
   int sourceBits;  // the pipe's depth, as negotiated
   int outputBits;
-  // One pipe frame, allocated at negotiation (none before).
+  // One pipe frame, allocated at the start (none before, none after the stop).
   std::unique_ptr<uint8_t, DnrGFree> frame;
   size_t frameSize;
   std::atomic<int64_t> streamTime;  // 100 ns units

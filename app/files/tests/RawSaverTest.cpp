@@ -6,6 +6,7 @@
 #include <csignal>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "AppState.h"
@@ -189,17 +190,29 @@ TEST_F(RawSave, ADialogSaveIntoALinuxFolderHasTheRootAsItsDrive) {
 
 // The reference time a sequence's frames are timed against: the
 // sequence's own where the camera keeps one per sequence, else the
-// recording's trigger time.
+// recording's trigger time. The trigger frame (51 of the recording) is
+// counted from the first frame saved, frame 1 of the file.
 TEST_F(RawSave, ADialogSaveKeepsTheReferenceTimeTheFramesAreShownAgainst) {
   layout.Recording(1, 100, 50);
   Cam().CamVers.dblTriggerTime = 4321;
-  for (const auto& [perSequence, expected] : {std::pair{int16_t{-1}, "1000000"}, std::pair{int16_t{0}, "4321"}}) {
-    SCOPED_TRACE(perSequence);
-    Cam().CamVers.bolLastFrameFlag = perSequence;
+  struct Case {
+    int16_t perSequence;
+    const char* from;
+    const char* to;
+    const char* refTime;
+    const char* triggerInFile;
+  } cases[] = {{-1, "1", "2", "1000000", "51"},
+               {0, "1", "2", "4321", "51"},
+               {-1, "41", "60", "1000000", "11"},
+               {-1, "60", "51", "1000000", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to + " / " + std::to_string(c.perSequence));
+    Cam().CamVers.bolLastFrameFlag = c.perSequence;
     std::filesystem::remove(DialogFile());
-    ASSERT_EQ(DialogSave("1", "2"), 0);
+    ASSERT_EQ(DialogSave(c.from, c.to), 0);
     const QJsonObject seq = RecCheck(DialogFile())["keys"].toObject()["SEQUENCES"].toObject();
-    EXPECT_EQ(seq["Reftime_00"].toString(), expected);
+    EXPECT_EQ(seq["Reftime_00"].toString(), QString(c.refTime));
+    EXPECT_EQ(seq["TriggerFrameNumber_00"].toString(), QString(c.triggerInFile));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -310,7 +311,7 @@ TEST_F(RecHeader, FramesStayAtTheHeadAreaWhateverTheOffsetSays) {
 
 TEST_F(RecHeader, OldFilesFallBackToTheirBinaryHeader) {
   // A legacy header at byte 4722, built from its table.
-  auto legacy = [](int32_t height) {
+  auto legacy = [](int32_t height, int32_t bits = 8) {
     std::vector<uint8_t> b(1574, 0);
     auto i32 = [&b](size_t at, int32_t v) {
       for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
@@ -326,7 +327,7 @@ TEST_F(RecHeader, OldFilesFallBackToTheirBinaryHeader) {
     i32(28, 0x140000);
     i32(36, 320);
     i32(40, height);
-    i32(44, 8);
+    i32(44, bits);
     f64(124, 500.0);
     i32(448, 2);
     i32(452, 11);      // sequence 0: frames
@@ -357,9 +358,19 @@ TEST_F(RecHeader, OldFilesFallBackToTheirBinaryHeader) {
   EXPECT_EQ(h.Sequences[1].strDate, "01.02.2009");
   EXPECT_EQ(reader.lFramesRecorded(), 0);  // the state record's count
 
-  EXPECT_EQ(reader.SetrecstreamFileName(file(legacy(1711), "high.rec")), -1);
-  EXPECT_EQ(FilesMod().RawHeader.FrameHeightInPixel, 240);  // unchanged
-  EXPECT_EQ(reader.SetrecstreamFileName(file(legacy(1710), "edge.rec")), 0);
+  // Each limit of the legacy header and the value past it; a refused header
+  // leaves the header in force unchanged.
+  struct Limit {
+    int32_t height;
+    int32_t bits;
+    int32_t result;
+  } limits[] = {{1711, 8, -1}, {1710, 8, 0}, {240, 33, -1}, {240, 32, 0}, {240, 0, 0}, {240, -1, -1}};
+  for (const Limit& l : limits) {
+    FilesMod().RawHeader.FrameHeightInPixel = 7;
+    EXPECT_EQ(reader.SetrecstreamFileName(file(legacy(l.height, l.bits), "limit" + std::to_string(&l - limits) + ".rec")), l.result)
+        << l.height << " / " << l.bits;
+    EXPECT_EQ(FilesMod().RawHeader.FrameHeightInPixel, l.result == 0 ? l.height : 7) << l.height << " / " << l.bits;
+  }
 }
 
 TEST_F(RecHeader, AnUnterminatedHeaderOfTheCurrentVersionIsStillUsed) {

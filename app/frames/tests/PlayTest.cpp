@@ -278,16 +278,18 @@ TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {
 
 TEST_F(Play, TheRecordNumberIsLimitedWhenAFileIsOpened) {
   const std::string file = RecFile("a.rec", 64, 16, 20);
-  int32_t status = 0;
-  Read(file, 0, status);
-  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 1);
-  Readout().objRecStream.reset();
-  Read(file, 25, status);
-  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 20);
-  Readout().objRecStream.reset();
-  neighbours->main.sliderMax = 12;
-  Read(file, 15, status);
-  EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, 12);
+  // Into 1 .. the file's 20 frames, and no further than the slider goes.
+  struct Case {
+    int32_t record, sliderMax, limited;
+  } cases[] = {{0, 100000, 1},  {-3, 100000, 1}, {1, 100000, 1},  {20, 100000, 20},
+               {21, 100000, 20}, {25, 100000, 20}, {15, 12, 12}, {12, 12, 12}};
+  for (const Case& c : cases) {
+    Readout().objRecStream.reset();
+    neighbours->main.sliderMax = c.sliderMax;
+    int32_t status = 0;
+    Read(file, c.record, status);
+    EXPECT_EQ(FilesMod().AutoSaveParam.lngRawRecordNumber, c.limited) << c.record << " / " << c.sliderMax;
+  }
 }
 
 TEST_F(Play, TheHeadersScaleParametersBecomeTheSourcesFactors) {
@@ -339,6 +341,17 @@ TEST_F(Play, AFrameIsShownWithTheFilesSettingsWhichThenGoBack) {
   EXPECT_EQ(neighbours->main.CurrentFrame(), 250) << "the steps go on from the frame shown";
   // The sequence's reference time went to the time label on the way.
   EXPECT_NE(neighbours->main.timeStamp, "");
+  // Each sequence's first and last frame belong to it: 1..100, 101..200 and
+  // 201..300.
+  const std::pair<int32_t, int32_t> edges[] = {{1, 0}, {100, 0}, {101, 1}, {200, 1}, {201, 2}, {300, 2}};
+  for (const auto& [frame, sequence] : edges) {
+    const intptr_t shown = Read(file, frame, status);
+    ASSERT_EQ(status, 0) << frame;
+    neighbours->main.aviSequence = -1;
+    RawPlayback::ShowFrameFromRawData(shown, false);
+    EXPECT_EQ(neighbours->main.aviSequence, sequence) << frame;
+    EXPECT_EQ(neighbours->main.aviFrame, frame);
+  }
 }
 
 TEST_F(Play, MissingEmptyAndNamelessFilesAndAFileCutInsideAFrame) {

@@ -113,6 +113,25 @@ TEST_F(ReadFrame, SteppingForwardFindsEachFramePrefetchedAndReversingPrefetchesT
   EXPECT_EQ(ShownCounter(), 2);
   EXPECT_EQ(ReadAddresses(), (std::vector<int32_t>{AddressOf(2), AddressOf(1)})) << "4 discarded, 1 prefetched";
   EXPECT_EQ(Readout().gReadDirection, -1);
+
+  // The counter is bytes 4 and 5 of the information field, low byte first;
+  // byte 6 is no part of it.
+  struct Counter {
+    uint8_t b4, b5, b6;
+    int32_t counter;
+  } counters[] = {{0x00, 0x01, 0x00, 256}, {0xFF, 0x01, 0x00, 511}, {0x34, 0x12, 0x56, 0x1234},
+                  {0xFF, 0x7F, 0xFF, 32767}, {0x05, 0x00, 0x01, 5}};
+  App().gaServiceMenuState[12] = -1;  // "NoFramePreFetch": each read grabs its own frame
+  int32_t n = 5;
+  for (const Counter& c : counters) {
+    grabber->source = [this, c](uint32_t size) {
+      std::vector<uint8_t> frame = camera->VideoFrame(size);
+      frame[4] = c.b4, frame[5] = c.b5, frame[6] = c.b6;
+      return frame;
+    };
+    ASSERT_EQ(Read(n++), 0) << c.counter;
+    EXPECT_EQ(ShownCounter(), c.counter);
+  }
 }
 
 TEST_F(ReadFrame, ThePrefetchWrapsAtTheEndsOfTheRecording) {

@@ -66,7 +66,10 @@ TEST_F(ConnectionGbitTest, TheCamera7500IsConnectedAndItsReconnectionTakesTheLon
 // camera that another program gave another word meanwhile, when the connect
 // button is pressed.
 TEST_F(ConnectionGbitTest, ACameraWithAWordOfItsOwnIsConnectedWithoutAReconnection) {
-  StartCamera("127.0.0.173", 0xB3, "7500");
+  // The commands are counted: an answer later than the grabber's answer
+  // time-out (as a busy machine gives it) would have its command sent again.
+  // The time-out given is one the machine does not reach.
+  StartCamera("127.0.0.173", 0xB3, "7500", "", 5000);
   // The serial channel's first ":z1", then the identification's ":AN"; after
   // it the recording state's one ":z1".
   auto expectOneConnection = [this](const char* what) {

@@ -35,9 +35,15 @@ std::map<std::string, std::string>& GrabberParams() {
   static std::map<std::string, std::string> params;
   return params;
 }
+// The parameter the grabber refuses (none when empty), with this code.
+std::string& RefusedParam() {
+  static std::string name;
+  return name;
+}
+constexpr int32_t kRefusedParamCode = -3;
 int32_t RecordSetParam(const char* name, const char* value, int32_t) {
   GrabberParams()[name] = value;
-  return 0;
+  return RefusedParam() == name ? kRefusedParamCode : 0;
 }
 
 // The trigger module's reset of the image-trigger events comes right
@@ -66,6 +72,7 @@ class ConnectionTest : public CamControl::EmulatedCameraFixture {
     App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
     WriteFile(dataFolder / "CORVA.CAM", "[test/755x]\r\nLineLen=640\r\nNumLin=480\r\nFrameRate=1000\r\n");
     GrabberParams().clear();
+    RefusedParam().clear();
     FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", reinterpret_cast<void*>(&RecordSetParam));
     KGRAB::SetEndProgramHookForTest([this](int) { ++ends; });
     Connect("7500");
@@ -78,6 +85,7 @@ class ConnectionTest : public CamControl::EmulatedCameraFixture {
   }
   void TearDown() override {
     KGRAB::SetEndProgramHookForTest({});
+    RefusedParam().clear();
     FlatApis::OverrideForTest("HpxGBit", "kgrab_setparam", nullptr);
     EmulatedCameraFixture::TearDown();
   }
@@ -174,6 +182,45 @@ TEST_F(ConnectionTest, ACameraNotFoundOrHeldOffersTheSelectionAndRunsWithoutCame
     ASSERT_EQ(ui.Boxes().size(), before + 1);
     EXPECT_EQ(ui.Boxes().back().style, 64u);
     EXPECT_EQ(ui.Boxes().back().title.toStdString().rfind("Tachyra", 0), 0u);
+  }
+}
+
+// The grabber opens, and then the camera's geometry decides: connected with
+// the recording mode of its frames after the trigger, or, when the geometry
+// fails, not connected with the values of the recording left alone.
+TEST_F(ConnectionTest, TheGeometryDecidesTheConnectionAndTheRecordingMode) {
+  struct Case {
+    const char* what;
+    const char* refused;  // the grabber parameter that fails, if any
+    bool framesAfter;     // the camera reports frames after the trigger
+    int32_t result, state;
+    const char* picture;
+    int16_t recordingMode;
+    bool framesBeforeWorkedOut;
+  } cases[] = {
+      {"frames after the trigger", "", true, 0, 1, "imgConnected", 5, true},
+      {"no frames after the trigger", "", false, 0, 1, "imgConnected", 0, false},
+      {"the line length refused", "LineLen", true, kRefusedParamCode, 2, "imgConnectedNot", 3, false},
+      {"the line count refused", "NumLin", false, kRefusedParamCode, 2, "imgConnectedNot", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RefusedParam() = c.refused;
+    camera->SetFaults({});
+    // Its trailer word: a count of frames after the trigger in any coding.
+    if (c.framesAfter) ASSERT_TRUE(camera->ApplyFault("replace=z6:00100000"));
+    App().gintRecordingMode = 3;
+    Cam().CamVers.lngFramesBeforeTrigger = 77;
+    EXPECT_EQ(form.InitGrabberCamera(false, 3, true), c.result);
+    EXPECT_EQ(Cam().gintConnectionState, c.state);
+    EXPECT_EQ(form.Model()("cmdConnect").picture, c.picture);
+    EXPECT_EQ(App().gintRecordingMode, c.recordingMode);
+    const auto& vers = Cam().CamVers;
+    EXPECT_EQ(vers.lngTrailerCount > 0, c.framesAfter) << vers.lngTrailerCount;
+    // The frames between the frames after the trigger and the last frame.
+    const int32_t framesBefore = std::max<int32_t>(
+        1, vers.lngFramesPerSequence - vers.lngTrailerCount - (vers.bolLastFrameFlag != 0 ? 1 : 0));
+    EXPECT_EQ(vers.lngFramesBeforeTrigger, c.framesBeforeWorkedOut ? framesBefore : 77);
   }
 }
 

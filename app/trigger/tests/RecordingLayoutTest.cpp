@@ -153,6 +153,18 @@ TEST_F(RecordingLayoutTest, AHandBuiltFieldGivesTheLayoutAndEveryFramesAddress) 
   EXPECT_EQ(sequence, 1);
   EXPECT_TRUE(Logged("lngRingNumber / lngFramNr / .lngRecFramesInSeqMax / .lngRecFrameSize / lngBeginFrameMemory / "
                      "lngPhysAdr:  1 /  16 /  10 / 64 / 7D0 / 1194"));
+  // Each ring holds frames (r - 1) * 10 + 1 to r * 10: its last frame (20)
+  // stays in it, the next one (21) begins the third ring at 2 * 2000 + 2000.
+  struct Beyond {
+    int32_t frame;
+    int32_t address;
+    int32_t sequence;
+  } beyond[] = {{16, 4500, 1}, {20, 4900, 1}, {21, 6000, 2}, {30, 6900, 2}};
+  for (const Beyond& b : beyond) {
+    sequence = -1;
+    EXPECT_EQ(Mode(IMAGE_INFO_ADDRESS, b.frame, sequence), b.address) << b.frame;
+    EXPECT_EQ(sequence, b.sequence) << b.frame;
+  }
   // The count, and each frame's sequence.
   EXPECT_EQ(Mode(IMAGE_INFO_COUNT, 0, sequence), 15);
   Cam().CamVers.bolLastFrameFlag = 0;

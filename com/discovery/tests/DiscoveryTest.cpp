@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -333,19 +334,40 @@ TEST_F(DiscoveryTest, ClearFlagAndResultWithoutAnswers) {
             QV_RESULT_NOT_SUPPORTED);
 }
 
+// The search waits for an answer as long as it is given; the filter ends an
+// adapter's search at once. Each adapter's search here ends by its filter,
+// and the time given is one a busy machine does not reach.
 TEST_F(DiscoveryTest, EveryAdapterIsAskedAndTheFilterEndsOnlyItsAdapter) {
+  constexpr unsigned kLongerThanAnyAnswer = 20000;
   auto one = StartEmulator(Emulated("127.0.50.10", 1, 4, 0x41));
   auto two = StartEmulator(Emulated("127.0.50.11", 1, 4, 0x42));
   UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.8"), LoopbackAdapter(kAdapterB, "127.0.50.9")});
   RedirectBroadcasts({"127.0.50.10", "127.0.50.11"});
 
+  // Each adapter's search ends with its second device.
+  struct PerAdapter {
+    std::vector<Entry> entries;
+    static bool UpToTwo(const Entry& entry, void* context) {
+      auto& seen = static_cast<PerAdapter*>(context)->entries;
+      seen.push_back(entry);
+      return std::count_if(seen.begin(), seen.end(), [&](const Entry& e) { return e.adapterID == entry.adapterID; }) < 2;
+    }
+  } both;
   std::list<Entry> list;
-  ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 200, true, nullptr, nullptr), QV_RESULT_OK);
-  EXPECT_EQ(list.size(), 4u);  // each device once per adapter
+  ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, kLongerThanAnyAnswer, true, PerAdapter::UpToTwo, &both),
+            QV_RESULT_OK);
+  ASSERT_EQ(list.size(), 4u);  // each device once per adapter
+  for (const QvAdapterID& adapter : {kAdapterA, kAdapterB}) {
+    std::vector<std::string> macs;
+    for (const Entry& e : list)
+      if (e.adapterID == adapter) macs.push_back(e.macAddress);
+    std::sort(macs.begin(), macs.end());
+    EXPECT_EQ(macs, (std::vector<std::string>{"00-50-C2-10-00-41", "00-50-C2-10-00-42"}));
+  }
 
   Collected stop;
   stop.answer = false;
-  ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 200, true, Collect, &stop), QV_RESULT_OK);
+  ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, kLongerThanAnyAnswer, true, Collect, &stop), QV_RESULT_OK);
   ASSERT_EQ(list.size(), 2u);  // the first answer of each adapter, listed though refused
   EXPECT_EQ(list.front().adapterID, kAdapterA);
   EXPECT_EQ(list.back().adapterID, kAdapterB);

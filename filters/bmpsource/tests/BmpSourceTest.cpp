@@ -394,7 +394,7 @@ TEST_F(BmpSource, EachRunTakesANewWriter) {
 
 // A BGRx frame of 40000 x 30000 pixels needs a buffer of 4.8 GB, past the
 // base class's block size (guint): refused while negotiating, with an error
-// on the bus, and nothing allocated for it.
+// on the bus, and its pipe frame released.
 TEST_F(BmpSource, AFrameLargerThanABlockIsRefusedInNegotiation) {
   Start("width=40000 height=30000 bits-per-pixel=32");
   EXPECT_EQ(BusError(), "A frame of 40000 x 30000 pixels at 32 bits does not fit");
@@ -461,8 +461,12 @@ TEST_F(BmpSourceTools, TheRegistryFindsTheElementAndItsVersion) {
 }
 
 // A frame whose pipe buffer cannot be allocated (a host with 3 GB of address
-// space, a frame of 3.6 GB) is refused with the element's error; the host
-// process reports it and ends normally instead of aborting.
+// space, a frame of 3.6 GB) is refused with the element's error when the
+// pipeline starts: the host process reports it and ends normally instead of
+// aborting. Refused there, before any stream, no stream has to end after
+// the error (gst-launch-1.0 has been seen waiting for ever for a pipeline
+// whose source failed its stream in negotiation while its sink prerolled on
+// the stream's end): the tool's code for a pipeline that does not pause.
 TEST_F(BmpSourceTools, AFrameWithoutMemoryIsAnErrorOfTheElementNotAnAbort) {
   // A checking build caps one allocation through its allocator; a plain one
   // caps the address space, as "ulimit -v 3000000" does.
@@ -474,7 +478,8 @@ TEST_F(BmpSourceTools, AFrameWithoutMemoryIsAnErrorOfTheElementNotAnAbort) {
                               "echo \"exit=$?\" ) 2>&1";
   const std::string out = Shell(command);
   EXPECT_NE(out.find("A frame of 30000 x 30000 pixels at 32 bits does not fit"), std::string::npos) << out;
-  EXPECT_NE(out.find("exit=1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=255\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("not-negotiated"), std::string::npos) << out;
   EXPECT_EQ(out.find("ERROR: AddressSanitizer"), std::string::npos) << out;
 }
 

@@ -22,6 +22,31 @@ inline void Cell(int layout, int a, int b, int c, int d, uint8_t* pixel) {
   }
 }
 
+// Cells x0, x0 + 2, ... below x1 of layout L and those after them of the
+// other layout of the row, each into the pixel at its first column.
+template <int L>
+void RowOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
+  int32_t x = x0;
+  for (; x + 1 < x1; x += 2) {
+    Cell(L, top[x], top[x + 1], bottom[x], bottom[x + 1], row + 3 * size_t(x));
+    Cell(L ^ 1, top[x + 1], top[x + 2], bottom[x + 1], bottom[x + 2], row + 3 * size_t(x + 1));
+  }
+  if (x < x1) Cell(L, top[x], top[x + 1], bottom[x], bottom[x + 1], row + 3 * size_t(x));
+}
+
+void RowOfCells(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
+  switch (layout) {
+    case GR_BG:
+      return RowOfCells<GR_BG>(top, bottom, x0, x1, row);
+    case RG_GB:
+      return RowOfCells<RG_GB>(top, bottom, x0, x1, row);
+    case GB_RG:
+      return RowOfCells<GB_RG>(top, bottom, x0, x1, row);
+    default:
+      return RowOfCells<BG_GR>(top, bottom, x0, x1, row);
+  }
+}
+
 }  // namespace
 
 void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenParity) {
@@ -49,10 +74,30 @@ void FrameOfRow(const Region& region, int32_t y, uint8_t* row) {
     }
   };
   if (y < 2 || y >= h - 2 || w < 4) {
-    for (int32_t x = 0; x < w; ++x) pixel(x);
+    // The cells of columns 0 ... w - 2 a layout pair at a time, then the
+    // last column and, in the last row, the diagonal colours.
+    RowOfCells(LayoutAt(region.layout, 0, cy), top, bottom, 0, w - 1, row);
+    pixel(w - 1);
+    if (lastRow && above != nullptr) {
+      for (int32_t x = 1; x < w - 1; ++x) {
+        const int own = region.ColourAt(x, y);
+        if (own == kRed) row[3 * size_t(x)] = above[x - 1];
+        if (own == kBlue) row[3 * size_t(x) + 2] = above[x - 1];
+      }
+    }
     return;
   }
-  pixel(0), pixel(1), pixel(w - 2), pixel(w - 1);
+  // Columns 0 and 1, and the cell of the last two columns into both of
+  // them; the last one's red or blue from the diagonal.
+  const int layout = LayoutAt(region.layout, 0, y);
+  RowOfCells(layout, top, bottom, 0, 2, row);
+  const int32_t cx = w - 2;
+  uint8_t* last = row + 3 * size_t(cx);
+  Cell(layout ^ (cx & 1), top[cx], top[cx + 1], bottom[cx], bottom[cx + 1], last);
+  last[3] = last[0], last[4] = last[1], last[5] = last[2];
+  const int own = ColourOf(layout ^ 1 ^ (cx & 1));
+  if (own == kRed) last[3] = above[cx];
+  if (own == kBlue) last[5] = above[cx];
 }
 
 }  // namespace bayer

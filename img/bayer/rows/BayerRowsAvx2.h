@@ -89,11 +89,21 @@ QV_AVX2_INLINE Colours Interpolate(const unsigned char* s, const unsigned char* 
 }
 
 // Byte shuffles that put three channel vectors in the order first, second,
-// third per pixel: per 128-bit lane, part k (0..2) of the lane's 48 output
-// bytes takes from channel c the bytes of mask [k][c].
+// third per pixel. Per 128-bit lane of n = 16 / sampleBytes samples a
+// channel, sample p of channel c goes to sample 3p + c of the lane's 48
+// output bytes: part (3p + c) / n, sample (3p + c) % n of that part. 3 is
+// invertible modulo n, so the samples of one channel fall on distinct places
+// of a part: one shuffle a channel (rotate[c]) puts every sample where it
+// belongs within its part, and part k takes of the rotated channel c the
+// bytes of select[k][c] (the parts' samples come from the channels in turn).
+// bytes[k][c]: the shuffle of channel c straight to part k (zeros elsewhere),
+// for the rows that join the parts that way.
 struct ThreeWayMasks {
   alignas(32) unsigned char bytes[3][3][32];
-  constexpr explicit ThreeWayMasks(int sampleBytes) : bytes() {
+  alignas(32) unsigned char rotate[3][32];
+  alignas(32) unsigned char select[3][3][32];
+  constexpr explicit ThreeWayMasks(int sampleBytes) : bytes(), rotate(), select() {
+    const int n = 16 / sampleBytes;
     for (int k = 0; k < 3; ++k) {
       for (int j = 0; j < 16; ++j) {
         const int q = 16 * k + j;  // output byte of the lane
@@ -104,6 +114,19 @@ struct ThreeWayMasks {
               c == channel ? static_cast<unsigned char>(sampleBytes * pixel + part) : static_cast<unsigned char>(0x80);
           bytes[k][c][j] = pick;
           bytes[k][c][j + 16] = pick;
+          const unsigned char chosen = c == channel ? 0xFF : 0;
+          select[k][c][j] = chosen;
+          select[k][c][j + 16] = chosen;
+        }
+      }
+    }
+    for (int c = 0; c < 3; ++c) {
+      for (int p = 0; p < n; ++p) {
+        const int place = (3 * p + c) % n;
+        for (int b = 0; b < sampleBytes; ++b) {
+          const auto from = static_cast<unsigned char>(sampleBytes * p + b);
+          rotate[c][sampleBytes * place + b] = from;
+          rotate[c][sampleBytes * place + b + 16] = from;
         }
       }
     }
@@ -112,15 +135,23 @@ struct ThreeWayMasks {
 inline constexpr ThreeWayMasks kBytesThreeWay{1};
 inline constexpr ThreeWayMasks kWordsThreeWay{2};
 
-// 96 bytes: the three channels interleaved, lane 0's pixels first.
+QV_AVX2_INLINE __m256i MaskAt(const unsigned char* bytes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// 96 bytes: the three channels interleaved, lane 0's pixels first. Three
+// shuffles and three lane permutes; the parts are joined by masks.
 QV_AVX2_INLINE void StoreThreeWay(unsigned char* out, __m256i first, __m256i second, __m256i third,
                                   const ThreeWayMasks& masks) {
+  const __m256i a = _mm256_shuffle_epi8(first, MaskAt(masks.rotate[0]));
+  const __m256i b = _mm256_shuffle_epi8(second, MaskAt(masks.rotate[1]));
+  const __m256i c = _mm256_shuffle_epi8(third, MaskAt(masks.rotate[2]));
+  // a where neither b nor c is chosen: a ^ ((a ^ b) & sb) ^ ((a ^ c) & sc).
+  const __m256i ab = _mm256_xor_si256(a, b), ac = _mm256_xor_si256(a, c);
   __m256i part[3];
   for (int k = 0; k < 3; ++k) {
-    const __m256i* mask = reinterpret_cast<const __m256i*>(masks.bytes[k]);
-    part[k] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(first, _mm256_load_si256(mask)),
-                                              _mm256_shuffle_epi8(second, _mm256_load_si256(mask + 1))),
-                              _mm256_shuffle_epi8(third, _mm256_load_si256(mask + 2)));
+    part[k] = _mm256_xor_si256(_mm256_xor_si256(a, _mm256_and_si256(ab, MaskAt(masks.select[k][1]))),
+                               _mm256_and_si256(ac, MaskAt(masks.select[k][2])));
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));

@@ -132,6 +132,26 @@ AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t*
                       _mm256_unpacklo_epi8(halves, _mm256_bsrli_epi128(halves, 8)));
 }
 
+// 96 bytes: three channel vectors interleaved, lane 0's pixels first, by the
+// shared kernels' masks: one shuffle a channel puts every sample in its place
+// within its part, and each part takes its samples from the three by two
+// byte blends (two instructions where joining them by and / exclusive-or
+// takes four).
+AVX2 inline void StoreInterleaved(uint8_t* out, __m256i first, __m256i second, __m256i third) {
+  const auto& masks = bayer_avx2::kBytesThreeWay;
+  const __m256i a = _mm256_shuffle_epi8(first, bayer_avx2::MaskAt(masks.rotate[0]));
+  const __m256i b = _mm256_shuffle_epi8(second, bayer_avx2::MaskAt(masks.rotate[1]));
+  const __m256i c = _mm256_shuffle_epi8(third, bayer_avx2::MaskAt(masks.rotate[2]));
+  __m256i part[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m256i ab = _mm256_blendv_epi8(a, b, bayer_avx2::MaskAt(masks.select[k][1]));
+    part[k] = _mm256_blendv_epi8(ab, c, bayer_avx2::MaskAt(masks.select[k][2]));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
+}
+
 // Pass 2, pixels x ... x + 31 (x even); the green sites at x + kGreen + 2k,
 // the colour sites at x + 1 - kGreen + 2k. Reads x - 1 ... x + 32.
 template <int kGreen, bool kRedRow>
@@ -174,8 +194,7 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
                                   : _mm256_packus_epi16(along, across);
   const __m256i own = _mm256_unpacklo_epi8(even, odd), other = _mm256_unpackhi_epi8(even, odd);
   const __m256i green = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gRow + x));
-  bayer_avx2::StoreThreeWay(out + 3 * size_t(x), kRedRow ? other : own, green, kRedRow ? own : other,
-                            bayer_avx2::kBytesThreeWay);
+  StoreInterleaved(out + 3 * size_t(x), kRedRow ? other : own, green, kRedRow ? own : other);
 }
 
 #undef LEFT

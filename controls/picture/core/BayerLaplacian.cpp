@@ -278,7 +278,17 @@ AVX2 int32_t ColourRowAvx2(const uint8_t* up, const uint8_t* row, const uint8_t*
 
 #endif
 
+// The green plane's rows: whole 32-byte blocks apart, column 2 (where the
+// wide steps start) on a block, so that the steps' stores take whole blocks
+// (a store across two cache lines costs two).
+size_t PlaneStride(int32_t width) { return (size_t(width) + 31) & ~size_t(31); }
+uint8_t* PlaneStart(uint8_t* green) {
+  return reinterpret_cast<uint8_t*>(((reinterpret_cast<uintptr_t>(green) + 2 + 31) & ~uintptr_t(31)) - 2);
+}
+
 }  // namespace
+
+size_t LaplacianGreenBytes(int32_t width, int32_t rows) { return PlaneStride(width) * size_t(rows + 2) + 32; }
 
 void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display, uint8_t* green,
                               uint8_t* frameRow) {
@@ -288,9 +298,11 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
   const bool wide = bayer_avx2::CpuHasAvx2();
 #endif
   // Pass 1 for rows y0 - 1 ... y1 (those of the region): the green plane.
-  // Row r lies at green + (r - y0 + 1) rows; the frame's greens come from the
-  // frame rule.
-  auto plane = [&](int32_t r) { return green + size_t(r - y0 + 1) * size_t(w); };
+  // Row r lies r - y0 + 1 rows from the plane's start; the frame's greens
+  // come from the frame rule.
+  uint8_t* const start = PlaneStart(green);
+  const size_t stride = PlaneStride(w);
+  auto plane = [&](int32_t r) { return start + size_t(r - y0 + 1) * stride; };
   auto greenRow = [&](int32_t r) {
     uint8_t* line = plane(r);
     uint8_t* frame = r >= y0 && r < y1 ? display[r] : frameRow;

@@ -1,4 +1,5 @@
 #include "BayerCommon.h"
+#include "BayerRowsAvx2.h"
 
 namespace bayer {
 
@@ -34,6 +35,62 @@ void RowOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x
   if (x < x1) Cell(L, top[x], top[x + 1], bottom[x], bottom[x + 1], row + 3 * size_t(x));
 }
 
+#if QV_BAYER_AVX2
+
+#define AVX2 __attribute__((target("avx2")))
+
+// Where a cell a b / c d of each layout has its blue and its red (0 a, 1 b,
+// 2 c, 3 d), and whether its green is the mean of a and d (else of b and c).
+struct CellPlaces {
+  int blue, red;
+  bool greenAD;
+};
+constexpr CellPlaces kPlaces[4] = {{2, 1, true}, {3, 0, false}, {1, 2, true}, {0, 3, false}};
+
+// The cells of 32 columns from an even column x, whose layout is L, into
+// their pixels: the vectors a, b, c, d of a column's cell are the loads of
+// the two rows at x and x + 1, and an odd column takes its colours from the
+// other layout's places.
+template <int L>
+AVX2 inline void StepOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x, uint8_t* row) {
+  using Lanes = bayer_avx2::Lanes<false>;
+  const __m256i corner[4] = {bayer_avx2::Load<false>(top, x), bayer_avx2::Load<false>(top, x + 1),
+                             bayer_avx2::Load<false>(bottom, x), bayer_avx2::Load<false>(bottom, x + 1)};
+  const __m256i odd = _mm256_set1_epi16(int16_t(0xFF00));
+  constexpr CellPlaces even = kPlaces[L], other = kPlaces[L ^ 1];
+  const __m256i blue = _mm256_blendv_epi8(corner[even.blue], corner[other.blue], odd);
+  const __m256i red = _mm256_blendv_epi8(corner[even.red], corner[other.red], odd);
+  // Even columns take green from a and d, odd ones from b and c, or the
+  // other way round.
+  constexpr int first = even.greenAD ? 0 : 1, second = even.greenAD ? 3 : 2;
+  const __m256i green = Lanes::Half(_mm256_blendv_epi8(corner[first], corner[first ^ 1], odd),
+                                    _mm256_blendv_epi8(corner[second], corner[second ^ 1], odd));
+  bayer_avx2::StoreThreeWay(row + 3 * size_t(x), blue, green, red, bayer_avx2::kBytesThreeWay);
+}
+
+// Cells x0 ... x1 - 1 (x0 even, of layout L) 32 at a time; returns the
+// first column left. The loads read column x1 of both rows.
+template <int L>
+AVX2 int32_t RowOfCellsAvx2(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
+  int32_t x = x0;
+  for (; x + 32 <= x1; x += 32) StepOfCells<L>(top, bottom, x, row);
+  return x;
+}
+
+#undef AVX2
+
+#endif
+
+// The cells of columns x0 ... x1 - 1, x0 even and of layout L.
+template <int L>
+void CellsFrom(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
+  int32_t x = x0;
+#if QV_BAYER_AVX2
+  if (bayer_avx2::CpuHasAvx2()) x = RowOfCellsAvx2<L>(top, bottom, x0, x1, row);
+#endif
+  RowOfCells<L>(top, bottom, x, x1, row);
+}
+
 void RowOfCells(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
   switch (layout) {
     case GR_BG:
@@ -44,6 +101,21 @@ void RowOfCells(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x
       return RowOfCells<GB_RG>(top, bottom, x0, x1, row);
     default:
       return RowOfCells<BG_GR>(top, bottom, x0, x1, row);
+  }
+}
+
+
+// A row of cells from column 0, the wide steps first.
+void RowOfCellsFrom0(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x1, uint8_t* row) {
+  switch (layout) {
+    case GR_BG:
+      return CellsFrom<GR_BG>(top, bottom, 0, x1, row);
+    case RG_GB:
+      return CellsFrom<RG_GB>(top, bottom, 0, x1, row);
+    case GB_RG:
+      return CellsFrom<GB_RG>(top, bottom, 0, x1, row);
+    default:
+      return CellsFrom<BG_GR>(top, bottom, 0, x1, row);
   }
 }
 
@@ -76,14 +148,15 @@ void FrameOfRow(const Region& region, int32_t y, uint8_t* row) {
   if (y < 2 || y >= h - 2 || w < 4) {
     // The cells of columns 0 ... w - 2 a layout pair at a time, then the
     // last column and, in the last row, the diagonal colours.
-    RowOfCells(LayoutAt(region.layout, 0, cy), top, bottom, 0, w - 1, row);
+    RowOfCellsFrom0(LayoutAt(region.layout, 0, cy), top, bottom, w - 1, row);
     pixel(w - 1);
     if (lastRow && above != nullptr) {
-      for (int32_t x = 1; x < w - 1; ++x) {
-        const int own = region.ColourAt(x, y);
-        if (own == kRed) row[3 * size_t(x)] = above[x - 1];
-        if (own == kBlue) row[3 * size_t(x) + 2] = above[x - 1];
-      }
+      // The row's red or blue sites, every second column from the first
+      // one after column 0.
+      const int32_t first = region.ColourAt(1, y) == kGreen ? 2 : 1;
+      const int own = region.ColourAt(first, y);
+      const size_t channel = own == kRed ? 0 : 2;
+      for (int32_t x = first; x < w - 1; x += 2) row[3 * size_t(x) + channel] = above[x - 1];
     }
     return;
   }

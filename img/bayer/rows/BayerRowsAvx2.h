@@ -261,6 +261,17 @@ __attribute__((target("avx2"))) inline std::ptrdiff_t RowAvx2(const unsigned cha
   constexpr std::ptrdiff_t step = O == Layout::RGB48 ? 16 : 32;
   // The load of the right neighbours reads one sample past the step.
   std::ptrdiff_t i = 0;
+  if constexpr (O == Layout::RGB24 || O == Layout::BGR24) {
+    // The stores on whole 32-byte blocks from the k-th column on, the
+    // columns before it by a step from column 0. k is the even count of
+    // 3-byte pixels below 32 that reaches a block (3 k = -address mod 32,
+    // and 11 = 1 / 3 mod 32); none where that count is odd.
+    const auto k = std::ptrdiff_t((11 * ((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31)) & 31);
+    if (k > 0 && k % 2 == 0 && count >= k + 2 * step) {
+      Step<O, FirstGreen, LineRed>(s, u, d, 0, out);
+      i = k;
+    }
+  }
   for (; i + step <= count; i += step) Step<O, FirstGreen, LineRed>(s, u, d, i, out);
   // The rest (an even count, so that the green sites fall alike) by one more
   // step ending at the last column: it writes some columns before the rest

@@ -21,10 +21,9 @@ void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* disp
       bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, row, up, down, w - 4, greenParity[y & 1] == 0,
                             redRow[y & 1], display[y] + 6);
     }
-    // The frame after the interior, whose writes brought the row's ends
-    // into the cache.
-    FrameOfRow(region, y, display[y]);
   });
+  // The frame after the interior, while the strip's rows are in the cache.
+  FrameOfRows(region, y0, y1, display);
 }
 
 }  // namespace bayer

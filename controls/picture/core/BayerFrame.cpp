@@ -91,20 +91,6 @@ void CellsFrom(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1
   RowOfCells<L>(top, bottom, x, x1, row);
 }
 
-void RowOfCells(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
-  switch (layout) {
-    case GR_BG:
-      return RowOfCells<GR_BG>(top, bottom, x0, x1, row);
-    case RG_GB:
-      return RowOfCells<RG_GB>(top, bottom, x0, x1, row);
-    case GB_RG:
-      return RowOfCells<GB_RG>(top, bottom, x0, x1, row);
-    default:
-      return RowOfCells<BG_GR>(top, bottom, x0, x1, row);
-  }
-}
-
-
 // A row of cells from column 0, the wide steps first.
 void RowOfCellsFrom0(int layout, const uint8_t* top, const uint8_t* bottom, int32_t x1, uint8_t* row) {
   switch (layout) {
@@ -117,6 +103,35 @@ void RowOfCellsFrom0(int layout, const uint8_t* top, const uint8_t* bottom, int3
     default:
       return CellsFrom<BG_GR>(top, bottom, 0, x1, row);
   }
+}
+
+// The frame pixels of an interior row whose first column has layout L:
+// columns 0 and 1, and the cell of the last two columns into both of them,
+// the last one's red or blue from the diagonal.
+template <int L, bool OddWidth>
+void EndsOfRow(const uint8_t* top, const uint8_t* bottom, const uint8_t* above, int32_t w, uint8_t* row) {
+  Cell(L, top[0], top[1], bottom[0], bottom[1], row);
+  Cell(L ^ 1, top[1], top[2], bottom[1], bottom[2], row + 3);
+  // Column w - 2 has the first column's layout where w is even.
+  constexpr int lastCell = OddWidth ? L ^ 1 : L;
+  const int32_t cx = w - 2;
+  uint8_t* last = row + 3 * size_t(cx);
+  Cell(lastCell, top[cx], top[cx + 1], bottom[cx], bottom[cx + 1], last);
+  last[3] = last[0], last[4] = last[1], last[5] = last[2];
+  constexpr int own = ColourOf(lastCell ^ 1);
+  if constexpr (own == kRed) last[3] = above[cx];
+  if constexpr (own == kBlue) last[5] = above[cx];
+}
+
+using EndsOfRowFunction = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+
+// Of the interior rows of y's parity: the layouts of their ends are those
+// of the first column and of the width's parity.
+EndsOfRowFunction EndsOfRowFor(const Region& region, int32_t y) {
+  constexpr EndsOfRowFunction kEnds[8] = {
+      EndsOfRow<GR_BG, false>, EndsOfRow<GR_BG, true>, EndsOfRow<RG_GB, false>, EndsOfRow<RG_GB, true>,
+      EndsOfRow<GB_RG, false>, EndsOfRow<GB_RG, true>, EndsOfRow<BG_GR, false>, EndsOfRow<BG_GR, true>};
+  return kEnds[LayoutAt(region.layout, 0, y) * 2 + (region.width & 1)];
 }
 
 }  // namespace
@@ -160,17 +175,19 @@ void FrameOfRow(const Region& region, int32_t y, uint8_t* row) {
     }
     return;
   }
-  // Columns 0 and 1, and the cell of the last two columns into both of
-  // them; the last one's red or blue from the diagonal.
-  const int layout = LayoutAt(region.layout, 0, y);
-  RowOfCells(layout, top, bottom, 0, 2, row);
-  const int32_t cx = w - 2;
-  uint8_t* last = row + 3 * size_t(cx);
-  Cell(layout ^ (cx & 1), top[cx], top[cx + 1], bottom[cx], bottom[cx + 1], last);
-  last[3] = last[0], last[4] = last[1], last[5] = last[2];
-  const int own = ColourOf(layout ^ 1 ^ (cx & 1));
-  if (own == kRed) last[3] = above[cx];
-  if (own == kBlue) last[5] = above[cx];
+  EndsOfRowFor(region, y)(top, bottom, above, w, row);
+}
+
+void FrameOfRows(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display) {
+  const int32_t h = region.height;
+  const EndsOfRowFunction ends[2] = {EndsOfRowFor(region, 0), EndsOfRowFor(region, 1)};
+  InMemoryOrder(region, y0, y1, [&](int32_t y) {
+    if (y < 2 || y >= h - 2 || region.width < 4) {
+      FrameOfRow(region, y, display[y]);
+    } else {
+      ends[y & 1](region.rows[y], region.rows[y + 1], region.rows[y - 1], region.width, display[y]);
+    }
+  });
 }
 
 }  // namespace bayer

@@ -18,8 +18,8 @@ void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* disp
     if (y >= 2 && y < h - 2 && w > 4) {
       // Columns 2 ... w - 3.
       const uint8_t *row = region.rows[y] + 2, *up = region.rows[y - 1] + 2, *down = region.rows[y + 1] + 2;
-      bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, row, up, down, w - 4, greenParity[y & 1] == 0,
-                            redRow[y & 1], display[y] + 6);
+      bayer_rows::Bilinear8(bayer_rows::Pixels::BGR24, row, up, down, w - 4, greenParity[y & 1] == 0, redRow[y & 1],
+                            display[y] + 6);
     }
   });
   // The frame after the interior, while the strip's rows are in the cache.

@@ -37,8 +37,6 @@ void RowOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x
 
 #if QV_BAYER_AVX2
 
-#define AVX2 __attribute__((target("avx2")))
-
 // Where a cell a b / c d of each layout has its blue and its red (0 a, 1 b,
 // 2 c, 3 d), and whether its green is the mean of a and d (else of b and c).
 struct CellPlaces {
@@ -52,7 +50,8 @@ constexpr CellPlaces kPlaces[4] = {{2, 1, true}, {3, 0, false}, {1, 2, true}, {0
 // the two rows at x and x + 1, and an odd column takes its colours from the
 // other layout's places.
 template <int L>
-AVX2 inline void StepOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x, uint8_t* row) {
+__attribute__((target("avx2"))) inline void StepOfCells(const uint8_t* top, const uint8_t* bottom, int32_t x,
+                                                        uint8_t* row) {
   using Lanes = bayer_avx2::Lanes<false>;
   const __m256i corner[4] = {bayer_avx2::Load<false>(top, x), bayer_avx2::Load<false>(top, x + 1),
                              bayer_avx2::Load<false>(bottom, x), bayer_avx2::Load<false>(bottom, x + 1)};
@@ -71,13 +70,12 @@ AVX2 inline void StepOfCells(const uint8_t* top, const uint8_t* bottom, int32_t 
 // Cells x0 ... x1 - 1 (x0 even, of layout L) 32 at a time; returns the
 // first column left. The loads read column x1 of both rows.
 template <int L>
-AVX2 int32_t RowOfCellsAvx2(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1, uint8_t* row) {
+__attribute__((target("avx2"))) int32_t RowOfCellsAvx2(const uint8_t* top, const uint8_t* bottom, int32_t x0,
+                                                       int32_t x1, uint8_t* row) {
   int32_t x = x0;
   for (; x + 32 <= x1; x += 32) StepOfCells<L>(top, bottom, x, row);
   return x;
 }
-
-#undef AVX2
 
 #endif
 
@@ -128,9 +126,9 @@ using EndsOfRowFunction = void (*)(const uint8_t*, const uint8_t*, const uint8_t
 // Of the interior rows of y's parity: the layouts of their ends are those
 // of the first column and of the width's parity.
 EndsOfRowFunction EndsOfRowFor(const Region& region, int32_t y) {
-  constexpr EndsOfRowFunction kEnds[8] = {
-      EndsOfRow<GR_BG, false>, EndsOfRow<GR_BG, true>, EndsOfRow<RG_GB, false>, EndsOfRow<RG_GB, true>,
-      EndsOfRow<GB_RG, false>, EndsOfRow<GB_RG, true>, EndsOfRow<BG_GR, false>, EndsOfRow<BG_GR, true>};
+  constexpr EndsOfRowFunction kEnds[8] = {EndsOfRow<GR_BG, false>, EndsOfRow<GR_BG, true>,  EndsOfRow<RG_GB, false>,
+                                          EndsOfRow<RG_GB, true>,  EndsOfRow<GB_RG, false>, EndsOfRow<GB_RG, true>,
+                                          EndsOfRow<BG_GR, false>, EndsOfRow<BG_GR, true>};
   return kEnds[LayoutAt(region.layout, 0, y) * 2 + (region.width & 1)];
 }
 

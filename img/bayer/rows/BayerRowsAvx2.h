@@ -208,8 +208,7 @@ QV_AVX2_INLINE SplitColours InterpolateSplit(const unsigned char* s, const unsig
   }
   SplitColours c;
   for (int k = 0; k < 2; ++k) {
-    (k == 0 ? c.even : c.odd) =
-        LineRed ? Colours{line[k], green[k], other[k]} : Colours{other[k], green[k], line[k]};
+    (k == 0 ? c.even : c.odd) = LineRed ? Colours{line[k], green[k], other[k]} : Colours{other[k], green[k], line[k]};
   }
   return c;
 }

@@ -19,10 +19,7 @@ inline int LayoutAt(int origin, int32_t x, int32_t y) { return origin ^ (x & 1) 
 
 // The colour of the top-left pixel of a layout, that is of the pixel whose
 // own cell has that layout.
-inline int ColourOf(int layout) {
-  static const int kColours[] = {kGreen, kRed, kGreen, kBlue};
-  return kColours[layout & 3];
-}
+constexpr int ColourOf(int layout) { return (layout & 1) == 0 ? kGreen : (layout & 3) == 1 ? kRed : kBlue; }
 
 // The layout at picture pixel (0, 0) for BayerFilterStart: as Linear and the
 // white balance read it, and as the interpolating methods read it.
@@ -66,6 +63,9 @@ void InteriorRowInfo(const Region& region, int32_t y, bool& redRow, int& greenPa
 // pixels in the last column or row take the opposite colour from the
 // upper-left diagonal neighbour. The frame is two pixels wide.
 void FrameOfRow(const Region& region, int32_t y, uint8_t* row);
+// The frame pixels of rows y0 ... y1 - 1 in the order of their addresses,
+// display[j] as for the methods.
+void FrameOfRows(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
 
 // Calls f(y) for rows y0 ... y1 - 1 in the order of their addresses (upward
 // in a frame that is stored bottom row first), so that the reads stream

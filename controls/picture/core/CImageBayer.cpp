@@ -53,7 +53,10 @@ void CImage::FillBayer(PictorRect rect) {
   region.rows.resize(size_t(height));
   // 8-bit samples as they are; others as 8-bit samples of a copy.
   if (depth == 8) {
-    for (int32_t j = 0; j < height; ++j) region.rows[j] = SourceRow(rect.top + j) + rect.left;
+    // Rows lie a row size apart, upward or downward.
+    const uint8_t* first = SourceRow(rect.top) + rect.left;
+    const std::ptrdiff_t step = SourceRow(rect.top + 1) - SourceRow(rect.top);
+    for (int32_t j = 0; j < height; ++j) region.rows[j] = first + j * step;
   } else if (IsWordDepth(depth) || depth == 24 || depth == 32) {
     const size_t samples = size_t(width) * size_t(height);
     if (m_bayerSamples.Size() < samples && !m_bayerSamples.Allocate(samples, "CImage::FillBayer()")) return;
@@ -81,7 +84,9 @@ void CImage::FillBayer(PictorRect rect) {
   const size_t workSize = laplacian ? planeSize + size_t(width) * 3 : 0;
   if (!linear && m_bayerWork.Size() < workSize && !m_bayerWork.Allocate(workSize, "CImage::FillBayer()")) linear = true;
   m_bayerDisplayRows.resize(size_t(height));
-  for (int32_t j = 0; j < height; ++j) m_bayerDisplayRows[j] = DisplayRow(rect.top + j) + 3 * size_t(rect.left);
+  uint8_t* const displayFirst = DisplayRow(rect.top) + 3 * size_t(rect.left);
+  const std::ptrdiff_t displayStep = DisplayRow(rect.top + 1) - DisplayRow(rect.top);
+  for (int32_t j = 0; j < height; ++j) m_bayerDisplayRows[j] = displayFirst + j * displayStep;
   uint8_t* const* display = m_bayerDisplayRows.data();
   if (linear) {
     region.layout = bayer::LayoutAt(bayer::LinearLayout(m_bayerFilterStart), rect.left, rect.top);

@@ -1,11 +1,13 @@
 #pragma once
 
 // Bilinear interpolation of the interior columns of one mosaic line with
-// AVX2: 32 byte samples or 16 word samples at a time, every mean taken
-// without widening (the floor of the mean of two or four samples, the same
-// values as the per-pixel walk), the pixels written as RGB24, BGR24, BGR0 bytes
-// or RGB48 words. Part of the shared row kernels (QvBayerRows): the demosaicing
-// converters, the Bayer filter library and the picture's Bilinear use it. The functions only run on processors with AVX2
+// AVX2, the floor of the mean of two or four samples (the same values as the
+// per-pixel walk): 32 byte samples a step, their even and odd columns apart
+// as words, so that every site computes only its own formula; 16 word
+// samples a step, every mean taken without widening. The pixels are written
+// as RGB24, BGR24, BGR0 bytes or RGB48 words. Part of the shared row kernels
+// (QvBayerRows): the demosaicing converters, the Bayer filter library and the
+// picture's Bilinear use it. The functions only run on processors with AVX2
 // (the caller checks with CpuHasAvx2); they keep no state.
 //
 // Every function converts the columns 0 .. the returned count - 1 of its
@@ -102,7 +104,9 @@ struct ThreeWayMasks {
   alignas(32) unsigned char bytes[3][3][32];
   alignas(32) unsigned char rotate[3][32];
   alignas(32) unsigned char select[3][3][32];
-  constexpr explicit ThreeWayMasks(int sampleBytes) : bytes(), rotate(), select() {
+  // split: each lane of the channels holds its even pixels in bytes 0-7,
+  // its odd ones in bytes 8-15 (as packed from two vectors of words).
+  constexpr explicit ThreeWayMasks(int sampleBytes, bool split = false) : bytes(), rotate(), select() {
     const int n = 16 / sampleBytes;
     for (int k = 0; k < 3; ++k) {
       for (int j = 0; j < 16; ++j) {
@@ -123,8 +127,9 @@ struct ThreeWayMasks {
     for (int c = 0; c < 3; ++c) {
       for (int p = 0; p < n; ++p) {
         const int place = (3 * p + c) % n;
+        const int held = split ? (p % 2 == 0 ? p / 2 : n / 2 + p / 2) : p;
         for (int b = 0; b < sampleBytes; ++b) {
-          const auto from = static_cast<unsigned char>(sampleBytes * p + b);
+          const auto from = static_cast<unsigned char>(sampleBytes * held + b);
           rotate[c][sampleBytes * place + b] = from;
           rotate[c][sampleBytes * place + b + 16] = from;
         }
@@ -134,6 +139,7 @@ struct ThreeWayMasks {
 };
 inline constexpr ThreeWayMasks kBytesThreeWay{1};
 inline constexpr ThreeWayMasks kWordsThreeWay{2};
+inline constexpr ThreeWayMasks kSplitBytesThreeWay{1, true};
 
 QV_AVX2_INLINE __m256i MaskAt(const unsigned char* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -146,30 +152,13 @@ QV_AVX2_INLINE void StoreThreeWay(unsigned char* out, __m256i first, __m256i sec
   const __m256i a = _mm256_shuffle_epi8(first, MaskAt(masks.rotate[0]));
   const __m256i b = _mm256_shuffle_epi8(second, MaskAt(masks.rotate[1]));
   const __m256i c = _mm256_shuffle_epi8(third, MaskAt(masks.rotate[2]));
-  // a where neither b nor c is chosen: a ^ ((a ^ b) & sb) ^ ((a ^ c) & sc).
-  const __m256i ab = _mm256_xor_si256(a, b), ac = _mm256_xor_si256(a, c);
   __m256i part[3];
   for (int k = 0; k < 3; ++k) {
-    part[k] = _mm256_xor_si256(_mm256_xor_si256(a, _mm256_and_si256(ab, MaskAt(masks.select[k][1]))),
-                               _mm256_and_si256(ac, MaskAt(masks.select[k][2])));
+    part[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, MaskAt(masks.select[k][1])), c, MaskAt(masks.select[k][2]));
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
-}
-
-// 128 bytes: blue, green, red, 0 for each of 32 pixels.
-QV_AVX2_INLINE void StoreBgr0(unsigned char* out, const Colours& c) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i bgLow = _mm256_unpacklo_epi8(c.blue, c.green), bgHigh = _mm256_unpackhi_epi8(c.blue, c.green);
-  const __m256i r0Low = _mm256_unpacklo_epi8(c.red, zero), r0High = _mm256_unpackhi_epi8(c.red, zero);
-  // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
-  const __m256i v0 = _mm256_unpacklo_epi16(bgLow, r0Low), v1 = _mm256_unpackhi_epi16(bgLow, r0Low);
-  const __m256i v2 = _mm256_unpacklo_epi16(bgHigh, r0High), v3 = _mm256_unpackhi_epi16(bgHigh, r0High);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v0, v1, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v2, v3, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v0, v1, 0x31));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), _mm256_permute2x128_si256(v2, v3, 0x31));
 }
 
 // All ones in the lanes of even columns (firstGreen: the even columns are
@@ -180,50 +169,128 @@ QV_AVX2_INLINE __m256i GreenSites(bool firstGreen) {
   return firstGreen ? even : _mm256_andnot_si256(even, _mm256_set1_epi32(-1));
 }
 
+// The samples of the even columns j, j + 2, ... of a 32-byte load from
+// column j as 16 words (Low), or those of the odd columns (High).
+QV_AVX2_INLINE __m256i Low(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi16(0x00FF)); }
+QV_AVX2_INLINE __m256i High(__m256i v) { return _mm256_srli_epi16(v, 8); }
+QV_AVX2_INLINE __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+
+// Red, green and blue of a step of 32 byte samples from column i, as words:
+// the even columns of the step in `even`, the odd ones in `odd`. Every site
+// computes only its own formula, and the sums of two or four samples fit a
+// word, so a mean is a sum and a shift.
+struct SplitColours {
+  Colours even, odd;
+};
+
+template <bool FirstGreen, bool LineRed>
+QV_AVX2_INLINE SplitColours InterpolateSplit(const unsigned char* s, const unsigned char* u, const unsigned char* d,
+                                             std::ptrdiff_t i) {
+  const __m256i own = Load<false>(s, i), up = Load<false>(u, i), down = Load<false>(d, i);
+  const __m256i ownEven = Low(own), ownOdd = High(own);
+  // The left and right, and the upper and lower neighbours' sums.
+  const __m256i acrossEven = Add(Low(Load<false>(s, i - 1)), ownOdd);
+  const __m256i acrossOdd = Add(ownEven, High(Load<false>(s, i + 1)));
+  const __m256i verticalEven = Add(Low(up), Low(down)), verticalOdd = Add(High(up), High(down));
+  __m256i green[2], line[2], other[2];
+  if constexpr (FirstGreen) {
+    // The odd columns' diagonal neighbours: the even columns around them
+    // in the lines above and below.
+    const __m256i diagonal = Add(verticalEven, Add(High(Load<false>(u, i + 1)), High(Load<false>(d, i + 1))));
+    green[0] = ownEven, line[0] = _mm256_srli_epi16(acrossEven, 1), other[0] = _mm256_srli_epi16(verticalEven, 1);
+    green[1] = _mm256_srli_epi16(Add(acrossOdd, verticalOdd), 2), line[1] = ownOdd;
+    other[1] = _mm256_srli_epi16(diagonal, 2);
+  } else {
+    const __m256i diagonal = Add(verticalOdd, Add(Low(Load<false>(u, i - 1)), Low(Load<false>(d, i - 1))));
+    green[0] = _mm256_srli_epi16(Add(acrossEven, verticalEven), 2), line[0] = ownEven;
+    other[0] = _mm256_srli_epi16(diagonal, 2);
+    green[1] = ownOdd, line[1] = _mm256_srli_epi16(acrossOdd, 1), other[1] = _mm256_srli_epi16(verticalOdd, 1);
+  }
+  SplitColours c;
+  for (int k = 0; k < 2; ++k) {
+    (k == 0 ? c.even : c.odd) = LineRed ? Colours{line[k], green[k], other[k]} : Colours{other[k], green[k], line[k]};
+  }
+  return c;
+}
+
+// 128 bytes: blue, green, red, 0 for each of 32 pixels given as words.
+QV_AVX2_INLINE void StoreBgr0(unsigned char* out, const SplitColours& c) {
+  const __m256i bgEven = _mm256_or_si256(c.even.blue, _mm256_slli_epi16(c.even.green, 8));
+  const __m256i bgOdd = _mm256_or_si256(c.odd.blue, _mm256_slli_epi16(c.odd.green, 8));
+  // Pixels 0 2 4 6 | 16 18 20 22, 8 ... 14 | 24 ... 30, and the odd ones.
+  const __m256i e0 = _mm256_unpacklo_epi16(bgEven, c.even.red), e1 = _mm256_unpackhi_epi16(bgEven, c.even.red);
+  const __m256i o0 = _mm256_unpacklo_epi16(bgOdd, c.odd.red), o1 = _mm256_unpackhi_epi16(bgOdd, c.odd.red);
+  // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
+  const __m256i v0 = _mm256_unpacklo_epi32(e0, o0), v1 = _mm256_unpackhi_epi32(e0, o0);
+  const __m256i v2 = _mm256_unpacklo_epi32(e1, o1), v3 = _mm256_unpackhi_epi32(e1, o1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v0, v1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v2, v3, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v0, v1, 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), _mm256_permute2x128_si256(v2, v3, 0x31));
+}
+
 enum class Layout { RGB24, BGR24, BGR0, RGB48 };
 
 // One step of columns from column i.
-template <Layout O, bool LineRed>
+template <Layout O, bool FirstGreen, bool LineRed>
 QV_AVX2_INLINE void Step(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t i,
-                      __m256i greenSites, unsigned char* out) {
-  constexpr bool word = O == Layout::RGB48;
+                         unsigned char* out) {
   constexpr std::ptrdiff_t bytes = O == Layout::BGR0 ? 4 : O == Layout::RGB48 ? 6 : 3;
-  const Colours c = Interpolate<word, LineRed>(s, u, d, i, greenSites);
-  if constexpr (O == Layout::BGR0) {
-    StoreBgr0(out + bytes * i, c);
+  if constexpr (O == Layout::RGB48) {
+    const Colours c = Interpolate<true, LineRed>(s, u, d, i, GreenSites<true>(FirstGreen));
+    StoreThreeWay(out + bytes * i, c.red, c.green, c.blue, kWordsThreeWay);
   } else {
-    const bool bgr = O == Layout::BGR24;
-    StoreThreeWay(out + bytes * i, bgr ? c.blue : c.red, c.green, bgr ? c.red : c.blue,
-                  word ? kWordsThreeWay : kBytesThreeWay);
+    const SplitColours c = InterpolateSplit<FirstGreen, LineRed>(s, u, d, i);
+    if constexpr (O == Layout::BGR0) {
+      StoreBgr0(out + bytes * i, c);
+    } else {
+      const __m256i red = _mm256_packus_epi16(c.even.red, c.odd.red);
+      const __m256i green = _mm256_packus_epi16(c.even.green, c.odd.green);
+      const __m256i blue = _mm256_packus_epi16(c.even.blue, c.odd.blue);
+      const bool bgr = O == Layout::BGR24;
+      StoreThreeWay(out + bytes * i, bgr ? blue : red, green, bgr ? red : blue, kSplitBytesThreeWay);
+    }
   }
 }
 
-template <Layout O, bool LineRed>
+template <Layout O, bool FirstGreen, bool LineRed>
 __attribute__((target("avx2"))) inline std::ptrdiff_t RowAvx2(const unsigned char* s, const unsigned char* u,
                                                               const unsigned char* d, std::ptrdiff_t count,
-                                                              bool firstGreen, unsigned char* out) {
-  constexpr bool word = O == Layout::RGB48;
-  constexpr std::ptrdiff_t step = word ? 16 : 32;
+                                                              unsigned char* out) {
+  constexpr std::ptrdiff_t step = O == Layout::RGB48 ? 16 : 32;
   // The load of the right neighbours reads one sample past the step.
-  const __m256i greenSites = GreenSites<word>(firstGreen);
   std::ptrdiff_t i = 0;
-  for (; i + step <= count; i += step) Step<O, LineRed>(s, u, d, i, greenSites, out);
+  if constexpr (O == Layout::RGB24 || O == Layout::BGR24) {
+    // The stores on whole 32-byte blocks from the k-th column on, the
+    // columns before it by a step from column 0. k is the even count of
+    // 3-byte pixels below 32 that reaches a block (3 k = -address mod 32,
+    // and 11 = 1 / 3 mod 32); none where that count is odd.
+    const auto k = std::ptrdiff_t((11 * ((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31)) & 31);
+    if (k > 0 && k % 2 == 0 && count >= k + 2 * step) {
+      Step<O, FirstGreen, LineRed>(s, u, d, 0, out);
+      i = k;
+    }
+  }
+  for (; i + step <= count; i += step) Step<O, FirstGreen, LineRed>(s, u, d, i, out);
   // The rest (an even count, so that the green sites fall alike) by one more
   // step ending at the last column: it writes some columns before the rest
   // again, with the same values.
   if (i < count && count >= step && count % 2 == 0) {
-    Step<O, LineRed>(s, u, d, count - step, greenSites, out);
+    Step<O, FirstGreen, LineRed>(s, u, d, count - step, out);
     i = count;
   }
   return i;
 }
 
-// The row for a layout, the line's other colour red or blue.
+// The row for a layout, column 0 a green site or not, the line's other
+// colour red or blue.
 template <Layout O>
 inline std::ptrdiff_t Row(const unsigned char* s, const unsigned char* u, const unsigned char* d, std::ptrdiff_t count,
                           bool firstGreen, bool lineRed, unsigned char* out) {
-  return lineRed ? RowAvx2<O, true>(s, u, d, count, firstGreen, out)
-                 : RowAvx2<O, false>(s, u, d, count, firstGreen, out);
+  if (firstGreen) {
+    return lineRed ? RowAvx2<O, true, true>(s, u, d, count, out) : RowAvx2<O, true, false>(s, u, d, count, out);
+  }
+  return lineRed ? RowAvx2<O, false, true>(s, u, d, count, out) : RowAvx2<O, false, false>(s, u, d, count, out);
 }
 
 #undef QV_AVX2_INLINE

@@ -44,12 +44,13 @@ struct Region {
 // The interpolating methods: region rows y0 ... y1 - 1 into the 24-bit
 // display, display[j] pointing at region column 0 of region row j (blue,
 // green, red a pixel). Nothing outside the region is read. Laplacian's
-// `green` has room for y1 - y0 + 2 rows of width bytes, its `frameRow` for
-// one row of width 3-byte pixels.
+// `green` has room for LaplacianGreenBytes(width, y1 - y0) bytes (its green
+// plane), its `frameRow` for one row of width 3-byte pixels.
 void Bilinear(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
 void EdgeSensing(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display);
 void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display, uint8_t* green,
                               uint8_t* frameRow);
+size_t LaplacianGreenBytes(int32_t width, int32_t rows);
 
 // Of an interior row: whether its colour sites are red (else blue), and the
 // x parity of its green sites.

@@ -6,8 +6,8 @@
 // as bytes. Where the processor has AVX2 the interior rows run 32 pixels a
 // step: the even and the odd columns of a step come apart as two vectors of
 // 16 words (a 32-byte load masked, or shifted right by a byte), so that each
-// site's formula runs on its own sites alone; the columns left by the plain
-// loops.
+// site's formula runs on its own sites alone, and go back together as bytes
+// by one shuffle a colour; the columns left by the plain loops.
 
 #include <algorithm>
 
@@ -70,22 +70,52 @@ void ColourRow(const uint8_t* up, const uint8_t* row, const uint8_t* down, const
 
 #define AVX2 __attribute__((target("avx2")))
 
-// The samples p[0], p[2], ..., p[30] as 16 words. kFromLeft: by a load from
-// p - 1 (the odd bytes shifted down), which reads p - 1 ... p + 30; else by a
-// load from p masked, which reads p ... p + 31. The lanes stay in order
-// within each 128-bit half, the same for every vector of a step.
-template <bool kFromLeft>
-AVX2 inline __m256i Every2nd(const uint8_t* p) {
-  if constexpr (kFromLeft) {
-    return _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)), 8);
+// The samples at columns x + k, x + k + 2, ..., x + k + 30 of row p (x
+// even) as 16 words, the lanes in order: an even k's by a load from x + k
+// masked, an odd k's by the load from x + k - 1 shifted right by a byte, so
+// that the columns k and k + 1 come from one load. Reads x + k ... x + k + 31
+// or x + k - 1 ... x + k + 30.
+template <int k>
+AVX2 inline __m256i Col(const uint8_t* p, int32_t x) {
+  if constexpr ((k & 1) == 0) {
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k)),
+                            _mm256_set1_epi16(0x00FF));
   } else {
-    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi16(0x00FF));
+    return _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k - 1)), 8);
   }
 }
-// Samples left of a step's sites, or at them, by the masked load; those to
-// the right by the shifted one: the reads stay within the step's reach.
-#define LEFT(p) Every2nd<false>(p)
-#define RIGHT(p) Every2nd<true>(p)
+
+// The bytes of two word vectors (clamped to 0 ... 255) in the order of their
+// columns, the even columns' from `even`: a packing puts in each half the
+// even columns' 8 bytes, then the odd columns' 8; the shuffle `order` takes
+// them from there (kHalves.inOrder interleaves them; kHalves.rotate does that
+// and the rotation of the three-way interleave in the same shuffle).
+AVX2 inline __m256i Bytes(__m256i even, __m256i odd, __m256i order) {
+  return _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order);
+}
+
+// Per 128-bit half, byte j of the columns' order from byte j / 2 of the even
+// half (j even) or 8 + j / 2 of the odd half.
+constexpr int Interleaved(int j) { return (j & 1) != 0 ? 8 + j / 2 : j / 2; }
+struct HalvesOrder {
+  alignas(32) unsigned char inOrder[32];
+  // The shared interleave's rotations, taking the columns' bytes from the
+  // packed halves.
+  alignas(32) unsigned char rotate[3][32];
+  constexpr HalvesOrder() : inOrder(), rotate() {
+    for (int j = 0; j < 32; ++j) {
+      inOrder[j] = static_cast<unsigned char>(Interleaved(j & 15));
+      for (int c = 0; c < 3; ++c) {
+        rotate[c][j] = static_cast<unsigned char>(Interleaved(bayer_avx2::kBytesThreeWay.rotate[c][j] & 15));
+      }
+    }
+  }
+};
+constexpr HalvesOrder kHalves;
+
+AVX2 inline __m256i Mask(const unsigned char* bytes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
 
 // Signed division truncating toward zero by 2, 4, 8: the magnitude shifted,
 // the sign given back; from |v| where the caller has it.
@@ -108,12 +138,12 @@ AVX2 inline __m256i ByOrder(__m256i a, __m256i b, __m256i x, __m256i y, __m256i 
 template <int kSite>
 AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t* row, const uint8_t* down,
                            const uint8_t* down2, int32_t x, uint8_t* out) {
-  const int32_t q = x + kSite;
-  const __m256i c = LEFT(row + q), l = LEFT(row + q - 1), r = RIGHT(row + q + 1);
-  const __m256i u = LEFT(up + q), d = LEFT(down + q);
+  constexpr int q = kSite;
+  const __m256i c = Col<q>(row, x), l = Col<q - 1>(row, x), r = Col<q + 1>(row, x);
+  const __m256i u = Col<q>(up, x), d = Col<q>(down, x);
   const __m256i c2 = _mm256_add_epi16(c, c);
-  const __m256i hl = _mm256_sub_epi16(_mm256_sub_epi16(c2, LEFT(row + q - 2)), RIGHT(row + q + 2));
-  const __m256i vl = _mm256_sub_epi16(_mm256_sub_epi16(c2, LEFT(up2 + q)), LEFT(down2 + q));
+  const __m256i hl = _mm256_sub_epi16(_mm256_sub_epi16(c2, Col<q - 2>(row, x)), Col<q + 2>(row, x));
+  const __m256i vl = _mm256_sub_epi16(_mm256_sub_epi16(c2, Col<q>(up2, x)), Col<q>(down2, x));
   const __m256i hm = _mm256_abs_epi16(hl), vm = _mm256_abs_epi16(vl);
   const __m256i gh = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(l, r)), hm);
   const __m256i gv = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(u, d)), vm);
@@ -123,36 +153,49 @@ AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t*
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), Divide<3>(_mm256_add_epi16(hl, vl)));
   const __m256i green = ByOrder(gh, gv, byRow, byColumn, both);
-  // The green sites keep their samples. Even columns' bytes, then odd
-  // columns', in each half (the packing clamps to 0 ... 255), interleaved.
-  const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-  const __m256i halves = kSite == 1 ? _mm256_packus_epi16(_mm256_and_si256(own, _mm256_set1_epi16(0x00FF)), green)
-                                    : _mm256_packus_epi16(green, _mm256_srli_epi16(own, 8));
+  // The green sites keep their samples: those left or right of the sites.
+  const __m256i inOrder = Mask(kHalves.inOrder);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                      _mm256_unpacklo_epi8(halves, _mm256_bsrli_epi128(halves, 8)));
+                      kSite == 1 ? Bytes(l, green, inOrder) : Bytes(green, r, inOrder));
+}
+
+// 96 bytes: three channels interleaved, lane 0's pixels first, from the
+// channels each shuffled by its rotation of the shared interleave (each
+// sample in its place within its part): each part takes its samples from
+// the three by two byte blends (two instructions where joining them by and /
+// exclusive-or takes four).
+AVX2 inline void StoreRotated(uint8_t* out, __m256i a, __m256i b, __m256i c) {
+  const auto& masks = bayer_avx2::kBytesThreeWay;
+  __m256i part[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m256i ab = _mm256_blendv_epi8(a, b, bayer_avx2::MaskAt(masks.select[k][1]));
+    part[k] = _mm256_blendv_epi8(ab, c, bayer_avx2::MaskAt(masks.select[k][2]));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
 }
 
 // Pass 2, pixels x ... x + 31 (x even); the green sites at x + kGreen + 2k,
-// the colour sites at x + 1 - kGreen + 2k. Reads x - 1 ... x + 32.
+// the colour sites at x + 1 - kGreen + 2k. Reads x - 2 ... x + 33.
 template <int kGreen, bool kRedRow>
 AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t* down, const uint8_t* gUp,
                             const uint8_t* gRow, const uint8_t* gDown, int32_t x, uint8_t* out) {
   // At the green sites: the row's colour along the row, the other along the
   // column.
-  const int32_t q = x + kGreen;
-  const __m256i g2 = _mm256_slli_epi16(LEFT(gRow + q), 1);
+  constexpr int q = kGreen, p = 1 - kGreen;
+  const __m256i g2 = _mm256_slli_epi16(Col<q>(gRow, x), 1);
   const __m256i along =
-      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(LEFT(row + q - 1), RIGHT(row + q + 1)), 1),
-                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gRow + q - 1)), RIGHT(gRow + q + 1))));
+      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(Col<q - 1>(row, x), Col<q + 1>(row, x)), 1),
+                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, Col<q - 1>(gRow, x)), Col<q + 1>(gRow, x))));
   const __m256i across =
-      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(LEFT(up + q), LEFT(down + q)), 1),
-                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, LEFT(gUp + q)), LEFT(gDown + q))));
+      _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(Col<q>(up, x), Col<q>(down, x)), 1),
+                       Divide<2>(_mm256_sub_epi16(_mm256_sub_epi16(g2, Col<q>(gUp, x)), Col<q>(gDown, x))));
   // At the colour sites: the opposite colour along the smoother diagonal.
-  const int32_t p = x + 1 - kGreen;
-  const __m256i h2 = _mm256_slli_epi16(LEFT(gRow + p), 1);
-  const __m256i ul = LEFT(up + p - 1), ur = RIGHT(up + p + 1), dl = LEFT(down + p - 1), dr = RIGHT(down + p + 1);
-  const __m256i l1 = _mm256_sub_epi16(_mm256_sub_epi16(h2, LEFT(gUp + p - 1)), RIGHT(gDown + p + 1));
-  const __m256i l2 = _mm256_sub_epi16(_mm256_sub_epi16(h2, RIGHT(gUp + p + 1)), LEFT(gDown + p - 1));
+  const __m256i h2 = _mm256_slli_epi16(Col<p>(gRow, x), 1);
+  const __m256i ul = Col<p - 1>(up, x), ur = Col<p + 1>(up, x), dl = Col<p - 1>(down, x), dr = Col<p + 1>(down, x);
+  const __m256i l1 = _mm256_sub_epi16(_mm256_sub_epi16(h2, Col<p - 1>(gUp, x)), Col<p + 1>(gDown, x));
+  const __m256i l2 = _mm256_sub_epi16(_mm256_sub_epi16(h2, Col<p + 1>(gUp, x)), Col<p - 1>(gDown, x));
   const __m256i m1 = _mm256_abs_epi16(l1), m2 = _mm256_abs_epi16(l2);
   const __m256i d1 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ul, dr)), m1);
   const __m256i d2 = _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(ur, dl)), m2);
@@ -162,32 +205,30 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
   const __m256i both =
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(mainSum, antiSum), 2), Divide<2>(_mm256_add_epi16(l1, l2)));
   const __m256i opposite = ByOrder(d1, d2, main, anti, both);
-  const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
   // The row's colour: along at the green sites, the sample at the others;
-  // the other colour across at the green sites, opposite at the others. The
-  // packings clamp to 0 ... 255 and put in each half the even columns' bytes
-  // of both colours in one vector, the odd columns' in the other.
-  const __m256i even = kGreen == 0
-                           ? _mm256_packus_epi16(along, across)
-                           : _mm256_packus_epi16(_mm256_and_si256(samples, _mm256_set1_epi16(0x00FF)), opposite);
-  const __m256i odd = kGreen == 0 ? _mm256_packus_epi16(_mm256_srli_epi16(samples, 8), opposite)
-                                  : _mm256_packus_epi16(along, across);
-  const __m256i own = _mm256_unpacklo_epi8(even, odd), other = _mm256_unpackhi_epi8(even, odd);
-  const __m256i green = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gRow + x));
-  bayer_avx2::StoreThreeWay(out + 3 * size_t(x), kRedRow ? other : own, green, kRedRow ? own : other,
-                            bayer_avx2::kBytesThreeWay);
+  // the other colour across at the green sites, opposite at the others.
+  // Blue first, then green (the plane's bytes), then red.
+  const __m256i samples = Col<p>(row, x);
+  const __m256i ownEven = kGreen == 0 ? along : samples, ownOdd = kGreen == 0 ? samples : along;
+  const __m256i otherEven = kGreen == 0 ? across : opposite, otherOdd = kGreen == 0 ? opposite : across;
+  const __m256i blue = kRedRow ? Bytes(otherEven, otherOdd, Mask(kHalves.rotate[0]))
+                               : Bytes(ownEven, ownOdd, Mask(kHalves.rotate[0]));
+  const __m256i red = kRedRow ? Bytes(ownEven, ownOdd, Mask(kHalves.rotate[2]))
+                              : Bytes(otherEven, otherOdd, Mask(kHalves.rotate[2]));
+  const __m256i green = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gRow + x)),
+                                            bayer_avx2::MaskAt(bayer_avx2::kBytesThreeWay.rotate[1]));
+  StoreRotated(out + 3 * size_t(x), blue, green, red);
 }
 
-#undef LEFT
-#undef RIGHT
 
 // The steps over columns from ... to - 1 (from even), and past the last
 // whole step one more ending at to - 1 or to - 2 (starting at an even
 // column) that writes some columns again with the same values; the first
-// column left is returned.
+// column left is returned. Two steps a turn of the loop: the processor finds
+// the second step's work among the first's long chains.
 #define QV_STEPS(from, to, step)      \
   int32_t x = from;                   \
-  for (; x + 32 <= to; x += 32) step; \
+  _Pragma("GCC unroll 2") for (; x + 32 <= to; x += 32) step; \
   if (x < to && to - from >= 33) {    \
     x = (to - 32) & ~1;               \
     step;                             \
@@ -237,7 +278,17 @@ AVX2 int32_t ColourRowAvx2(const uint8_t* up, const uint8_t* row, const uint8_t*
 
 #endif
 
+// The green plane's rows: whole 32-byte blocks apart, column 2 (where the
+// wide steps start) on a block, so that the steps' stores take whole blocks
+// (a store across two cache lines costs two).
+size_t PlaneStride(int32_t width) { return (size_t(width) + 31) & ~size_t(31); }
+uint8_t* PlaneStart(uint8_t* green) {
+  return reinterpret_cast<uint8_t*>(((reinterpret_cast<uintptr_t>(green) + 2 + 31) & ~uintptr_t(31)) - 2);
+}
+
 }  // namespace
+
+size_t LaplacianGreenBytes(int32_t width, int32_t rows) { return PlaneStride(width) * size_t(rows + 2) + 32; }
 
 void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint8_t* const* display, uint8_t* green,
                               uint8_t* frameRow) {
@@ -247,9 +298,11 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
   const bool wide = bayer_avx2::CpuHasAvx2();
 #endif
   // Pass 1 for rows y0 - 1 ... y1 (those of the region): the green plane.
-  // Row r lies at green + (r - y0 + 1) rows; the frame's greens come from the
-  // frame rule.
-  auto plane = [&](int32_t r) { return green + size_t(r - y0 + 1) * size_t(w); };
+  // Row r lies r - y0 + 1 rows from the plane's start; the frame's greens
+  // come from the frame rule.
+  uint8_t* const start = PlaneStart(green);
+  const size_t stride = PlaneStride(w);
+  auto plane = [&](int32_t r) { return start + size_t(r - y0 + 1) * stride; };
   auto greenRow = [&](int32_t r) {
     uint8_t* line = plane(r);
     uint8_t* frame = r >= y0 && r < y1 ? display[r] : frameRow;

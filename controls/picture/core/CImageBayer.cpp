@@ -80,7 +80,8 @@ void CImage::FillBayer(PictorRect rect) {
   const bool laplacian = m_bayerFilterMethod == 3;
   // Laplacian's green plane (the strip and a row above and below, bytes)
   // and one row of frame pixels.
-  const size_t workSize = laplacian ? size_t(width) * size_t(std::min(height, kStrip) + 2) + size_t(width) * 3 : 0;
+  const size_t planeSize = laplacian ? bayer::LaplacianGreenBytes(width, std::min(height, kStrip)) : 0;
+  const size_t workSize = laplacian ? planeSize + size_t(width) * 3 : 0;
   if (!linear && m_bayerWork.Size() < workSize && !m_bayerWork.Allocate(workSize, "CImage::FillBayer()")) linear = true;
   m_bayerDisplayRows.resize(size_t(height));
   uint8_t* const displayFirst = DisplayRow(rect.top) + 3 * size_t(rect.left);
@@ -96,7 +97,7 @@ void CImage::FillBayer(PictorRect rect) {
   } else {
     region.layout = bayer::LayoutAt(bayer::InterpolatingLayout(m_bayerFilterStart), rect.left, rect.top);
     uint8_t* green = m_bayerWork.Data();
-    uint8_t* frameRow = laplacian ? green + size_t(width) * size_t(std::min(height, kStrip) + 2) : nullptr;
+    uint8_t* frameRow = laplacian ? green + planeSize : nullptr;
     const double fr = m_lut.RedFactor(), fg = m_lut.GreenFactor(), fb = m_lut.BlueFactor();
     const bool neutral = fr == 1.0 && fg == 1.0 && fb == 1.0;
     auto scale = [](uint8_t value, double factor) {

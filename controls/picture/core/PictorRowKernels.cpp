@@ -77,23 +77,34 @@ PICTOR_AVX2 void GreyAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
   GreyPlain(in + i, out + i, n - i);
 }
 
-// The 24 bytes of 8 pixels: bytes 0 ... 15 to lane 0 and 12 ... 27 to lane
-// 1 (the lane loads take no shuffle), then each lane's first 12 bytes into 4
-// pixels. Reads 8 bytes past the pixels: the loop stops where they would
-// leave the run.
+// The 24 bytes of 8 pixels from in + 3 i into out + i: bytes 0 ... 15 to
+// lane 0 and 12 ... 27 to lane 1 (the lane loads take no shuffle), then each
+// lane's first 12 bytes into 4 pixels.
+PICTOR_AVX2 inline void BgrStep(const uint8_t* in, uint32_t* out, int32_t i, __m256i spread, __m256i alpha) {
+  const uint8_t* from = in + 3 * size_t(i);
+  const __m256i bytes =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12)), 1);
+  const __m256i v = _mm256_shuffle_epi8(bytes, spread);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(v, alpha));
+}
+
+// Reads 8 bytes past the pixels: the steps stop where they would leave the
+// run. After a first step the stores take whole 32-byte blocks (a store
+// across two cache lines costs two): the steps go on from the first pixel
+// on a block, writing some pixels again with the same values.
 PICTOR_AVX2 void BgrAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
                                           -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
+  auto fits = [n](int32_t i) { return int64_t(i) * 3 + 32 <= int64_t(n) * 3; };
   int32_t i = 0;
-  for (; int64_t(i) * 3 + 32 <= int64_t(n) * 3; i += 8) {
-    const uint8_t* from = in + 3 * size_t(i);
-    const __m256i bytes = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12)), 1);
-    const __m256i v = _mm256_shuffle_epi8(bytes, spread);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(v, alpha));
+  const auto k = int32_t(((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 4);
+  if (k > 0 && fits(0)) {
+    BgrStep(in, out, 0, spread, alpha);
+    i = k;
   }
+  for (; fits(i); i += 8) BgrStep(in, out, i, spread, alpha);
   BgrPlain(in + 3 * size_t(i), out + i, n - i);
 }
 

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -193,9 +194,15 @@ TEST(BlitTest, EveryKernelGivesThePlainKernelsPixelsAndStopsAtItsRun) {
           plain.table(in.data(), table.constData(), theirs.data(), n);
           ASSERT_EQ(ours, theirs) << "table";
         } else {
-          (bytes == 3 ? k.bgr : k.bgrx)(in.data(), ours.data(), n);
-          (bytes == 3 ? plain.bgr : plain.bgrx)(in.data(), theirs.data(), n);
-          ASSERT_EQ(ours, theirs) << bytes << " bytes a pixel";
+          // The output at each place within a 32-byte block, the last at
+          // the vector's start, where the check below reads it.
+          for (size_t shift = 8; shift-- > 0;) {
+            std::fill(ours.begin(), ours.end(), kGuard);
+            std::fill(theirs.begin(), theirs.end(), kGuard);
+            (bytes == 3 ? k.bgr : k.bgrx)(in.data(), ours.data() + shift, n);
+            (bytes == 3 ? plain.bgr : plain.bgrx)(in.data(), theirs.data() + shift, n);
+            ASSERT_EQ(ours, theirs) << bytes << " bytes a pixel, output at " << shift;
+          }
         }
         for (int32_t i = 0; i < n; ++i) ASSERT_EQ(ours[size_t(i)] >> 24, 0xFFu) << "opaque";
       }

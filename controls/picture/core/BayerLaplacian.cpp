@@ -78,8 +78,7 @@ void ColourRow(const uint8_t* up, const uint8_t* row, const uint8_t* down, const
 template <int k>
 AVX2 inline __m256i Col(const uint8_t* p, int32_t x) {
   if constexpr ((k & 1) == 0) {
-    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k)),
-                            _mm256_set1_epi16(0x00FF));
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k)), _mm256_set1_epi16(0x00FF));
   } else {
     return _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k - 1)), 8);
   }
@@ -88,30 +87,21 @@ AVX2 inline __m256i Col(const uint8_t* p, int32_t x) {
 // The bytes of two word vectors (clamped to 0 ... 255) in the order of their
 // columns, the even columns' from `even`: a packing puts in each half the
 // even columns' 8 bytes, then the odd columns' 8; the shuffle `order` takes
-// them from there (kHalves.inOrder interleaves them; kHalves.rotate does that
-// and the rotation of the three-way interleave in the same shuffle).
+// them from there (kInOrder interleaves them; the shared interleave's split
+// rotations do that and its rotation in the same shuffle).
 AVX2 inline __m256i Bytes(__m256i even, __m256i odd, __m256i order) {
   return _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order);
 }
 
 // Per 128-bit half, byte j of the columns' order from byte j / 2 of the even
 // half (j even) or 8 + j / 2 of the odd half.
-constexpr int Interleaved(int j) { return (j & 1) != 0 ? 8 + j / 2 : j / 2; }
 struct HalvesOrder {
-  alignas(32) unsigned char inOrder[32];
-  // The shared interleave's rotations, taking the columns' bytes from the
-  // packed halves.
-  alignas(32) unsigned char rotate[3][32];
-  constexpr HalvesOrder() : inOrder(), rotate() {
-    for (int j = 0; j < 32; ++j) {
-      inOrder[j] = static_cast<unsigned char>(Interleaved(j & 15));
-      for (int c = 0; c < 3; ++c) {
-        rotate[c][j] = static_cast<unsigned char>(Interleaved(bayer_avx2::kBytesThreeWay.rotate[c][j] & 15));
-      }
-    }
+  alignas(32) unsigned char bytes[32];
+  constexpr HalvesOrder() : bytes() {
+    for (int j = 0; j < 32; ++j) bytes[j] = static_cast<unsigned char>((j & 1) != 0 ? 8 + (j & 15) / 2 : (j & 15) / 2);
   }
 };
-constexpr HalvesOrder kHalves;
+constexpr HalvesOrder kInOrder;
 
 AVX2 inline __m256i Mask(const unsigned char* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -154,26 +144,9 @@ AVX2 inline void GreenStep(const uint8_t* up2, const uint8_t* up, const uint8_t*
       _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(lr, ud), 2), Divide<3>(_mm256_add_epi16(hl, vl)));
   const __m256i green = ByOrder(gh, gv, byRow, byColumn, both);
   // The green sites keep their samples: those left or right of the sites.
-  const __m256i inOrder = Mask(kHalves.inOrder);
+  const __m256i inOrder = Mask(kInOrder.bytes);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                       kSite == 1 ? Bytes(l, green, inOrder) : Bytes(green, r, inOrder));
-}
-
-// 96 bytes: three channels interleaved, lane 0's pixels first, from the
-// channels each shuffled by its rotation of the shared interleave (each
-// sample in its place within its part): each part takes its samples from
-// the three by two byte blends (two instructions where joining them by and /
-// exclusive-or takes four).
-AVX2 inline void StoreRotated(uint8_t* out, __m256i a, __m256i b, __m256i c) {
-  const auto& masks = bayer_avx2::kBytesThreeWay;
-  __m256i part[3];
-  for (int k = 0; k < 3; ++k) {
-    const __m256i ab = _mm256_blendv_epi8(a, b, bayer_avx2::MaskAt(masks.select[k][1]));
-    part[k] = _mm256_blendv_epi8(ab, c, bayer_avx2::MaskAt(masks.select[k][2]));
-  }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
 }
 
 // Pass 2, pixels x ... x + 31 (x even); the green sites at x + kGreen + 2k,
@@ -211,29 +184,31 @@ AVX2 inline void ColourStep(const uint8_t* up, const uint8_t* row, const uint8_t
   const __m256i samples = Col<p>(row, x);
   const __m256i ownEven = kGreen == 0 ? along : samples, ownOdd = kGreen == 0 ? samples : along;
   const __m256i otherEven = kGreen == 0 ? across : opposite, otherOdd = kGreen == 0 ? opposite : across;
-  const __m256i blue = kRedRow ? Bytes(otherEven, otherOdd, Mask(kHalves.rotate[0]))
-                               : Bytes(ownEven, ownOdd, Mask(kHalves.rotate[0]));
-  const __m256i red = kRedRow ? Bytes(ownEven, ownOdd, Mask(kHalves.rotate[2]))
-                              : Bytes(otherEven, otherOdd, Mask(kHalves.rotate[2]));
+  // Red and blue come packed in halves, green as the plane's bytes: the
+  // split rotations for the first, the plain one for the second.
+  const auto& split = bayer_avx2::kSplitBytesThreeWay;
+  const __m256i blue =
+      kRedRow ? Bytes(otherEven, otherOdd, Mask(split.rotate[0])) : Bytes(ownEven, ownOdd, Mask(split.rotate[0]));
+  const __m256i red =
+      kRedRow ? Bytes(ownEven, ownOdd, Mask(split.rotate[2])) : Bytes(otherEven, otherOdd, Mask(split.rotate[2]));
   const __m256i green = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(gRow + x)),
-                                            bayer_avx2::MaskAt(bayer_avx2::kBytesThreeWay.rotate[1]));
-  StoreRotated(out + 3 * size_t(x), blue, green, red);
+                                            Mask(bayer_avx2::kBytesThreeWay.rotate[1]));
+  bayer_avx2::StoreRotatedThreeWay(out + 3 * size_t(x), blue, green, red, split);
 }
-
 
 // The steps over columns from ... to - 1 (from even), and past the last
 // whole step one more ending at to - 1 or to - 2 (starting at an even
 // column) that writes some columns again with the same values; the first
 // column left is returned. Two steps a turn of the loop: the processor finds
 // the second step's work among the first's long chains.
-#define QV_STEPS(from, to, step)      \
-  int32_t x = from;                   \
+#define QV_STEPS(from, to, step)                              \
+  int32_t x = from;                                           \
   _Pragma("GCC unroll 2") for (; x + 32 <= to; x += 32) step; \
-  if (x < to && to - from >= 33) {    \
-    x = (to - 32) & ~1;               \
-    step;                             \
-    x += 32;                          \
-  }                                   \
+  if (x < to && to - from >= 33) {                            \
+    x = (to - 32) & ~1;                                       \
+    step;                                                     \
+    x += 32;                                                  \
+  }                                                           \
   return x
 
 template <int kSite>
@@ -335,8 +310,8 @@ void LaplacianColorCorrection(const Region& region, int32_t y0, int32_t y1, uint
                            greenParity, redRow, display[y]);
     }
 #endif
-    ColourRow(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2, greenParity,
-              redRow, display[y]);
+    ColourRow(rows[y - 1], rows[y], rows[y + 1], plane(y - 1), plane(y), plane(y + 1), done, w - 2, greenParity, redRow,
+              display[y]);
   };
   // The passes interleaved row by row, in the order of the rows' addresses:
   // a row's colours as soon as the green rows around it are there, while

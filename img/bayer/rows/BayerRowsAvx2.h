@@ -145,13 +145,12 @@ QV_AVX2_INLINE __m256i MaskAt(const unsigned char* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
-// 96 bytes: the three channels interleaved, lane 0's pixels first. Three
-// shuffles and three lane permutes; the parts are joined by masks.
-QV_AVX2_INLINE void StoreThreeWay(unsigned char* out, __m256i first, __m256i second, __m256i third,
-                                  const ThreeWayMasks& masks) {
-  const __m256i a = _mm256_shuffle_epi8(first, MaskAt(masks.rotate[0]));
-  const __m256i b = _mm256_shuffle_epi8(second, MaskAt(masks.rotate[1]));
-  const __m256i c = _mm256_shuffle_epi8(third, MaskAt(masks.rotate[2]));
+// 96 bytes: the three channels interleaved, lane 0's pixels first, from
+// the channels already shuffled by masks.rotate (each sample in its place
+// within its part). Each part takes its samples from the three by two byte
+// blends; three lane permutes put the parts in order.
+QV_AVX2_INLINE void StoreRotatedThreeWay(unsigned char* out, __m256i a, __m256i b, __m256i c,
+                                         const ThreeWayMasks& masks) {
   __m256i part[3];
   for (int k = 0; k < 3; ++k) {
     part[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, MaskAt(masks.select[k][1])), c, MaskAt(masks.select[k][2]));
@@ -159,6 +158,15 @@ QV_AVX2_INLINE void StoreThreeWay(unsigned char* out, __m256i first, __m256i sec
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
+}
+
+// 96 bytes: the three channels interleaved, lane 0's pixels first. Three
+// shuffles, then the join above.
+QV_AVX2_INLINE void StoreThreeWay(unsigned char* out, __m256i first, __m256i second, __m256i third,
+                                  const ThreeWayMasks& masks) {
+  StoreRotatedThreeWay(out, _mm256_shuffle_epi8(first, MaskAt(masks.rotate[0])),
+                       _mm256_shuffle_epi8(second, MaskAt(masks.rotate[1])),
+                       _mm256_shuffle_epi8(third, MaskAt(masks.rotate[2])), masks);
 }
 
 // All ones in the lanes of even columns (firstGreen: the even columns are

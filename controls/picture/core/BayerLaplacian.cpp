@@ -71,16 +71,17 @@ void ColourRow(const uint8_t* up, const uint8_t* row, const uint8_t* down, const
 #define AVX2 __attribute__((target("avx2")))
 
 // The samples at columns x + k, x + k + 2, ..., x + k + 30 of row p (x
-// even) as 16 words, the lanes in order: an even k's by a load from x + k
-// masked, an odd k's by the load from x + k - 1 shifted right by a byte, so
-// that the columns k and k + 1 come from one load. Reads x + k ... x + k + 31
-// or x + k - 1 ... x + k + 30.
+// even) as 16 words, the lanes in order: by a load from x + k masked (an
+// instruction any of the processor's vector units runs, where shifts take
+// only some); for k = 3 by the load from x + 2 shifted right by a byte, so
+// that no step reads past x + 33.
 template <int k>
 AVX2 inline __m256i Col(const uint8_t* p, int32_t x) {
-  if constexpr ((k & 1) == 0) {
+  if constexpr (k < 3) {
     return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k)), _mm256_set1_epi16(0x00FF));
   } else {
-    return _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + k - 1)), 8);
+    static_assert(k == 3);
+    return _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + 2)), 8);
   }
 }
 

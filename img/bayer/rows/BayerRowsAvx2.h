@@ -195,11 +195,16 @@ template <bool FirstGreen, bool LineRed>
 QV_AVX2_INLINE SplitColours InterpolateSplit(const unsigned char* s, const unsigned char* u, const unsigned char* d,
                                              std::ptrdiff_t i) {
   const __m256i own = Load<false>(s, i), up = Load<false>(u, i), down = Load<false>(d, i);
-  const __m256i ownEven = Low(own), ownOdd = High(own);
+  // The odd columns by masked loads from column i + 1 where those stay
+  // within column count (a mask runs on any of the processor's vector
+  // units, a shift only on some), else by shifts.
+  const __m256i right = Load<false>(s, i + 1);
+  const __m256i ownEven = Low(own), ownOdd = Low(right);
   // The left and right, and the upper and lower neighbours' sums.
   const __m256i acrossEven = Add(Low(Load<false>(s, i - 1)), ownOdd);
-  const __m256i acrossOdd = Add(ownEven, High(Load<false>(s, i + 1)));
-  const __m256i verticalEven = Add(Low(up), Low(down)), verticalOdd = Add(High(up), High(down));
+  const __m256i acrossOdd = Add(ownEven, High(right));
+  const __m256i verticalEven = Add(Low(up), Low(down));
+  const __m256i verticalOdd = Add(Low(Load<false>(u, i + 1)), Low(Load<false>(d, i + 1)));
   __m256i green[2], line[2], other[2];
   if constexpr (FirstGreen) {
     // The odd columns' diagonal neighbours: the even columns around them

@@ -23,7 +23,7 @@ bool PictorAllocationRefused(const char* site, size_t size) {
 bool PictorBuffer::Allocate(size_t size, const char* site) {
   Free();
   if (size == 0 || PictorAllocationRefused(site, size)) return false;
-  m_data.reset(new (std::nothrow) uint8_t[size]());
+  m_data.reset(new (kAlignment, std::nothrow) uint8_t[size]());
   if (m_data == nullptr) return false;
   m_size = size;
   return true;

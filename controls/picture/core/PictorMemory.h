@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "QvExport.h"
 
@@ -11,7 +12,10 @@
 // owned source, work buffers): zero-filled, never throwing, freed with the
 // object. Every allocation goes through one seam, so that a test can make a
 // chosen allocation fail; inert unless a test sets it. Not locked: the
-// store's users run on the window's thread.
+// store's users run on the window's thread. A buffer starts on a 64-byte
+// cache line: the display's rows then lie alike against the vector rows'
+// 32-byte stores wherever the heap put it (a display off a line made the
+// 24-bit fills several per cent slower).
 class PictorBuffer {
  public:
   PictorBuffer() = default;
@@ -35,7 +39,11 @@ class PictorBuffer {
   bool Empty() const { return m_data == nullptr; }
 
  private:
-  std::unique_ptr<uint8_t[]> m_data;
+  static constexpr std::align_val_t kAlignment{64};
+  struct AlignedDelete {
+    void operator()(uint8_t* data) const { ::operator delete[](data, kAlignment); }
+  };
+  std::unique_ptr<uint8_t[], AlignedDelete> m_data;
   size_t m_size = 0;
 };
 

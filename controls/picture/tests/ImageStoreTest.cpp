@@ -13,6 +13,7 @@
 
 #include "CImage.h"
 #include "CPictorException.h"
+#include "PictorMemory.h"
 
 namespace {
 
@@ -372,3 +373,16 @@ TEST(ImageStoreTest, ADisplayThatCannotBeMadeLeavesNoPicture) {
 }
 
 }  // namespace
+
+// Wherever the heap has room, a buffer (the display among them) starts on a
+// 64-byte line, and comes zeroed.
+TEST(ImageStoreTest, BuffersStartOnACacheLineAndAreZeroed) {
+  std::vector<std::vector<uint8_t>> between;
+  for (const size_t size : {size_t{1}, size_t{17}, size_t{4097}, size_t{3840} * 1025, size_t{5} << 20}) {
+    between.emplace_back(size % 61 + 3);  // moves the heap's next free place
+    PictorBuffer buffer;
+    ASSERT_TRUE(buffer.Allocate(size, "test"));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Data()) % 64, 0u) << size;
+    EXPECT_TRUE(std::all_of(buffer.Data(), buffer.Data() + size, [](uint8_t b) { return b == 0; })) << size;
+  }
+}

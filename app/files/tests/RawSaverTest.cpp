@@ -412,6 +412,21 @@ TEST_F(RawSave, ATriggerFrameThatCannotBeReadEndsTheCall) {
   EXPECT_TRUE(check["frames_equal"].toBool());
 }
 
+// The first sequence's trigger frame cannot be read: nothing is saved, no
+// file is made, and the dialog and a box say so, counting none of the frames
+// an earlier save left in the count.
+TEST_F(RawSave, AFirstTriggerFrameThatCannotBeReadSavesNoneAndSaysWhy) {
+  layout.Recording(3, 100, 50);
+  Cam().CamVers.lngSequenceCount = 3;
+  memory.failingReads = {51};
+  Saver().mlngFramesStored = 7;  // what the last auto-save stored
+  ExpectBox("0 of 60 frames saved: the camera did not answer", 1);
+  EXPECT_EQ(AutoSave(), (std::vector<int32_t>{-1200}));
+  EXPECT_EQ(boxes.compFile, "0 of 60 frames saved: the camera did not answer");
+  EXPECT_EQ(OnlyRecFile(autoFolder), "");
+  EXPECT_FALSE(FilesMod().gbolFileSaving);
+}
+
 TEST_F(RawSave, TheTraceAndTheLogLinesFollowTheirSwitches) {
   App().gstrLogFile = (root / "qktest.log").string();
   ASSERT_EQ(DialogSave("1", "3"), 0);

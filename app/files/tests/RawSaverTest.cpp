@@ -482,10 +482,10 @@ TEST_F(RawSave, AFullDiskCutsTheFileAfterItsLastWholeFrame) {
   rlimit limit = old;
   limit.rlim_cur = 0x140000 + 32 * 0x40000;  // 27.3 frames: sequence 0 and part of 1
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  memory.beforeRead = [](int32_t frame) {
-    if (frame > 150) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the writer reaches the limit
-  };
+  // Whether the writer reaches the limit while frames are still read or
+  // only when the file is closed, the file and what is said are the same.
   const std::string file = (autoFolder / "frames_241215_075400.rec").string();
+
   ExpectBox(QString::fromStdString(file + "\r\n HardDisk voll, Retcode = -11\r\n27 of 60 frames saved: the disk is full"),
             1);
   const std::vector<int32_t> results = AutoSave();

@@ -311,8 +311,9 @@ TEST_F(RecFile, AFullSmallDiskIsReportedAndTheFramesBeforeItStay) {
     file.SetrecstreamFileName((disk / "full.rec").string(), true);
     if (file.OpenRecStream() != 0) return 1;
     int32_t rc = 0;
-    // 8 MiB hold fewer than 27 frames: after frame 30 the writer is let fill
-    // the disk, and the writes after that end as soon as it has failed.
+    // 8 MiB hold 23 frames after the head area: after frame 30 the writer
+    // is let fill the disk, and the writes after that end as soon as it has
+    // failed.
     for (int32_t k = 1; rc >= 0; ++k) {
       const auto frame = Frame(k);
       rc = file.RecStreamWrite(frame.data(), frameBytes);

@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (BmpFile::Load(source, image)) {
     if (image.width < 1 || image.height < 1 || image.width > 32767 || image.height > 32767) std::abort();
     if (image.bits.size() != size_t(image.rowSize) * size_t(image.height)) std::abort();
-    // No more pixels than the file's bytes hold at the densest coding.
-    if (uint64_t(image.width) * uint64_t(image.height) > uint64_t(size) * 8 * 1032) std::abort();
+    // No more pixels than the file's bytes hold at the densest coding (255
+    // pixels a two-byte run).
+    if (uint64_t(image.width) * uint64_t(image.height) > uint64_t(size) * 128) std::abort();
     if (!known || info.width != image.width || info.height != image.height) std::abort();
   }
   // One load, at most one decoding.

@@ -11,12 +11,15 @@
 // of its own, resent until its callback comes, marks that every datagram
 // before it has been handled.
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "EmuDevice.h"
@@ -54,15 +57,19 @@ Peer& Connected() {
     auto* p = new Peer;
     IntLink::SetWaits(100, 200);
     QvDevice::SetFallbackPause(50);
+    // An address of this process's own, so that runs side by side do not
+    // meet.
+    const unsigned pid = unsigned(::getpid());
+    const std::string address = "127.141." + std::to_string(pid / 250 % 250) + "." + std::to_string(1 + pid % 250);
     nvi::EmuOptions options;
-    options.address = "127.0.141.7";
+    options.address = address;
     options.interruptRepeatMs = 50;
     p->emulator = std::make_unique<nvi::EmuDevice>(options);
     if (!p->emulator->Start(nullptr)) std::abort();
     p->device = std::make_unique<QvDevice>();
     QvConfig config;
     config.AddDevice();
-    config.SetAddress("[127.0.141.7]");
+    config.SetAddress(("[" + address + "]").c_str());
     config.SetAnswerTimeOut(60);
     config.SetMACAddress("00-50-C2-10-00-01");
     if (p->device->Connect(config, QvDevice::FLAG_COMMAND_ONLY) != 0) std::abort();

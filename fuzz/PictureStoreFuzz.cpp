@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const BmpMemorySource source(rest, bytes);
       BmpImage bitmap;
       if (!BmpFile::Load(source, bitmap)) return 0;
-      // Its bytes hold it: rows as stored, or at most what the densest coding
-      // packs into them; and the store can take it.
+      // Its bytes hold it: rows as stored, or at most 255 pixels a two-byte
+      // run; and the store can take it.
       Check(bitmap.width >= 1 && bitmap.height >= 1 && bitmap.width <= 32767 && bitmap.height <= 32767);
-      Check(uint64_t(bitmap.width) * uint64_t(bitmap.height) <= uint64_t(bytes) * 8 * 1032);
+      Check(uint64_t(bitmap.width) * uint64_t(bitmap.height) <= uint64_t(bytes) * 128);
       Check(bitmap.bits.size() == size_t(bitmap.rowSize) * size_t(bitmap.height));
       const int32_t width = bitmap.width, height = bitmap.height;
       if (!store.SetBitmap(std::move(bitmap))) return 0;

@@ -95,38 +95,42 @@ int32_t RowDepth(int32_t depth) {
 
 std::atomic<int64_t> g_bmpFallbackDecodes{0};
 
-// The most pixels `bytes` bytes of a file can hold. A bitmap that stores its
-// rows as they are (no compression, bit fields, the 12-byte header of old
-// files) holds row size x height bytes; a run-length coded one at most 255
-// pixels a two-byte run. Any other format at most one bit a pixel packed at
-// the best ratio of the deflate coding (1032 : 1) that the densest of them
-// (PNG) uses.
+// The most pixels `bytes` bytes of a bitmap file can hold: row size x
+// height bytes for rows stored as they are (no compression, bit fields, the
+// 12-byte header of old files), at most 255 pixels a two-byte run for
+// run-length coding; none for a coding the reader does not take.
 bool BmpBytesHold(const BmpSource& source, int64_t width, int64_t height) {
   const int64_t bytes = source.Size();
   uint8_t head[kFileHeader + 20] = {};
   const int64_t got = source.Read(0, head, int64_t(sizeof head));
-  if (got >= kFileHeader + 16 && U16(head) == 0x4D42) {
-    const uint32_t headerSize = U32(head + kFileHeader);
-    int64_t depth = 0;
-    uint32_t compression = 0;
-    if (headerSize == 12) {
-      depth = U16(head + kFileHeader + 10);
-    } else if (got >= kFileHeader + 20) {
-      depth = U16(head + kFileHeader + 14);
-      compression = U32(head + kFileHeader + 16);
-    }
-    if (compression == 1 || compression == 2) return width * height <= bytes / 2 * 255;
-    if (compression == 0 || compression == 3 || compression == 6) {
-      return BmpFile::RowSize(width, std::max<int64_t>(depth, 1)) * height <= bytes;
-    }
+  if (got < kFileHeader + 16 || U16(head) != 0x4D42) return false;
+  const uint32_t headerSize = U32(head + kFileHeader);
+  int64_t depth = 0;
+  uint32_t compression = 0;
+  if (headerSize == 12) {
+    depth = U16(head + kFileHeader + 10);
+  } else if (got >= kFileHeader + 20) {
+    depth = U16(head + kFileHeader + 14);
+    compression = U32(head + kFileHeader + 16);
+  } else {
+    return false;
   }
-  return width * height <= bytes * 8 * 1032;
+  if (compression == 1 || compression == 2) return width * height <= bytes / 2 * 255;
+  if (compression == 0 || compression == 3 || compression == 6) {
+    return BmpFile::RowSize(width, std::max<int64_t>(depth, 1)) * height <= bytes;
+  }
+  return false;
 }
 
-// The picture's size as the fallback reader finds it in the file's header,
-// without decoding it; false when the header gives none, or a size beyond
-// the store's (32767 each way), or more pixels than the file's bytes hold.
+// The picture's size as the fallback reader finds it in the bitmap file's
+// header, without decoding it; false when the header gives none, or a size
+// beyond the store's (32767 each way), or more pixels than the file's bytes
+// hold.
 bool BmpFallbackSize(const BmpSource& source, QImageReader& reader, QSize& size) {
+  // Bitmap files only, as the system's loader reads them.
+  reader.setFormat("bmp");
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoDetectImageFormat(false);
   size = reader.size();
   if (!size.isValid() || size.width() < 1 || size.height() < 1) return false;
   if (size.width() > kMaxSize || size.height() > kMaxSize) return false;
@@ -142,7 +146,7 @@ bool LoadWithQt(const BmpSource& source, BmpImage& image) {
   g_bmpFallbackDecodes.fetch_add(1, std::memory_order_relaxed);
   QImage read;
   if (!reader.read(&read) || read.isNull()) return false;
-  if (read.width() > kMaxSize || read.height() > kMaxSize) return false;
+  if (read.size() != size) return false;
   const QImage rgb = read.convertToFormat(QImage::Format_RGB888);
   read = QImage();
   image = BmpImage{};

@@ -13,8 +13,9 @@ class QIODevice;
 // Bitmap files as the picture control reads and writes them. The loader
 // stands in for the system's: its own parser takes uncompressed files with a
 // 40-byte information header (1, 4, 8, 16, 24 or 32 bits, bottom row first),
-// and Qt's image reader takes what it does not (compressed files, other
-// headers), that result as 24 bits. Qt's reader decodes only a picture whose
+// and Qt's image reader takes the bitmap files it does not (compressed
+// files, other headers), that result as 24 bits. Qt's reader decodes only a
+// picture whose
 // size, read from the file's header, the store can take (32767 each way) and
 // the file's bytes can hold; the header reader learns that size without
 // decoding it. The header reader of GetFileInfo and

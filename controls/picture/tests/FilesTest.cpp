@@ -299,6 +299,26 @@ TEST_F(FilesTest, TheFallbacksPictureSizeComesFromTheHeaderAndBoundsIt) {
   EXPECT_EQ(row, 8);
 }
 
+// The fallback reads bitmap files only, as the system's loader does: a
+// picture of another format is no bitmap, whatever its name, and one whose
+// header gives another size than its picture (a GIF's screen and its image)
+// cannot slip past the bounds.
+TEST_F(FilesTest, TheFallbackReadsBitmapFilesOnly) {
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 20, 30));
+  for (const char* format : {"PNG", "PPM"}) {
+    SCOPED_TRACE(format);
+    const QString path = Path(QString("other-%1.bmp").arg(format));
+    ASSERT_TRUE(picture.save(path, format));
+    ASSERT_EQ(QImageReader(path).size(), QSize(3, 2)) << "Qt reads it by its content";
+    int w = -1, h = -1, row = -1, bpp = -1;
+    EXPECT_FALSE(control.GetFileInfo(path, &w, &h, &row, &bpp));
+    EXPECT_EQ(w + h + row + bpp, 0);
+    EXPECT_FALSE(control.BMPopen(path));
+    EXPECT_FALSE(control.GetSourcePresent());
+  }
+}
+
 TEST_F(FilesTest, FilePixelsAreCopiedIntoTheHostsBuffer) {
   std::vector<uint8_t> pixels(8 * 2);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i + 1);

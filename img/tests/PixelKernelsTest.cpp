@@ -15,7 +15,7 @@
 
 #include "QvPixelKernels.h"
 
-namespace {
+namespace pixel_kernels_test {
 
 using qv_kernels::KernelSet;
 
@@ -82,4 +82,4 @@ TEST(PixelKernels, GreyToQuadEveryLengthAndDestinationOffset) {
   });
 }
 
-}  // namespace
+}  // namespace pixel_kernels_test

@@ -1,10 +1,10 @@
 #pragma once
 
 // The line loops of the conversions that run on every displayed frame and
-// have no table to apply: plain loops over bytes, and rows for the vector
-// units (AVX2; AVX-512 F, BW, VL), the widest the processor has chosen once
-// by its feature bits. Every set gives the same bytes. They keep no state and
-// take no lock.
+// have no table to apply: the shared pixel rows (img/bayer/rows/PixelRows.h:
+// a plain loop, AVX2 and AVX-512 F, BW, VL rows, the widest the processor has
+// chosen once by its feature bits) in the converters' layouts. Every set
+// gives the same bytes. They keep no state and take no lock.
 
 #include <cstddef>
 #include <cstdint>

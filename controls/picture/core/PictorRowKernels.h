@@ -8,7 +8,8 @@
 // any table, 24-bit and 32-bit blue, green, red), a run of 32-bit pixels each
 // repeated a whole number of times, and a pick through a column table. Each
 // exists for the plain instruction set, for AVX2 and for AVX-512 (F, BW,
-// VL); all give the same pixels. The caller picks a set once (the widest the
+// VL); all give the same pixels. The grey ramp and the 24-bit rows are the
+// pixel rows the converters share (img/bayer/rows/PixelRows.h). The caller picks a set once (the widest the
 // processor has, by its feature bits at run time: no multi-target clones, so
 // a build without them changes nothing here). Pure functions.
 enum class PictorSimd { Plain = 0, Avx2 = 1, Avx512 = 2 };

@@ -25,6 +25,10 @@ constexpr uint8_t kZero = 0;
 // The grey in all four bytes.
 constexpr pixel_rows::Fourth kGreyFourth{true, 0};
 
+constexpr size_t kStreamFrom = size_t{4} << 20;
+
+pixel_rows::Stores StoresOf(bool stream) { return stream ? pixel_rows::Stores::Stream : pixel_rows::Stores::Cached; }
+
 }  // namespace
 
 bool KernelSetAvailable(KernelSet set) { return pixel_rows::Available(RowSet(set)); }
@@ -40,20 +44,22 @@ KernelSet BestKernelSet() {
   }
 }
 
-void Rgb24ToBgr0(const unsigned char* source, unsigned char* destination, size_t n) {
-  pixel_rows::TriplesToQuads(pixel_rows::Best(), source, destination, n, kReverse, kZero);
+bool StreamFrame(size_t frameBytes) { return frameBytes >= kStreamFrom; }
+
+void Rgb24ToBgr0(const unsigned char* source, unsigned char* destination, size_t n, bool stream) {
+  pixel_rows::TriplesToQuads(pixel_rows::Best(), source, destination, n, kReverse, kZero, StoresOf(stream));
 }
 
-void GreyToQuad(const unsigned char* source, unsigned char* destination, size_t n) {
-  pixel_rows::GreyToQuads(pixel_rows::Best(), source, destination, n, kGreyFourth);
+void GreyToQuad(const unsigned char* source, unsigned char* destination, size_t n, bool stream) {
+  pixel_rows::GreyToQuads(pixel_rows::Best(), source, destination, n, kGreyFourth, StoresOf(stream));
 }
 
-void Rgb24ToBgr0(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n) {
-  pixel_rows::TriplesToQuads(RowSet(set), source, destination, n, kReverse, kZero);
+void Rgb24ToBgr0(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n, bool stream) {
+  pixel_rows::TriplesToQuads(RowSet(set), source, destination, n, kReverse, kZero, StoresOf(stream));
 }
 
-void GreyToQuad(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n) {
-  pixel_rows::GreyToQuads(RowSet(set), source, destination, n, kGreyFourth);
+void GreyToQuad(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n, bool stream) {
+  pixel_rows::GreyToQuads(RowSet(set), source, destination, n, kGreyFourth, StoresOf(stream));
 }
 
 }  // namespace qv_kernels

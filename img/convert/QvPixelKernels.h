@@ -17,14 +17,22 @@ enum class KernelSet { Plain = 0, Avx2 = 1, Avx512 = 2 };
 bool KernelSetAvailable(KernelSet set);
 KernelSet BestKernelSet();
 
-// n pixels of three bytes red, green, blue to four bytes blue, green, red, 0.
-void Rgb24ToBgr0(const unsigned char* source, unsigned char* destination, size_t n);
+// Whether the lines of a frame whose destination is `frameBytes` long go
+// out with streaming stores: from 4 MiB on (beyond what the caches of a
+// core keep), where the stores then take no read of the lines they fill.
+bool StreamFrame(size_t frameBytes);
+
+// n pixels of three bytes red, green, blue to four bytes blue, green, red, 0;
+// streamed where `stream` (the same bytes).
+void Rgb24ToBgr0(const unsigned char* source, unsigned char* destination, size_t n, bool stream = false);
 
 // n grey bytes to four bytes each, all four the grey value.
-void GreyToQuad(const unsigned char* source, unsigned char* destination, size_t n);
+void GreyToQuad(const unsigned char* source, unsigned char* destination, size_t n, bool stream = false);
 
 // The same with a set named (an unavailable one gives the plain loops).
-void Rgb24ToBgr0(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n);
-void GreyToQuad(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n);
+void Rgb24ToBgr0(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n,
+                 bool stream = false);
+void GreyToQuad(KernelSet set, const unsigned char* source, unsigned char* destination, size_t n,
+                bool stream = false);
 
 }  // namespace qv_kernels

@@ -2,7 +2,7 @@
 // pixels written out by hand: lines of every length through several wide
 // steps and their rests, and every start within a 32-byte block of the
 // destination (the wide rows align their stores), bytes beyond the line
-// untouched.
+// untouched; through the caches and with streaming stores.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "ConvertHelpers.h"
+#include "QvGrayscale8ToRGB32.h"
 #include "QvPixelKernels.h"
+#include "QvRGB24ToRGB32.h"
 
 namespace pixel_kernels_test {
 
@@ -54,9 +57,12 @@ TEST(PixelKernels, Rgb24ToBgr0EveryLengthAndDestinationOffset) {
         }
         alignas(64) uint8_t buffer[64 + 4 * 100 + 8];
         std::fill(std::begin(buffer), std::end(buffer), kUntouched);
-        qv_kernels::Rgb24ToBgr0(set, source.data(), buffer + offset, n);
-        ASSERT_EQ(std::vector<uint8_t>(buffer, buffer + expected.size()), expected)
-            << name << ", " << n << " pixels at offset " << offset;
+        for (const bool stream : {false, true}) {
+          std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+          qv_kernels::Rgb24ToBgr0(set, source.data(), buffer + offset, n, stream);
+          ASSERT_EQ(std::vector<uint8_t>(buffer, buffer + expected.size()), expected)
+              << name << (stream ? " streamed" : "") << ", " << n << " pixels at offset " << offset;
+        }
       }
     }
   });
@@ -74,12 +80,36 @@ TEST(PixelKernels, GreyToQuadEveryLengthAndDestinationOffset) {
         }
         alignas(64) uint8_t buffer[64 + 4 * 100 + 8];
         std::fill(std::begin(buffer), std::end(buffer), kUntouched);
-        qv_kernels::GreyToQuad(set, source.data(), buffer + offset, n);
-        ASSERT_EQ(std::vector<uint8_t>(buffer, buffer + expected.size()), expected)
-            << name << ", " << n << " pixels at offset " << offset;
+        for (const bool stream : {false, true}) {
+          std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+          qv_kernels::GreyToQuad(set, source.data(), buffer + offset, n, stream);
+          ASSERT_EQ(std::vector<uint8_t>(buffer, buffer + expected.size()), expected)
+              << name << (stream ? " streamed" : "") << ", " << n << " pixels at offset " << offset;
+        }
       }
     }
   });
+}
+
+// Frames whose destination passes the streaming size, and one below it:
+// every pixel as the plain rows make it.
+TEST(PixelKernels, LargeFramesComeOutAsSmallOnes) {
+  constexpr uint32_t kWidth = 1283;  // lines off the 32-byte blocks
+  for (const uint32_t height : {8u, 820u}) {
+    SCOPED_TRACE(height);
+    ASSERT_EQ(qv_kernels::StreamFrame(size_t{4} * kWidth * height), height == 820u);
+    std::vector<uint8_t> grey(size_t{kWidth} * height), rgb(size_t{3} * kWidth * height);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 13 + i / kWidth);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 + i / (3 * kWidth));
+    std::vector<uint8_t> greyQuads(4 * grey.size()), rgbQuads(4 * grey.size());
+    for (size_t i = 0; i < grey.size(); ++i) {
+      for (size_t c = 0; c < 4; ++c) greyQuads[4 * i + c] = grey[i];
+      rgbQuads[4 * i] = rgb[3 * i + 2], rgbQuads[4 * i + 1] = rgb[3 * i + 1], rgbQuads[4 * i + 2] = rgb[3 * i];
+      rgbQuads[4 * i + 3] = 0;
+    }
+    EXPECT_TRUE(ConvertFrame(QvGrayscale8ToRGB32(PIXEL_TYPE_GRAYSCALE8), grey, kWidth, height) == greyQuads);
+    EXPECT_TRUE(ConvertFrame(QvRGB24ToRGB32(PIXEL_TYPE_RGB24), rgb, kWidth, height) == rgbQuads);
+  }
 }
 
 }  // namespace pixel_kernels_test

@@ -47,16 +47,27 @@ namespace avx2_rows {
 // are written twice with the same values.
 inline size_t PixelsToBlock(const uint8_t* out) { return ((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 4; }
 
+// A store of 32 bytes; a streaming one (out on a 32-byte boundary).
+template <bool Stream>
+PIXEL_ROWS_AVX2 inline void Put(uint8_t* out, __m256i v) {
+  if constexpr (Stream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  }
+}
+
 // Sixteen grey bytes in both lanes; each shuffle spreads eight of them into
 // eight pixels (a fourth index of -1 gives 0 for the fourth byte's value).
+template <bool Stream = false>
 PIXEL_ROWS_AVX2 inline void GreyStep(const uint8_t* in, uint8_t* out, size_t i, __m256i low, __m256i high,
                                      __m256i fourth) {
   const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(_mm256_shuffle_epi8(bytes, low), fourth));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 32),
-                      _mm256_or_si256(_mm256_shuffle_epi8(bytes, high), fourth));
+  Put<Stream>(out + 4 * i, _mm256_or_si256(_mm256_shuffle_epi8(bytes, low), fourth));
+  Put<Stream>(out + 4 * i + 32, _mm256_or_si256(_mm256_shuffle_epi8(bytes, high), fourth));
 }
 
+template <bool Stream>
 PIXEL_ROWS_AVX2 void Grey(const uint8_t* in, uint8_t* out, size_t n, Fourth f) {
   const char g = f.grey ? 0 : -128;  // the fourth byte: the grey again, or 0 and then the value or-ed in
   const __m256i low = _mm256_setr_epi8(0, 0, 0, char(g | 0), 1, 1, 1, char(g | 1), 2, 2, 2, char(g | 2), 3, 3, 3,
@@ -70,6 +81,17 @@ PIXEL_ROWS_AVX2 void Grey(const uint8_t* in, uint8_t* out, size_t n, Fourth f) {
     GreyStep(in, out, 0, low, high, fourth);
     i = k;
   }
+  // From i on the stores lie on 32-byte blocks (the unaligned first step
+  // above, where the row has one).
+  const bool aligned = k == 0 || n >= 16;
+  if (Stream && aligned) {
+    for (; i + 32 <= n; i += 32) {
+      GreyStep<true>(in, out, i, low, high, fourth);
+      GreyStep<true>(in, out, i + 16, low, high, fourth);
+    }
+    for (; i + 16 <= n; i += 16) GreyStep<true>(in, out, i, low, high, fourth);
+    _mm_sfence();
+  }
   for (; i + 32 <= n; i += 32) {
     GreyStep(in, out, i, low, high, fourth);
     GreyStep(in, out, i + 16, low, high, fourth);
@@ -81,14 +103,16 @@ PIXEL_ROWS_AVX2 void Grey(const uint8_t* in, uint8_t* out, size_t n, Fourth f) {
 // Eight pixels from 24 bytes: bytes 0 ... 15 to lane 0 and 12 ... 27 to
 // lane 1 (the second load reads four bytes past the pixels), then each
 // lane's first 12 bytes into four pixels by one shuffle.
+template <bool Stream = false>
 PIXEL_ROWS_AVX2 inline void TripleStep(const uint8_t* in, uint8_t* out, size_t i, __m256i order, __m256i fourth) {
   const uint8_t* from = in + 3 * i;
   const __m256i bytes =
       _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12)), 1);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(_mm256_shuffle_epi8(bytes, order), fourth));
+  Put<Stream>(out + 4 * i, _mm256_or_si256(_mm256_shuffle_epi8(bytes, order), fourth));
 }
 
+template <bool Stream>
 PIXEL_ROWS_AVX2 void Triples(const uint8_t* in, uint8_t* out, size_t n, bool reverse, uint8_t f) {
   const __m256i order = reverse ? _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, 2, 1,
                                                    0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128)
@@ -102,6 +126,17 @@ PIXEL_ROWS_AVX2 void Triples(const uint8_t* in, uint8_t* out, size_t n, bool rev
   if (k > 0 && fits(0, 8)) {
     TripleStep(in, out, 0, order, fourth);
     i = k;
+  }
+  // From i on the stores lie on 32-byte blocks (the unaligned first step
+  // above, where the row has one).
+  const bool aligned = k == 0 || fits(0, 8);
+  if (Stream && aligned) {
+    for (; fits(i, 16); i += 16) {
+      TripleStep<true>(in, out, i, order, fourth);
+      TripleStep<true>(in, out, i + 8, order, fourth);
+    }
+    for (; fits(i, 8); i += 8) TripleStep<true>(in, out, i, order, fourth);
+    _mm_sfence();
   }
   for (; fits(i, 16); i += 16) {
     TripleStep(in, out, i, order, fourth);
@@ -194,18 +229,30 @@ Set Best() {
   return best;
 }
 
-void GreyToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, Fourth fourth) {
+// The AVX-512 rows store through the caches either way (their streaming
+// stores would want 64-byte blocks; not measured on a processor here).
+void GreyToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, Fourth fourth, Stores stores) {
 #if PIXEL_ROWS_X86
   if (set == Set::Avx512 && Available(set)) return avx512_rows::Grey(in, out, n, fourth);
-  if (set == Set::Avx2 && Available(set)) return avx2_rows::Grey(in, out, n, fourth);
+  if (set == Set::Avx2 && Available(set)) {
+    return stores == Stores::Stream ? avx2_rows::Grey<true>(in, out, n, fourth)
+                                    : avx2_rows::Grey<false>(in, out, n, fourth);
+  }
+#else
+  (void)stores;
 #endif
   plain_rows::Grey(in, out, 0, n, fourth);
 }
 
-void TriplesToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, bool reverse, uint8_t fourth) {
+void TriplesToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, bool reverse, uint8_t fourth, Stores stores) {
 #if PIXEL_ROWS_X86
   if (set == Set::Avx512 && Available(set)) return avx512_rows::Triples(in, out, n, reverse, fourth);
-  if (set == Set::Avx2 && Available(set)) return avx2_rows::Triples(in, out, n, reverse, fourth);
+  if (set == Set::Avx2 && Available(set)) {
+    return stores == Stores::Stream ? avx2_rows::Triples<true>(in, out, n, reverse, fourth)
+                                    : avx2_rows::Triples<false>(in, out, n, reverse, fourth);
+  }
+#else
+  (void)stores;
 #endif
   plain_rows::Triples(in, out, 0, n, reverse, fourth);
 }

@@ -23,12 +23,20 @@ struct Fourth {
   uint8_t value;  // else this
 };
 
+// How the rows store: through the caches, or (Stream) past them with
+// streaming stores where the set has them (AVX2), for a caller whose output
+// is far larger than the caches (a whole frame) and not read again at once:
+// the stores then take no read of the lines they fill. Either gives the same
+// bytes, fenced before the call returns.
+enum class Stores { Cached, Stream };
+
 // n grey bytes to n pixels of four bytes: the grey three times, then the
 // fourth byte. An unavailable set runs the plain loop.
-void GreyToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, Fourth fourth);
+void GreyToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, Fourth fourth, Stores stores = Stores::Cached);
 
 // n pixels of three bytes to four: the three in their order, or reversed,
 // then `fourth`. An unavailable set runs the plain loop.
-void TriplesToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, bool reverse, uint8_t fourth);
+void TriplesToQuads(Set set, const uint8_t* in, uint8_t* out, size_t n, bool reverse, uint8_t fourth,
+                    Stores stores = Stores::Cached);
 
 }  // namespace pixel_rows

@@ -26,9 +26,9 @@ void GreyRows(const uint8_t* in, uint32_t* out, int32_t n) {
   if (n > 0) pixel_rows::GreyToQuads(S, in, reinterpret_cast<uint8_t*>(out), size_t(n), kOpaqueFourth);
 }
 
-template <pixel_rows::Set S>
+template <pixel_rows::Set S, pixel_rows::Stores Stores = pixel_rows::Stores::Cached>
 void BgrRows(const uint8_t* in, uint32_t* out, int32_t n) {
-  if (n > 0) pixel_rows::TriplesToQuads(S, in, reinterpret_cast<uint8_t*>(out), size_t(n), false, 0xFF);
+  if (n > 0) pixel_rows::TriplesToQuads(S, in, reinterpret_cast<uint8_t*>(out), size_t(n), false, 0xFF, Stores);
 }
 
 void GreyPlain(const uint8_t* in, uint32_t* out, int32_t n) { GreyRows<pixel_rows::Set::Plain>(in, out, n); }
@@ -63,7 +63,7 @@ void PickPlain(const uint32_t* in, const int32_t* columns, int32_t base, uint32_
   for (int32_t i = 0; i < n; ++i) out[i] = in[columns[i] - base];
 }
 
-constexpr PictorRowKernels kPlain{GreyPlain, TablePlain, BgrPlain, BgrxPlain, RepeatPlain, PickPlain};
+constexpr PictorRowKernels kPlain{GreyPlain, TablePlain, BgrPlain, BgrxPlain, RepeatPlain, PickPlain, BgrPlain};
 
 #if PICTOR_X86
 
@@ -219,9 +219,11 @@ PICTOR_AVX512 void PickAvx512(const uint32_t* in, const int32_t* columns, int32_
 }
 
 constexpr PictorRowKernels kAvx2{GreyRows<pixel_rows::Set::Avx2>, TablePlain, BgrRows<pixel_rows::Set::Avx2>, BgrxAvx2,
-                                 RepeatAvx2, PickAvx2};
+                                 RepeatAvx2, PickAvx2,
+                                 BgrRows<pixel_rows::Set::Avx2, pixel_rows::Stores::Stream>};
 constexpr PictorRowKernels kAvx512{GreyRows<pixel_rows::Set::Avx512>, TablePlain, BgrRows<pixel_rows::Set::Avx512>,
-                                   BgrxAvx512, RepeatAvx512, PickAvx512};
+                                   BgrxAvx512, RepeatAvx512, PickAvx512,
+                                   BgrRows<pixel_rows::Set::Avx512, pixel_rows::Stores::Stream>};
 
 #endif
 

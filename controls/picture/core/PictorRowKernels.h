@@ -27,6 +27,10 @@ struct PictorRowKernels {
   void (*repeat)(const uint32_t* in, uint32_t* out, int32_t n, int32_t times);
   // out[i] = in[columns[i] - base].
   void (*pick)(const uint32_t* in, const int32_t* columns, int32_t base, uint32_t* out, int32_t n);
+  // bgr with streaming stores where the set has them (AVX2), for a paint far
+  // larger than the caches that reads none of its output back: the same
+  // pixels, fenced before it returns.
+  void (*bgrStream)(const uint8_t* in, uint32_t* out, int32_t n);
 };
 
 // Whether this processor (and this build) runs a set.

@@ -148,6 +148,13 @@ bool WholeImageMatches(const uint8_t* data, uint32_t id) {
   return bad == 0;
 }
 
+// The start-up before a path is measured: 10 images, or where they are
+// large 2 (time for them at the line rate and for the first one's build).
+uint64_t StartUpImages() { return kImageSize >= (32u << 20) ? 2 : 10; }
+uint32_t StartUpMs() {
+  return 5000 + static_cast<uint32_t>(StartUpImages() * 2 * (kImageSize / kLineRate) * 1000);
+}
+
 std::vector<uint8_t> ControlWord(uint16_t id, uint32_t word) {
   std::vector<uint8_t> p = {0x09, 0x01, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x04, 0x00, 0x1C, 0,
                             0,    0};
@@ -244,7 +251,7 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     const auto start = ControlWord(1, nvi::kControlContinuous);
     link.SendData(start.data(), static_cast<uint32_t>(start.size()));
     const uint64_t before = stream.channel->Stats().imagesSent;
-    stream.channel->WaitForImages(before + 10, 5000);  // start-up
+    stream.channel->WaitForImages(before + StartUpImages(), StartUpMs());  // start-up
     const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped, corrupt0 = corrupt;
     const uint64_t failed0 = monitor.GetBadImageCount(), skipped0 = skipped, drops0 = SocketDrops(link.GetLocalPort());
     const uint64_t linkDrops0 = link.GetDroppedPackets();
@@ -340,7 +347,7 @@ Bare RunBare(Stream& stream, double seconds, size_t bufferSize, uint32_t payload
   const auto start = ControlWord(3, nvi::kControlContinuous);
   ::send(fd, start.data(), start.size(), 0);
   const uint64_t before = stream.channel->Stats().imagesSent;
-  stream.channel->WaitForImages(before + 10, 5000);
+  stream.channel->WaitForImages(before + StartUpImages(), StartUpMs());
   const uint64_t d0 = datagrams, b0 = bytes;
   const double c0 = CpuOf(clock);
   const auto t0 = std::chrono::steady_clock::now();

@@ -380,8 +380,11 @@ void EmuDataChannel::Loop() {
         return p;
       });
     }
-    // Which packets go out the first time, and in which order.
-    std::vector<std::vector<uint8_t>> out;
+    // Which packets go out the first time, and in which order: the image's
+    // own, where it is kept (an image of hundreds of MiB copied would hold
+    // up the wire).
+    std::vector<const std::vector<uint8_t>*> out;
+    Image sending;  // the image while it goes out, when none is kept
     bool withheld = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -411,17 +414,21 @@ void EmuDataChannel::Loop() {
           delayed_.push_back({now + std::chrono::milliseconds(faults_.delayMs), p});
           continue;
         }
-        out.push_back(p);
-        if (faults_.duplicateRate > 0 && u(random_) < faults_.duplicateRate) out.push_back(p);
+        out.push_back(&p);
+        if (faults_.duplicateRate > 0 && u(random_) < faults_.duplicateRate) out.push_back(&p);
         if (out.size() >= 2 && faults_.reorderRate > 0 && u(random_) < faults_.reorderRate) {
           std::swap(out[out.size() - 1], out[out.size() - 2]);
         }
       }
+      // Moving an image keeps its packets where they are.
       kept_.push_back(std::move(image));
-      while (kept_.size() > keptImages_) kept_.pop_front();
+      while (kept_.size() > keptImages_) {
+        if (kept_.size() == 1) sending = std::move(kept_.front());
+        kept_.pop_front();
+      }
     }
     uint64_t bytes = 0;
-    for (const auto& p : out) bytes += p.size();
+    for (const auto* p : out) bytes += p->size();
     // The image counts as sent as its last packet goes out, before the pause
     // that paces it: a host may have the whole image by then. Its figures
     // are counted just before that packet, so that a host holding the packet
@@ -449,9 +456,9 @@ void EmuDataChannel::Loop() {
     for (size_t i = 0; i < out.size(); ++i) {
       const bool last = i + 1 == out.size();
       if (last) counted();
-      Send(out[i]);
+      Send(*out[i]);
       if (last) ended();
-      Pace(out[i].size());
+      Pace(out[i]->size());
       SendDue(false);
     }
   }

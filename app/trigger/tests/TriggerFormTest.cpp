@@ -249,13 +249,14 @@ TEST_F(TriggerFormTest, TheTriggerSourcesShowWholeInBothLanguages) {
       view.Show(nullptr);
       QWidget* window = view.Widget();
       ASSERT_NE(window, nullptr);
-      EXPECT_EQ(qv::ui::testing::Text(window, "chkTriggerSource(0)"), QString::fromStdString(LangText(294)));
+      QWidget* box = qv::ui::testing::FindAs<QWidget>(window, "chkTriggerSource", 0);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->property("text").toString(), QString::fromStdString(LangText(294)));
       for (const std::string& cut : qv::ui::testing::CutCaptions(window))
         EXPECT_EQ(cut.rfind("chkTriggerSource", 0), std::string::npos) << cut;
-      QWidget* box = qv::ui::testing::FindAs<QWidget>(window, "chkTriggerSource(0)");
       QWidget* sources = qv::ui::testing::FindAs<QWidget>(window, "picTrigSources");
       QWidget* close = qv::ui::testing::FindAs<QWidget>(window, "cmdClose");
-      ASSERT_TRUE(box != nullptr && sources != nullptr && close != nullptr);
+      ASSERT_TRUE(sources != nullptr && close != nullptr);
       const QRect boxArea(box->mapTo(window, QPoint(0, 0)), box->size());
       EXPECT_TRUE(QRect(sources->mapTo(window, QPoint(0, 0)), sources->size()).contains(boxArea))
           << "the first box whole inside the sources' area";

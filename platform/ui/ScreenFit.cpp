@@ -76,7 +76,17 @@ void ResizeOnScreen(QWidget& window, QSize content) {
   }
   const QScreen* screen = window.screen();
   const QSize area = screen != nullptr ? screen->availableGeometry().size() : content;
-  const QSize fitted = SizeOnArea(content, FrameExtra(window), area);
+  const QSize frame = FrameExtra(window);
+  QSize fitted = SizeOnArea(content, frame, area);
+  if (fitted != content) {
+    // A side cut gives the other side room for its scroll bar where the area
+    // has it, so that the window scrolls along the cut side only.
+    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+    QSize room = content;
+    if (fitted.height() < content.height()) room.rwidth() += bar;
+    if (fitted.width() < content.width()) room.rheight() += bar;
+    fitted = SizeOnArea(room, frame, area);
+  }
   QScrollArea* scroll = ScrollOf(window);
   if (scroll == nullptr && fitted == content) {
     if (window.size() != content) window.resize(content);

@@ -6,7 +6,8 @@
 // than the area gets as much of it as fits, and its content scrolls: the
 // window's controls go into a canvas of the laid-out size inside a scroll
 // area that fills the window (their places within the canvas are the places
-// the form's code gave them). Controls made later on the window go into the
+// the form's code gave them); the side that is not cut gets room for the
+// scroll bar of the cut side where the area has it. Controls made later on the window go into the
 // canvas at the next resize. UI thread only.
 
 #include <QRect>

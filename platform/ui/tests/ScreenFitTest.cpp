@@ -98,6 +98,22 @@ TEST(ScreenFitTest, AFormLargerThanTheScreenScrollsItsControls) {
   EXPECT_EQ(later->geometry(), QRect(30, 40, 60, 20));
 }
 
+// A form cut in its height only scrolls up and down: its width takes the
+// scroll bar besides its content.
+TEST(ScreenFitTest, AFormCutInOneSideScrollsAlongThatSideOnly) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+  auto* button = new QPushButton(QStringLiteral("ok"), window.get());
+  button->setGeometry(10, 10, 80, 25);
+  qv::ui::ResizeOnScreen(*window, QSize(600, area.height() + 50));
+  window->show();
+  auto* scroll = window->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }));
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_GT(window->width(), 600);
+}
+
 TEST(ScreenFitTest, AFormThatFitsKeepsItsSizeAndItsControls) {
   auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
   auto* button = new QPushButton(QStringLiteral("ok"), window.get());

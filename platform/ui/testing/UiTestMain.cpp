@@ -36,7 +36,8 @@ std::string SmallScreenPlatform() {
 int main(int argc, char** argv) {
   std::string screenFile;
   const char* named = std::getenv("QT_QPA_PLATFORM");
-  if (named == nullptr || std::string(named) == "offscreen") {
+  const bool unnamed = named == nullptr;
+  if (unnamed || std::string(named) == "offscreen") {
     const std::string platform = SmallScreenPlatform();
     ::setenv("QT_QPA_PLATFORM", platform.empty() ? "offscreen" : platform.c_str(), 1);
     if (!platform.empty()) screenFile = platform.substr(platform.find('=') + 1);
@@ -44,7 +45,16 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
-    if (!screenFile.empty()) std::filesystem::remove(screenFile);
+    if (!screenFile.empty()) {
+      // A program the test starts (this one again, in a namespace of its
+      // own) describes its screen itself.
+      if (unnamed) {
+        ::unsetenv("QT_QPA_PLATFORM");
+      } else {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      }
+      std::filesystem::remove(screenFile);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
   }

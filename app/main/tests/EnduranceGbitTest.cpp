@@ -1,6 +1,6 @@
 // The endurance form's tests with the real main window and the
 // program's own forms and modules, against the emulated camera 7500 behind
-// the grabber library itself (emulated interfaces on 127.0.0.174 and 175). The
+// the grabber library itself (emulated interfaces on 127.0.0.174, 175 and 177). The
 // program's timers run on Qt's event loop: the form's scheduler ticks while
 // the main window's recording loop yields, as in the running program.
 
@@ -91,7 +91,7 @@ std::string RecordParams(int ms, int recordings) {
 // model), in the order the cycle takes them, and the cycle's elapsed time
 // grows on it.
 TEST_F(EnduranceGbitTest, TheFormShowsEachStateOfALiveCycleWhileItRuns) {
-  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.175", 0xC5));
+  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.177", 0xC7));
   TestLoop* loop = OpenForm(
       "[live test]\r\n"
       "wait [ms] before reset=300\r\n"

@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "ControlRef.h"
+#include "DesktopKeys.h"
 #include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
@@ -46,6 +47,7 @@ T* Named(T* widget, const char* name) {
 
 FileDialogView::FileDialogView(FileDialog& model, std::function<void()> unload)
     : m_model(model), m_unload(std::move(unload)), m_focus(new qv::ui::FocusHandlers(this)) {
+  qv::ui::UseDesktopKeys();
   Build();
   Wire();
   m_model.compFileWidth = [this] { return lblCompFile->width(); };
@@ -157,6 +159,11 @@ void FileDialogView::Wire() {
   keep(txtTo, &FileDialogControls::txtTo);
   keep(txtBayerStart, &FileDialogControls::txtBayerStart);
   connect(txtBayerStart, &QLineEdit::textEdited, this, [this] { Run([this] { m_model.txtBayerStart_Change(); }); });
+  // Every change of these boxes' texts, whatever made it, marks them edited.
+  connect(txtSearchSpec, &QLineEdit::textEdited, this, [this] { Run([this] { m_model.txtSearchSpec_Change(); }); });
+  connect(txtFrom, &QLineEdit::textEdited, this, [this] { Run([this] { m_model.txtRange_Change(0); }); });
+  connect(txtTo, &QLineEdit::textEdited, this, [this] { Run([this] { m_model.txtRange_Change(1); }); });
+  qv::ui::MarkCancelButton(*cmdCancel);
   connect(cmdOK, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdOK_Click(); }); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdCancel_Click(); }); });
   connect(cmdFileDialog, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdFileDialog_Click(); }); });

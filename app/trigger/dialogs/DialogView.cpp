@@ -124,8 +124,10 @@ bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
     if (combo->lineEdit() != nullptr) {
       combo->lineEdit()->installEventFilter(this);
       Tree().AddPart(combo->lineEdit(), element);
-      connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-              [this, element](const QString& text) { m_model(element).caption = text.toStdString(); });
+      connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, element](const QString& text) {
+        m_model(element).caption = text.toStdString();
+        Run([&] { Report([&] { m_events.Change(element); }); });
+      });
     }
   } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
     const auto report = [this, element, slider](const char* event, int key, int shift) {
@@ -164,11 +166,11 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::FocusIn:
-      Report([&] { m_events.GotFocus(element); });
+      RunFocus(*event, [this, element] { Report([&] { m_events.GotFocus(element); }); });
       if (!self) return true;
       break;
     case QEvent::FocusOut:
-      Report([&] { m_events.LostFocus(element); });
+      RunFocus(*event, [this, element] { Report([&] { m_events.LostFocus(element); }); });
       if (!self) return true;
       break;
     case QEvent::MouseMove:

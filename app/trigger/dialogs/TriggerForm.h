@@ -119,6 +119,7 @@ class TriggerForm : public DialogEvents {
   // DialogEvents.
   void Click(const std::string& control) override;
   void KeyPress(const std::string& control, int16_t& keyAscii) override;
+  void Change(const std::string& control) override;
   void GotFocus(const std::string& control) override;
   void LostFocus(const std::string& control) override;
   void MouseMove(const std::string& control) override;

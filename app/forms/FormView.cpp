@@ -80,6 +80,8 @@ void FormView::Connect(const SetupControls::Control& control, QWidget* widget) {
     case Kind::Button:
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
               [this, name, index] { Run([&] { m_controls->Press(name, index); }); });
+      // A form's Cancel is what Esc presses.
+      if (name == "cmdCancel") qv::ui::MarkCancelButton(*static_cast<QPushButton*>(widget));
       break;
     case Kind::CheckBox:
       connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this, [this, name, index](bool checked) {

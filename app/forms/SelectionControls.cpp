@@ -44,7 +44,10 @@ class GridKeys : public QObject {
     if (watched != &m_table || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const int rows = m_table.rowCount();
-    const int current = m_table.currentRow();
+    // The row chosen is the one highlighted (none before the first click or
+    // key), not the table's own current cell.
+    const QList<QTableWidgetSelectionRange> chosen = m_table.selectedRanges();
+    const int current = chosen.isEmpty() ? -1 : chosen.front().topRow();
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (current >= 0 && current < rows && m_choose) m_choose(current + 1);
       return true;

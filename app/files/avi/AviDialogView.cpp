@@ -166,10 +166,14 @@ void AviDialogView::Wire() {
             [this, name](const QString& text) { m_model.c(name).caption = text.toStdString(); });
   }
   // Every change of a range box's text, whatever made it, marks the box
-  // edited.
+  // edited (the text first: the edit is signalled before the change).
   for (QLineEdit* box : {txtStart, txtStop}) {
     const int16_t mark = box == txtStart ? 0 : 1;
-    connect(box, &QLineEdit::textEdited, this, [this, mark] { Run([this, mark] { m_model.txtRange_Change(mark); }); });
+    const std::string name = box->objectName().toStdString();
+    connect(box, &QLineEdit::textEdited, this, [this, mark, name](const QString& text) {
+      m_model.c(name).caption = text.toStdString();
+      Run([this, mark] { m_model.txtRange_Change(mark); });
+    });
   }
   auto button = [this](const char* name, void (AviDialog::*handler)()) {
     connect(static_cast<QPushButton*>(m_widgets.at(name)), &QPushButton::clicked, this,

@@ -102,8 +102,20 @@ void DialogView::Report(const std::function<void()>& report) {
 bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
   // Buttons and text boxes the form window connects: a click runs the
   // button's handler, typing sets the text.
-  if (c.kind == Kind::Button || c.kind == Kind::TextBox) return false;
   const std::string element = SetupControls::Key(c.name, c.index);
+  if (auto* box = qobject_cast<QLineEdit*>(widget); box != nullptr && c.kind == Kind::TextBox) {
+    // Every change the operator makes, whatever made it, is the box's
+    // Change for the dialog too, its text taken first (the showing after
+    // the report writes the controls' texts).
+    connect(box, &QLineEdit::textEdited, this, [this, element, name = c.name, index = c.index](const QString& text) {
+      if (Refreshing()) return;
+      Run([&] {
+        m_model.Controls().SetText(name, index, text.toStdString());
+        Report([&] { m_events.Change(element); });
+      });
+    });
+  }
+  if (c.kind == Kind::Button || c.kind == Kind::TextBox) return false;
   if (auto* check = qobject_cast<QCheckBox*>(widget)) {
     connect(check, &QCheckBox::clicked, this, [this, element](bool on) {
       m_model(element).value = on ? 1 : 0;

@@ -669,6 +669,7 @@ void TriggerForm::Change(const std::string& control) {
   // A count emptied with Delete or pasted is taken when the box is left, as
   // a typed one is.
   if (control == "cmbSequenceCount") sequenceCountEdited = true;
+  if (control == "txtFrameBefore" || control == "txtFramesPerTrigger") typedFlag = true;
 }
 
 void TriggerForm::LostFocus(const std::string& control) {

@@ -131,7 +131,7 @@ class TriggerForm : public DialogEvents {
   bool suppressEvents = false;
   bool recordSettingsChanged = false;
   bool sequenceCountEdited = false;
-  bool typedFlag = false;         // a key typed into txtFrameBefore or txtFramesPerTrigger
+  bool typedFlag = false;         // txtFrameBefore or txtFramesPerTrigger typed in, emptied or pasted into
   bool typedPercentFlag = false;  // a key typed into txtFrameBeforeRelativ (set by other forms too)
   bool keyHeldBefore = false, keyHeldBurst = false;
   int32_t mouseDownValue = 0, lastSliderValue = 0;

@@ -118,6 +118,8 @@ TEST(ControlWidgetTreeTest, SlidersPixelsColoursAndKeyCodes) {
       {Qt::Key_A, "\x01", 0, Qt::ControlModifier}, {Qt::Key_C, "\x03", 0, Qt::ControlModifier},
       {Qt::Key_V, "\x16", 0, Qt::ControlModifier}, {Qt::Key_X, "\x18", 0, Qt::ControlModifier},
       {Qt::Key_Z, "\x1a", 0, Qt::ControlModifier}, {Qt::Key_Delete, "\x7f", 0},
+      {Qt::Key_A, "a", 0, Qt::ControlModifier},  // as a test tool sends the chord
+      {Qt::Key_At, "@", '@', Qt::ControlModifier | Qt::AltModifier},  // AltGr
   };
   for (const Case& c : cases) {
     const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);

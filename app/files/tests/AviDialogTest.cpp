@@ -421,6 +421,19 @@ TEST_F(AviDialogWindow, ARangeBoxEmptiedWithDeleteOrPastedIntoIsTakenAsATypedOne
   EXPECT_EQ(KGRAB::CutRangeTo(-1), 4) << "the cut range is the exported range";
   EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 3, 4}));
   EXPECT_EQ(FrameCount(pasted), 3);
+
+  // Start pressed while the focus stays in the emptied box: the edit is
+  // taken before the frames are counted.
+  frames.fetched.clear();
+  const fs::path kept = root / "kept.avi";
+  SetText(window, "txtAVIFileName", QString::fromStdString(kept.string()));
+  ASSERT_TRUE(focusOn(stop));
+  QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(stop, Qt::Key_Delete);
+  button->click();  // as a key would press it
+  EXPECT_EQ(stop->text(), "1");
+  EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 1}));
+  EXPECT_EQ(FrameCount(kept), 2);
   EXPECT_EQ(ui.Beeps(), 0) << "no editing key refused";
 }
 

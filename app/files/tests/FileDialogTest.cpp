@@ -491,11 +491,14 @@ TEST_F(FileDialogTest, TheEditingKeysPassTheRangeBoxesAndEscClosesAsCancel) {
   QTest::keyClicks(to, "7");
   EXPECT_EQ(to->text(), "7") << "Ctrl+A selected the box";
   EXPECT_EQ(ui.Beeps(), 0);
+  QTest::keyClick(to, Qt::Key_Tab);  // taken over
+  to->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return to->hasFocus(); }));
   QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(to, Qt::Key_Delete);
   EXPECT_EQ(Dialog().c.txtTo, "");
   QTest::keyClick(to, Qt::Key_Tab);
-  EXPECT_NE(Dialog().c.txtTo, "") << "the emptied box was taken over when it was left";
+  EXPECT_NE(Dialog().c.txtTo, "") << "the emptied box was taken over when it was left, as a typed one";
 
   QWidget* focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);

@@ -262,6 +262,10 @@ TEST_F(Play, OneClickOnAddRangeAfterTypingAddsTheRangeAndTheListShowsItsRows) {
   neighbours->trigger.firstFrame = 1;
   neighbours->trigger.lastFrame = 50;
   frmPlay form;
+  struct Unloader {
+    frmPlay& form;
+    ~Unloader() { form.Unload(); }  // the window goes before the form
+  } unloader{form};
   form.Load();
   form.Show(nullptr);
   QWidget* w = form.Widget();
@@ -311,7 +315,6 @@ TEST_F(Play, OneClickOnAddRangeAfterTypingAddsTheRangeAndTheListShowsItsRows) {
   EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return from->text() == "1"; }));
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 1);
   EXPECT_EQ(ui.Beeps(), 0);
-  form.Unload();
 }
 
 TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {

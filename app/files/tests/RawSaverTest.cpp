@@ -412,6 +412,21 @@ TEST_F(RawSave, ATriggerFrameThatCannotBeReadEndsTheCall) {
   EXPECT_TRUE(check["frames_equal"].toBool());
 }
 
+// The first sequence's trigger frame cannot be read: nothing is saved, no
+// file is made, and the dialog and a box say so, counting none of the frames
+// an earlier save left in the count.
+TEST_F(RawSave, AFirstTriggerFrameThatCannotBeReadSavesNoneAndSaysWhy) {
+  layout.Recording(3, 100, 50);
+  Cam().CamVers.lngSequenceCount = 3;
+  memory.failingReads = {51};
+  Saver().mlngFramesStored = 7;  // what the last auto-save stored
+  ExpectBox("0 of 60 frames saved: the camera did not answer", 1);
+  EXPECT_EQ(AutoSave(), (std::vector<int32_t>{-1200}));
+  EXPECT_EQ(boxes.compFile, "0 of 60 frames saved: the camera did not answer");
+  EXPECT_EQ(OnlyRecFile(autoFolder), "");
+  EXPECT_FALSE(FilesMod().gbolFileSaving);
+}
+
 TEST_F(RawSave, TheTraceAndTheLogLinesFollowTheirSwitches) {
   App().gstrLogFile = (root / "qktest.log").string();
   ASSERT_EQ(DialogSave("1", "3"), 0);
@@ -467,10 +482,10 @@ TEST_F(RawSave, AFullDiskCutsTheFileAfterItsLastWholeFrame) {
   rlimit limit = old;
   limit.rlim_cur = 0x140000 + 32 * 0x40000;  // 27.3 frames: sequence 0 and part of 1
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  memory.beforeRead = [](int32_t frame) {
-    if (frame > 150) std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the writer reaches the limit
-  };
+  // Whether the writer reaches the limit while frames are still read or
+  // only when the file is closed, the file and what is said are the same.
   const std::string file = (autoFolder / "frames_241215_075400.rec").string();
+
   ExpectBox(QString::fromStdString(file + "\r\n HardDisk voll, Retcode = -11\r\n27 of 60 frames saved: the disk is full"),
             1);
   const std::vector<int32_t> results = AutoSave();

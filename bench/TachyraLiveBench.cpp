@@ -19,14 +19,18 @@
 // information field; a counter that skips counts the frames between as
 // lost. Per path and round the program prints frames/s, frames lost and CPU
 // per frame of the user-interface thread and of the other threads (the
-// grabber's and the reception's; per-thread clocks from /proc), the picture's
+// grabber's and the reception's; each thread's own CPU clock), the picture's
 // paints and the yields that waited per live frame, the rate from the first
 // frame to the last (the loops without their start and stop: the live
 // mode's stop alone waits at least 250 ms for the camera) and the time
 // before the first and after the last frame, then min, median and max of the
-// live/bare ratios; the target (a median of 0.95 or more) is judged on the
-// rate from the first frame to the last. Exit 1 on a failed grab, a live
-// loop that did not end with its time limit, or a wrong frame.
+// live/bare ratios. The steady CPU per frame is read from the threads' CPU
+// clocks at the first and at the last frame, without the check of the frames
+// (and the clock reads) in between: the loops' own cost, without the live
+// mode's start and stop. The targets (medians of 0.95 or more for the rate
+// from the first frame to the last, 1.2 or less for the steady UI CPU per
+// frame) are judged on these. Exit 1 on a failed grab, a live loop that did
+// not end with its time limit, or a wrong frame.
 //
 // Usage: bench_tachyra_live [milliseconds per round, default 2000] [rounds, default 5]
 //                           [only the case 0 .. 3]
@@ -67,7 +71,6 @@
 #include "EmuDiscovery.h"
 #include "EmuSerial.h"
 #include "GbitTestPeers.h"
-#include "ThreadStat.h"
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
 #include "channel/CameraLinkLibrary.h"
@@ -177,17 +180,62 @@ struct ThreadCpu {
   double ui = 0, others = 0;
 };
 
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; }
+
+// The calling thread's CPU clock.
+double OwnCpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return Seconds(t);
+}
+
+// The CPU clock of another thread of this process by its id (the clock id
+// the C library's pthread_getcpuclockid makes: the thread id, inverted and
+// shifted, with the per-thread and scheduler-time bits); -1 when the thread
+// has gone.
+double CpuOfThread(pid_t tid) {
+  const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+  timespec t{};
+  return ::clock_gettime(clock, &t) == 0 ? Seconds(t) : -1;
+}
+
+// The ids of this process's threads but the calling one.
+std::vector<pid_t> OtherThreads() {
+  std::vector<pid_t> ids;
+  const pid_t self = ::gettid();
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const pid_t id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+    if (id != self) ids.push_back(id);
+  }
+  return ids;
+}
+
 ThreadCpu ThreadsCpu() {
   ThreadCpu cpu;
-  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  const std::string self = std::to_string(::gettid());
-  for (const auto& [id, fields] : gbittest::ThreadStats()) {
-    if (fields.size() < 13) continue;
-    const double seconds = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-    (id == self ? cpu.ui : cpu.others) += seconds;
-  }
+  cpu.ui = OwnCpu();
+  for (pid_t id : OtherThreads()) cpu.others += std::max(0.0, CpuOfThread(id));
   return cpu;
 }
+
+// The other threads' CPU clocks, summed, for the threads found at the start
+// (a thread that has gone keeps its last reading).
+struct OthersCpu {
+  std::vector<pid_t> ids;
+  std::vector<double> last;
+  void Start() {
+    ids = OtherThreads();
+    last.assign(ids.size(), 0);
+  }
+  double Read() {
+    double sum = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const double now = CpuOfThread(ids[i]);
+      if (now >= 0) last[i] = now;
+      sum += last[i];
+    }
+    return sum;
+  }
+};
 
 // The frames one path delivered: each checked against the camera's pattern
 // for its counter, the gaps in the counters counted as lost.
@@ -199,9 +247,26 @@ struct FrameTally {
   // When the first and the last frame came: the rate between them is the
   // loop's own, without the start and the stop of the round.
   std::chrono::steady_clock::time_point first{}, last{};
+  // The threads' CPU from the first frame to the latest, without the
+  // checks and clock reads here (seconds).
+  double uiSteady = 0, othersSteady = 0;
+  double uiAtFirst = 0, othersAtFirst = 0, uiHere = 0;
+  OthersCpu others;
   void Take(const uint8_t* frame) {
+    const double uiCame = OwnCpu();
     last = std::chrono::steady_clock::now();
-    if (frames == 0) first = last;
+    if (frames == 0) {
+      first = last;
+      others.Start();
+      othersAtFirst = others.Read();
+    } else {
+      uiSteady += uiCame - uiHere;
+      othersSteady = others.Read() - othersAtFirst;
+    }
+    Check(frame);
+    uiHere = OwnCpu();
+  }
+  void Check(const uint8_t* frame) {
     if (frame == nullptr) {
       wrong = true;
       return;
@@ -264,6 +329,8 @@ struct Figures {
   double waitsPerFrame = 0;  // yields that waited for an event
   int64_t lost = 0;
   double uiCpu = 0, otherCpu = 0;  // microseconds per frame
+  // From the first frame to the last, per frame after the first.
+  double uiSteadyCpu = 0, otherSteadyCpu = 0;
 };
 
 PaintCount gPaints;
@@ -294,6 +361,10 @@ Figures Measure(FrameTally& tally, const std::function<bool()>& run) {
   f.lost = tally.lost;
   f.uiCpu = (cpu1.ui - cpu0.ui) / frames * 1e6;
   f.otherCpu = (cpu1.others - cpu0.others) / frames * 1e6;
+  if (tally.frames > 1) {
+    f.uiSteadyCpu = tally.uiSteady / static_cast<double>(tally.frames - 1) * 1e6;
+    f.otherSteadyCpu = tally.othersSteady / static_cast<double>(tally.frames - 1) * 1e6;
+  }
   if (tally.wrong) {
     std::fprintf(stderr, "a frame that is not the camera's\n");
     gFailed = true;
@@ -417,6 +488,9 @@ class TachyraLive : public CamFixture {
       sample.Set("UI CPU us/frame", f.uiCpu);
       sample.Set("other threads' CPU us/frame", f.otherCpu);
       sample.Set("all CPU us/frame", f.uiCpu + f.otherCpu);
+      sample.Set("steady UI CPU us/frame", f.uiSteadyCpu);
+      sample.Set("steady other threads' CPU us/frame", f.otherSteadyCpu);
+      sample.Set("steady all CPU us/frame", f.uiSteadyCpu + f.otherSteadyCpu);
       sample.Set("paints/frame", f.paintsPerFrame);
       sample.Set("waiting yields/frame", f.waitsPerFrame);
       sample.Set("ms before the first frame", f.startMs);
@@ -471,6 +545,9 @@ class TachyraLive : public CamFixture {
       std::printf("           from the first frame to the last: live %7.1f fps   bare %7.1f fps; before the first and "
                   "after the last: live %.0f + %.0f ms   bare %.0f + %.0f ms\n",
                   live.steadyFps, bare.steadyFps, live.startMs, live.stopMs, bare.startMs, bare.stopMs);
+      std::printf("           steady CPU from the first frame to the last: live %7.1f+%7.1f us/frame   bare %7.1f+%7.1f "
+                  "us/frame (UI + other threads)\n",
+                  live.uiSteadyCpu, live.otherSteadyCpu, bare.uiSteadyCpu, bare.otherSteadyCpu);
       return true;
     });
     if (!rounds.Go()) gFailed = true;
@@ -487,12 +564,19 @@ class TachyraLive : public CamFixture {
     const bench::Series steady = ratio("frames/s, first to last frame",
                                        "frames/s ratio, first to last frame (target: median >= 0.95)");
     ratio("frames/s", "frames/s ratio, the whole round with the live mode's start and stop");
-    ratio("UI CPU us/frame", "CPU per frame, UI ratio");
-    ratio("all CPU us/frame", "CPU per frame, all ratio");
-    if (!steady.Spread().empty)
-      std::printf("%d x %d, %s: %s\n", c.width, c.height,
-                  c.paceFps > 0 ? (std::to_string(static_cast<int>(c.paceFps)) + " frames/s paced").c_str() : "unpaced",
-                  steady.Spread().median >= 0.95 ? "target met" : "target NOT met");
+    const bench::Series steadyUi =
+        ratio("steady UI CPU us/frame", "steady CPU per frame, UI ratio, first to last frame (target: median <= 1.2)");
+    ratio("steady all CPU us/frame", "steady CPU per frame, all ratio, first to last frame");
+    ratio("UI CPU us/frame", "CPU per frame, UI ratio, the whole round with the live mode's start and stop");
+    ratio("all CPU us/frame", "CPU per frame, all ratio, the whole round with the live mode's start and stop");
+    if (!steady.Spread().empty && !steadyUi.Spread().empty) {
+      const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                               (c.paceFps > 0 ? std::to_string(static_cast<int>(c.paceFps)) + " frames/s paced"
+                                              : std::string("unpaced"));
+      std::printf("%s: frames/s %s, steady UI CPU %s\n", name.c_str(),
+                  steady.Spread().median >= 0.95 ? "target met" : "target NOT met",
+                  steadyUi.Spread().median <= 1.2 ? "target met" : "target NOT met");
+    }
   }
 
   QtWaitService waits;

@@ -131,9 +131,8 @@ TEST_F(Serial, ComDelayPacesTheBytesAndZeroSendsThemAtOnce) {
     EXPECT_EQ(count, 10u);
     if (delay > 0) {
       EXPECT_GE(took, 5ms) << "500 microseconds after each byte, the last too";
-      // The pauses are slept: the call's CPU time is the sends', far below
-      // its length (a pause that spins takes its whole length on a core).
-      EXPECT_LT(cpu, took / 2) << "the pauses after the bytes keep a core busy";
+      // Ten sends cost well under a millisecond; the pauses are slept.
+      EXPECT_LT(cpu, 2ms) << "the pauses after the bytes keep a core busy";
     }
     ASSERT_TRUE(camera.serial->WaitTransmitted(0, before + 10, 2000));
     const Bytes sent = camera.serial->Transmitted(0);

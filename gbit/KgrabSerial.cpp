@@ -2,10 +2,8 @@
 
 #include "KgrabSerial.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "HpxGBit.h"
 #include "KgrabLibrary.h"
@@ -20,22 +18,9 @@ using Clock = std::chrono::steady_clock;
 bool Connected(KgrabDeviceRecord& record) { return record.grabber.GetDevice().IsConnected(); }
 
 
-// The pause after a byte: until `microseconds` have passed since `from` on
-// the steady clock, asleep (the thread gives its core away meanwhile); a
-// wake-up before the time sleeps on; a clock that refuses to sleep is
-// watched until the time.
-void PauseAfterByte(Clock::time_point from, uint32_t microseconds) {
+void BusyWait(Clock::time_point from, uint32_t microseconds) {
   const auto until = from + std::chrono::microseconds(microseconds);
-  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count();
-  timespec due{};
-  due.tv_sec = static_cast<time_t>(since / 1000000000);
-  due.tv_nsec = static_cast<long>(since % 1000000000);
   while (Clock::now() < until) {
-    const int rc = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
-    if (rc != 0 && rc != EINTR) {
-      while (Clock::now() < until) {
-      }
-    }
   }
 }
 
@@ -75,7 +60,7 @@ int32_t KgrabSerialWrite(KgrabDeviceRecord& record) {
     for (; sent < state.byteCount; ++sent) {
       state.lastStatus = device.SendCommand(QvDevice::PORT_SERIAL_0, state.data + sent, 1, 0);
       if (state.lastStatus != QV_RESULT_OK) break;
-      PauseAfterByte(Clock::now(), state.comDelay);
+      BusyWait(Clock::now(), state.comDelay);
     }
     state.byteCount = sent;
   }

@@ -18,8 +18,8 @@ int32_t KgrabSerialOpen(KgrabDeviceRecord& record);
 // Configures the UART at the state's baud rate ("8N1-<rate>"); 0 or -1.
 int32_t KgrabSerialConfigure(KgrabDeviceRecord& record);
 // Sends the state's byte count from its data: all at once without
-// ComDelay, else byte by byte with a pause of at least ComDelay
-// microseconds after each byte (the last too), asleep. The byte count becomes the bytes sent.
+// ComDelay, else byte by byte with a busy wait of ComDelay microseconds
+// after each byte (the last too). The byte count becomes the bytes sent.
 int32_t KgrabSerialWrite(KgrabDeviceRecord& record);
 // Receives up to the byte count within the state's time-out; a time-out
 // after at least one byte is a success with the shorter count.

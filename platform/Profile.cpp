@@ -134,19 +134,22 @@ class IniText {
     return std::nullopt;
   }
 
-  void Set(std::string_view section, std::string_view key, std::string_view value) {
+  // False when the key's line already reads so (nothing to write).
+  bool Set(std::string_view section, std::string_view key, std::string_view value) {
     if (auto at = FindKey(section, key)) {
       Line& line = lines_[*at];
-      line.text = line.name + "=" + std::string(value);
+      std::string text = line.name + "=" + std::string(value);
+      if (text == line.text) return false;
+      line.text = std::move(text);
       Classify(line);
-      return;
+      return true;
     }
     auto header = FindSection(section);
     if (!header) {
       TerminateLastLine();
       Append("[" + std::string(section) + "]");
       Append(std::string(key) + "=" + std::string(value));
-      return;
+      return true;
     }
     // After the section's last line that is not blank.
     size_t at = SectionEnd(*header);
@@ -155,6 +158,7 @@ class IniText {
     Line line{std::string(key) + "=" + std::string(value), newline_};
     Classify(line);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    return true;
   }
 
   // Both erasers tell whether they removed anything.
@@ -301,10 +305,8 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
   const std::string k = Utf8ToCp1252(Trim(key));
   // The value goes in as given, blanks included (reading strips them).
   const std::string v = Utf8ToCp1252(safe);
-  return Rewrite(file, section, [&](IniText& ini, const std::string& s) {
-    ini.Set(s, k, v);
-    return true;
-  });
+  // A key that already holds the value leaves the file untouched.
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.Set(s, k, v); });
 }
 
 bool DeleteProfileKey(const fs::path& file, std::string_view section, std::string_view key) {

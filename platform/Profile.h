@@ -42,7 +42,9 @@ int32_t ReadProfileInt(const std::filesystem::path& file, std::string_view secti
                        int32_t defaultValue);
 
 // Writes key=value into the section, creating the file and the section as
-// needed. False when the file cannot be written or a name is refused.
+// needed; a key whose line already reads key=value leaves the file as it is
+// (not rewritten). False when the file cannot be written or a name is
+// refused.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
 

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CamState.h"
+#include "channel/WaitService.h"
 #include "display/DisplayHelpers.h"
 #include "filters/GammaCorrection.h"
 #include "flat/FlatApis.h"
@@ -65,6 +67,52 @@ void LogDone(const std::string& text, int32_t rc, int32_t counter) {
   const bool failed = rc != 0 && Flags(LOG_ERROR);
   if (!Flags(LOG_GRAB | LOG_DEBUG) && !failed) return;
   Log(text + ", lngRC = " + vb::Str(rc), GrabCategory() | (failed ? LOG_ERROR : 0), counter);
+}
+
+constexpr int32_t kGrabTimeout = -50;
+constexpr int32_t kDefaultTimeoutMs = 500;
+constexpr int32_t kVymarTimeoutMs = 1500;
+
+enum class GrabEnd { ENDED, STOPPED, LATE };
+
+int32_t GrabWaitLimitMs() {
+  const int32_t set = Readout().grabWaitLimitMs;
+  if (set > 0) return set;
+  const int32_t type = Cam().CamVers.CameraType;
+  return 2 * (type == 6 || type == 7 ? kVymarTimeoutMs : kDefaultTimeoutMs);
+}
+
+// Yields until the grab in flight has ended (at once when none runs), the
+// loop that waits is asked to end, or the wait limit has passed. The
+// library is asked with GET_STATUS, which never waits.
+GrabEnd AwaitGrabEnd(int32_t device) {
+  const AppState& app = App();
+  const int16_t action = app.gActionState;
+  const bool windowOpen = app.gbolfrmMainLoaded != 0;
+  const uint64_t limit = static_cast<uint64_t>(GrabWaitLimitMs()) * 1000;
+  const uint64_t start = qv::platform::MonotonicMicroseconds();
+  for (;;) {
+    if (FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) return GrabEnd::ENDED;
+    if (app.gActionState != action || (windowOpen && app.gbolfrmMainLoaded == 0)) return GrabEnd::STOPPED;
+    if (qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
+    Waits().DoEvents();
+  }
+}
+
+// kgrab_grab for the modes whose library call would wait: only once the
+// grab in flight has ended.
+int32_t GrabWhenEnded(int32_t mode, int32_t device) {
+  if (mode == GRAB_GET_STATUS_WAIT || mode == GRAB_NOWAIT) {
+    switch (AwaitGrabEnd(device)) {
+      case GrabEnd::STOPPED:
+        return GRAB_STILL_RUNNING;
+      case GrabEnd::LATE:
+        return kGrabTimeout;
+      case GrabEnd::ENDED:
+        break;
+    }
+  }
+  return FlatApis::kgrab_grab(mode, device);
 }
 
 }  // namespace
@@ -135,12 +183,12 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
   bool failed = false;
   if (IsGrabberOpen()) {
     try {
-      rc = FlatApis::kgrab_grab(mode, device);
+      rc = GrabWhenEnded(mode, device);
     } catch (const vb::VbError& e) {
       Log("GrabFrame: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, callSite);
       rc = -2;
     }
-    failed = rc != 0 && Flags(LOG_ERROR);
+    failed = rc != 0 && rc != GRAB_STILL_RUNNING && Flags(LOG_ERROR);
     const int32_t type = Cam().CamVers.CameraType;
     if (failed && type != 6 && type != 7) {
       DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_READ_WORKING_SET_RAW);
@@ -154,6 +202,15 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
         GrabCategory() | (failed ? LOG_ERROR : 0), callSite);
   }
   return rc;
+}
+
+bool GrabInFlight(int32_t device) {
+  if (!IsGrabberOpen()) return false;
+  try {
+    return FlatApis::kgrab_grab(GRAB_GET_STATUS, device) == GRAB_STILL_RUNNING;
+  } catch (const vb::VbError&) {
+    return false;
+  }
 }
 
 intptr_t GetGrabBuffer(int32_t device, intptr_t destination, int32_t count) {

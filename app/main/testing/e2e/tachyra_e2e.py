@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 EMULATOR_ADDRESS = "127.0.0.77"
@@ -62,35 +63,75 @@ def prepare(bin_dir, folder):
     return program, env
 
 
-def start_emulator(program, folder, env):
-    trace = os.path.join(folder, "camera-trace.txt")
-    # The emulator's control lines come through a FIFO held open here, so
-    # that the driver's writes never find it without a reader.
-    control = os.path.join(folder, "emulator-control")
-    if not os.path.exists(control):
-        os.mkfifo(control)
-    control_fd = os.open(control, os.O_RDWR)
-    env["QV_EMULATOR_CONTROL"] = control
-    # The camera keeps its permanent store in the folder: an emulator started
-    # again on it powers up with what the program stored in the camera.
-    emulator = subprocess.Popen(
-        [os.path.join(program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC, "--camera", "7500",
-         "--fault", "trigger-at=20", "--trace", trace, "--store", os.path.join(folder, "camera-store.txt")],
-        stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    first = emulator.stdout.readline()
-    print("emulator:", first.strip())
-    if emulator.poll() is not None:
-        raise SystemExit("the emulator did not start: " + first)
-    return emulator, trace
+class Emulator:
+    """The emulated interface with camera 7500 on EMULATOR_ADDRESS. Its
+    process id is kept in the folder's "emulator.pid" (QV_EMULATOR_PID_FILE)
+    for the road, which stops it, lets it go on, or ends it: an emulator that
+    ended while the road runs is started anew on the same address (its trace
+    in a file of its own, its camera on the same permanent store), as an
+    interface restarted in the field."""
 
+    def __init__(self, program, folder, env):
+        self.program, self.folder = program, folder
+        self.traces = []
+        # The emulator's control lines come through a FIFO held open here, so
+        # that the driver's writes never find it without a reader.
+        control = os.path.join(folder, "emulator-control")
+        if not os.path.exists(control):
+            os.mkfifo(control)
+        self.control_fd = os.open(control, os.O_RDWR)
+        env["QV_EMULATOR_CONTROL"] = control
+        self.pid_file = os.path.join(folder, "emulator.pid")
+        env["QV_EMULATOR_PID_FILE"] = self.pid_file
+        self.lock = threading.Lock()
+        self.ending = False
+        self.process = None
+        self.start()
+        self.watcher = threading.Thread(target=self.watch, daemon=True)
+        self.watcher.start()
 
-def stop_emulator(emulator):
-    emulator.send_signal(signal.SIGTERM)
-    try:
-        emulator.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        emulator.kill()
-        emulator.wait()
+    def start(self):
+        trace = os.path.join(self.folder, "camera-trace.txt" if not self.traces else
+                             "camera-trace-%d.txt" % (len(self.traces) + 1))
+        self.traces.append(trace)
+        # The camera keeps its permanent store in the folder: an emulator
+        # started again on it powers up with what the program stored in the
+        # camera.
+        process = subprocess.Popen(
+            [os.path.join(self.program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC,
+             "--camera", "7500", "--fault", "trigger-at=20", "--trace", trace,
+             "--store", os.path.join(self.folder, "camera-store.txt")],
+            stdin=self.control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        first = process.stdout.readline()
+        print("emulator:", first.strip())
+        if process.poll() is not None:
+            raise SystemExit("the emulator did not start: " + first)
+        self.process = process
+        with open(self.pid_file + ".new", "w") as f:
+            f.write("%d\n" % process.pid)
+        os.replace(self.pid_file + ".new", self.pid_file)
+
+    def watch(self):
+        while True:
+            with self.lock:
+                if self.ending:
+                    return
+                if self.process.poll() is not None:
+                    print("emulator ended (status %d): started anew" % self.process.returncode)
+                    self.start()
+            time.sleep(0.05)
+
+    def stop(self):
+        with self.lock:
+            self.ending = True
+            process = self.process
+        process.send_signal(signal.SIGCONT)  # a stopped one ends only once it runs
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def language_text(program, number):
@@ -131,7 +172,7 @@ def read(path, encoding="latin-1"):
         return f.read()
 
 
-def check(status, program, env, folder, shots, trace):
+def check(status, program, env, folder, shots, traces):
     failures = []
 
     def expect(condition, what):
@@ -160,7 +201,7 @@ def check(status, program, env, folder, shots, trace):
     expect("MAC address of camera in use: " + CAMERA_MAC in log, "qktest.log: the camera in use")
     expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
     expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
-    camera = read(trace) if os.path.exists(trace) else ""
+    camera = "".join(read(trace) for trace in traces if os.path.exists(trace))
     asked = len(re.findall(r"^\d+\t:T\t", camera, re.M))
     expect(asked >= 2, "the camera was asked its temperature after the connection and when its display came on "
                        "(%d times)" % asked)
@@ -402,7 +443,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
     program, env = prepare(None if args.again else os.path.abspath(args.bin), folder)
-    emulator, trace = start_emulator(program, folder, env)
+    emulator = Emulator(program, folder, env)
     try:
         if args.desktop or args.again:
             status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode
@@ -411,8 +452,8 @@ def main():
             return 0
         status, shots = run_script(program, env, folder)
     finally:
-        stop_emulator(emulator)
-    failures = check(status, program, env, folder, shots, trace)
+        emulator.stop()
+    failures = check(status, program, env, folder, shots, emulator.traces)
     print_places(folder, env)
     return 1 if failures else 0
 

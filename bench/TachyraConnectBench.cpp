@@ -29,6 +29,7 @@
 // not end, or when the stop rounds end with a failure.
 //
 // Usage: bench_tachyra_connect [connection rounds, default 5] [lost-camera rounds, default 2]
+//                              [log file: the camera's and the grabber's log lines go there]
 // The host network is faked (one adapter at 127.0.0.1/8 on loopback);
 // broadcasts go to the emulator only.
 
@@ -66,6 +67,7 @@
 #include "channel/CameraLinkLibrary.h"
 #include "channel/QtWaitService.h"
 #include "channel/SerialTransport.h"
+#include "defaults/MemoryAddress.h"
 #include "flat/FlatApis.h"
 #include "ident/Identification.h"
 #include "log/LogFlags.h"
@@ -95,6 +97,7 @@ constexpr double kOpenPauseMs = 100, kClosePauseMs = 500;
 int gConnectRounds = 5;
 int gLostRounds = 2;
 bool gFailed = false;
+std::string gLogFile;
 pid_t gChild = -1;
 int gStop = -1;
 
@@ -219,6 +222,10 @@ class TachyraConnect : public CamFixture {
     ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
     App().gstrCamFile = (dataFolder / "CORVA.CAM").string();
     App().gLogFlags = LOG_ERROR;
+    if (!gLogFile.empty()) {
+      App().gLogFlags |= LOG_CAMERA | LOG_GRAB;
+      App().gstrLogFile = gLogFile;
+    }
     App().gbolfrmMainLoaded = -1;
     modWritelog::SetCounterSource(
         [] {
@@ -395,6 +402,7 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
 int main(int argc, char** argv) {
   if (argc > 1) gConnectRounds = std::max(1, std::atoi(argv[1]));
   if (argc > 2) gLostRounds = std::max(0, std::atoi(argv[2]));
+  if (argc > 3) gLogFile = argv[3];
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!StartChild()) {
     std::fprintf(stderr, "the emulator did not start\n");

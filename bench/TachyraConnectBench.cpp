@@ -13,7 +13,10 @@
 // waits the connection took (the program's sleeps and tmrSerial's pauses,
 // seen by the wait service, and the grabber library's own: 100 ms after the
 // address assignment of each open, 500 ms at each close of a connected
-// grabber), and their ratio; the waits for answers are the rest.
+// grabber), and their ratio; beside them the serial reads that ran out
+// their time-out (the reads to the silence after an answer and the answers
+// shorter than the read asks, which the connection's requests make) and
+// the rest: the answers and the work.
 //
 // Lost-camera rounds: live mode runs, and 500 ms into it the child is
 // stopped (SIGSTOP: the interface answers nothing). In the "stop" rounds
@@ -206,6 +209,24 @@ int32_t CountedClose(int32_t device) {
   return gClose(device);
 }
 
+// The serial library's reads: one that returns fewer bytes than asked ran
+// out its time-out (a read to the silence after an answer, or an answer
+// shorter than asked); those time-outs are summed. The reads run off the
+// window thread.
+using SerialCall = int32_t (*)(void*, char*, uint32_t*, uint32_t);
+SerialCall gRead = nullptr;
+std::atomic<uint64_t> gReadTimeoutsMs{0};
+std::atomic<int> gReadTimeouts{0};
+int32_t CountedRead(void* ref, char* buffer, uint32_t* count, uint32_t timeoutMs) {
+  const uint32_t asked = *count;
+  const int32_t r = gRead(ref, buffer, count, timeoutMs);
+  if (r < 0 || *count < asked) {
+    gReadTimeoutsMs += timeoutMs;
+    ++gReadTimeouts;
+  }
+  return r;
+}
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class TachyraConnect : public CamFixture {
@@ -248,12 +269,15 @@ class TachyraConnect : public CamFixture {
     gClose = reinterpret_cast<CloseCall>(FlatApis::Bind("HpxGBit", "kgrab_close"));
     FlatApis::OverrideForTest("HpxGBit", "kgrab_open", reinterpret_cast<void*>(&CountedOpen));
     FlatApis::OverrideForTest("HpxGBit", "kgrab_close", reinterpret_cast<void*>(&CountedClose));
+    gRead = reinterpret_cast<SerialCall>(FlatApis::Bind("SerBridge", "clSerialReadStdCall"));
+    FlatApis::OverrideForTest("SerBridge", "clSerialReadStdCall", reinterpret_cast<void*>(&CountedRead));
   }
   void TearDown() override {
     CloseCameraLinkSerial(PORT_CAMERA_LINK);
     CloseGrabber(App().gDeviceNumber, 0);
     FlatApis::OverrideForTest("HpxGBit", "kgrab_open", nullptr);
     FlatApis::OverrideForTest("HpxGBit", "kgrab_close", nullptr);
+    FlatApis::OverrideForTest("SerBridge", "clSerialReadStdCall", nullptr);
     FlatApis::kgrab_close(App().gDeviceNumber);
     FlatApis::FreeCLLibrary();
     form.Unload();
@@ -267,8 +291,10 @@ class TachyraConnect : public CamFixture {
 
   // The reconnection's connection and first live frame: the milliseconds to
   // the first frame and the fixed waits taken until then.
-  bool Connect(double& toFirstFrameMs, double& fixedMs) {
+  bool Connect(double& toFirstFrameMs, double& fixedMs, double& silenceMs, int& silences) {
     const uint64_t slept0 = waits.slept, paused0 = waits.paused;
+    const uint64_t silence0 = gReadTimeoutsMs;
+    const int silences0 = gReadTimeouts;
     const int opens0 = gOpens, closes0 = gConnectedCloses;
     const auto t0 = std::chrono::steady_clock::now();
     const int32_t connected = form.InitGrabberCamera(true, 3, false);
@@ -284,6 +310,8 @@ class TachyraConnect : public CamFixture {
     toFirstFrameMs = Ms(std::chrono::steady_clock::now() - t0);
     fixedMs = static_cast<double>(waits.slept - slept0 + waits.paused - paused0) +
               kOpenPauseMs * (gOpens - opens0) + kClosePauseMs * (gConnectedCloses - closes0);
+    silenceMs = static_cast<double>(gReadTimeoutsMs - silence0);
+    silences = gReadTimeouts - silences0;
     if (connected == 0) frames.ReadAndShowFrame(0, FC_LIVE_STOP);
     const bool shown = first == 0 && Readout().gLastFrameBuffer != 0;
     if (connected != 0 || !shown) {
@@ -361,18 +389,23 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
                  kWidth, kHeight);
   bench::Series total{"connection to the first live frame", "ms", {}};
   bench::Series fixed{"fixed waits of the connection", "ms", {}};
-  bench::Series rest{"the rest: waits for answers and work", "ms", {}};
+  bench::Series silent{"reads that ran out their time-out", "ms", {}};
+  bench::Series rest{"the rest: answers and work", "ms", {}};
   for (int round = 1; round <= gConnectRounds && !gFailed; ++round) {
-    double ms = 0, fixedMs = 0;
-    if (!Connect(ms, fixedMs)) break;
+    double ms = 0, fixedMs = 0, silenceMs = 0;
+    int silences = 0;
+    if (!Connect(ms, fixedMs, silenceMs, silences)) break;
     total.Add(ms);
     fixed.Add(fixedMs);
-    rest.Add(ms - fixedMs);
-    std::printf("  round %d: %7.0f ms to the first live frame, fixed waits %5.0f ms, ratio %.2f\n", round, ms, fixedMs,
-                ms / fixedMs);
+    silent.Add(silenceMs);
+    rest.Add(ms - fixedMs - silenceMs);
+    std::printf("  round %d: %7.0f ms to the first live frame, fixed waits %5.0f ms, ratio %.2f; %d reads ran out "
+                "their time-out, %5.0f ms\n",
+                round, ms, fixedMs, ms / fixedMs, silences, silenceMs);
   }
   bench::Print(total);
   bench::Print(fixed);
+  bench::Print(silent);
   bench::Print(rest);
   bench::Series ratio = bench::Ratio(total, fixed);
   ratio.unit = "connection / fixed waits";
@@ -389,8 +422,9 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
                   round, pressStop ? "Stop pressed 1500 ms after" : "nothing pressed", lost.gapMs, lost.toLoopEndMs,
                   lost.toReturnMs, lost.result, lost.status.c_str());
       if (pressStop && lost.result != 0) gFailed = true;
-      double ms = 0, fixedMs = 0;
-      if (!Connect(ms, fixedMs)) break;
+      double ms = 0, fixedMs = 0, silenceMs = 0;
+      int silences = 0;
+      if (!Connect(ms, fixedMs, silenceMs, silences)) break;
     }
   }
   bench::Print(gaps);

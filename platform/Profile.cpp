@@ -296,17 +296,37 @@ int32_t ReadProfileInt(const fs::path& file, std::string_view section, std::stri
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
-  if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;
+// The key and the value as they go into the file: the value as given,
+// blanks included (reading strips them), its line breaks made blanks.
+std::pair<std::string, std::string> KeyLine(std::string_view key, std::string_view value) {
   std::string safe(value);
   for (char& c : safe) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const std::string k = Utf8ToCp1252(Trim(key));
-  // The value goes in as given, blanks included (reading strips them).
-  const std::string v = Utf8ToCp1252(safe);
+  return {Utf8ToCp1252(Trim(key)), Utf8ToCp1252(safe)};
+}
+
+bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
+  if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;
+  const auto [k, v] = KeyLine(key, value);
   // A key that already holds the value leaves the file untouched.
   return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.Set(s, k, v); });
+}
+
+bool WriteProfileStrings(const fs::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (!NameAllowed(section, false)) return false;
+  std::vector<std::pair<std::string, std::string>> lines;
+  lines.reserve(pairs.size());
+  for (const auto& [key, value] : pairs) {
+    if (!NameAllowed(key, true)) return false;
+    lines.push_back(KeyLine(key, value));
+  }
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) {
+    bool changed = false;
+    for (const auto& [k, v] : lines) changed = ini.Set(s, k, v) || changed;
+    return changed;
+  });
 }
 
 bool DeleteProfileKey(const fs::path& file, std::string_view section, std::string_view key) {

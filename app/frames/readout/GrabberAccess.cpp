@@ -138,7 +138,10 @@ int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCo
   Log("calling now kgrab_open(" + openString + ",...)", GrabCategory(), logCounter);
   int32_t rc = -1;
   try {
-    rc = FlatApis::kgrab_open(openString.c_str(), device);
+    // The open connects the interface and waits for its answers: off the
+    // window thread, which keeps answering meanwhile.
+    const auto open = reinterpret_cast<int32_t (*)(const char*, int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_open"));
+    Waits().RunBlocking([&] { rc = open(openString.c_str(), device); });
   } catch (const vb::VbError& e) {
     Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -159,7 +162,10 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter) {
   frames.gKgrabOpenResult = -1;
   int32_t rc = 0;
   try {
-    rc = FlatApis::kgrab_close(device);
+    // The close disconnects and pauses (the library's 500 ms): off the
+    // window thread as well.
+    const auto close = reinterpret_cast<int32_t (*)(int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_close"));
+    Waits().RunBlocking([&] { rc = close(device); });
   } catch (const vb::VbError& e) {
     Log("CloseGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }

@@ -190,6 +190,10 @@ def check(status, program, env, folder, shots, traces):
         if figure:
             print("connection figure: %s %s s (%s)" % (what, figure.group(1), figure.group(2)))
         expect(figure is not None, "driver.log: the %s's time" % what)
+    # The camera lost in live mode: the window thread's longest gaps.
+    gaps = [int(g) for g in re.findall(r"^gap: the window thread's longest gap (\d+) ms", driver, re.M)]
+    print("window thread's longest gaps while the camera was lost: %s ms" % gaps)
+    expect(len(gaps) == 2 and max(gaps) <= 1000, "the window answered while the camera was lost (gaps %s ms)" % gaps)
     expect(status == 0, "status 0 after File > Exit")
     # The data folder: the program's name and its "inifiles" value ("\\1").
     data = os.path.join(env["APPDATA"], "tachyra", "1")
@@ -200,6 +204,8 @@ def check(status, program, env, folder, shots, traces):
     log = read(log_file) if os.path.exists(log_file) else ""
     expect("MAC address of camera in use: " + CAMERA_MAC in log, "qktest.log: the camera in use")
     expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
+    lost = log.count("--- no frame from the camera in live mode")
+    expect(lost == 1, "qktest.log: the camera lost in live mode logged once (%d times)" % lost)
     expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
     camera = "".join(read(trace) for trace in traces if os.path.exists(trace))
     asked = len(re.findall(r"^\d+\t:T\t", camera, re.M))
@@ -213,7 +219,8 @@ def check(status, program, env, folder, shots, traces):
                  "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "19a-saved-again", "20-compressor",
                  "21-save-camera-avi", "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw",
                  "24a-raw-file-at-its-end", "24b-raw-file-played-back", "25-avi-dialog-of-the-raw-file",
-                 "26-save-avi-range", "27-saved-avi-range"):
+                 "26-save-avi-range", "27-saved-avi-range", "29-stopped-without-interface", "30-camera-lost",
+                 "31-camera-found"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).

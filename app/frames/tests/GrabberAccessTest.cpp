@@ -184,7 +184,7 @@ TEST_F(GrabberAccess, TheLoopAskedToEndEndsTheGrabWaitAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
-    Readout().grabWaitLimitMs = 600000;
+    Readout().grabWaitLimitMs = 5000;
     App().gActionState = ACTION_LIVE;
     App().gbolfrmMainLoaded = vb::VB_TRUE;
     ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);

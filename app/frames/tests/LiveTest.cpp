@@ -196,9 +196,13 @@ TEST_F(Live, ALostCameraFailsEachFrameAfterTheWaitLimitAndShowsNothing) {
   const int started = grabber->GrabsStarted();
   Readout().grabWaitLimitMs = 20;
   grabber->stalled = true;
+  App().gLogFlags |= LOG_GRAB;
+  MarkLog();
   for (int frame = 2; frame <= 5; ++frame) {
     EXPECT_EQ(ReadAndShowFrame(frame, FC_LIVE_NEXT), -50) << frame;
   }
+  EXPECT_EQ(GrabLog(), std::vector<std::string>(4, "GET_STATUS_WAIT/20"))
+      << "one wait per frame; no next grab while the one in flight stands for it";
   EXPECT_EQ(neighbours->picture.pictures, pictures) << "no buffer of a grab that did not end";
   EXPECT_EQ(grabber->GrabsStarted(), started);
   EXPECT_EQ(grabber->blockingCalls, 0);
@@ -216,7 +220,7 @@ TEST_F(Live, StopWhileAFrameIsAwaitedEndsTheFrameCommandWithoutAFailure) {
   App().gActionState = ACTION_LIVE;
   ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
   const int pictures = neighbours->picture.pictures;
-  Readout().grabWaitLimitMs = 600000;
+  Readout().grabWaitLimitMs = 5000;
   grabber->stalled = true;
   waits->AtDoEvents(waits->DoEventsCount() + 2, [] { App().gActionState = ACTION_IDLE; });
   EXPECT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);

@@ -296,6 +296,8 @@ int32_t ReadProfileInt(const fs::path& file, std::string_view section, std::stri
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
+namespace {
+
 // The key and the value as they go into the file: the value as given,
 // blanks included (reading strips them), its line breaks made blanks.
 std::pair<std::string, std::string> KeyLine(std::string_view key, std::string_view value) {
@@ -305,6 +307,8 @@ std::pair<std::string, std::string> KeyLine(std::string_view key, std::string_vi
   }
   return {Utf8ToCp1252(Trim(key)), Utf8ToCp1252(safe)};
 }
+
+}  // namespace
 
 bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
   if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;

@@ -69,7 +69,7 @@ void LogDone(const std::string& text, int32_t rc, int32_t counter) {
   Log(text + ", lngRC = " + vb::Str(rc), GrabCategory() | (failed ? LOG_ERROR : 0), counter);
 }
 
-constexpr int32_t kGrabTimeout = -50;
+constexpr int32_t kGrabTimedOut = -50;
 constexpr int32_t kDefaultTimeoutMs = 500;
 constexpr int32_t kVymarTimeoutMs = 1500;
 
@@ -107,7 +107,7 @@ int32_t GrabWhenEnded(int32_t mode, int32_t device) {
       case GrabEnd::STOPPED:
         return GRAB_STILL_RUNNING;
       case GrabEnd::LATE:
-        return kGrabTimeout;
+        return kGrabTimedOut;
       case GrabEnd::ENDED:
         break;
     }

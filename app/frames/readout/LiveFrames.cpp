@@ -30,7 +30,7 @@ constexpr int32_t kSiteNextCollect = 20;
 constexpr int32_t kSiteNextGrab = 21;
 constexpr int32_t kMaxAttempts = 3;
 constexpr int32_t kPackagesLost = -204;
-constexpr int32_t kGrabTimeout = -50;
+constexpr int32_t kLiveFrameTimedOut = -50;
 constexpr int32_t kMaxWritePolls = 1001;
 constexpr int32_t kMaxTimeTextTries = 4;
 constexpr int32_t kColumnPassDone = 4;
@@ -146,7 +146,7 @@ int32_t LiveNext(int16_t setBase, FrameArgs& args) {
       // the status counts as 0 (no failure); the grab stays in flight.
       const bool stopped = status == GRAB_STILL_RUNNING;
       if (stopped) status = 0;
-      inFlight = stopped || (status == kGrabTimeout && GrabInFlight(Device()));
+      inFlight = stopped || (status == kLiveFrameTimedOut && GrabInFlight(Device()));
       Waits().DoEvents();
       while (Setup().CameraSetupBusy()) Waits().DoEvents();
       if (status != 0 || stopped) {

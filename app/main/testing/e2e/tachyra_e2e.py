@@ -430,12 +430,17 @@ def print_places(folder, env):
 
 
 def main():
+    global EMULATOR_ADDRESS
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin")
     parser.add_argument("--folder")
     parser.add_argument("--desktop", action="store_true")
     parser.add_argument("--again", action="store_true")
+    parser.add_argument("--address", default=EMULATOR_ADDRESS,
+                        help="the emulated interface's loopback address (runs beside each other need their own: "
+                             "two interfaces on one address take each other's traffic)")
     args = parser.parse_args()
+    EMULATOR_ADDRESS = args.address
     if args.again:
         if not args.folder or not os.path.isdir(os.path.join(args.folder, "program")):
             parser.error("--again takes the --folder of an earlier run (with its program folder)")

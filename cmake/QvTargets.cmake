@@ -68,7 +68,8 @@ endfunction()
 # qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds]
 #             [COST cost] [ENVIRONMENT VAR=value ...] [OWN_UNIT file.cpp ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
-# labelled so that `ctest -L label` runs one library's tests.
+# labelled so that `ctest -L label` runs one library's tests. Each run of it
+# takes a runtime folder of its own (cmake/testing/OwnRuntimeFolder.cpp).
 # UI: a test of windows; it runs through moc and takes the harness's main (a
 # QApplication on the offscreen platform) and QvUiTesting.
 # The sources are compiled as one translation unit: they share most of their
@@ -82,7 +83,9 @@ function(qv_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT;OWN_UNIT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Every test program runs in a runtime folder of its own (its locks, pipes
+  # and names meet no other run's).
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/testing/OwnRuntimeFolder.cpp)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(file ${source} NAME)

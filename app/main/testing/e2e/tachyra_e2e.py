@@ -3,8 +3,12 @@
 interface and camera (nvi-emulator on 127.0.0.77), driven by a script through
 the test plug-in "tachyra-emulated", and checks what it leaves behind.
 
-  tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop]
+  tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop] [--address free]
   tachyra_e2e.py --folder DIR --again
+
+--address free (the test's) puts the emulator on a loopback address of
+127.0.230.0/24 that nothing listens on yet, so that the run meets no demo
+and no other run beside it; the folder keeps the address for --again.
 
 The folder (printed, kept) holds the program folder (a hard-linked copy of
 the build's bin folder), the empty settings folders, the emulator's trace,
@@ -19,6 +23,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -27,6 +32,8 @@ import threading
 import time
 
 EMULATOR_ADDRESS = "127.0.0.77"
+FREE_ADDRESSES = ["127.0.230.%d" % n for n in range(1, 255)]
+EMULATOR_PORTS = (20200, 20201, 20202)
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -56,11 +63,42 @@ def prepare(bin_dir, folder):
     os.makedirs(os.path.join(env["DRAVENOR_ROOT"], "Binaries"), exist_ok=True)
     env["QT_QPA_GENERIC_PLUGINS"] = "tachyra-emulated"
     env["QT_PLUGIN_PATH"] = os.path.join(program, "plugins")
-    env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
     # The emulator's MAC answers a probe of its address (nothing answers ARP
     # on loopback), as a device on Ethernet answers for its own.
     env["QV_EMULATED_NVI_MAC"] = CAMERA_MAC
     return program, env
+
+
+def unused(address):
+    """Whether nothing listens on the emulator's ports of the address."""
+    sockets = []
+    try:
+        for port in EMULATOR_PORTS:
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            sockets.append(s)
+            s.bind((address, port))
+        return True
+    except OSError:
+        return False
+    finally:
+        for s in sockets:
+            s.close()
+
+
+def choose_address(folder, wanted):
+    """The address wanted, or a free one ("free"); --again (None) takes the
+    one kept in the folder."""
+    kept = os.path.join(folder, "emulator-address")
+    if wanted is None:
+        wanted = read(kept).strip() if os.path.exists(kept) else EMULATOR_ADDRESS
+    if wanted == "free":
+        free = [a for a in FREE_ADDRESSES if unused(a)]
+        if not free:
+            raise SystemExit("the emulator did not start on a free address")
+        wanted = free[0]
+    with open(kept, "w") as f:
+        f.write(wanted + "\n")
+    return wanted
 
 
 class Emulator:
@@ -104,8 +142,9 @@ class Emulator:
             stdin=self.control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         first = process.stdout.readline()
         print("emulator:", first.strip())
-        if process.poll() is not None:
-            raise SystemExit("the emulator did not start: " + first)
+        if process.poll() is not None or not first.startswith("nvi-emulator: device on"):
+            process.wait()
+            raise SystemExit("the emulator did not start on %s: %s" % (EMULATOR_ADDRESS, first))
         self.process = process
         with open(self.pid_file + ".new", "w") as f:
             f.write("%d\n" % process.pid)
@@ -436,11 +475,8 @@ def main():
     parser.add_argument("--folder")
     parser.add_argument("--desktop", action="store_true")
     parser.add_argument("--again", action="store_true")
-    parser.add_argument("--address", default=EMULATOR_ADDRESS,
-                        help="the emulated interface's loopback address (runs beside each other need their own: "
-                             "two interfaces on one address take each other's traffic)")
+    parser.add_argument("--address", help="the emulator's loopback address, or free (default %s)" % EMULATOR_ADDRESS)
     args = parser.parse_args()
-    EMULATOR_ADDRESS = args.address
     if args.again:
         if not args.folder or not os.path.isdir(os.path.join(args.folder, "program")):
             parser.error("--again takes the --folder of an earlier run (with its program folder)")
@@ -455,6 +491,9 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
     program, env = prepare(None if args.again else os.path.abspath(args.bin), folder)
+    # Two interfaces on one address take each other's traffic.
+    EMULATOR_ADDRESS = choose_address(folder, None if args.again else args.address or EMULATOR_ADDRESS)
+    env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
     emulator = Emulator(program, folder, env)
     try:
         if args.desktop or args.again:

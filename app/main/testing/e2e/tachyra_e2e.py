@@ -7,7 +7,7 @@ the test plug-in "tachyra-emulated", and checks what it leaves behind.
   tachyra_e2e.py --folder DIR --again
 
 --address free (the test's) puts the emulator on a loopback address of
-127.0.230.0/24 that nothing listens on yet, so that the run meets no demo
+127.0.0.100 to .254 that nothing listens on yet, so that the run meets no demo
 and no other run beside it; the folder keeps the address for --again.
 
 The folder (printed, kept) holds the program folder (a hard-linked copy of
@@ -32,7 +32,9 @@ import threading
 import time
 
 EMULATOR_ADDRESS = "127.0.0.77"
-FREE_ADDRESSES = ["127.0.230.%d" % n for n in range(1, 255)]
+# In the adapter's first three numbers (127.0.0): the camera selection asks
+# before it takes a camera outside them.
+FREE_ADDRESSES = ["127.0.0.%d" % n for n in range(100, 255)]
 EMULATOR_PORTS = (20200, 20201, 20202)
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"

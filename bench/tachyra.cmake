@@ -10,3 +10,16 @@ if(TARGET TachyraMain AND TARGET NviEmulator AND TARGET NviCamera)
     target_include_directories(bench_tachyra_live PRIVATE ${CMAKE_SOURCE_DIR}/gbit/tests)
   endif()
 endif()
+
+# The connection's time beside its fixed waits, and the window thread's
+# longest stall while the camera is lost in live mode (the interface in a
+# child process, stopped).
+if(TARGET TachyraMain AND TARGET NviEmulator AND TARGET NviCamera)
+  qv_benchmark(bench_tachyra_connect
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TachyraConnectBench.cpp
+    LIBS TachyraMain CamControlTesting TachyraServicesTesting QvComLib NviEmulator NviCamera)
+  if(TARGET bench_tachyra_connect)
+    add_dependencies(bench_tachyra_connect HpxGBit SerBridge DnrMutex Pictor)
+    target_include_directories(bench_tachyra_connect PRIVATE ${CMAKE_SOURCE_DIR}/gbit/tests)
+  endif()
+endif()

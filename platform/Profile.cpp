@@ -138,19 +138,22 @@ class IniText {
     return std::nullopt;
   }
 
-  void Set(std::string_view section, std::string_view key, std::string_view value) {
+  // False when the key's line already reads so (nothing to write).
+  bool Set(std::string_view section, std::string_view key, std::string_view value) {
     if (auto at = FindKey(section, key)) {
       Line& line = lines_[*at];
-      line.text = line.name + "=" + std::string(value);
+      std::string text = line.name + "=" + std::string(value);
+      if (text == line.text) return false;
+      line.text = std::move(text);
       Classify(line);
-      return;
+      return true;
     }
     auto header = FindSection(section);
     if (!header) {
       TerminateLastLine();
       Append("[" + std::string(section) + "]");
       Append(std::string(key) + "=" + std::string(value));
-      return;
+      return true;
     }
     // After the section's last line that is not blank.
     size_t at = SectionEnd(*header);
@@ -159,6 +162,7 @@ class IniText {
     Line line{std::string(key) + "=" + std::string(value), newline_};
     Classify(line);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    return true;
   }
 
   // Both erasers tell whether they removed anything.
@@ -296,18 +300,40 @@ int32_t ReadProfileInt(const fs::path& file, std::string_view section, std::stri
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
-  if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;
+namespace {
+
+// The key and the value as they go into the file: the value as given,
+// blanks included (reading strips them), its line breaks made blanks.
+std::pair<std::string, std::string> KeyLine(std::string_view key, std::string_view value) {
   std::string safe(value);
   for (char& c : safe) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const std::string k = Utf8ToCp1252(Trim(key));
-  // The value goes in as given, blanks included (reading strips them).
-  const std::string v = Utf8ToCp1252(safe);
+  return {Utf8ToCp1252(Trim(key)), Utf8ToCp1252(safe)};
+}
+
+}  // namespace
+
+bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
+  if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;
+  const auto [k, v] = KeyLine(key, value);
+  // A key that already holds the value leaves the file untouched.
+  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.Set(s, k, v); });
+}
+
+bool WriteProfileStrings(const fs::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (!NameAllowed(section, false)) return false;
+  std::vector<std::pair<std::string, std::string>> lines;
+  lines.reserve(pairs.size());
+  for (const auto& [key, value] : pairs) {
+    if (!NameAllowed(key, true)) return false;
+    lines.push_back(KeyLine(key, value));
+  }
   return Rewrite(file, section, [&](IniText& ini, const std::string& s) {
-    ini.Set(s, k, v);
-    return true;
+    bool changed = false;
+    for (const auto& [k, v] : lines) changed = ini.Set(s, k, v) || changed;
+    return changed;
   });
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::platform {
@@ -43,9 +44,18 @@ int32_t ReadProfileInt(const std::filesystem::path& file, std::string_view secti
                        int32_t defaultValue);
 
 // Writes key=value into the section, creating the file and the section as
-// needed. False when the file cannot be written or a name is refused.
+// needed; a key whose line already reads key=value leaves the file as it is
+// (not rewritten). False when the file cannot be written or a name is
+// refused.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// Writes each key=value of `pairs` into the section as WriteProfileString
+// would, in order, with one rewrite of the file (none when every key already
+// reads so). False when the file cannot be written or a name is refused
+// (nothing is written then).
+bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // Removes the key's line; true also when there was nothing to remove.
 bool DeleteProfileKey(const std::filesystem::path& file, std::string_view section, std::string_view key);

@@ -92,6 +92,57 @@ TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsEveryOtherLineByteForByte) {
 
 // A value is written as it is given, with its blanks (a fixed-width text
 // keeps its width in the file); reading strips them as before.
+// A write replaces the file (a new inode); one that changes nothing leaves
+// it as it is: settings written again with the values they hold cost no
+// rewrite.
+TEST_F(ProfileTest, AKeyThatAlreadyHoldsTheValueLeavesTheFileUntouched) {
+  Put("[S]\r\na=1\r\nb = 2\r\n");
+  // A second name of the file as it is now: a rewrite puts another file
+  // under the first name.
+  auto rewritten = [&] {
+    const bool other = !fs::equivalent(File(), File("held.ini"));
+    fs::remove(File("held.ini"));
+    fs::create_hard_link(File(), File("held.ini"));
+    return other;
+  };
+  fs::create_hard_link(File(), File("held.ini"));
+  EXPECT_TRUE(WriteProfileString(File(), "s", "A", "1"));
+  EXPECT_FALSE(rewritten()) << "a=1 already";
+  EXPECT_TRUE(WriteProfileString(File(), "S", "b", "2"));
+  EXPECT_TRUE(rewritten()) << "the line read b = 2: written as b=2";
+  EXPECT_EQ(Get(), "[S]\r\na=1\r\nb=2\r\n");
+  EXPECT_TRUE(WriteProfileString(File(), "S", "a", "3"));
+  EXPECT_TRUE(rewritten());
+  EXPECT_EQ(ReadProfileString(File(), "S", "a", ""), "3");
+  EXPECT_TRUE(WriteProfileString(File(), "S", "c", ""));
+  EXPECT_TRUE(rewritten()) << "a new key, even empty, is written";
+  EXPECT_TRUE(WriteProfileString(File(), "S", "c", ""));
+  EXPECT_FALSE(rewritten());
+}
+
+// A section's keys in one write: one rewrite of the file for all of them,
+// none when all hold their values, nothing when one name is refused.
+TEST_F(ProfileTest, ASectionsKeysAreWrittenInOneRewrite) {
+  Put("; head\r\n[S]\r\na=1\r\n[T]\r\nx=9\r\n");
+  fs::create_hard_link(File(), File("held.ini"));
+  auto rewritten = [&] {
+    const bool other = !fs::equivalent(File(), File("held.ini"));
+    fs::remove(File("held.ini"));
+    fs::create_hard_link(File(), File("held.ini"));
+    return other;
+  };
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"a", "2"}, {"b", "x\ny"}, {"A", "3"}};
+  EXPECT_TRUE(WriteProfileStrings(File(), "s", pairs));
+  EXPECT_TRUE(rewritten());
+  EXPECT_EQ(Get(), "; head\r\n[S]\r\na=3\r\nb=x y\r\n[T]\r\nx=9\r\n") << "as three single writes in order";
+  EXPECT_TRUE(WriteProfileStrings(File(), "S", {{"a", "3"}, {"b", "x y"}}));
+  EXPECT_FALSE(rewritten()) << "nothing changed";
+  EXPECT_FALSE(WriteProfileStrings(File(), "S", {{"a", "4"}, {"c=d", "1"}}));
+  EXPECT_FALSE(rewritten()) << "a refused name writes nothing";
+  EXPECT_TRUE(WriteProfileStrings(File("new.ini"), "N", {{"k", "v"}, {"l", ""}}));
+  EXPECT_EQ(Get("new.ini"), "[N]\r\nk=v\r\nl=\r\n");
+}
+
 TEST_F(ProfileTest, AValueIsWrittenWithItsBlanksAndReadWithout) {
   ASSERT_TRUE(WriteProfileString(File(), "A", "type", "QX755 "));
   ASSERT_TRUE(WriteProfileString(File(), "A", "info", "  two  words  "));

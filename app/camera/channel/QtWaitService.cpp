@@ -3,6 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 #include "Clock.h"
 
@@ -46,3 +49,25 @@ void QtWaitService::DoEvents() {
 }
 
 void QtWaitService::Sleep(uint32_t milliseconds) { QThread::msleep(milliseconds); }
+
+void QtWaitService::RunBlocking(const std::function<void()>& call) {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (dispatcher == nullptr) {
+    call();
+    return;
+  }
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      call();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.store(true, std::memory_order_release);
+    dispatcher->wakeUp();  // ends a pass that waits for the next event
+  });
+  while (!done.load(std::memory_order_acquire)) DoEvents();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}

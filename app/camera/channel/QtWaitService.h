@@ -8,7 +8,8 @@
 
 // The program's wait service: the main window's timers as QTimers, whose
 // ticks the Qt event loop delivers, DoEvents as one pass of that loop, and
-// Sleep as a sleep of the whole thread (no event is handled meanwhile).
+// Sleep as a sleep of the whole thread (no event is handled meanwhile),
+// RunBlocking as a call on a thread of its own awaited by DoEvents.
 //
 // A pass runs what is pending and returns at once: a yield between two
 // steps of a loop (a frame shown, the next one grabbed) costs nothing when
@@ -34,6 +35,9 @@ class QtWaitService : public WaitService {
   void SetTimer(Timer timer, int32_t intervalMs, bool enabled) override;
   void DoEvents() override;
   void Sleep(uint32_t milliseconds) override;
+  // The call on a thread of its own; the message loop runs (DoEvents) until
+  // it has returned. A handler run meanwhile may run another such call.
+  void RunBlocking(const std::function<void()>& call) override;
 
   // Passes that blocked for the next event, for tests and diagnostics.
   uint64_t WaitingPasses() const { return waitingPasses_; }

@@ -96,26 +96,46 @@ int32_t OpenComPort(qv::platform::CommControl& comm, int16_t port) {
   return result;
 }
 
+// A read or write of the Camera Link serial library (SerBridge).
+using SerialCall = int32_t (*)(void*, char*, uint32_t*, uint32_t);
+
+// The library's function, bound here on the user-interface thread (the
+// binder is not shared with other threads); null when it is missing.
+SerialCall BindSerial(const char* name) {
+  try {
+    return reinterpret_cast<SerialCall>(FlatApis::Bind("SerBridge", name));
+  } catch (const vb::VbError&) {
+    return nullptr;
+  }
+}
+
 // One byte after another on the Camera Link channel, 500 ms each, until
-// `count` came, one did not, or the library failed.
+// `count` came, one did not, or the library failed. The library waits for
+// each byte: the calls run through the wait service, which keeps the
+// message loop running meanwhile.
 std::string ReadCameraLinkBytes(int32_t count, int32_t& resultCode) {
   std::string received;
-  for (int32_t i = 0; i < count; ++i) {
-    char byte = 0;
-    uint32_t got = 1;
-    int32_t rc;
-    try {
-      rc = FlatApis::clSerialReadStdCall(Cam().gSerialRef, &byte, &got, kByteTimeoutMs);
-    } catch (const vb::VbError&) {
-      rc = -1;
-    }
-    if (rc < 0) {
-      resultCode = rc;
-      break;
-    }
-    if (got == 0) break;
-    received.push_back(byte);
+  const SerialCall read = BindSerial("clSerialReadStdCall");
+  if (read == nullptr) {
+    resultCode = -1;
+    return received;
   }
+  void* const ref = Cam().gSerialRef;
+  int32_t failure = 0;
+  Waits().RunBlocking([&] {
+    for (int32_t i = 0; i < count; ++i) {
+      char byte = 0;
+      uint32_t got = 1;
+      const int32_t rc = read(ref, &byte, &got, kByteTimeoutMs);
+      if (rc < 0) {
+        failure = rc;
+        break;
+      }
+      if (got == 0) break;
+      received.push_back(byte);
+    }
+  });
+  if (failure < 0) resultCode = failure;
   if (!received.empty()) {
     resultCode = 0;
   } else if (resultCode == 0) {
@@ -251,11 +271,10 @@ int32_t WriteSerial(const std::string& text, int32_t request) {
     ChannelLog("no action in WriteSerial, hpxgbit not open", true, request);
     return -2;
   }
-  int32_t rc;
-  try {
-    rc = FlatApis::clSerialWriteStdCall(Cam().gSerialRef, bytes.data(), &count, kWriteTimeoutMs);
-  } catch (const vb::VbError&) {
-    rc = -1;
+  int32_t rc = -1;
+  if (const SerialCall write = BindSerial("clSerialWriteStdCall")) {
+    void* const ref = Cam().gSerialRef;
+    Waits().RunBlocking([&] { rc = write(ref, bytes.data(), &count, kWriteTimeoutMs); });
   }
   const bool logged =
       ChannelLog("done WriteSerial, Count =" + vb::Str(count) + ", iRc =" + vb::Str(rc), rc != 0, request);
@@ -283,11 +302,11 @@ int32_t WriteSerialByteArray(std::vector<uint8_t>& bytes, int32_t& count, int32_
       ChannelLog("no action in WriteSerialByteArray, hpxgbit not open", true, 0);
       return -2;
     }
-    try {
-      rc = FlatApis::clSerialWriteStdCall(Cam().gSerialRef, reinterpret_cast<char*>(bytes.data()), &written,
-                                          kWriteTimeoutMs);
-    } catch (const vb::VbError&) {
-      rc = -1;
+    rc = -1;
+    if (const SerialCall write = BindSerial("clSerialWriteStdCall")) {
+      void* const ref = Cam().gSerialRef;
+      char* const data = reinterpret_cast<char*>(bytes.data());
+      Waits().RunBlocking([&] { rc = write(ref, data, &written, kWriteTimeoutMs); });
     }
   }
   count = static_cast<int32_t>(written);

@@ -36,6 +36,13 @@ class WaitService {
   virtual void DoEvents() = 0;
   // The whole thread sleeps: nothing ticks meanwhile.
   virtual void Sleep(uint32_t milliseconds) = 0;
+  // Runs a call that may block for as long as its library's own time-outs
+  // (a serial exchange with a camera that does not answer). Here on the
+  // calling thread; the program's service runs it on a thread of its own
+  // and lets the message loop run until it has returned, so that the
+  // window answers meanwhile. The call touches nothing but what it is
+  // given; an exception it throws comes out here.
+  virtual void RunBlocking(const std::function<void()>& call) { call(); }
 };
 
 // Timers on the steady clock and a message loop of its own that only runs

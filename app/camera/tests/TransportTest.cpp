@@ -164,6 +164,40 @@ TEST_F(Transport, WrongBasePointersAreWarnedAboutAndSentAllTheSame) {
   EXPECT_EQ(bridge.writes[1], ":R21");
 }
 
+// The library waits inside each read and write (for a camera that does not
+// answer, its time-outs): every exchange of the Camera Link channel goes
+// through the wait service's blocking call, which the program runs off the
+// window thread. One call per answer read, not per byte.
+TEST_F(Transport, CameraLinkExchangesRunAsBlockingCallsOfTheWaitService) {
+  struct Counting : VirtualWaitService {
+    int calls = 0;
+    std::vector<std::string>* writes = nullptr;
+    size_t writesInside = 0;
+    void RunBlocking(const std::function<void()>& call) override {
+      ++calls;
+      const size_t before = writes->size();
+      call();
+      writesInside += writes->size() - before;
+    }
+  } counting;
+  counting.writes = &bridge.writes;
+  EXPECT_EQ(SendString(PORT_CAMERA_LINK, ":v", 7), 0);
+  EXPECT_EQ(counting.calls, 1);
+  EXPECT_EQ(counting.writesInside, 1u) << "the write ran inside the blocking call";
+  bridge.Answer("ABC", 10, 20);
+  int32_t count = 8, code = 0;
+  EXPECT_EQ(Read(count, code), "ABC");
+  EXPECT_EQ(counting.calls, 2);
+  std::vector<uint8_t> block = {0x3A, 0x6E};
+  int32_t blockCount = 2;
+  EXPECT_EQ(WriteSerialByteArray(block, blockCount, 0x6E), 0);
+  EXPECT_EQ(counting.writesInside, 2u);
+  bridge.Answer(std::string("\x01\x80", 2));
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(ReadSerialByteArray(bytes, 2, 2, code, 9), 2);
+  EXPECT_EQ(counting.calls, 4);
+}
+
 TEST_F(Transport, ByteArraysBothWays) {
   std::vector<uint8_t> block = {0x3A, 0x6E, 0x00, 0xFF};
   int32_t count = 4;

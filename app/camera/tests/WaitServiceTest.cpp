@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "AppState.h"
@@ -61,6 +62,36 @@ uint64_t TestClock() { return gMicroseconds.load(); }
 // Runs `work` on the user-interface thread at its next pass.
 void Post(std::function<void()> work) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// A call that may block (a serial exchange with a camera that does not
+// answer) runs on a thread of its own while the window thread handles its
+// events: here the call ends only once an event posted before it has run.
+TEST_F(Waiting, AQtBlockingCallRunsOffTheWindowThreadWhileItsEventsRun) {
+  QtWaitService service;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool handled = false;
+  Post([&] {
+    std::lock_guard<std::mutex> hold(lock);
+    handled = true;
+    changed.notify_all();
+  });
+  std::thread::id callThread;
+  bool sawEvent = false;
+  service.RunBlocking([&] {
+    callThread = std::this_thread::get_id();
+    std::unique_lock<std::mutex> hold(lock);
+    sawEvent = changed.wait_for(hold, std::chrono::seconds(20), [&] { return handled; });
+  });
+  EXPECT_TRUE(sawEvent) << "the window thread handled no event while the call ran";
+  EXPECT_NE(callThread, std::this_thread::get_id());
+  // What the call throws comes out on the caller's thread.
+  EXPECT_THROW(service.RunBlocking([] { throw std::runtime_error("no library"); }), std::runtime_error);
+  // The other services run it in place.
+  SteadyWaitService steady;
+  steady.RunBlocking([&] { callThread = std::this_thread::get_id(); });
+  EXPECT_EQ(callThread, std::this_thread::get_id());
 }
 
 TEST_F(Waiting, AQtYieldRunsWhatIsPendingAndWaitsOnlyWhenCalledAgainAtOnce) {

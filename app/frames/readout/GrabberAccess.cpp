@@ -4,7 +4,9 @@
 #include <new>
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CamState.h"
+#include "channel/WaitService.h"
 #include "display/DisplayHelpers.h"
 #include "filters/GammaCorrection.h"
 #include "flat/FlatApis.h"
@@ -67,6 +69,52 @@ void LogDone(const std::string& text, int32_t rc, int32_t counter) {
   Log(text + ", lngRC = " + vb::Str(rc), GrabCategory() | (failed ? LOG_ERROR : 0), counter);
 }
 
+constexpr int32_t kGrabTimedOut = -50;
+constexpr int32_t kDefaultTimeoutMs = 500;
+constexpr int32_t kVymarTimeoutMs = 1500;
+
+enum class GrabEnd { ENDED, STOPPED, LATE };
+
+int32_t GrabWaitLimitMs() {
+  const int32_t set = Readout().grabWaitLimitMs;
+  if (set > 0) return set;
+  const int32_t type = Cam().CamVers.CameraType;
+  return 2 * (type == 6 || type == 7 ? kVymarTimeoutMs : kDefaultTimeoutMs);
+}
+
+// Yields until the grab in flight has ended (at once when none runs), the
+// loop that waits is asked to end, or the wait limit has passed. The
+// library is asked with GET_STATUS, which never waits.
+GrabEnd AwaitGrabEnd(int32_t device) {
+  const AppState& app = App();
+  const int16_t action = app.gActionState;
+  const bool windowOpen = app.gbolfrmMainLoaded != 0;
+  const uint64_t limit = static_cast<uint64_t>(GrabWaitLimitMs()) * 1000;
+  const uint64_t start = qv::platform::MonotonicMicroseconds();
+  for (;;) {
+    if (FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) return GrabEnd::ENDED;
+    if (app.gActionState != action || (windowOpen && app.gbolfrmMainLoaded == 0)) return GrabEnd::STOPPED;
+    if (qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
+    Waits().DoEvents();
+  }
+}
+
+// kgrab_grab for the modes whose library call would wait: only once the
+// grab in flight has ended.
+int32_t GrabWhenEnded(int32_t mode, int32_t device) {
+  if (mode == GRAB_GET_STATUS_WAIT || mode == GRAB_NOWAIT) {
+    switch (AwaitGrabEnd(device)) {
+      case GrabEnd::STOPPED:
+        return GRAB_STILL_RUNNING;
+      case GrabEnd::LATE:
+        return kGrabTimedOut;
+      case GrabEnd::ENDED:
+        break;
+    }
+  }
+  return FlatApis::kgrab_grab(mode, device);
+}
+
 }  // namespace
 
 int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCounter) {
@@ -90,7 +138,10 @@ int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCo
   Log("calling now kgrab_open(" + openString + ",...)", GrabCategory(), logCounter);
   int32_t rc = -1;
   try {
-    rc = FlatApis::kgrab_open(openString.c_str(), device);
+    // The open connects the interface and waits for its answers: off the
+    // window thread, which keeps answering meanwhile.
+    const auto open = reinterpret_cast<int32_t (*)(const char*, int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_open"));
+    Waits().RunBlocking([&] { rc = open(openString.c_str(), device); });
   } catch (const vb::VbError& e) {
     Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -111,7 +162,10 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter) {
   frames.gKgrabOpenResult = -1;
   int32_t rc = 0;
   try {
-    rc = FlatApis::kgrab_close(device);
+    // The close disconnects and pauses (the library's 500 ms): off the
+    // window thread as well.
+    const auto close = reinterpret_cast<int32_t (*)(int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_close"));
+    Waits().RunBlocking([&] { rc = close(device); });
   } catch (const vb::VbError& e) {
     Log("CloseGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -135,12 +189,12 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
   bool failed = false;
   if (IsGrabberOpen()) {
     try {
-      rc = FlatApis::kgrab_grab(mode, device);
+      rc = GrabWhenEnded(mode, device);
     } catch (const vb::VbError& e) {
       Log("GrabFrame: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, callSite);
       rc = -2;
     }
-    failed = rc != 0 && Flags(LOG_ERROR);
+    failed = rc != 0 && rc != GRAB_STILL_RUNNING && Flags(LOG_ERROR);
     const int32_t type = Cam().CamVers.CameraType;
     if (failed && type != 6 && type != 7) {
       DoMemoryRequest(KGRAB::GetCamParSetBase(), Cam().gCommandPort, REQ_READ_WORKING_SET_RAW);
@@ -154,6 +208,15 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
         GrabCategory() | (failed ? LOG_ERROR : 0), callSite);
   }
   return rc;
+}
+
+bool GrabInFlight(int32_t device) {
+  if (!IsGrabberOpen()) return false;
+  try {
+    return FlatApis::kgrab_grab(GRAB_GET_STATUS, device) == GRAB_STILL_RUNNING;
+  } catch (const vb::VbError&) {
+    return false;
+  }
 }
 
 intptr_t GetGrabBuffer(int32_t device, intptr_t destination, int32_t count) {

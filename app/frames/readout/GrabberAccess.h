@@ -21,7 +21,20 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter);
 // kgrab_grab(mode, device), or -2 when the grabber is not open; the call
 // site is the log line's counter. A failed grab of a camera of types 1 to 5
 // reads the camera's raw working set into the log (with LOG_ERROR).
+// The library's GET_STATUS_WAIT and GRAB_NOWAIT wait for the grab in
+// flight without a time-out; here that wait yields to the message loop in
+// slices (polling GET_STATUS), so that the window answers meanwhile, and
+// the library is called only once the grab has ended. The wait gives up
+// when the loop it runs in is asked to end (the action state changes, the
+// main window closes): GRAB_STILL_RUNNING, no frame; or after the grab
+// wait limit (twice the grabber's "Timeout": 1000 ms, 3000 ms for types 6
+// and 7): -50, the grab's time-out. The grab stays in flight and the next
+// wait collects it; a buffer is taken only after a grab that ended with 0.
 int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite);
+// The flat API's "grab started and not ended".
+constexpr int32_t GRAB_STILL_RUNNING = 1;
+// True when a grab is in flight (GET_STATUS answers 1); not logged.
+bool GrabInFlight(int32_t device);
 // True when the last open gave 0 and grabs may run: the file download
 // tool's mode, any log flag, or a camera that answered its identification
 // and working-set read at connection time.

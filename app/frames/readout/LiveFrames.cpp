@@ -30,6 +30,7 @@ constexpr int32_t kSiteNextCollect = 20;
 constexpr int32_t kSiteNextGrab = 21;
 constexpr int32_t kMaxAttempts = 3;
 constexpr int32_t kPackagesLost = -204;
+constexpr int32_t kLiveFrameTimedOut = -50;
 constexpr int32_t kMaxWritePolls = 1001;
 constexpr int32_t kMaxTimeTextTries = 4;
 constexpr int32_t kColumnPassDone = 4;
@@ -100,6 +101,8 @@ int32_t LiveStart(int16_t setBase) {
   int32_t result = GrabFrame(GRAB_GET_STATUS_WAIT, Device(), kSiteStartCollect);
   const int32_t started = GrabFrame(GRAB_NOWAIT, Device(), kSiteStartGrab);
   if (started != 0) result = started;
+  // Asked to stop while the grab ran: no failure, the loop ends.
+  if (result == GRAB_STILL_RUNNING) result = 0;
   cam.gGrabPending = vb::VB_TRUE;
   frames.gPrefetchFrame = 0;
   if (NotFastLive()) Request(setBase, REQ_WRITE_CONTROL1);
@@ -126,6 +129,7 @@ int32_t LiveNext(int16_t setBase, FrameArgs& args) {
     }
     // 2, 3: the frame the camera wrote.
     bool collect = true;
+    bool inFlight = false;
     status = 0;
     if (NotFastLive()) {
       int32_t polled = 0;
@@ -138,9 +142,14 @@ int32_t LiveNext(int16_t setBase, FrameArgs& args) {
     }
     if (collect) {
       status = GrabFrame(GRAB_GET_STATUS_WAIT, Device(), kSiteNextCollect);
+      // Asked to stop while the frame was awaited: nothing is collected, and
+      // the status counts as 0 (no failure); the grab stays in flight.
+      const bool stopped = status == GRAB_STILL_RUNNING;
+      if (stopped) status = 0;
+      inFlight = stopped || (status == kLiveFrameTimedOut && GrabInFlight(Device()));
       Waits().DoEvents();
       while (Setup().CameraSetupBusy()) Waits().DoEvents();
-      if (status != 0) {
+      if (status != 0 || stopped) {
         frames.gLiveBufferPtr = 0;
       } else if (frames.gSkipNextLive != 0) {
         frames.gSkipNextLive = vb::VB_FALSE;
@@ -149,9 +158,10 @@ int32_t LiveNext(int16_t setBase, FrameArgs& args) {
         frames.gLiveBufferPtr = GetGrabBuffer(Device(), 0, 0);
       }
     }
-    // 4: the next grab.
+    // 4: the next grab; a grab given up on is still in flight and stands
+    // for it.
     if (NotFastLive()) Request(setBase, REQ_SET_ADDRESS_PAIR);
-    GrabFrame(GRAB_NOWAIT, Device(), kSiteNextGrab);
+    if (!inFlight) GrabFrame(GRAB_NOWAIT, Device(), kSiteNextGrab);
     cam.gGrabPending = vb::VB_TRUE;
     frames.gPrefetchFrame = 0;
     if (NotFastLive()) Request(setBase, REQ_WRITE_CONTROL1);

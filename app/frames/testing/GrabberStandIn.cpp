@@ -106,6 +106,10 @@ int32_t GrabberStandIn::Grab(int32_t mode, int32_t device) {
   GrabberStandIn& g = *g_current;
   g.Record(std::string("grab(") + ModeName(mode) + ")");
   if (!g.open_) return kNotOpen;
+  if (g.running_ && g.stalled && (mode == 1 || mode == 3)) {
+    ++g.blockingCalls;
+    return -50;
+  }
   switch (mode) {
     case 0:
       g.Collect();
@@ -116,6 +120,7 @@ int32_t GrabberStandIn::Grab(int32_t mode, int32_t device) {
       g.Start();
       return 0;
     case 2:
+      if (g.running_ && !g.stalled) g.Collect();
       return g.running_ ? 1 : g.lastStatus_;
     case 3:
       return g.Collect();

@@ -12,7 +12,10 @@
 // started grab completes when it is collected (or the next grab starts):
 // the next frame from `source` goes into the half being written, the grab
 // gives its status (scripted, else 0) and, on success, that half becomes the
-// finished one that kgrab_getbufptr returns.
+// finished one that kgrab_getbufptr returns. GET_STATUS completes a started
+// grab too, unless `stalled` holds it (a camera that sends nothing): then
+// it answers 1, and a GRAB_NOWAIT or GET_STATUS_WAIT, on which the library
+// would wait for ever, is counted in `blockingCalls` and answered -50.
 // Closing frees both halves. Every call is logged. One test thread.
 class GrabberStandIn {
  public:
@@ -29,6 +32,10 @@ class GrabberStandIn {
   int32_t openResult = 0;
   // Results of the grabs collected next, in order (0 once empty).
   std::deque<int32_t> statuses;
+  // A started grab does not end while set.
+  bool stalled = false;
+  // Calls that would have blocked the caller for ever.
+  int blockingCalls = 0;
 
   // "open(text,device)", "close(device)", "grab(<mode name>)", "getbufptr";
   // `onCall` runs with each as it comes, before it is answered.

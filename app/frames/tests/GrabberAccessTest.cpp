@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "AppState.h"
@@ -25,6 +26,7 @@
 #include "readout/ReadAndShowFrame.h"
 #include "testing/ReadoutFixture.h"
 #include "vb/VbDate.h"
+#include "vb/VbNumbers.h"
 
 using namespace CamControl;
 
@@ -146,6 +148,55 @@ TEST_F(GrabberAccess, AFailedGrabOfAnOlderCameraReadsItsWorkingSetIntoTheLog) {
   EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), -50);
   EXPECT_TRUE(Logged("kgrab_grab(GET_STATUS_WAIT...), lngRC = -50"));
   EXPECT_TRUE(Logged("(230)")) << "request 230 was sent";
+}
+
+// A camera that sends nothing: the grab never ends. The library would wait
+// for it without a time-out; the read-out waits yielding, and no buffer is
+// taken from a grab that did not end with 0.
+TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimit) {
+  ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  Readout().grabWaitLimitMs = 20;
+  ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  grabber.stalled = true;
+  const int yieldsBefore = waits.DoEventsCount();
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), -50);
+  EXPECT_GT(waits.DoEventsCount(), yieldsBefore) << "the wait let the message loop run";
+  // The next grab waits for the one in flight as well, and starts none.
+  EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), -50);
+  EXPECT_EQ(grabber.blockingCalls, 0) << "no call the library would have held";
+  EXPECT_EQ(grabber.GrabsStarted(), 1);
+  // The camera sends again: the grab in flight ends and is collected.
+  grabber.stalled = false;
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+  EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  EXPECT_EQ(grabber.GrabsStarted(), 2);
+}
+
+// Stop (or the window closing) while a frame is awaited ends the wait at
+// once, with the grab still in flight and no failure.
+TEST_F(GrabberAccess, TheLoopAskedToEndEndsTheGrabWaitAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void()> stop;
+  };
+  const Case cases[] = {{"stop", [] { App().gActionState = ACTION_IDLE; }},
+                        {"exit", [] { App().gbolfrmMainLoaded = vb::VB_FALSE; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+    Readout().grabWaitLimitMs = 5000;
+    App().gActionState = ACTION_LIVE;
+    App().gbolfrmMainLoaded = vb::VB_TRUE;
+    ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+    grabber.stalled = true;
+    const int at = waits.DoEventsCount() + 3;
+    waits.AtDoEvents(at, c.stop);
+    EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), GRAB_STILL_RUNNING);
+    EXPECT_EQ(waits.DoEventsCount(), at) << "ended in the yield that stopped it";
+    EXPECT_EQ(grabber.blockingCalls, 0);
+    grabber.stalled = false;
+    CloseGrabber(0, 0);
+  }
 }
 
 TEST_F(GrabberAccess, TheCloseLetsThePictureForgetTheGrabbersBuffersFirst) {

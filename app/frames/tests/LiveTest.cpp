@@ -184,6 +184,51 @@ TEST_F(Live, LostPackagesAreTriedThreeTimesOtherFailuresOnce) {
   EXPECT_EQ(GrabLog().size(), 2u) << "a time-out ends after one pass";
 }
 
+// The camera lost during live: its grab never ends. Each live frame waits
+// yielding up to the grab wait limit, shows nothing, and starts no second
+// grab beside the one in flight; once the camera sends again that grab ends
+// and its frame is shown.
+TEST_F(Live, ALostCameraFailsEachFrameAfterTheWaitLimitAndShowsNothing) {
+  Identified("3", 256, 64);
+  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
+  ASSERT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);
+  const int pictures = neighbours->picture.pictures;
+  const int started = grabber->GrabsStarted();
+  Readout().grabWaitLimitMs = 20;
+  grabber->stalled = true;
+  App().gLogFlags |= LOG_GRAB;
+  MarkLog();
+  for (int frame = 2; frame <= 5; ++frame) {
+    EXPECT_EQ(ReadAndShowFrame(frame, FC_LIVE_NEXT), -50) << frame;
+  }
+  EXPECT_EQ(GrabLog(), std::vector<std::string>(4, "GET_STATUS_WAIT/20"))
+      << "one wait per frame; no next grab while the one in flight stands for it";
+  EXPECT_EQ(neighbours->picture.pictures, pictures) << "no buffer of a grab that did not end";
+  EXPECT_EQ(grabber->GrabsStarted(), started);
+  EXPECT_EQ(grabber->blockingCalls, 0);
+  grabber->stalled = false;
+  EXPECT_EQ(ReadAndShowFrame(6, FC_LIVE_NEXT), 0);
+  EXPECT_EQ(neighbours->picture.pictures, pictures + 1);
+  EXPECT_EQ(grabber->GrabsStarted(), started + 1);
+  ExpectPictureIsLastFrame();
+}
+
+// Stop pressed while a live frame is awaited: the frame command ends in
+// that yield without a failure and without a frame.
+TEST_F(Live, StopWhileAFrameIsAwaitedEndsTheFrameCommandWithoutAFailure) {
+  Identified("3", 256, 64);
+  App().gActionState = ACTION_LIVE;
+  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
+  const int pictures = neighbours->picture.pictures;
+  Readout().grabWaitLimitMs = 5000;
+  grabber->stalled = true;
+  waits->AtDoEvents(waits->DoEventsCount() + 2, [] { App().gActionState = ACTION_IDLE; });
+  EXPECT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);
+  EXPECT_EQ(neighbours->picture.pictures, pictures);
+  EXPECT_EQ(grabber->blockingCalls, 0);
+  grabber->stalled = false;
+}
+
 TEST_F(Live, NotFastLiveSetsTheMemoryUpPerFrameAndWaitsForTheCameraToWriteIt) {
   Identified("3", 256, 64);
   App().gLogFlags |= FLAG_NOT_FAST_LIVE | LOG_GRAB;

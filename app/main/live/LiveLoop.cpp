@@ -181,7 +181,12 @@ int32_t RunLoop(frmMain& w, int32_t lngLiveTime, int32_t& s) {
     r = 0;
     ++failures;
   }
-  if (failedOut) w.DispStatus(kStatusTimeout);
+  if (failedOut) {
+    // Once per loss: the loop ends here.
+    Log("--- no frame from the camera in live mode, live stopped (" + vb::Str(failures + 1) + " failures, last rc =" +
+        vb::Str(r) + ") ---");
+    w.DispStatus(kStatusTimeout);
+  }
   return r;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -104,6 +106,13 @@ TEST_F(LiveLoopTest, TheFourthFailureInARowEndsLiveWithTimeoutAndAGoodFrameReset
   EXPECT_TRUE(form.Model()("lblStatus").visible);
   EXPECT_EQ(Count("ReadAndShowFrame(0,4)"), 1u);
   EXPECT_TRUE(form.Model()("mnuStartRecord").enabled);
+  // The loss is logged once, when it ends live (not the failures before).
+  const auto texts = LogTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("--- no frame from the camera") != std::string::npos; }),
+            1)
+      << "the loss logged once";
+  EXPECT_TRUE(Logged("--- no frame from the camera in live mode, live stopped ( 4 failures, last rc =-50) ---"));
 }
 
 TEST_F(LiveLoopTest, TheLiveStartEndsLiveUnlessItIsZeroOrGoesOn) {

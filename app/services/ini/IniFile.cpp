@@ -87,6 +87,20 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
   return false;
 }
 
+bool WriteIniStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& pairs,
+                     const std::string& file) {
+  errno = 0;
+  if (qv::platform::WriteProfileStrings(qv::platform::FromStoredPath(file), section, pairs)) {
+    KGRAB::NoteWriteSuccess(file);
+    return true;
+  }
+  const std::string reason = std::strerror(errno != 0 ? errno : EACCES);
+  KGRAB::WriteLogEntry("WriteIniString: could not write [" + section + "] into " + file + " (" + reason + ")",
+                       LOG_ALWAYS);
+  KGRAB::ReportWriteFailure(file, reason + " while writing " + file);
+  return false;
+}
+
 std::string GetGrabberIniPath() { return App().gstrDataPath + "/hpxgb.ini"; }
 
 std::string GetCameraNamesIniPath() {

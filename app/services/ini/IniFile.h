@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The application's ini access and the files that record which adapter and
 // camera it works with: "hpxgb.ini" in the data folder (section
@@ -19,6 +21,10 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
 // reported in one box (log/WriteFailures.h); false then.
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file);
+// The keys and values of one section in one write of the file, as
+// WriteIniString writes each (the same failure report).
+bool WriteIniStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& pairs,
+                     const std::string& file);
 
 // The data folder's "hpxgb.ini", built on every call.
 std::string GetGrabberIniPath();

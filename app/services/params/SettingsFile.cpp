@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "AppState.h"
 #include "ini/IniFile.h"
@@ -61,12 +63,15 @@ int32_t WriteSettings(const std::string& strFilename) {
         if (m + 1 >= static_cast<int>(sets.size())) throw vb::VbError(vb::VB_ERR_SUBSCRIPT_OUT_OF_RANGE);
         int16_t column = sets[m + 1];
         std::string section = GetSettingsSection(t, column);
+        // The set's keys in one write of the file (none when it holds them
+        // already), not one rewrite per key.
+        std::vector<std::pair<std::string, std::string>> pairs;
+        pairs.reserve(CP_COUNT);
         for (int k = 0; k < CP_COUNT; ++k) {
-          std::string value = k == CP_Text ? app.gaCamPar.Text(column) : SettingsNumberText(app.gaCamPar(column, k));
-          if (!IniFile::WriteIniString(section, gaCamParNamen[k], value, strFilename)) {
-            return vb::VB_ERR_PATH_FILE_ACCESS;
-          }
+          pairs.emplace_back(gaCamParNamen[k],
+                             k == CP_Text ? app.gaCamPar.Text(column) : SettingsNumberText(app.gaCamPar(column, k)));
         }
+        if (!IniFile::WriteIniStrings(section, pairs, strFilename)) return vb::VB_ERR_PATH_FILE_ACCESS;
       }
     }
   } catch (const vb::VbError& e) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "AppState.h"
@@ -48,6 +51,41 @@ TEST_F(SettingsFilesTest, WritesTheSetAsTheHandWrittenFile) {
       "Frames before relative=0\r\nFixFrameRateMaxY=0\r\nMaxFixFrameRate=0\r\nQKxxxxProfile=0\r\n"
       "UserDefined=0\r\nText=755x\r\n";
   EXPECT_EQ(ReadFile(file), expected);
+}
+
+// The writes of a file as the folder's watch sees them: each rewrite puts
+// a new file under the name (a rename onto it).
+int RewritesOf(int watch, const std::string& name) {
+  int count = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(watch, buffer, sizeof buffer);
+    if (got <= 0) return count;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+TEST_F(SettingsFilesTest, ASetIsWrittenInOneRewriteAndNotAgainWhenUnchanged) {
+  OneSet();
+  const std::filesystem::path file = dataFolder / "CORVA.CAM";
+  WriteFile(file, "[test/755x]\r\nFrameRate=1000\r\n");
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dataFolder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  ASSERT_EQ(KGRAB::WriteSettings(file.string()), 0);
+  const int first = RewritesOf(watch, "CORVA.CAM");
+  EXPECT_EQ(first, 1) << "the set's keys in one rewrite, not one per key";
+  ASSERT_EQ(KGRAB::WriteSettings(file.string()), 0);
+  EXPECT_EQ(RewritesOf(watch, "CORVA.CAM"), 0) << "unchanged: not written again";
+  App().gaCamPar(0, CP_FrameRate) = 2000;
+  ASSERT_EQ(KGRAB::WriteSettings(file.string()), 0);
+  EXPECT_EQ(RewritesOf(watch, "CORVA.CAM"), 1);
+  EXPECT_NE(ReadFile(file).find("FrameRate=2000\r\n"), std::string::npos);
+  close(watch);
 }
 
 TEST_F(SettingsFilesTest, TwoTypesAndSharedSections) {

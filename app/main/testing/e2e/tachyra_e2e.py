@@ -7,7 +7,7 @@ the test plug-in "tachyra-emulated", and checks what it leaves behind.
   tachyra_e2e.py --folder DIR --again
 
 --address free (the test's) puts the emulator on a loopback address of
-127.0.230.0/24 that nothing listens on yet, so that the run meets no demo
+127.0.0.100 to .254 that nothing listens on yet, so that the run meets no demo
 and no other run beside it; the folder keeps the address for --again.
 
 The folder (printed, kept) holds the program folder (a hard-linked copy of
@@ -28,10 +28,13 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 EMULATOR_ADDRESS = "127.0.0.77"
-FREE_ADDRESSES = ["127.0.230.%d" % n for n in range(1, 255)]
+# In the adapter's first three numbers (127.0.0): the camera selection asks
+# before it takes a camera outside them.
+FREE_ADDRESSES = ["127.0.0.%d" % n for n in range(100, 255)]
 EMULATOR_PORTS = (20200, 20201, 20202)
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"
@@ -84,54 +87,92 @@ def unused(address):
             s.close()
 
 
-def start_emulator(program, folder, env, wanted):
-    """The emulator on the address wanted, or on a free one ("free"), taken
-    again by --again from the folder."""
+def choose_address(folder, wanted):
+    """The address wanted, or a free one ("free"); --again (None) takes the
+    one kept in the folder."""
     kept = os.path.join(folder, "emulator-address")
     if wanted is None:
         wanted = read(kept).strip() if os.path.exists(kept) else EMULATOR_ADDRESS
-    candidates = [a for a in FREE_ADDRESSES if unused(a)] if wanted == "free" else [wanted]
-    for address in candidates:
-        emulator, trace = start_emulator_on(program, folder, env, address)
-        if emulator is not None:
-            with open(kept, "w") as f:
-                f.write(address + "\n")
-            env["QV_EMULATED_NVI"] = address
-            return emulator, trace
-    raise SystemExit("the emulator did not start on " + (wanted if wanted != "free" else "a free address"))
+    if wanted == "free":
+        free = [a for a in FREE_ADDRESSES if unused(a)]
+        if not free:
+            raise SystemExit("the emulator did not start on a free address")
+        wanted = free[0]
+    with open(kept, "w") as f:
+        f.write(wanted + "\n")
+    return wanted
 
 
-def start_emulator_on(program, folder, env, address):
-    """The emulator started on the address; None when it could not start."""
-    trace = os.path.join(folder, "camera-trace.txt")
-    # The emulator's control lines come through a FIFO held open here, so
-    # that the driver's writes never find it without a reader.
-    control = os.path.join(folder, "emulator-control")
-    if not os.path.exists(control):
-        os.mkfifo(control)
-    control_fd = os.open(control, os.O_RDWR)
-    env["QV_EMULATOR_CONTROL"] = control
-    # The camera keeps its permanent store in the folder: an emulator started
-    # again on it powers up with what the program stored in the camera.
-    emulator = subprocess.Popen(
-        [os.path.join(program, "nvi-emulator"), "--address", address, "--mac", CAMERA_MAC, "--camera", "7500",
-         "--fault", "trigger-at=20", "--trace", trace, "--store", os.path.join(folder, "camera-store.txt")],
-        stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    first = emulator.stdout.readline()
-    print("emulator:", first.strip())
-    if emulator.poll() is not None or not first.startswith("nvi-emulator: device on"):
-        emulator.wait()
-        return None, trace
-    return emulator, trace
+class Emulator:
+    """The emulated interface with camera 7500 on EMULATOR_ADDRESS. Its
+    process id is kept in the folder's "emulator.pid" (QV_EMULATOR_PID_FILE)
+    for the road, which stops it, lets it go on, or ends it: an emulator that
+    ended while the road runs is started anew on the same address (its trace
+    in a file of its own, its camera on the same permanent store), as an
+    interface restarted in the field."""
 
+    def __init__(self, program, folder, env):
+        self.program, self.folder = program, folder
+        self.traces = []
+        # The emulator's control lines come through a FIFO held open here, so
+        # that the driver's writes never find it without a reader.
+        control = os.path.join(folder, "emulator-control")
+        if not os.path.exists(control):
+            os.mkfifo(control)
+        self.control_fd = os.open(control, os.O_RDWR)
+        env["QV_EMULATOR_CONTROL"] = control
+        self.pid_file = os.path.join(folder, "emulator.pid")
+        env["QV_EMULATOR_PID_FILE"] = self.pid_file
+        self.lock = threading.Lock()
+        self.ending = False
+        self.process = None
+        self.start()
+        self.watcher = threading.Thread(target=self.watch, daemon=True)
+        self.watcher.start()
 
-def stop_emulator(emulator):
-    emulator.send_signal(signal.SIGTERM)
-    try:
-        emulator.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        emulator.kill()
-        emulator.wait()
+    def start(self):
+        trace = os.path.join(self.folder, "camera-trace.txt" if not self.traces else
+                             "camera-trace-%d.txt" % (len(self.traces) + 1))
+        self.traces.append(trace)
+        # The camera keeps its permanent store in the folder: an emulator
+        # started again on it powers up with what the program stored in the
+        # camera.
+        process = subprocess.Popen(
+            [os.path.join(self.program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC,
+             "--camera", "7500", "--fault", "trigger-at=20", "--trace", trace,
+             "--store", os.path.join(self.folder, "camera-store.txt")],
+            stdin=self.control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        first = process.stdout.readline()
+        print("emulator:", first.strip())
+        if process.poll() is not None or not first.startswith("nvi-emulator: device on"):
+            process.wait()
+            raise SystemExit("the emulator did not start on %s: %s" % (EMULATOR_ADDRESS, first))
+        self.process = process
+        with open(self.pid_file + ".new", "w") as f:
+            f.write("%d\n" % process.pid)
+        os.replace(self.pid_file + ".new", self.pid_file)
+
+    def watch(self):
+        while True:
+            with self.lock:
+                if self.ending:
+                    return
+                if self.process.poll() is not None:
+                    print("emulator ended (status %d): started anew" % self.process.returncode)
+                    self.start()
+            time.sleep(0.05)
+
+    def stop(self):
+        with self.lock:
+            self.ending = True
+            process = self.process
+        process.send_signal(signal.SIGCONT)  # a stopped one ends only once it runs
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def language_text(program, number):
@@ -172,7 +213,7 @@ def read(path, encoding="latin-1"):
         return f.read()
 
 
-def check(status, program, env, folder, shots, trace):
+def check(status, program, env, folder, shots, traces):
     failures = []
 
     def expect(condition, what):
@@ -190,6 +231,10 @@ def check(status, program, env, folder, shots, trace):
         if figure:
             print("connection figure: %s %s s (%s)" % (what, figure.group(1), figure.group(2)))
         expect(figure is not None, "driver.log: the %s's time" % what)
+    # The camera lost in live mode: the window thread's longest gaps.
+    gaps = [int(g) for g in re.findall(r"^gap: the window thread's longest gap (\d+) ms", driver, re.M)]
+    print("window thread's longest gaps while the camera was lost: %s ms" % gaps)
+    expect(len(gaps) == 2 and max(gaps) <= 1000, "the window answered while the camera was lost (gaps %s ms)" % gaps)
     expect(status == 0, "status 0 after File > Exit")
     # The data folder: the program's name and its "inifiles" value ("\\1").
     data = os.path.join(env["APPDATA"], "tachyra", "1")
@@ -200,8 +245,10 @@ def check(status, program, env, folder, shots, trace):
     log = read(log_file) if os.path.exists(log_file) else ""
     expect("MAC address of camera in use: " + CAMERA_MAC in log, "qktest.log: the camera in use")
     expect("file => exit tachyra" in log, "qktest.log: file => exit tachyra")
+    lost = log.count("--- no frame from the camera in live mode")
+    expect(lost == 1, "qktest.log: the camera lost in live mode logged once (%d times)" % lost)
     expect(re.search(r"(?<!=> )exit tachyra", log) is not None, "qktest.log: exit tachyra")
-    camera = read(trace) if os.path.exists(trace) else ""
+    camera = "".join(read(trace) for trace in traces if os.path.exists(trace))
     asked = len(re.findall(r"^\d+\t:T\t", camera, re.M))
     expect(asked >= 2, "the camera was asked its temperature after the connection and when its display came on "
                        "(%d times)" % asked)
@@ -213,7 +260,8 @@ def check(status, program, env, folder, shots, trace):
                  "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "19a-saved-again", "20-compressor",
                  "21-save-camera-avi", "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw",
                  "24a-raw-file-at-its-end", "24b-raw-file-played-back", "25-avi-dialog-of-the-raw-file",
-                 "26-save-avi-range", "27-saved-avi-range", "27a-emptied-stop-limited", "27b-pasted-and-typed-over"):
+                 "26-save-avi-range", "27-saved-avi-range", "27a-emptied-stop-limited", "27b-pasted-and-typed-over",
+                 "29-stopped-without-interface", "30-camera-lost", "31-camera-found"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -427,6 +475,7 @@ def print_places(folder, env):
 
 
 def main():
+    global EMULATOR_ADDRESS
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin")
     parser.add_argument("--folder")
@@ -448,7 +497,10 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
     program, env = prepare(None if args.again else os.path.abspath(args.bin), folder)
-    emulator, trace = start_emulator(program, folder, env, None if args.again else args.address or EMULATOR_ADDRESS)
+    # Two interfaces on one address take each other's traffic.
+    EMULATOR_ADDRESS = choose_address(folder, None if args.again else args.address or EMULATOR_ADDRESS)
+    env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
+    emulator = Emulator(program, folder, env)
     try:
         if args.desktop or args.again:
             status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode
@@ -457,8 +509,8 @@ def main():
             return 0
         status, shots = run_script(program, env, folder)
     finally:
-        stop_emulator(emulator)
-    failures = check(status, program, env, folder, shots, trace)
+        emulator.stop()
+    failures = check(status, program, env, folder, shots, emulator.traces)
     print_places(folder, env)
     return 1 if failures else 0
 

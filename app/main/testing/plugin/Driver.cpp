@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QTextStream>
 #include <QTreeView>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 namespace tachyra::testing {
@@ -200,6 +202,12 @@ bool Driver::Activate(QWidget* control) {
 }
 
 void Driver::Tick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (m_largestGapMs >= 0) {
+    const int64_t gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastTick).count();
+    m_largestGapMs = std::max(m_largestGapMs, gap);
+  }
+  m_lastTick = now;
   if (m_busy || m_index >= m_steps.size()) return;
   m_busy = true;
   if (m_pendingRelease != nullptr && m_releaseTarget == nullptr) {
@@ -545,6 +553,42 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     }
     why = "no button \"" + s[1] + "\" in the box \"" + box->text() + "\"";
     return Outcome::Failed;
+  }
+  if (verb == "gap-start") {
+    m_largestGapMs = 0;
+    m_lastTick = std::chrono::steady_clock::now();
+    return Outcome::Done;
+  }
+  if (verb == "gap-check") {
+    if (!need(2)) return Outcome::Failed;
+    const int64_t gap = m_largestGapMs;
+    m_largestGapMs = -1;
+    Log(QString("gap: the window thread's longest gap %1 ms (at most %2)").arg(gap).arg(s[1]));
+    if (gap >= 0 && gap <= s[1].toInt()) return Outcome::Done;
+    why = gap < 0 ? QString("no gap-start") : QString("the window thread stalled %1 ms").arg(gap);
+    return Outcome::Failed;
+  }
+  if (verb == "emulator-process") {
+    if (!need(2)) return Outcome::Failed;
+    QFile file(QString::fromLocal8Bit(qgetenv("QV_EMULATOR_PID_FILE")));
+    const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    if (m_phase == 1) {
+      return pid > 0 && pid != m_endedEmulator ? Outcome::Done : waiting(LimitOf(s, 2), "no new emulator");
+    }
+    const int signal = s[1] == "stop" ? SIGSTOP : s[1] == "continue" ? SIGCONT : s[1] == "restart" ? SIGTERM : 0;
+    if (signal == 0 || pid <= 0) {
+      why = signal == 0 ? "stop, continue or restart" : "no emulator process (QV_EMULATOR_PID_FILE)";
+      return Outcome::Failed;
+    }
+    if (::kill(static_cast<pid_t>(pid), signal) != 0) {
+      why = "the emulator process took no signal";
+      return Outcome::Failed;
+    }
+    Log(QString("emulator process %1: %2").arg(pid).arg(s[1]));
+    if (signal != SIGTERM) return Outcome::Done;
+    m_endedEmulator = pid;
+    m_phase = 1;
+    return Outcome::Waiting;
   }
   if (verb == "emulator") {
     if (!need(2)) return Outcome::Failed;

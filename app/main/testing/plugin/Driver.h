@@ -54,6 +54,17 @@ namespace tachyra::testing {
 //   wait-only-shown WINDOW... [MS]    (the windows shown are these, each
 //                                     named by its name, else its class;
 //                                     pop-ups and tips aside)
+//   gap-start                         gap-check MS (the longest time
+//                                     between two of the driver's ticks
+//                                     since gap-start, a "gap" line of the
+//                                     log; more than MS fails: the window
+//                                     thread stalled)
+//   emulator-process stop|continue|restart [MS] (the emulated interface's
+//                                     process, its id in the file
+//                                     QV_EMULATOR_PID_FILE: stopped, let go
+//                                     on, or ended and started anew on the
+//                                     same address by the road's runner;
+//                                     restart waits for the new one)
 // Texts with blanks stand in double quotes. A message box that comes while
 // no "answer" step waits for it fails the step. Each step gets a line in
 // QV_SCREENSHOT_DIR/driver.log, and so does each PNG read back; a failed one
@@ -115,6 +126,12 @@ class Driver : public QObject {
   QPointer<QWidget> m_releaseTarget;
   QString m_folder;
   QTimer m_timer;
+  // The window thread's largest gap between two ticks since gap-start (ms;
+  // negative: not measured) and the last tick's time.
+  int64_t m_largestGapMs = -1;
+  std::chrono::steady_clock::time_point m_lastTick;
+  // The emulator process a restart ended.
+  qint64 m_endedEmulator = 0;
 };
 
 }  // namespace tachyra::testing

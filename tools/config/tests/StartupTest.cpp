@@ -225,7 +225,9 @@ TEST_F(TavrelTest, WhileTheMainWindowRunsAWindowBesideItTakesClicks) {
     PressedWindow beside;
     beside.resize(200, 100);
     beside.show();
-    QTest::mouseClick(&beside, Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    // Through the window system, where a modal window blocks the others.
+    QTest::mouseClick(beside.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
     presses = beside.presses;
     EXPECT_TRUE(qv::ui::testing::Trigger(&dialog, QStringLiteral("57665")));
   });

@@ -52,13 +52,14 @@ T* Named(T* widget, const char* name) {
 // above that row too, which would move another row under the pointer.
 class FolderTree : public QTreeView {
  public:
-  explicit FolderTree(QWidget* parent) : QTreeView(parent) { setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); }
+  explicit FolderTree(QWidget* parent) : QTreeView(parent) {
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The operator moving the tree by its scroll bar puts the row elsewhere.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_anchor = QPersistentModelIndex(); });
+  }
   std::function<void()> operatorInput;
 
   void Watch(QAbstractItemModel& model) {
-    for (auto before : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
-      connect(&model, before, this, [this] { Remember(); });
-    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { Remember(); });
     for (auto after : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
       connect(&model, after, this, [this] { Restore(); });
     connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { Restore(); });
@@ -68,6 +69,7 @@ class FolderTree : public QTreeView {
   void mousePressEvent(QMouseEvent* event) override {
     if (operatorInput) operatorInput();
     m_anchor = indexAt(event->position().toPoint());
+    if (m_anchor.isValid()) m_anchorTop = visualRect(m_anchor).top();
     QTreeView::mousePressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override {
@@ -82,17 +84,30 @@ class FolderTree : public QTreeView {
   }
 
  private:
-  void Remember() {
-    if (m_anchor.isValid()) m_anchorTop = visualRect(m_anchor).top();
-  }
+  // The row pressed last goes back to where it was pressed, once the tree
+  // has laid out the model's change (a sort comes as often as the model
+  // learns more of its folders); once more when the change's events are
+  // done, should the tree have laid it out only then.
   void Restore() {
+    Place();
+    if (m_placeLater || !m_anchor.isValid()) return;
+    m_placeLater = true;
+    QTimer::singleShot(0, this, [this] {
+      m_placeLater = false;
+      Place();
+    });
+  }
+  void Place() {
     if (!m_anchor.isValid()) return;
+    executeDelayedItemsLayout();
+    updateGeometries();
     const int moved = visualRect(m_anchor).top() - m_anchorTop;
     if (moved != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
   }
 
   QPersistentModelIndex m_anchor;  // the row pressed last
-  int m_anchorTop = 0;             // its top before the model changed
+  int m_anchorTop = 0;             // its top when it was pressed
+  bool m_placeLater = false;
 };
 
 }  // namespace

@@ -897,3 +897,32 @@ TEST_F(FileDialogTest, ASaveThatCannotMakeItsFileSaysWhy) {
 }
 
 }  // namespace
+
+// The tree opened at the last save's folder; the operator opens that
+// folder by its branch mark. The tree goes on reading and sorting folders
+// for a while; the row stays where it was pressed the whole time.
+TEST_F(FileDialogTest, ThePressedRowStaysPutWhileTheTreeReadsAndSortsFolders) {
+  const std::filesystem::path last = recFolder / "Ziel";
+  std::filesystem::create_directories(last / "Erste" / "Zweite");
+  for (int k = 0; k < 30; ++k) std::filesystem::create_directories(recFolder / ("Nachbar " + std::to_string(k)));
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = last.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  Open(Mode::SaveRec);
+  const QString path = QString::fromStdString(last.string());
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    const QModelIndex shown = Folders()->index(path);
+    return AllRead(QString::fromStdString(recFolder.string())) && Tree()->currentIndex() == shown &&
+           Tree()->viewport()->rect().contains(Tree()->visualRect(shown));
+  }));
+  QTest::qWait(300);
+  const QModelIndex index = Folders()->index(path);
+  const QRect rect = Tree()->visualRect(index);
+  QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.x() - Tree()->indentation() / 2, rect.center().y()));
+  for (int k = 0; k < 10; ++k) {
+    QTest::qWait(100);
+    EXPECT_EQ(Tree()->visualRect(index), rect) << "after " << (k + 1) * 100 << " ms: the row moved under the pointer";
+  }
+  EXPECT_TRUE(Tree()->isExpanded(index));
+  EXPECT_EQ(Folders()->filePath(Tree()->indexAt(rect.center())).toStdString(), last.string());
+}

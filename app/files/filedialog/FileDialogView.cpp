@@ -54,8 +54,9 @@ class FolderTree : public QTreeView {
  public:
   explicit FolderTree(QWidget* parent) : QTreeView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The operator moving the tree by its scroll bar puts the row elsewhere.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_anchor = QPersistentModelIndex(); });
+    // Moved by its scroll bar, the tree keeps the rows it then shows.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { HoldTopRow(); }); });
   }
   std::function<void()> operatorInput;
 
@@ -68,26 +69,31 @@ class FolderTree : public QTreeView {
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (operatorInput) operatorInput();
-    m_anchor = indexAt(event->position().toPoint());
-    if (m_anchor.isValid()) m_anchorTop = visualRect(m_anchor).top();
+    Hold(indexAt(event->position().toPoint()));
     QTreeView::mousePressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override {
     if (operatorInput) operatorInput();
-    m_anchor = QPersistentModelIndex();
     QTreeView::wheelEvent(event);
+    HoldTopRow();
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (operatorInput) operatorInput();
-    m_anchor = QPersistentModelIndex();
     QTreeView::keyPressEvent(event);
+    Hold(currentIndex());
   }
 
  private:
-  // The row pressed last goes back to where it was pressed, once the tree
-  // has laid out the model's change (a sort comes as often as the model
-  // learns more of its folders); once more when the change's events are
-  // done, should the tree have laid it out only then.
+  void Hold(const QModelIndex& index) {
+    m_anchor = index;
+    if (m_anchor.isValid()) m_anchorTop = visualRect(m_anchor).top();
+  }
+  void HoldTopRow() { Hold(indexAt(QPoint(1, 1))); }
+  // The row held goes back to where it was held, once the tree has laid
+  // out the model's change (folders appear and vanish above it, and a sort
+  // comes as often as the model learns more of its folders); once more when
+  // the change's events are done, should the tree have laid it out only
+  // then.
   void Restore() {
     Place();
     if (m_placeLater || !m_anchor.isValid()) return;
@@ -105,8 +111,11 @@ class FolderTree : public QTreeView {
     if (moved != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
   }
 
-  QPersistentModelIndex m_anchor;  // the row pressed last
-  int m_anchorTop = 0;             // its top when it was pressed
+  // The row the operator pressed, or the top one of those the operator
+  // moved the tree to: it stays where it is on the screen while the model
+  // changes, so that the row under the pointer stays the one shown there.
+  QPersistentModelIndex m_anchor;
+  int m_anchorTop = 0;  // its top when it was held
   bool m_placeLater = false;
 };
 
@@ -262,6 +271,9 @@ void FileDialogView::Wire() {
   };
   connect(m_folders, &QFileSystemModel::directoryLoaded, this, follow);
   connect(m_folders, &QFileSystemModel::layoutChanged, this, follow);
+  // Folders appear and vanish above it too (other programs at work there).
+  connect(m_folders, &QFileSystemModel::rowsInserted, this, follow);
+  connect(m_folders, &QFileSystemModel::rowsRemoved, this, follow);
   auto stopFollowing = [this] { m_followFolder = false; };
   connect(dirList, &QTreeView::collapsed, this, stopFollowing);
   connect(dirList->verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);

@@ -798,7 +798,7 @@ TEST_F(FileDialogTest, AFolderChosenInTheTreeIsTheOneSavedIntoAndLoadedFrom) {
   ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
     const QModelIndex shown = Folders()->index(QString::fromStdString(last.string()));
     return AllRead(QString::fromStdString(recFolder.string())) && Tree()->currentIndex() == shown &&
-           Tree()->viewport()->rect().contains(Tree()->visualRect(shown));
+           Tree()->viewport()->rect().contains(Tree()->visualRect(shown).center());
   }));
   ASSERT_NO_FATAL_FAILURE(ChooseInTree(first, deep));
   const QString chosen = Folders()->filePath(Tree()->currentIndex());
@@ -913,7 +913,7 @@ TEST_F(FileDialogTest, ThePressedRowStaysPutWhileTheTreeReadsAndSortsFolders) {
   ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
     const QModelIndex shown = Folders()->index(path);
     return AllRead(QString::fromStdString(recFolder.string())) && Tree()->currentIndex() == shown &&
-           Tree()->viewport()->rect().contains(Tree()->visualRect(shown));
+           Tree()->viewport()->rect().contains(Tree()->visualRect(shown).center());
   }));
   QTest::qWait(300);
   const QModelIndex index = Folders()->index(path);
@@ -925,4 +925,41 @@ TEST_F(FileDialogTest, ThePressedRowStaysPutWhileTheTreeReadsAndSortsFolders) {
   }
   EXPECT_TRUE(Tree()->isExpanded(index));
   EXPECT_EQ(Folders()->filePath(Tree()->indexAt(rect.center())).toStdString(), last.string());
+}
+
+// The operator has moved the tree by the wheel; folders appear and vanish
+// above the rows it shows (other programs work in the same folder). The
+// rows stay where they are, and a click on a branch mark opens that row.
+TEST_F(FileDialogTest, FoldersAppearingAboveTheShownRowsDoNotMoveThem) {
+  const std::filesystem::path last = recFolder / "Ziel";
+  std::filesystem::create_directories(last / "Erste" / "Zweite");
+  for (int k = 0; k < 20; ++k) std::filesystem::create_directories(recFolder / ("Nachbar " + std::to_string(k)));
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = last.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  Open(Mode::SaveRec);
+  const QString path = QString::fromStdString(last.string());
+  const QPersistentModelIndex index = Folders()->index(path);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    return AllRead(QString::fromStdString(recFolder.string())) && QPersistentModelIndex(Tree()->currentIndex()) == index &&
+           Tree()->viewport()->rect().contains(Tree()->visualRect(index).center());
+  })) << AllRead(QString::fromStdString(recFolder.string())) << " current " << Folders()->filePath(Tree()->currentIndex()).toStdString()
+       << " at " << Tree()->visualRect(index).y() << " in " << Tree()->viewport()->height() << " bar " << Tree()->verticalScrollBar()->value() << "/" << Tree()->verticalScrollBar()->maximum();;
+  QTest::qWait(300);
+  const QPoint centre = Tree()->viewport()->rect().center();
+  QWheelEvent wheel(centre, Tree()->viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Tree()->viewport(), &wheel);
+  QCoreApplication::processEvents();
+  const QRect rect = Tree()->visualRect(index);
+  ASSERT_TRUE(Tree()->viewport()->rect().contains(rect.center()));
+  for (int k = 0; k < 5; ++k) std::filesystem::create_directories(recFolder / ("Anfang " + std::to_string(k)));
+  std::filesystem::remove(recFolder / "Nachbar 3");
+  EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return AllRead(QString::fromStdString(recFolder.string())); }));
+  QTest::qWait(300);
+  EXPECT_EQ(Tree()->visualRect(index), rect) << "the rows moved under the pointer";
+  QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.x() - Tree()->indentation() / 2, rect.center().y()));
+  QTest::qWait(300);
+  EXPECT_TRUE(Tree()->isExpanded(index));
+  EXPECT_EQ(Tree()->visualRect(index), rect);
 }

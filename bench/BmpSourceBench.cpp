@@ -199,7 +199,11 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/bench-bmpsource-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 2;
   const fs::path folder = pattern;
+  // A runtime folder of this run's own, and the element's FIFO made in it
+  // before the first pipeline starts: the first writer finds it there
+  // however late the element starts, and no other run's pipe is met.
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  if (::mkfifo((folder / "DnrBmpSourcePipe").c_str(), 0600) != 0) return 2;
 
   const Case cases[] = {{1280, 1024, 8, "GRAY8", 1}, {1280, 1024, 8, "BGRx", 4}, {640, 480, 24, "BGRx", 4}};
   bool mismatch = false;

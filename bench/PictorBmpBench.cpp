@@ -5,11 +5,15 @@
 // files are read back with QImageReader and compared pixel for pixel first.
 // Rounds interleave the two, the order alternating; min / median / max of
 // saves per second and of the ratio (ours / Qt's) per folder are printed.
+// Then a 33-byte file whose header claims a 2816 x 8964 picture, loaded as a
+// host loads a bitmap (GetFileInfo, BMPopen: both refuse it) beside Qt's
+// header read of its size.
 //
 // Usage: bench_pictor_bmp [rounds, default 5]
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -72,5 +76,28 @@ int main(int argc, char** argv) {
     failed |= !bench::CompareCalls(folder->path().toStdString(), rounds, "BMPsave", saveOurs, "QImage::save",
                                    saveTheirs, "saves/s", 4, 0.3);
   }
+  if (failed) return 1;
+  // A 33-byte file whose old 12-byte header says 2816 x 8964 at 24 bits:
+  // GetFileInfo and BMPopen, as a host loads a bitmap, against the least any
+  // reader needs to learn the size, Qt's header read.
+  const QString small = tmpfs.filePath("small.bmp");
+  {
+    QFile file(small);
+    const char bytes[33] = {'B', 'M', 33, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0,
+                            0x00, 0x0B, 0x04, 0x23, 1, 0, 24, 0, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes, 33) != 33) return 1;
+  }
+  if (QImageReader(small).size() != QSize(2816, 8964)) {
+    std::fprintf(stderr, "the 33-byte file does not say 2816 x 8964\n");
+    return 1;
+  }
+  auto loadOurs = [&] {
+    int w = 0, h = 0, row = 0, bpp = 0;
+    failed |= control.GetFileInfo(small, &w, &h, &row, &bpp) || control.BMPopen(small);
+  };
+  auto readSize = [&] { failed |= !QImageReader(small).size().isValid(); };
+  loadOurs();
+  failed |= !bench::CompareCalls("33-byte file of a 2816 x 8964 picture, refused", rounds, "GetFileInfo+BMPopen",
+                                 loadOurs, "QImageReader::size", readSize, "loads/s", 4, 0.3);
   return failed ? 1 : 0;
 }

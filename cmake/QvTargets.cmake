@@ -68,7 +68,8 @@ endfunction()
 # qv_add_test(NAME [UI] LABEL label SOURCES ... LIBS ... [TIMEOUT seconds]
 #             [COST cost] [ENVIRONMENT VAR=value ...] [OWN_UNIT file.cpp ...])
 # One GoogleTest executable, its cases registered one by one with ctest and
-# labelled so that `ctest -L label` runs one library's tests.
+# labelled so that `ctest -L label` runs one library's tests. Each run of it
+# takes a runtime folder of its own (cmake/testing/OwnRuntimeFolder.cpp).
 # UI: a test of windows; it runs through moc and takes the harness's main (a
 # QApplication on the offscreen platform) and QvUiTesting.
 # The sources are compiled as one translation unit: they share most of their
@@ -82,7 +83,9 @@ function(qv_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "UI" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT;OWN_UNIT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Every test program runs in a runtime folder of its own (its locks, pipes
+  # and names meet no other run's).
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/testing/OwnRuntimeFolder.cpp)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(file ${source} NAME)
@@ -98,6 +101,22 @@ function(qv_add_test name)
   endif()
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
+  endif()
+  # A test program made only of test sources keeps the address checks in its
+  # own code but leaves the undefined-behaviour checks to the libraries it
+  # tests: in a test's own unit they took 40 % of its compile (the dynamic type
+  # checks of every call through a pointer above all) and guard only the test.
+  # A program that compiles a library's source itself keeps every check.
+  if(QV_SANITIZE)
+    set(own_sources_only ON)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT source MATCHES "(^|/)(tests|testing)/")
+        set(own_sources_only OFF)
+      endif()
+    endforeach()
+    if(own_sources_only)
+      target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -119,9 +138,14 @@ function(qv_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY QV_BENCHMARKS ${name})
-  # A sanitizer build only compiles the benchmarks, so that none rots.
+  # A sanitizer build only compiles the benchmarks, so that none rots: their
+  # own sources are never run there, and get neither optimisation nor checks
+  # (the libraries they link keep theirs).
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(QV_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
 endfunction()
 

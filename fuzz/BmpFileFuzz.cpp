@@ -10,17 +10,28 @@
 #include "BmpFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Qt's reader, the fallback, decodes into at most this many megabytes.
-  static const bool limited = (QImageReader::setAllocationLimit(16), true);
-  (void)limited;
+  // Qt's reader, the fallback, keeps the program's allocation limit: what
+  // the program would decode, the target decodes.
+  static const int programLimit = QImageReader::allocationLimit();
+  if (QImageReader::allocationLimit() != programLimit) std::abort();
   const BmpMemorySource source(data, size);
+  // The size learnt without decoding is the size the loader gives.
+  BmpFile::Info info;
+  const bool known = BmpFile::ReadInfo(source, info);
+  if (known && (info.width < 1 || info.height < 1 || info.byteWidth < 0)) std::abort();
+  const int64_t decodes = BmpFallbackDecodesForTests();
+  if (decodes != BmpFallbackDecodesForTests()) std::abort();
   BmpImage image;
   if (BmpFile::Load(source, image)) {
     if (image.width < 1 || image.height < 1 || image.width > 32767 || image.height > 32767) std::abort();
     if (image.bits.size() != size_t(image.rowSize) * size_t(image.height)) std::abort();
+    // No more pixels than the file's bytes hold at the densest coding (255
+    // pixels a two-byte run).
+    if (uint64_t(image.width) * uint64_t(image.height) > uint64_t(size) * 128) std::abort();
+    if (!known || info.width != image.width || info.height != image.height) std::abort();
   }
-  BmpFile::Info info;
-  if (BmpFile::ReadInfo(source, info) && (info.width < 1 || info.height < 1 || info.byteWidth < 0)) std::abort();
+  // One load, at most one decoding.
+  if (BmpFallbackDecodesForTests() > decodes + 1) std::abort();
   // A buffer a little larger than the file's pixels could need, with guard
   // bytes behind it that must stay.
   const int64_t room = std::min<int64_t>(int64_t(size) + 64, 1 << 20);

@@ -71,7 +71,11 @@ void Classify(Line& line) {
   if (equals == std::string_view::npos) return;
   line.kind = Line::kKey;
   line.name = std::string(Trim(body.substr(0, equals)));
-  line.value = std::string(Trim(body.substr(equals + 1)));
+  // A value is a text as the profile functions hand it to a caller's buffer:
+  // it ends at its first NUL byte (a file a crash left with NUL bytes in it
+  // gives what stands before them, an empty value for a run of them).
+  std::string_view value = body.substr(equals + 1);
+  line.value = std::string(Trim(value.substr(0, value.find('\0'))));
 }
 
 // The parsed file: its lines and the line end new lines take.

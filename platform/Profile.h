@@ -16,6 +16,7 @@ namespace qv::platform {
 // - Blanks around section names, keys and values are dropped; a value in
 //   matching double or single quotes loses them on read.
 // - A missing file, section or key gives the default.
+// - A value ends at its first NUL byte.
 // - Files are Windows-1252 on disk, with CRLF or LF line ends; every text of
 //   this interface is UTF-8.
 // - A file name is looked up without case in its folder when the exact name

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <string>
 
+#include "ScreenFit.h"
 #include "ControlRef.h"
 #include "DialogSupport.h"
 #include "AppState.h"
@@ -135,5 +136,5 @@ SelectionWindow::SelectionWindow(std::function<void()> unloadLater) : FormView(s
 void SelectionWindow::AfterRefresh() {
   ShowState();
   const QSize size = FormSize();
-  if (this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
 }

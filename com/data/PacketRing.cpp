@@ -99,6 +99,7 @@ bool PacketRing::Open(uint32_t localAddress, uint32_t sourceAddress, uint16_t so
     return Fail(error, "Packet ring mapping");
   }
   map_ = static_cast<uint8_t*>(map);
+  mapped_ = true;
   sockaddr_ll bound{};
   bound.sll_family = AF_PACKET;
   bound.sll_protocol = htons(ETH_P_IP);
@@ -113,8 +114,9 @@ bool PacketRing::Open(uint32_t localAddress, uint32_t sourceAddress, uint16_t so
 }
 
 void PacketRing::Close() {
-  if (map_ != nullptr) ::munmap(map_, mapSize_);
+  if (map_ != nullptr && mapped_) ::munmap(map_, mapSize_);
   map_ = nullptr;
+  mapped_ = false;
   mapSize_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -139,8 +141,12 @@ bool PacketRing::Take(const uint8_t*& data, uint32_t& size) {
     if (!reading_) {
       BlockHeader* block = Block(block_);
       if ((__atomic_load_n(&block->hdr.bh1.block_status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) == 0) return false;
-      left_ = block->hdr.bh1.num_pkts;
-      next_ = reinterpret_cast<const uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
+      // The first frame's place as the kernel gives it: inside the block, on
+      // a frame header's alignment, or the block holds nothing to read.
+      const uint32_t first = block->hdr.bh1.offset_to_first_pkt;
+      const bool placed = first <= BLOCK_SIZE && first % alignof(tpacket3_hdr) == 0;
+      left_ = placed ? block->hdr.bh1.num_pkts : 0;
+      next_ = reinterpret_cast<const uint8_t*>(block) + (placed ? first : 0);
       reading_ = true;
       ++taken_;
     }
@@ -148,12 +154,32 @@ bool PacketRing::Take(const uint8_t*& data, uint32_t& size) {
       ReleaseCurrent();
       continue;
     }
+    // Every frame and what it captured lie inside the block, or the rest of
+    // the block is not read.
+    const uint8_t* blockStart = reinterpret_cast<const uint8_t*>(Block(block_));
+    const uint8_t* blockEnd = blockStart + BLOCK_SIZE;
+    if (size_t(blockEnd - next_) < sizeof(tpacket3_hdr)) {
+      left_ = 0;
+      continue;
+    }
     const auto* frame = reinterpret_cast<const tpacket3_hdr*>(next_);
+    const size_t room = size_t(blockEnd - next_);
+    const uint32_t captured = frame->tp_snaplen;
+    if (frame->tp_mac > room || captured > room - frame->tp_mac) {
+      left_ = 0;
+      continue;
+    }
     const uint8_t* packet = next_ + frame->tp_mac;
-    next_ += frame->tp_next_offset;
+    // A frame that names no next one (or one outside the block) is the last.
+    if (frame->tp_next_offset == 0 || frame->tp_next_offset >= room ||
+        frame->tp_next_offset % alignof(tpacket3_hdr) != 0) {
+      left_ = 1;
+      next_ = blockEnd;
+    } else {
+      next_ += frame->tp_next_offset;
+    }
     --left_;
     // Ethernet, IPv4 (its length from the packet), UDP.
-    const uint32_t captured = frame->tp_snaplen;
     if (captured < 14 + 20 + 8) continue;
     const uint32_t ipLength = (packet[14] & 0x0F) * 4u;
     if (captured < 14 + ipLength + 8) continue;
@@ -179,6 +205,17 @@ void PacketRing::Drain() {
   uint32_t size = 0;
   while (Take(data, size)) {
   }
+}
+
+void PacketRing::AttachBlocksForTests(uint8_t* blocks) {
+  Close();
+  map_ = blocks;
+  mapSize_ = size_t{BLOCK_SIZE} * BLOCK_COUNT;
+  block_ = 0;
+  left_ = 0;
+  reading_ = false;
+  taken_ = 0;
+  dropped_ = 0;
 }
 
 uint64_t PacketRing::Dropped() {

@@ -63,6 +63,10 @@ class PacketRing {
   // because no block was free for them (the reading thread fell behind).
   uint64_t Dropped();
 
+  // Test equipment: reads BLOCK_COUNT blocks of BLOCK_SIZE bytes at `blocks`
+  // (the caller's, kept by it) as the kernel's ring, without a socket.
+  void AttachBlocksForTests(uint8_t* blocks);
+
  private:
   bool Fail(std::string* error, const char* what);
   struct BlockHeader;
@@ -72,6 +76,7 @@ class PacketRing {
   int fd_ = -1;
   uint8_t* map_ = nullptr;
   size_t mapSize_ = 0;
+  bool mapped_ = false;            // map_ is the kernel's mapping
   std::string interface_;
   uint32_t block_ = 0;             // the block being read
   uint32_t left_ = 0;              // datagrams of it not read yet

@@ -228,7 +228,15 @@ void IntLinkUDP::Start(const QvAdapterID& adapter, const char* address) {
 }
 
 void IntLinkUDP::ReceivePacket(void* buffer, uint32_t& size) {
-  size = static_cast<uint32_t>(m_link->Receive(buffer, static_cast<int>(size), ReceiveWait()));
+  try {
+    size = static_cast<uint32_t>(m_link->Receive(buffer, static_cast<int>(size), ReceiveWait()));
+  } catch (const QvErrorInfo& error) {
+    // The socket reads an empty datagram as closed. Only a stop closes it:
+    // an empty datagram from the network (the device, or whoever sends in
+    // its name) is nothing received, and the link goes on.
+    if (error.ResultCode != QV_RESULT_ABORTED || IsStopping() || !IsStarted()) throw;
+    size = 0;
+  }
 }
 
 void IntLinkUDP::SendPacket(const void* packet, uint32_t length) { m_link->Send(packet, static_cast<int>(length)); }

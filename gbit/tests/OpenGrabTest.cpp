@@ -366,6 +366,7 @@ TEST_F(Failures, EveryCodeBeforeDiscovery) {
       {"no HPXGB.INI", -124, [this] { std::filesystem::remove(folder / "HPXGB.INI"); }, goodIni},
       {"no AdapterMAC", -408, ini(rel + cameraMac), goodIni},
       {"AdapterMAC with colons", -407, ini(rel + "AdapterMAC=02:00:00:00:00:01\r\n" + cameraMac), goodIni},
+      {"AdapterMAC of NUL bytes", -408, ini(rel + "AdapterMAC=" + std::string(8, '\0') + "\r\n" + cameraMac), goodIni},
       {"no camera MAC", -412, [&] { forgetMac(), ini(rel + adapter)(); }, goodIni},
       {"an unknown camera", -405, [&] { forgetMac(), ini(rel + adapter + "CameraMAC00=00-50-C2-10-00-99\r\n")(); },
        [&] { forgetMac(), goodIni(); }},

@@ -61,6 +61,18 @@ TEST_F(ProfileTest, ValuesAreCutToTheCallersLength) {
   EXPECT_EQ(ReadProfileString(File(), "S", "k", "", 11), "ABCDEFGHIJ");
 }
 
+// A grabber ini file with NUL bytes in it (as a crash can leave one): a value
+// ends at its first NUL, so a MAC address of NUL bytes reads as none.
+TEST_F(ProfileTest, AValueEndsAtItsFirstNulByte) {
+  using namespace std::string_literals;
+  Put("[CAMERA_REL]\r\nAdapterMAC=\0\0\0\0\0\0\0\0\r\nCameraMAC00=00-50-C2-10-00-01\0\0\0\r\n"
+      "CameraIP00= \0 10.1.2.3\r\nTimeout=\0 12\r\n"s);
+  EXPECT_EQ(ReadProfileString(File(), "CAMERA_REL", "AdapterMAC", "none"), "");
+  EXPECT_EQ(ReadProfileString(File(), "CAMERA_REL", "CameraMAC00", "none"), "00-50-C2-10-00-01");
+  EXPECT_EQ(ReadProfileString(File(), "CAMERA_REL", "CameraIP00", "none"), "");
+  EXPECT_EQ(ReadProfileInt(File(), "CAMERA_REL", "Timeout", 5), 0);
+}
+
 TEST_F(ProfileTest, IntegersReadLikeTheProfileFunctions) {
   Put("[N]\na=42\nb= -7 \nc=0x1F\nd=12abc\ne=abc\nf=\n");
   const std::pair<const char*, int32_t> cases[] = {{"a", 42}, {"b", -7}, {"c", 31}, {"d", 12},

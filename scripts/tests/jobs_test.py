@@ -20,6 +20,7 @@ from expectations import Expectations
 
 STUB = """#!/usr/bin/env bash
 echo "$(basename "$0") $*" >> "$QV_STUB_LOG"
+if [ "$(basename "$0")" = python3 ] && [ -n "${QV_STUB_PYTHON_STATUS:-}" ]; then exit "$QV_STUB_PYTHON_STATUS"; fi
 if [ "$(basename "$0")" = cmake ]; then
   while (($#)); do
     if [ "$1" = -B ]; then mkdir -p "$2/bin" && touch "$2/benchmarks.txt"; fi
@@ -42,8 +43,10 @@ def stubs(folder, fuzz):
         os.chmod(path, stat.S_IRWXU)
 
 
-def run(source, script, arguments, parallel, fuzz=False):
-    """The exit status and the noted calls (each split into its words)."""
+def run(source, script, arguments, parallel, fuzz=False, python_status=None, output=None):
+    """The exit status and the noted calls (each split into its words). The
+    stand-in python3 ends with python_status when it is given; the script's
+    standard output is appended to the list output when there is one."""
     with tempfile.TemporaryDirectory() as scratch:
         bin_dir = os.path.join(scratch, "stubs")
         stubs(bin_dir, fuzz)
@@ -58,10 +61,14 @@ def run(source, script, arguments, parallel, fuzz=False):
             env["QV_SKIP_FUZZ"] = "1"
         if parallel is not None:
             env["CMAKE_BUILD_PARALLEL_LEVEL"] = parallel
+        if python_status is not None:
+            env["QV_STUB_PYTHON_STATUS"] = str(python_status)
         result = subprocess.run([os.path.join(source, "scripts", script)] + arguments, env=env,
                                 capture_output=True, text=True)
         with open(log) as f:
             calls = [shlex.split(line.replace(scratch, "SCRATCH")) for line in f]
+        if output is not None:
+            output.append(result.stdout)
         return result.returncode, calls, result.stderr
 
 
@@ -117,6 +124,14 @@ def main():
     runs = [call for call in calls if call[0] == "python3"]
     expect(len(runs) == 1 and runs[0][1].endswith("tachyra_e2e.py") and "SCRATCH/release/bin" in runs[0],
            "scripts/demo runs the end-to-end script on that build: %s" % runs)
+    # The demo ends with the end-to-end run's status, after naming the
+    # command that starts the program again.
+    for e2e_status in (0, 3):
+        printed = []
+        status, _, error = run(source, "demo", ["-j", "2"], None, python_status=e2e_status, output=printed)
+        expect(status == e2e_status and "scripts/demo --again " in printed[0],
+               "scripts/demo ends with the end-to-end run's status %d (%d) and names --again" % (e2e_status, status),
+               printed[0] + error)
     for script in ("build", "test", "test-threads", "demo"):
         for arguments, parallel in ((["-j", "x"], None), (["-j"], None), (["-j0"], None), ([], "many"),
                                     (["--jobs=2"], None)):

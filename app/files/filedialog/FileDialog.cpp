@@ -201,11 +201,7 @@ std::string FileDialog::GetFilePath(bool bolSaveflag) {
   std::string result = kDefaultLastPath;
   std::ifstream in(qv::platform::LocalPath(LastPathFile(bolSaveflag)), std::ios::binary);
   std::string line;
-  if (in && std::getline(in, line)) {
-    const size_t open = line.find('"');
-    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-    if (close != std::string::npos) result = line.substr(open + 1, close - open - 1);
-  }
+  if (in && std::getline(in, line)) result = DeclaretionsMod::LastPathOfLine(line, result);
   return result;
 }
 

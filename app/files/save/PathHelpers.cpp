@@ -76,4 +76,10 @@ std::string StripLeadingBackslash(const std::string& text) {
   return !text.empty() && IsSeparator(text.front()) ? text.substr(1) : text;
 }
 
+std::string LastPathOfLine(const std::string& line, const std::string& fallback) {
+  const size_t open = line.find('"');
+  const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  return close == std::string::npos ? fallback : line.substr(open + 1, close - open - 1);
+}
+
 }  // namespace DeclaretionsMod

@@ -31,4 +31,8 @@ std::string GetFileNamePart(const std::string& path);
 // The text without one leading separator.
 std::string StripLeadingBackslash(const std::string& text);
 
+// The path a last-path file's first line holds: the text between its first
+// two double quotes; `fallback` when the line has no such pair.
+std::string LastPathOfLine(const std::string& line, const std::string& fallback);
+
 }  // namespace DeclaretionsMod

@@ -355,13 +355,21 @@ TEST_F(AviDialogWindow, TabLeavesARangeBoxAndOneClickOnStartExports) {
   auto* button = W<QPushButton>("cmdStart");
   int clicks = 0;
   QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  // The range the stop box's lost focus takes, as the export's first frame
+  // finds it: the focus handlers the click queued have run before it.
+  int32_t stopAtExport = -1;
+  frames.triggerOf = [&](int32_t) {
+    if (stopAtExport < 0) stopAtExport = KGRAB::CutRangeTo(-1);
+    return 7;
+  };
   const QPoint centre = button->rect().center();
   QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre),
                                                       QPointF(button->mapToGlobal(centre)), Qt::LeftButton,
                                                       Qt::NoButton, Qt::NoModifier));
   QTest::mousePress(button, Qt::LeftButton, {}, centre);
   EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }));
-  EXPECT_EQ(KGRAB::CutRangeTo(-1), 4) << "the stop box's range taken before the export";
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 4) << "the stop box's range taken";
+  EXPECT_EQ(stopAtExport, 4) << "the stop box's range taken before the export";
   EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 3, 4}));
   EXPECT_EQ(FrameCount(avi), 3);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "AppState.h"
@@ -18,6 +20,23 @@
 #include "testing/FilesFixture.h"
 
 namespace {
+
+// The bytes a user may still write on the file system of `folder`.
+int64_t FreeBytes(const std::filesystem::path& folder) {
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+// Waits until `condition` holds (false if it has not after 30 s).
+bool Until(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 using DeclaretionsMod::RetcodeText;
 
@@ -199,11 +218,20 @@ TEST_F(RecFile, AFullDiskIsReportedAndTheFramesBeforeItStay) {
   limit.rlim_cur = 0x140000 + 12 * 0x40000;  // 10.24 frames
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   int32_t written = 0, rc = 0;
-  for (int32_t k = 1; k <= 400 && rc >= 0; ++k) {
+  // Frame 13 lies past the limit. Once the writer has reached it, it fails
+  // there, and the writes after that end as soon as it has: with the frame
+  // that finds it failed, or, were it not to fail, with a ring that stays full.
+  for (int32_t k = 1; rc >= 0; ++k) {
     const auto frame = Frame(k);
     rc = file.RecStreamWrite(frame.data(), frameBytes);
     if (rc >= 0) ++written;
-    if (k > 12) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the writer reaches the limit
+    if (k == 13) {
+      EXPECT_TRUE(Until([&] {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(name, ec);
+        return !ec && size >= static_cast<uintmax_t>(limit.rlim_cur);
+      }));
+    }
   }
   EXPECT_EQ(rc, -11);
   FilesMod().RawHeader.Sequences[0].NumberofFrames = written;
@@ -283,11 +311,14 @@ TEST_F(RecFile, AFullSmallDiskIsReportedAndTheFramesBeforeItStay) {
     file.SetrecstreamFileName((disk / "full.rec").string(), true);
     if (file.OpenRecStream() != 0) return 1;
     int32_t rc = 0;
-    for (int32_t k = 1; k <= 400 && rc >= 0; ++k) {
+    // 8 MiB hold 23 frames after the head area: after frame 30 the writer
+    // is let fill the disk, and the writes after that end as soon as it has
+    // failed.
+    for (int32_t k = 1; rc >= 0; ++k) {
       const auto frame = Frame(k);
       rc = file.RecStreamWrite(frame.data(), frameBytes);
       if (rc >= 0) ++written;
-      if (k > 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (k == 30 && !Until([&] { return FreeBytes(disk) < frameBytes; })) return 4;
     }
     if (rc != -11) return 2;
     FilesMod().RawHeader.Sequences[0].NumberofFrames = written;

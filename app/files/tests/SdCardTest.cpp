@@ -294,6 +294,13 @@ TEST_F(SdCardTest, ATriggerBeyondTheEndShowsFrameOneAndNoSequencesGiveOneEntry) 
   ASSERT_FALSE(main->shown.empty());
   EXPECT_TRUE(main->shown.back() == CardFrame(1));
 
+  // The card's last frame as the trigger frame is not beyond it: shown.
+  WriteCard("KestraType=Vymar Kestra7\r\n", {{5, 0, 5}});
+  modSDCard::OpenSdCardReader();
+  EXPECT_EQ(Frames().ActualFrame(), 5);
+  EXPECT_EQ(main->captions.back(), "5");
+  EXPECT_TRUE(main->shown.back() == CardFrame(5));
+
   // 0 sequences: a table of one entry; the trigger frame is still asked of
   // sequence 0 (2, beyond the 0 frames: frame 1).
   WriteCard("KestraType=Vymar Kestra7\r\n", {{3, 0, 2}}, 0);
@@ -337,6 +344,20 @@ TEST_F(SdCardTest, AReadIsRetriedOnceAfterReopeningTheReaderAlone) {
   EXPECT_EQ(modSDCard::ReadSdCardFrame(5, false, false), 0);
   EXPECT_EQ(main->shown.size(), shown + 1);
   files.FileDialogForm().Unload();
+}
+
+// A read whose status is 0 has failed as a negative one has: the reader is
+// reopened and the frame read once more, and then shown.
+TEST_F(SdCardTest, AReadWithStatusZeroIsRetriedAfterReopening) {
+  WriteCard("KestraType=Vymar Kestra7\r\nReadFailsOnce=3\r\nReadFailStatus=0\r\n", {{4, 7.5, 1}});
+  modSDCard::OpenSdCardReader();
+  ASSERT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_SD_CARD);
+  const size_t shown = main->shown.size();
+  EXPECT_EQ(modSDCard::ReadSdCardFrame(3, true, true), 0);
+  ASSERT_EQ(main->shown.size(), shown + 1);
+  EXPECT_TRUE(main->shown.back() == CardFrame(3));
+  EXPECT_EQ(main->captions.back(), "3");
+  EXPECT_FALSE(FilesMod().sdReopening);
 }
 
 TEST_F(SdCardTest, ABitmapSaveFromTheCardGoesOnAfterAReadThatFailedOnceAndSaysWhenItEndsShort) {

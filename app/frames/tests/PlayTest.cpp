@@ -388,6 +388,36 @@ TEST_F(Play, MissingEmptyAndNamelessFilesAndAFileCutInsideAFrame) {
   EXPECT_EQ(neighbours->main.panelText[3], "Frame 4 is not in the file: it holds 3 frames.");
 }
 
+// A .rec file whose text header lost its "End of header" line (blanked where
+// it stood) still reads as a recording: its frames are read and shown.
+TEST_F(Play, AFileWhoseHeaderLacksItsEndMarkerStillPlays) {
+  const std::string file = RecFile("unended.rec", 64, 16, 5);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string head(0x140000, '\0');
+    f.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const size_t end = head.find("End of header");
+    ASSERT_NE(end, std::string::npos);
+    f.seekp(static_cast<std::streamoff>(end));
+    f.write("             ", 13);
+  }
+  FilesMod().AutoSaveParam.strDrive = "C:";
+  FilesMod().AutoSaveParam.strRawFilename = "unended";
+  FilesMod().gstrLastRecFile = file;
+  neighbours->main.sliderMax = 5;
+  int32_t status = 1;
+  const auto* frame = reinterpret_cast<const uint8_t*>(Read(file, 4, status));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(frame, frame + 1024), FileBytes(file, 0x140000 + 3 * 1024, 1024));
+  EXPECT_EQ(Readout().gSourceFrameCount, 5);
+  EXPECT_EQ(Cam().CamVers.gFrameSource, FRAME_SOURCE_RAW_FILE);
+  const int pictures = neighbours->picture.pictures;
+  RawPlayback::GetFromRawData_Show_Free(true);
+  EXPECT_EQ(neighbours->picture.pictures, pictures + 1);
+  EXPECT_EQ(neighbours->main.frameNumberCaption, "4");
+}
+
 // A .rec file shorter on disk than its header says (30.5 of 40 frames): its
 // 30 frames load and the operator is told so on load; a frame beyond them
 // says so in the status bar instead of showing the last frame again, until

@@ -283,6 +283,39 @@ TEST_F(RecordLoopTest, ASilencedCameraEndsTheTriggerLoopWithOneReconnectionOrAft
   }
 }
 
+// State reads that fail in a row: three are borne, the fourth reconnects the
+// camera (once) and the loop goes on to the recording's end. Only the state
+// reads (220) of the silenced stretch go unanswered.
+TEST_F(RecordLoopTest, ThreeFailedStateReadsAreBorneAndTheFourthReconnects) {
+  for (int failures : {3, 4}) {
+    SCOPED_TRACE(std::to_string(failures) + " failed state reads");
+    calls.clear();
+    neighbours->log.calls.clear();
+    TriggerMode();
+    ASSERT_TRUE(camera->ApplyFault("trigger-at=0"));
+    int unanswered = 0, answeredAfter = 0;
+    RecordLoop::SetCallTapForTest([&, failures](const std::string& call) {
+      calls.push_back(call);
+      if (Told("217") < 4) return;
+      nvi::EmuCameraFaults faults = camera->Faults();
+      faults.silent = call == "220" && unanswered < failures;
+      if (faults.silent) ++unanswered;
+      if (call == "217" && unanswered == failures) ++answeredAfter;
+      camera->SetFaults(faults);
+    });
+    waits->WhenDoEvents([&] { return answeredAfter >= 2; }, [this] { camera->Trigger(); });
+    form.DoRecordNow();
+    RecordLoop::SetCallTapForTest([this](const std::string& call) { calls.push_back(call); });
+    EXPECT_EQ(unanswered, failures);
+    EXPECT_EQ(Told("reconnect"), failures > 3 ? 1 : 0) << Text(calls);
+    EXPECT_EQ(Log().find("abort recordloop, permanent error = "), std::string::npos);
+    EXPECT_GE(answeredAfter, 2) << "the loop polled on after the failures";
+    camera->SetFaults({});
+    camera->Trigger();
+    clock->AdvanceTo(clock->Now() + 1000 * nvi::kNsPerMs);
+  }
+}
+
 // After the recording the camera's memory is the frame source with the
 // frames of the recording's layout, so that play, stepping, Save AVI and the
 // bitmap series find them; the count stays for a later switch back to it.

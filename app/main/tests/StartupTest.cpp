@@ -52,6 +52,7 @@ class SelectionDialog : public FakeForm {
   void Show(Form* owner) override {
     FakeForm::Show(owner);
     reason = App().gstrCameraSelectReason;
+    ++shows;
     m_flag = -1;
     turnsLeft = 3;
   }
@@ -60,6 +61,7 @@ class SelectionDialog : public FakeForm {
     if (turnsLeft > 0 && --turnsLeft == 0) m_flag = 0;
   }
   std::string reason;
+  int shows = 0;
   int turnsLeft = 0;
 
  private:
@@ -313,6 +315,19 @@ TEST_F(StartupTest, WithoutAStoredCameraTheSelectionIsShownAndWaitedFor) {
   Start("");
   EXPECT_EQ(select.reason, LangText(Startup::TEXT_NO_CAMERA));
   EXPECT_EQ(turnsWhileOpen, 3);
+}
+
+// A grabber ini file whose adapter is NUL bytes (as a crash can leave it)
+// stores no adapter: the adapter selection is offered before the connection.
+TEST_F(StartupTest, AnAdapterOfNulBytesIsOfferedForSelection) {
+  fs::create_directories(Data());
+  WriteFile(Data() / "hpxgb.ini",
+            "[CAMERA_REL]\r\nAdapterMAC=" + std::string(17, '\0') + "\r\nCameraMAC00=" + cameraMac + "\r\n");
+  SelectionDialog select("frmAdapterSelect", App().gbolAdapterSelectOpen);
+  onTurn = [&] { select.Turn(); };
+  Start("");
+  EXPECT_EQ(select.shows, 1);
+  EXPECT_EQ(select.turnsLeft, 0) << "waited for until closed";
 }
 
 TEST_F(StartupTest, ACameraHeldByAnotherProcessIsOfferedForSelection) {

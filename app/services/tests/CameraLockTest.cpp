@@ -3,8 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "AppState.h"
 #include "flat/FlatApis.h"
@@ -14,8 +14,6 @@
 #include "vb/VbError.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Lock names of their own per test process, so that tests may run at once.
 std::string Mac(const char* which) { return std::string("00-50-C2-") + which + "-" + std::to_string(::getpid()); }
@@ -28,26 +26,56 @@ size_t OpenFiles() {
 
 using CameraLockTest = ServicesFixture;
 
+using MutexFunction = int32_t (*)(int32_t operation, int32_t handle, const char* name, int32_t milliseconds);
+constexpr int32_t kWait = 2;
+
+// The mutex library as it stands, its waits noted: the time each was given
+// and what it gave back.
+struct NotedWaits {
+  struct Wait {
+    int32_t milliseconds, result;
+  };
+  static inline MutexFunction real = nullptr;
+  static inline std::vector<Wait> waits;
+  static int32_t Mutex(int32_t operation, int32_t handle, const char* name, int32_t milliseconds) {
+    const int32_t result = real(operation, handle, name, milliseconds);
+    if (operation == kWait) waits.push_back({milliseconds, result});
+    return result;
+  }
+  NotedWaits() {
+    real = reinterpret_cast<MutexFunction>(FlatApis::Bind("DnrMutex", "fnMutex"));
+    waits.clear();
+    FlatApis::OverrideForTest("DnrMutex", "fnMutex", reinterpret_cast<void*>(Mutex));
+  }
+  ~NotedWaits() { FlatApis::OverrideForTest("DnrMutex", "fnMutex", nullptr); }
+};
+
+// A lock held by another process: the take waits its 50 ms and gives 0.
 TEST_F(CameraLockTest, HeldElsewhereGivesZeroAfterTheWait) {
   std::string a = Mac("0A");
   OtherProcess holder(a);
   ASSERT_TRUE(holder.taken);
-  auto start = Clock::now();
+  NotedWaits noted;
   EXPECT_EQ(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));
+  ASSERT_EQ(noted.waits.size(), 1u);
+  EXPECT_EQ(noted.waits[0].milliseconds, 50);
+  EXPECT_EQ(noted.waits[0].result, 0);
   holder.Kill();  // a holder that ends leaves the lock to the next taker
   EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), 0);
+  ASSERT_EQ(noted.waits.size(), 2u);
+  EXPECT_NE(noted.waits[1].result, 0);
   EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_LET_GO, ""), 0);
 }
 
 TEST_F(CameraLockTest, HolderTakesAgainAtOnceAndAnotherNameFreesTheFirst) {
   std::string a = Mac("1A"), b = Mac("1B");
   Prober other;
+  NotedWaits noted;
   int32_t first = IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a);
   ASSERT_NE(first, 0);
-  auto start = Clock::now();
+  const size_t waited = noted.waits.size();
   EXPECT_EQ(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, a), first);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(45));
+  EXPECT_EQ(noted.waits.size(), waited) << "the holder takes it again without a wait";
   EXPECT_FALSE(other.Takes(a));
   EXPECT_NE(IniFile::CameraMutex(IniFile::CAMERA_LOCK_TAKE, b), 0);
   EXPECT_TRUE(other.Takes(a));
@@ -70,7 +98,6 @@ TEST_F(CameraLockTest, CameraChangesKeepOneHandle) {
 }
 
 // The mutex library as it stands, but its open by name always fails.
-using MutexFunction = int32_t (*)(int32_t operation, int32_t handle, const char* name, int32_t milliseconds);
 MutexFunction g_mutex = nullptr;
 
 int32_t MutexThatCannotOpen(int32_t operation, int32_t handle, const char* name, int32_t milliseconds) {

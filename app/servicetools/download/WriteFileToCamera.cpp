@@ -1,5 +1,7 @@
 #include "WriteFileToCamera.h"
 
+#include "DownloadHead.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <cctype>
@@ -61,28 +63,6 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 }
 
 bool NewFamily() { return Cam().CamVers.lngTypeGroup == 1; }
-
-// The value of up to eight hexadecimal digits; -1 when one is not a digit.
-int64_t HexDigits(const std::string& text) {
-  if (text.empty()) return -1;
-  int64_t value = 0;
-  for (char ch : text) {
-    const int c = std::toupper(static_cast<unsigned char>(ch));
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-// The flash address of a ":e" file: characters 4 to 11 as eight
-// hexadecimal digits; -1 when they are not.
-int64_t FlashAddress(const std::string& head) {
-  if (head.size() < 11) return -1;
-  return HexDigits(head.substr(3, 8));
-}
 
 }  // namespace
 
@@ -452,8 +432,9 @@ int32_t WriteFileToCamera::WritefileToCamera(const std::string& strParameter, bo
   }
   lstTx.Add(head);
   Changed();
-  const std::string kind = head.substr(0, 2);
-  const bool image = kind == ":e" || kind == ":h";
+  const DownloadHead parsed = ReadDownloadHead(head);
+  const std::string& kind = parsed.kind;
+  const bool image = parsed.image;
   // An image goes to the camera only after the model check, in either
   // layout (the operator may still send it).
   if (image && !bolDownloadOnly && !askModel()) return -45;
@@ -475,7 +456,7 @@ int32_t WriteFileToCamera::WritefileToCamera(const std::string& strParameter, bo
       // Types 6 and 7 take the flash from characters 4 to 11: a file
       // without eight hexadecimal digits there names none and erases
       // nothing.
-      const int64_t flash = type == 6 || type == 7 ? FlashAddress(head) : 0;
+      const int64_t flash = type == 6 || type == 7 ? parsed.flash : 0;
       if (flash < 0) {
         Message("no flash address (characters 4 to 11) in " + strParameter, KGRAB::vbCritical);
         Lock(LOCK_LEAVE);

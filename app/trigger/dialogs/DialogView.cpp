@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "ScreenFit.h"
 #include "CommonSlider.h"
 #include "ControlRef.h"
 #include "VirtualKeys.h"
@@ -256,5 +257,5 @@ void DialogView::ApplyOwn(const SetupControls::Control& c, QWidget* w) {
 void DialogView::AfterRefresh() {
   if (!m_model.caption.empty() || !windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(m_model.caption));
   const QSize size(m_model.width / kTwips, m_model.height / kTwips);
-  if (size.width() > 0 && size.height() > 0 && this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
 }

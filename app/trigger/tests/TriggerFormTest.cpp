@@ -18,6 +18,7 @@
 #include "dialogs/TriggerForm.h"
 #include "dialogs/TriggerFormView.h"
 #include "frames/FrameRanges.h"
+#include "texts/LanguageFile.h"
 #include "UiTest.h"
 
 namespace {
@@ -220,6 +221,57 @@ TEST_F(TriggerFormTest, TheAfterRecordingBoxes) {
   form.SetCheck("chkAutosave", 0);
   EXPECT_EQ(neighbours->files.autoSaveMode, 1);
   EXPECT_TRUE(Calls().empty());
+}
+
+// The trigger sources' captions in both languages: none is cut, in mode 5
+// with every option (the sequence count beside the first box) and on a camera
+// without sequences and image trigger, where the first box lies whole inside
+// its area, above the Close row.
+TEST_F(TriggerFormTest, TheTriggerSourcesShowWholeInBothLanguages) {
+  auto& vers = Cam().CamVers;
+  FakeForm main("frmMain");
+  main.width = 12000;
+  for (int16_t language : {int16_t{0}, int16_t{1}}) {
+    for (bool everyOption : {true, false}) {
+      SCOPED_TRACE(std::to_string(language) + (everyOption ? " every option" : " no sequences, no image trigger"));
+      CameraWithEveryOption();
+      vers.bolGlintra = everyOption ? -1 : 0;
+      if (!everyOption) {
+        vers.CameraType = 5;
+        vers.bolMultiSequence = 0;
+      }
+      App().gintRecordingMode = 5;
+      App().gLanguage = language;
+      App().gstrLangTextFile = KGRAB::LanguageTextFilePath(language);
+      ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+      TriggerFormView view(form);
+      view.Load();
+      view.Show(nullptr);
+      QWidget* window = view.Widget();
+      ASSERT_NE(window, nullptr);
+      QWidget* box = qv::ui::testing::FindAs<QWidget>(window, "chkTriggerSource", 0);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->property("text").toString(), QString::fromStdString(LangText(294)));
+      for (const std::string& cut : qv::ui::testing::CutCaptions(window))
+        EXPECT_EQ(cut.rfind("chkTriggerSource", 0), std::string::npos) << cut;
+      QWidget* sources = qv::ui::testing::FindAs<QWidget>(window, "picTrigSources");
+      QWidget* close = qv::ui::testing::FindAs<QWidget>(window, "cmdClose");
+      ASSERT_TRUE(sources != nullptr && close != nullptr);
+      const QRect boxArea(box->mapTo(window, QPoint(0, 0)), box->size());
+      EXPECT_TRUE(QRect(sources->mapTo(window, QPoint(0, 0)), sources->size()).contains(boxArea))
+          << "the first box whole inside the sources' area";
+      EXPECT_LT(boxArea.bottom(), close->mapTo(window, QPoint(0, 0)).y()) << "above the Close row";
+      for (const char* other : {"lblSequenceCount", "cmbSequenceCount"}) {
+        QWidget* w = qv::ui::testing::FindAs<QWidget>(window, other);
+        if (w != nullptr && w->isVisibleTo(window))
+          EXPECT_FALSE(boxArea.intersects(QRect(w->mapTo(window, QPoint(0, 0)), w->size()))) << other;
+      }
+      qv::ui::testing::Screenshot(window, QString("frmTrigger_sources_%1_%2")
+                                              .arg(language == 0 ? "en" : "de")
+                                              .arg(everyOption ? "every_option" : "type5"));
+      view.Unload();
+    }
+  }
 }
 
 TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +43,42 @@ bool Eventually(F condition, std::chrono::milliseconds limit = 2000ms) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
+}
+
+// What the kernel says of thread `tid` of this process: its state letter
+// ('S' while it sleeps in a wait) and how often it has given up the processor
+// of its own accord.
+struct TaskState {
+  char state = '?';
+  long sleeps = -1;
+};
+
+TaskState StateOf(pid_t tid) {
+  TaskState t;
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream stat(task + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), {});
+  const size_t close = line.rfind(')');  // the state follows the command name
+  if (close != std::string::npos && close + 2 < line.size()) t.state = line[close + 2];
+  std::ifstream status(task + "/status");
+  for (std::string entry; std::getline(status, entry);)
+    if (entry.rfind("voluntary_ctxt_switches:", 0) == 0) t.sleeps = std::stol(entry.substr(24));
+  return t;
+}
+
+// Waits until thread `tid` (0 until it is known) sleeps in the kernel, having
+// woken since it had slept `sleptBefore` times when that is given, or until
+// `over` holds (the thread went on instead of waiting).
+bool SleepsSoon(const std::atomic<pid_t>& tid, long sleptBefore = -1, const std::function<bool()>& over = {}) {
+  return Eventually(
+      [&] {
+        if (over && over()) return true;
+        const pid_t t = tid.load();
+        if (t == 0) return false;
+        const TaskState now = StateOf(t);
+        return now.state == 'S' && now.sleeps > sleptBefore;
+      },
+      10000ms);
 }
 
 // --- memory managers -------------------------------------------------------
@@ -231,12 +273,14 @@ TEST(BufferTest, FifthWriteLockWaitsForTheCurrentWrite) {
   Slot slots[4];
   for (Slot& s : slots) s = Lock(buffer);
   std::atomic<bool> done{false};
+  std::atomic<pid_t> writerId{0};
   Slot fifth;
   std::thread writer([&] {
+    writerId = ::gettid();
     fifth = Lock(buffer);
     done = true;
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(SleepsSoon(writerId, -1, [&] { return done.load(); }));
   EXPECT_FALSE(done) << "one current and three pending writes";
   Complete(buffer, slots[0], 1, 10);
   writer.join();
@@ -326,16 +370,18 @@ TEST(BufferTest, ReaderOnAnIdleBuffer) {
   EXPECT_EQ(Message(buffer), "No available data");
 
   std::atomic<int> stage{0};
+  std::atomic<pid_t> readerId{0};
   uint32_t result = 99;
   std::thread reader([&] {
+    readerId = ::gettid();
     stage = 1;
     result = buffer.LockForRead(&data, &size, 0);
     stage = 2;
   });
-  ASSERT_TRUE(Eventually([&] { return stage == 1; }));
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(SleepsSoon(readerId));  // waiting for a write to start
+  const long slept = StateOf(readerId).sleeps;
   Slot s = Lock(buffer);  // wakes the reader, which then waits for the write's end
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(SleepsSoon(readerId, slept, [&] { return stage == 2; }));
   EXPECT_EQ(stage, 1);
   Complete(buffer, s, 5, 6);
   reader.join();
@@ -347,16 +393,15 @@ TEST(BufferTest, ReaderOnAnIdleBuffer) {
 
 TEST(BufferTest, AbortReadWakesASuspendedReader) {
   QvBuffer buffer(32);
-  std::atomic<bool> started{false};
+  std::atomic<pid_t> readerId{0};
   uint32_t result = 99;
   std::thread reader([&] {
     void* data = nullptr;
     uint32_t size = 0;
-    started = true;
+    readerId = ::gettid();
     result = buffer.LockForRead(&data, &size, 0);
   });
-  ASSERT_TRUE(Eventually([&] { return started.load(); }));
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(SleepsSoon(readerId));  // suspended in its wait
   buffer.AbortRead();
   reader.join();
   EXPECT_EQ(result, QV_RESULT_ABORTED);
@@ -366,15 +411,20 @@ TEST(BufferTest, AbortReadWakesASuspendedReader) {
 TEST(BufferTest, AbortWriteReleasesASecondWaiterOfTheCurrentWrite) {
   QvBuffer buffer(32);
   Slot s = Lock(buffer);
-  std::thread first([&] { buffer.Wait(); });  // blocks on the completion event
-  std::this_thread::sleep_for(30ms);
+  std::atomic<pid_t> firstId{0}, readerId{0};
+  std::thread first([&] {
+    firstId = ::gettid();
+    buffer.Wait();  // blocks on the completion event
+  });
+  EXPECT_TRUE(SleepsSoon(firstId));
   std::atomic<uint32_t> second{99};
   std::thread reader([&] {
     void* data = nullptr;
     uint32_t size = 0;
+    readerId = ::gettid();
     second = buffer.LockForRead(&data, &size, 0);  // waits as the second kind
   });
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(SleepsSoon(readerId));
   buffer.AbortWrite();
   reader.join();
   EXPECT_EQ(second.load(), QV_RESULT_ABORTED);

@@ -216,3 +216,101 @@ TEST(PacketRing, WithoutCapNetRawItCannotBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks laid out by hand as the kernel hands them over (TPACKET_V3): the
+// block header, then frames of a 48-byte header, the Ethernet, IPv4 and UDP
+// headers and the payload.
+struct HandBlocks {
+  std::vector<uint8_t> memory = std::vector<uint8_t>(size_t{PacketRing::BLOCK_SIZE} * PacketRing::BLOCK_COUNT);
+  static constexpr uint32_t kFirst = 48;
+
+  uint8_t* Block(size_t i) { return memory.data() + i * PacketRing::BLOCK_SIZE; }
+  static void Put32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+  }
+  static void Put16(uint8_t* at, uint16_t v) { at[0] = uint8_t(v), at[1] = uint8_t(v >> 8); }
+  // Status "the user's", `count` frames from offset 48.
+  void Hand(size_t i, uint32_t count) {
+    Put32(Block(i) + 8, 1);       // block_status: TP_STATUS_USER
+    Put32(Block(i) + 12, count);  // num_pkts
+    Put32(Block(i) + 16, kFirst); // offset_to_first_pkt
+  }
+  // A frame at `offset` whose datagram carries `payload`; its header says the
+  // capture is `snaplen` bytes long (0: the frame's own length).
+  uint32_t Frame(size_t i, uint32_t offset, uint32_t next, const std::string& payload, uint32_t snaplen = 0) {
+    uint8_t* f = Block(i) + offset;
+    const uint32_t length = 14 + 20 + 8 + uint32_t(payload.size());
+    Put32(f + 0, next);                               // tp_next_offset
+    Put32(f + 12, snaplen != 0 ? snaplen : length);   // tp_snaplen
+    Put32(f + 16, length);                            // tp_len
+    Put16(f + 24, 48);                                // tp_mac
+    uint8_t* packet = f + 48;
+    packet[12] = 0x08;
+    packet[14] = 0x45;                                // IPv4, 20-byte header
+    packet[14 + 20 + 4] = uint8_t((8 + payload.size()) >> 8);
+    packet[14 + 20 + 5] = uint8_t(8 + payload.size());
+    std::copy(payload.begin(), payload.end(), packet + 14 + 20 + 8);
+    return 48 + length;
+  }
+};
+
+std::vector<std::string> TakeAll(PacketRing& ring) {
+  std::vector<std::string> got;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  while (ring.Take(data, size)) got.emplace_back(reinterpret_cast<const char*>(data), size);
+  return got;
+}
+
+}  // namespace
+
+// A frame must lie inside its block with all it captured: one that reaches
+// past the block's end ends the block's walk, and the next block is read.
+TEST(PacketRing, AFrameReachingPastItsBlockIsNotRead) {
+  HandBlocks blocks;
+  blocks.Hand(0, 2);
+  const uint32_t first = blocks.Frame(0, HandBlocks::kFirst, 0, "first");
+  const uint32_t second = (HandBlocks::kFirst + first + 15) / 16 * 16;
+  HandBlocks::Put32(blocks.Block(0) + HandBlocks::kFirst, second - HandBlocks::kFirst);
+  // Its capture claims more than the block holds after it; the bytes there
+  // (the next block's start) look like a datagram.
+  blocks.Frame(0, second, 0, "beyond", PacketRing::BLOCK_SIZE - second);
+  blocks.Hand(1, 1);
+  blocks.Frame(1, HandBlocks::kFirst, 0, "next block");
+  PacketRing ring;
+  ring.AttachBlocksForTests(blocks.memory.data());
+  EXPECT_EQ(TakeAll(ring), (std::vector<std::string>{"first", "next block"}));
+  EXPECT_EQ(ring.BlocksTaken(), 2u);
+  // Both went back to the kernel.
+  EXPECT_EQ(blocks.Block(0)[8], 0);
+  EXPECT_EQ(blocks.Block(1)[8], 0);
+}
+
+// A block whose first frame or next frame lies outside it, or off a frame
+// header's alignment, gives nothing from there on.
+TEST(PacketRing, FramesOutsideTheBlockOrOffAlignmentEndItsWalk) {
+  struct Case {
+    const char* what;
+    uint32_t firstOffset;
+    uint32_t nextOffset;
+  };
+  for (const Case& c : {Case{"first beyond the block", PacketRing::BLOCK_SIZE + 16, 0},
+                        Case{"first off alignment", HandBlocks::kFirst + 2, 0},
+                        Case{"next beyond the block", HandBlocks::kFirst, PacketRing::BLOCK_SIZE},
+                        Case{"next off alignment", HandBlocks::kFirst, 130}}) {
+    SCOPED_TRACE(c.what);
+    HandBlocks blocks;
+    blocks.Hand(0, 2);
+    const bool firstGood = c.firstOffset == HandBlocks::kFirst;
+    HandBlocks::Put32(blocks.Block(0) + 16, c.firstOffset);
+    blocks.Frame(0, HandBlocks::kFirst, c.nextOffset, "one");
+    if (c.nextOffset != 0 && c.nextOffset < PacketRing::BLOCK_SIZE - 200)
+      blocks.Frame(0, HandBlocks::kFirst + c.nextOffset, 0, "two");
+    PacketRing ring;
+    ring.AttachBlocksForTests(blocks.memory.data());
+    EXPECT_EQ(TakeAll(ring), firstGood ? std::vector<std::string>{"one"} : std::vector<std::string>{});
+    EXPECT_EQ(blocks.Block(0)[8], 0);
+  }
+}

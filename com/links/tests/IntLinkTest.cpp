@@ -172,6 +172,21 @@ TEST_F(IntLinkTest, RepeatedSequenceIsAcknowledgedButNotDispatched) {
   EXPECT_EQ(acks[2], (Bytes{0x0B, 0x01, 0x01, 0x00, 0x04, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}));
 }
 
+// The socket reads an empty datagram as closed; from the network it is
+// nothing received, and the interrupts after it still come.
+TEST_F(IntLinkTest, AnEmptyDatagramDoesNotEndTheLink) {
+  Start("127.0.10.63", false, 1);
+  ASSERT_TRUE(device->SendRawInterrupt({}));
+  ASSERT_TRUE(device->SendRawInterrupt(Interrupt(7, 0x2, {7, 0, 0, 0})));
+  ASSERT_TRUE(recorder.WaitFor(1));
+  EXPECT_EQ(recorder.calls[0].data, (Bytes{7, 0, 0, 0}));
+  ASSERT_TRUE(device->SendRawInterrupt({}));
+  ASSERT_TRUE(device->SendRawInterrupt(Interrupt(8, 0x2, {8, 0, 0, 0})));
+  ASSERT_TRUE(recorder.WaitFor(2));
+  EXPECT_EQ(recorder.calls[1].data, (Bytes{8, 0, 0, 0}));
+  EXPECT_TRUE(link->IsStarted());
+}
+
 TEST_F(IntLinkTest, ShortOrFlaggedPacketsAreIgnoredAndUnhandledKindsAcknowledged) {
   Start("127.0.10.53", false, 1);  // a handler for kind 0 only
   Bytes shortPacket = Interrupt(3, 0x2, {});

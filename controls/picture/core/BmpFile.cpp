@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -92,14 +93,62 @@ int32_t RowDepth(int32_t depth) {
   }
 }
 
+std::atomic<int64_t> g_bmpFallbackDecodes{0};
+
+// The most pixels `bytes` bytes of a bitmap file can hold: row size x
+// height bytes for rows stored as they are (no compression, bit fields, the
+// 12-byte header of old files), at most 255 pixels a two-byte run for
+// run-length coding; none for a coding the reader does not take.
+bool BmpBytesHold(const BmpSource& source, int64_t width, int64_t height) {
+  const int64_t bytes = source.Size();
+  uint8_t head[kFileHeader + 20] = {};
+  const int64_t got = source.Read(0, head, int64_t(sizeof head));
+  if (got < kFileHeader + 16 || U16(head) != 0x4D42) return false;
+  const uint32_t headerSize = U32(head + kFileHeader);
+  int64_t depth = 0;
+  uint32_t compression = 0;
+  if (headerSize == 12) {
+    depth = U16(head + kFileHeader + 10);
+  } else if (got >= kFileHeader + 20) {
+    depth = U16(head + kFileHeader + 14);
+    compression = U32(head + kFileHeader + 16);
+  } else {
+    return false;
+  }
+  if (compression == 1 || compression == 2) return width * height <= bytes / 2 * 255;
+  if (compression == 0 || compression == 3 || compression == 6) {
+    return BmpFile::RowSize(width, std::max<int64_t>(depth, 1)) * height <= bytes;
+  }
+  return false;
+}
+
+// The picture's size as the fallback reader finds it in the bitmap file's
+// header, without decoding it; false when the header gives none, or a size
+// beyond the store's (32767 each way), or more pixels than the file's bytes
+// hold.
+bool BmpFallbackSize(const BmpSource& source, QImageReader& reader, QSize& size) {
+  // Bitmap files only, as the system's loader reads them.
+  reader.setFormat("bmp");
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoDetectImageFormat(false);
+  size = reader.size();
+  if (!size.isValid() || size.width() < 1 || size.height() < 1) return false;
+  if (size.width() > kMaxSize || size.height() > kMaxSize) return false;
+  return BmpBytesHold(source, size.width(), size.height());
+}
+
 bool LoadWithQt(const BmpSource& source, BmpImage& image) {
   std::unique_ptr<QIODevice> device = source.Device();
   if (device == nullptr || !device->open(QIODevice::ReadOnly)) return false;
   QImageReader reader(device.get());
+  QSize size;
+  if (!BmpFallbackSize(source, reader, size)) return false;
+  g_bmpFallbackDecodes.fetch_add(1, std::memory_order_relaxed);
   QImage read;
   if (!reader.read(&read) || read.isNull()) return false;
-  if (read.width() > kMaxSize || read.height() > kMaxSize) return false;
+  if (read.size() != size) return false;
   const QImage rgb = read.convertToFormat(QImage::Format_RGB888);
+  read = QImage();
   image = BmpImage{};
   image.width = rgb.width();
   image.height = rgb.height();
@@ -111,6 +160,21 @@ bool LoadWithQt(const BmpSource& source, BmpImage& image) {
     uint8_t* to = image.bits.data() + size_t(y) * size_t(image.rowSize);
     for (int x = 0; x < image.width; ++x) to[3 * x] = from[3 * x + 2], to[3 * x + 1] = from[3 * x + 1], to[3 * x + 2] = from[3 * x];
   }
+  return true;
+}
+
+// The fallback reader's size of a file as the loader would give it (24
+// bits), read from its header alone.
+bool BmpFallbackInfo(const BmpSource& source, BmpFile::Info& info) {
+  std::unique_ptr<QIODevice> device = source.Device();
+  if (device == nullptr || !device->open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(device.get());
+  QSize size;
+  if (!BmpFallbackSize(source, reader, size)) return false;
+  info.width = size.width();
+  info.height = size.height();
+  info.bpp = 24;
+  info.byteWidth = int32_t(BmpFile::RowSize(info.width, 24));
   return true;
 }
 
@@ -160,6 +224,8 @@ bool WriteReplacing(const QString& path, const std::vector<uint8_t>& head, const
 
 void SetBmpWriteSeamForTests(std::function<bool(const QString&)> seam) { WriteSeam() = std::move(seam); }
 
+int64_t BmpFallbackDecodesForTests() { return g_bmpFallbackDecodes.load(std::memory_order_relaxed); }
+
 BmpFileSource::BmpFileSource(const QString& path) : m_path(path) {
   m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
@@ -194,7 +260,7 @@ std::unique_ptr<QIODevice> BmpFileSource::Device() const {
 int64_t BmpMemorySource::Read(int64_t offset, void* to, int64_t count) const {
   if (offset < 0 || count < 0 || offset >= m_size) return 0;
   const int64_t n = std::min(count, m_size - offset);
-  std::memcpy(to, m_data + offset, size_t(n));
+  if (n > 0) std::memcpy(to, m_data + offset, size_t(n));
   return n;
 }
 
@@ -208,8 +274,21 @@ namespace BmpFile {
 
 int64_t RowSize(int64_t width, int64_t depth) { return (width * depth + 31) / 32 * 4; }
 
-bool ParseUncompressed(const BmpSource& source, BmpImage& image) {
+}  // namespace BmpFile
+
+namespace {
+
+// Where the own parser finds a file's pixels, from its headers alone.
+struct BmpLayout {
   Headers h;
+  int64_t colours = 0;
+  int64_t rowSize = 0;
+  int64_t imageSize = 0;
+  int64_t start = 0;
+};
+
+bool ReadBmpLayout(const BmpSource& source, BmpLayout& layout) {
+  Headers& h = layout.h;
   if (!ReadHeaders(source, h)) return false;
   if (h.type != 0x4D42 || h.size != kInfoHeader || h.compression != 0 || h.planes != 1) return false;
   if (h.width < 1 || h.height < 1 || h.width > kMaxSize || h.height > kMaxSize) return false;
@@ -220,25 +299,36 @@ bool ParseUncompressed(const BmpSource& source, BmpImage& image) {
   if (colours > 256) return false;
   // The colour table of a deeper bitmap is skipped; its pixels follow.
   const int64_t paletteEnd = kFileHeader + kInfoHeader + (depth <= 8 ? colours : int64_t(h.coloursUsed)) * 4;
-  const int64_t rowSize = RowSize(h.width, depth);
-  const int64_t imageSize = rowSize * h.height;
-  const int64_t start = h.offset >= paletteEnd ? int64_t(h.offset) : paletteEnd;
-  if (start + imageSize > source.Size()) return false;
+  layout.colours = colours;
+  layout.rowSize = BmpFile::RowSize(h.width, depth);
+  layout.imageSize = layout.rowSize * h.height;
+  layout.start = h.offset >= paletteEnd ? int64_t(h.offset) : paletteEnd;
+  return layout.start + layout.imageSize <= source.Size();
+}
+
+}  // namespace
+
+namespace BmpFile {
+
+bool ParseUncompressed(const BmpSource& source, BmpImage& image) {
+  BmpLayout layout;
+  if (!ReadBmpLayout(source, layout)) return false;
+  const Headers& h = layout.h;
   image = BmpImage{};
   image.width = h.width;
   image.height = h.height;
-  image.depth = depth;
-  image.rowSize = int32_t(rowSize);
-  if (colours > 0) {
-    std::vector<uint8_t> table(size_t(colours) * 4);
+  image.depth = h.depth;
+  image.rowSize = int32_t(layout.rowSize);
+  if (layout.colours > 0) {
+    std::vector<uint8_t> table(size_t(layout.colours) * 4);
     if (source.Read(kFileHeader + kInfoHeader, table.data(), int64_t(table.size())) != int64_t(table.size())) return false;
-    for (int64_t i = 0; i < colours; ++i) {
+    for (int64_t i = 0; i < layout.colours; ++i) {
       const uint8_t* e = &table[size_t(i) * 4];
       image.palette.push_back(uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0]);
     }
   }
-  image.bits.resize(size_t(imageSize));
-  return source.Read(start, image.bits.data(), imageSize) == imageSize;
+  image.bits.resize(size_t(layout.imageSize));
+  return source.Read(layout.start, image.bits.data(), layout.imageSize) == layout.imageSize;
 }
 
 bool Load(const BmpSource& source, BmpImage& image) {
@@ -256,14 +346,18 @@ bool ReadInfo(const BmpSource& source, Info& info) {
     info.bpp = h.depth;
     return true;
   }
-  BmpImage image;
-  if (Load(source, image) && image.planes == 1) {
-    info.width = image.width;
-    info.height = image.height;
-    info.byteWidth = int32_t(RowSize(image.width, image.depth));
-    info.bpp = image.depth;
+  // What the loader would give, from the headers alone: the picture is
+  // decoded only when it is loaded.
+  BmpLayout layout;
+  if (ReadBmpLayout(source, layout)) {
+    info.width = layout.h.width;
+    info.height = layout.h.height;
+    info.byteWidth = int32_t(layout.rowSize);
+    info.bpp = layout.h.depth;
     return true;
   }
+  if (BmpFallbackInfo(source, info)) return true;
+  info = Info{};
   return false;
 }
 

@@ -13,8 +13,12 @@ class QIODevice;
 // Bitmap files as the picture control reads and writes them. The loader
 // stands in for the system's: its own parser takes uncompressed files with a
 // 40-byte information header (1, 4, 8, 16, 24 or 32 bits, bottom row first),
-// and Qt's image reader takes what it does not (compressed files, other
-// headers), that result as 24 bits. The header reader of GetFileInfo and
+// and Qt's image reader takes the bitmap files it does not (compressed
+// files, other headers), that result as 24 bits. Qt's reader decodes only a
+// picture whose
+// size, read from the file's header, the store can take (32767 each way) and
+// the file's bytes can hold; the header reader learns that size without
+// decoding it. The header reader of GetFileInfo and
 // CopyFileBitsToBuffer is a separate, stricter path. Files are written under
 // a temporary name and renamed over the old file only when complete. Pure
 // functions over a byte source; no lock.
@@ -109,3 +113,6 @@ bool Save(const QString& path, int32_t width, int32_t height, int32_t depth, con
 // Test equipment: when set, asked before a file is committed; false makes
 // the save fail as a write error would. Null restores normal writing.
 QV_EXPORT void SetBmpWriteSeamForTests(std::function<bool(const QString& path)> seam);
+
+// Test equipment: how many pictures Qt's reader has been asked to decode.
+QV_EXPORT int64_t BmpFallbackDecodesForTests();

@@ -239,6 +239,86 @@ TEST_F(FilesTest, TheHeaderReaderCountsTenAndTwelveBitsAsSixteen) {
   EXPECT_FALSE(control.GetFileInfo(Path("missing.bmp"), &w, &h, &row, &bpp));
 }
 
+// Pictures the fallback reader would decode to far more than their bytes
+// hold, or to more than the store takes, are refused from their headers,
+// before any decoding; a picture that loads is decoded once per load, and
+// never to learn its size.
+TEST_F(FilesTest, TheFallbacksPictureSizeComesFromTheHeaderAndBoundsIt) {
+  // The old 12-byte header: width and height in 16 bits, then the pixels.
+  auto core = [](uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> file = {'B', 'M'};
+    Put(file, 26 + uint32_t(pixels.size()), 4);
+    Put(file, 0, 4);
+    Put(file, 26, 4);
+    Put(file, 12, 4);
+    Put(file, width, 2);
+    Put(file, height, 2);
+    Put(file, 1, 2);
+    Put(file, 24, 2);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+  };
+  // 33 bytes that say 2816 x 8964 at 24 bits.
+  const std::vector<uint8_t> small = core(2816, 8964, std::vector<uint8_t>(7, 0x55));
+  ASSERT_EQ(small.size(), 33u);
+  // Run-length coded: two pixels of entry 5, end of line, end of bitmap.
+  const std::vector<uint8_t> rle = {2, 5, 0, 0, 0, 1};
+  // 1000 x 300 run-length coded in 1082 bytes: more pixels than 255 a run.
+  const std::vector<uint8_t> many = {255, 5, 0, 1};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool info;  // GetFileInfo: the own header reader first, then the fallback's header
+    bool loads;
+  } cases[] = {
+      {"small.bmp", small, false, false},
+      {"core.bmp", core(2, 1, {1, 2, 3, 4, 5, 6, 0, 0}), true, true},
+      {"rle.bmp", Bitmap(2, 1, 8, GreyPalette(), rle, 0, 1), true, true},
+      {"wide.bmp", Bitmap(40000, 1, 8, GreyPalette(), rle, 0, 1), false, false},
+      {"many.bmp", Bitmap(1000, 300, 8, GreyPalette(), many, 0, 1), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Write(c.name, c.bytes);
+    const int64_t decodes = BmpFallbackDecodesForTests();
+    int w = -1, h = -1, row = -1, bpp = -1;
+    EXPECT_EQ(control.GetFileInfo(path, &w, &h, &row, &bpp), c.info);
+    EXPECT_EQ(BmpFallbackDecodesForTests(), decodes) << "the size is read without decoding";
+    if (!c.info) EXPECT_EQ(w + h + row + bpp, 0);
+    EXPECT_EQ(control.BMPopen(path), c.loads);
+    EXPECT_EQ(BmpFallbackDecodesForTests(), decodes + (c.loads ? 1 : 0));
+    EXPECT_EQ(control.GetSourcePresent(), c.loads);
+    if (c.loads) EXPECT_EQ(control.GetImageWidth(), 2);
+  }
+  // The fallback's header gives the loader's size and depth.
+  int w = -1, h = -1, row = -1, bpp = -1;
+  ASSERT_TRUE(control.GetFileInfo(Path("core.bmp"), &w, &h, &row, &bpp));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(bpp, 24);
+  EXPECT_EQ(row, 8);
+}
+
+// The fallback reads bitmap files only, as the system's loader does: a
+// picture of another format is no bitmap, whatever its name, and one whose
+// header gives another size than its picture (a GIF's screen and its image)
+// cannot slip past the bounds.
+TEST_F(FilesTest, TheFallbackReadsBitmapFilesOnly) {
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 20, 30));
+  for (const char* format : {"PNG", "PPM"}) {
+    SCOPED_TRACE(format);
+    const QString path = Path(QString("other-%1.bmp").arg(format));
+    ASSERT_TRUE(picture.save(path, format));
+    ASSERT_EQ(QImageReader(path).size(), QSize(3, 2)) << "Qt reads it by its content";
+    int w = -1, h = -1, row = -1, bpp = -1;
+    EXPECT_FALSE(control.GetFileInfo(path, &w, &h, &row, &bpp));
+    EXPECT_EQ(w + h + row + bpp, 0);
+    EXPECT_FALSE(control.BMPopen(path));
+    EXPECT_FALSE(control.GetSourcePresent());
+  }
+}
+
 TEST_F(FilesTest, FilePixelsAreCopiedIntoTheHostsBuffer) {
   std::vector<uint8_t> pixels(8 * 2);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i + 1);

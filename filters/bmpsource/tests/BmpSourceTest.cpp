@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -413,6 +414,66 @@ TEST_F(BmpSource, AFrameLargerThanABlockIsRefusedInNegotiation) {
   // Grey frames of 1 GiB shown as BGRx: 128 KiB past the largest block.
   Start("width=32768 height=32769 bits-per-pixel=8", "video/x-raw,format=BGRx");
   EXPECT_EQ(BusError(), "A frame of 32768 x 32769 pixels at 8 bits does not fit");
+}
+
+// Downstream offers a pool of two 48-byte buffers (10 x 4 grey pixels in
+// lines of 12 bytes): the frames are filled into the same memory again (the
+// sink may keep the first one as its preroll).
+GstPadProbeReturn OfferOneBuffer(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+  if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
+    GstBufferPool* pool = gst_buffer_pool_new();
+    gst_query_add_allocation_pool(query, pool, 48, 2, 2);
+    gst_object_unref(pool);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+// Each buffer as the element delivers it is kept, then soiled (0xAA) before
+// it goes back to the pool for the next frame.
+GstPadProbeReturn KeepThenSoil(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  auto* kept = static_cast<std::vector<std::vector<uint8_t>>*>(data);
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  GstMapInfo map;
+  if (gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) {
+    kept->emplace_back(map.data, map.data + map.size);
+    std::fill(map.data, map.data + map.size, 0xAA);
+    gst_buffer_unmap(buffer, &map);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+// The padding at the end of each line is written as zeros, also into a
+// buffer whose memory is not zero already.
+TEST_F(BmpSource, TheLinePaddingIsZeroedInABufferThatWasNot) {
+  Start("width=10 height=4 bits-per-pixel=8", "video/x-raw,format=GRAY8", false);
+  g_object_set(m_sink, "enable-last-sample", FALSE, nullptr);  // a buffer goes back once pulled
+  std::vector<std::vector<uint8_t>> kept;
+  GstPad* sinkPad = gst_element_get_static_pad(m_sink, "sink");
+  gst_pad_add_probe(sinkPad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+                    OfferOneBuffer, nullptr, nullptr);
+  gst_object_unref(sinkPad);
+  GstPad* srcPad = gst_element_get_static_pad(m_source, "src");
+  gst_pad_add_probe(srcPad, GST_PAD_PROBE_TYPE_BUFFER, KeepThenSoil, &kept, nullptr);
+  gst_object_unref(srcPad);
+  gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+  Writer writer(Fifo());
+  ASSERT_TRUE(writer.Open());
+  std::vector<uint8_t> frames, expected;
+  for (int f = 0; f < 4; ++f) {
+    for (int line = 0; line < 4; ++line)
+      for (int x = 0; x < 10; ++x) frames.push_back(static_cast<uint8_t>(1 + f * 40 + line * 10 + x));
+    for (int line = 3; line >= 0; --line) {
+      for (int x = 0; x < 10; ++x) expected.push_back(static_cast<uint8_t>(1 + f * 40 + line * 10 + x));
+      expected.insert(expected.end(), 2, 0);
+    }
+  }
+  ASSERT_TRUE(writer.Write(frames));
+  writer.Close();
+  for (int f = 0; f < 4; ++f) ASSERT_TRUE(Pull().has_value()) << f;
+  ASSERT_EQ(kept.size(), 4u);
+  for (size_t f = 0; f < 4; ++f)
+    EXPECT_EQ(kept[f], std::vector<uint8_t>(expected.begin() + 48 * f, expected.begin() + 48 * (f + 1))) << f;
 }
 
 TEST(PipeFrame, LinesAreFlippedIntoThePaddedStride) {

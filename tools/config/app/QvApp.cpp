@@ -79,7 +79,14 @@ void QvApp::ReadProfile() {
 
 void QvApp::LoadCommandLineFile(const std::string& file) {
   QvXMLDocument document(file);
-  if (document.LoadDocument() != QV_RESULT_OK) return;
+  // A file that is not there yet is the one Save writes; a file that is
+  // there but not well-formed XML is said so, with the parser's text.
+  const uint32_t loaded = document.LoadDocument();
+  if (loaded == QV_RESULT_CANNOT_OPEN_FILE) return;
+  if (loaded != QV_RESULT_OK) {
+    ShowFailure("Could not read camera information because ", document);
+    return;
+  }
   const uint32_t result = m_config.LoadFromXML(document);
   if (result == QV_RESULT_OK) {
     if (m_config.FindDeviceByName("Default") != QV_RESULT_OK) m_config.SetIndex(0);

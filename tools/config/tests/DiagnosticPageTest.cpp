@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <chrono>
-#include <thread>
 #include <fstream>
 
 #include "DiagnosticThread.h"
@@ -120,7 +119,7 @@ TEST_F(Diagnostic, ARunCountsGoodAndBadImagesTheirErrorsAndTheMissedIds) {
   channel->WithholdImages(100, 1000000);
   ASSERT_TRUE(WaitUntil([&] { return Processed() >= 97; }, 10000)) << Processed();
   ASSERT_TRUE(WaitUntil([&] { return Text(Form(), "1140") == QStringLiteral("95"); }, 2000))
-      << Text(Form(), "1140").toStdString();
+      << Text(Form(), "1140").toStdString() << " good of " << Processed();
   EXPECT_EQ(Text(Form(), "1162"), QStringLiteral("2"));
   EXPECT_EQ(Text(Form(), "1163"), QStringLiteral("1")) << "frame overrun";
   EXPECT_EQ(Text(Form(), "1167"), QStringLiteral("1")) << "full line missing";
@@ -174,11 +173,14 @@ TEST_F(Diagnostic, ARunCountsGoodAndBadImagesTheirErrorsAndTheMissedIds) {
   ExpectBox(QStringLiteral("Could not create file!"), MessageBoxStyle::IDOK);
   Press(Form(), QStringLiteral("1137"));
 
-  // Stop with the grabs in flight on the silent channel.
+  // Stop with the grabs in flight on the silent channel: they have no time
+  // limit (the first packet's is 0), so the stop that returns has aborted
+  // them rather than waited for them.
+  uint32_t firstPacket = 1;
+  app->m_config.GetFirstPacketTimeOut(&firstPacket);
+  ASSERT_EQ(firstPacket, 0u);
   const auto before = std::chrono::steady_clock::now();
   Press(Form(), QStringLiteral("1136"));
-  const auto after = std::chrono::steady_clock::now();
-  EXPECT_LT(after - before, std::chrono::milliseconds(2500));
   EXPECT_EQ(Page().Run(), nullptr);
   EXPECT_EQ(Text(Form(), "1136"), QStringLiteral("Start"));
   const auto log = channel->ControlWordLog();
@@ -204,9 +206,11 @@ TEST_F(Diagnostic, EveryCompletedBufferIsProcessedAfterTheProcessingFellBehind) 
   const uint64_t sent = channel->Stats().imagesSent;
   ASSERT_TRUE(channel->WaitForImages(sent + run.BufferCount() + 8, 10000));
   channel->SetSilent(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  // One buffer held by the processing thread, the grabs of the slots pending.
-  EXPECT_GE(run.WaitingForProcessing(), run.BufferCount() - 1 - DiagnosticThread::kGrabSlots) << "the buffers ran out";
+  // One buffer held by the processing thread, the grabs of the slots pending:
+  // every other buffer is handed over for processing.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return run.WaitingForProcessing() >= run.BufferCount() - 1 - DiagnosticThread::kGrabSlots; }, 10000))
+      << run.WaitingForProcessing() << " handed over: the buffers did not run out";
   run.StatisticsGate().Leave();
   EXPECT_TRUE(WaitUntil([&] { return run.WaitingForProcessing() == 0; }, 5000))
       << run.WaitingForProcessing() << " left unprocessed";

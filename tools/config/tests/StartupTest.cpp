@@ -135,14 +135,18 @@ TEST_F(TavrelTest, TheEntryNamedDefaultIsMadeCurrentElseTheFirst) {
   EXPECT_EQ(app->m_config.GetIndex(), 0);
 }
 
-TEST_F(TavrelTest, AFileThatIsNotXmlGivesNoBoxAtStartAndSaveShowsTheParsersTextLeavingTheFile) {
+TEST_F(TavrelTest, AFileThatIsNotXmlIsReportedAtStartAndSaveShowsTheParsersTextLeavingTheFile) {
   const std::string garbage = "this is <not xml";
   WriteFile(File("bad.xml"), garbage);
-  Start({QString::fromStdString(File("bad.xml").string())});
-  EXPECT_TRUE(ui.Boxes().empty());
-  EXPECT_EQ(app->m_configPath, File("bad.xml").string());
   QvXMLDocument probe(File("bad.xml").string());
   ASSERT_NE(probe.LoadDocument(), 0u);
+  ASSERT_FALSE(Message(probe).empty());
+  ExpectBox(QStringLiteral("Could not read camera information because ") + QString::fromStdString(Message(probe)), 1);
+  Start({QString::fromStdString(File("bad.xml").string())});
+  ASSERT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_EQ(ui.Boxes()[0].title, QStringLiteral("Camera Interface Application"));
+  EXPECT_EQ(app->m_config.GetCount(), 0u);
+  EXPECT_EQ(app->m_configPath, File("bad.xml").string());
   ExpectBox(QString::fromStdString(Message(probe)), 1);
   app->OnFileSave();
   std::ifstream in(File("bad.xml"));

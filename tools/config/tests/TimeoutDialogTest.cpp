@@ -72,10 +72,13 @@ TEST_F(TavrelTest, TheTimeoutCalculatorComputesWhileTypingAndChecksAtOk) {
     ExpectBox(QStringLiteral("Image size must be a multiple of 4!"), MessageBoxStyle::IDOK);
     Press(&dialog, QStringLiteral("1"));
     SetText(&dialog, "1045", QStringLiteral("1048576"));
-    SetText(&dialog, "1052", QStringLiteral("1000"));
-    ExpectBox(QStringLiteral("Packet size must be a multiple of 32!"), MessageBoxStyle::IDOK);
-    Press(&dialog, QStringLiteral("1"));
-    EXPECT_TRUE(HasFocus(FindAs<QWidget>(&dialog, "1052")));
+    for (const char* size : {"1000", "1456"}) {  // the second a multiple of 16 only
+      SetText(&dialog, "1052", QString::fromLatin1(size));
+      ExpectBox(QStringLiteral("Packet size must be a multiple of 32!"), MessageBoxStyle::IDOK);
+      Press(&dialog, QStringLiteral("1"));
+      EXPECT_TRUE(dialog.isVisible()) << size;
+      EXPECT_TRUE(HasFocus(FindAs<QWidget>(&dialog, "1052"))) << size;
+    }
     SetText(&dialog, "1052", QStringLiteral("1440"));
     // Help of a spin is that of its edit.
     WhatsThis(&dialog, QStringLiteral("1046"));

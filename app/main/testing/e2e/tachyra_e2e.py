@@ -3,8 +3,12 @@
 interface and camera (nvi-emulator on 127.0.0.77), driven by a script through
 the test plug-in "tachyra-emulated", and checks what it leaves behind.
 
-  tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop]
+  tachyra_e2e.py --bin BUILD/bin [--folder DIR] [--desktop] [--address free]
   tachyra_e2e.py --folder DIR --again
+
+--address free (the test's) puts the emulator on a loopback address of
+127.0.230.0/24 that nothing listens on yet, so that the run meets no demo
+and no other run beside it; the folder keeps the address for --again.
 
 The folder (printed, kept) holds the program folder (a hard-linked copy of
 the build's bin folder), the empty settings folders, the emulator's trace,
@@ -19,6 +23,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -26,6 +31,8 @@ import tempfile
 import time
 
 EMULATOR_ADDRESS = "127.0.0.77"
+FREE_ADDRESSES = ["127.0.230.%d" % n for n in range(1, 255)]
+EMULATOR_PORTS = (20200, 20201, 20202)
 CAMERA_MAC = "00-50-C2-10-00-01"
 ADAPTER_MAC = "02-00-00-00-00-01"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,14 +62,47 @@ def prepare(bin_dir, folder):
     os.makedirs(os.path.join(env["DRAVENOR_ROOT"], "Binaries"), exist_ok=True)
     env["QT_QPA_GENERIC_PLUGINS"] = "tachyra-emulated"
     env["QT_PLUGIN_PATH"] = os.path.join(program, "plugins")
-    env["QV_EMULATED_NVI"] = EMULATOR_ADDRESS
     # The emulator's MAC answers a probe of its address (nothing answers ARP
     # on loopback), as a device on Ethernet answers for its own.
     env["QV_EMULATED_NVI_MAC"] = CAMERA_MAC
     return program, env
 
 
-def start_emulator(program, folder, env):
+def unused(address):
+    """Whether nothing listens on the emulator's ports of the address."""
+    sockets = []
+    try:
+        for port in EMULATOR_PORTS:
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            sockets.append(s)
+            s.bind((address, port))
+        return True
+    except OSError:
+        return False
+    finally:
+        for s in sockets:
+            s.close()
+
+
+def start_emulator(program, folder, env, wanted):
+    """The emulator on the address wanted, or on a free one ("free"), taken
+    again by --again from the folder."""
+    kept = os.path.join(folder, "emulator-address")
+    if wanted is None:
+        wanted = read(kept).strip() if os.path.exists(kept) else EMULATOR_ADDRESS
+    candidates = [a for a in FREE_ADDRESSES if unused(a)] if wanted == "free" else [wanted]
+    for address in candidates:
+        emulator, trace = start_emulator_on(program, folder, env, address)
+        if emulator is not None:
+            with open(kept, "w") as f:
+                f.write(address + "\n")
+            env["QV_EMULATED_NVI"] = address
+            return emulator, trace
+    raise SystemExit("the emulator did not start on " + (wanted if wanted != "free" else "a free address"))
+
+
+def start_emulator_on(program, folder, env, address):
+    """The emulator started on the address; None when it could not start."""
     trace = os.path.join(folder, "camera-trace.txt")
     # The emulator's control lines come through a FIFO held open here, so
     # that the driver's writes never find it without a reader.
@@ -74,13 +114,14 @@ def start_emulator(program, folder, env):
     # The camera keeps its permanent store in the folder: an emulator started
     # again on it powers up with what the program stored in the camera.
     emulator = subprocess.Popen(
-        [os.path.join(program, "nvi-emulator"), "--address", EMULATOR_ADDRESS, "--mac", CAMERA_MAC, "--camera", "7500",
+        [os.path.join(program, "nvi-emulator"), "--address", address, "--mac", CAMERA_MAC, "--camera", "7500",
          "--fault", "trigger-at=20", "--trace", trace, "--store", os.path.join(folder, "camera-store.txt")],
         stdin=control_fd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     first = emulator.stdout.readline()
     print("emulator:", first.strip())
-    if emulator.poll() is not None:
-        raise SystemExit("the emulator did not start: " + first)
+    if emulator.poll() is not None or not first.startswith("nvi-emulator: device on"):
+        emulator.wait()
+        return None, trace
     return emulator, trace
 
 
@@ -387,6 +428,7 @@ def main():
     parser.add_argument("--folder")
     parser.add_argument("--desktop", action="store_true")
     parser.add_argument("--again", action="store_true")
+    parser.add_argument("--address", help="the emulator's loopback address, or free (default %s)" % EMULATOR_ADDRESS)
     args = parser.parse_args()
     if args.again:
         if not args.folder or not os.path.isdir(os.path.join(args.folder, "program")):
@@ -402,7 +444,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("folder:", folder)
     program, env = prepare(None if args.again else os.path.abspath(args.bin), folder)
-    emulator, trace = start_emulator(program, folder, env)
+    emulator, trace = start_emulator(program, folder, env, None if args.again else args.address or EMULATOR_ADDRESS)
     try:
         if args.desktop or args.again:
             status = subprocess.run([os.path.join(program, "tachyra")], env=env, cwd=folder).returncode

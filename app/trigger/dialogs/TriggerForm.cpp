@@ -671,6 +671,13 @@ void TriggerForm::GotFocus(const std::string& control) {
     generalTxtGotFocus(control);
 }
 
+void TriggerForm::Change(const std::string& control) {
+  // A count emptied with Delete or pasted is taken when the box is left, as
+  // a typed one is.
+  if (control == "cmbSequenceCount") sequenceCountEdited = true;
+  if (control == "txtFrameBefore" || control == "txtFramesPerTrigger") typedFlag = true;
+}
+
 void TriggerForm::LostFocus(const std::string& control) {
   if (control == "cmbSequenceCount") cmbSequenceCount_LostFocus();
   else if (control == "txtFrameBefore") checkTxtFrameBeforeInput();

@@ -9,7 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -326,6 +330,36 @@ TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {
   EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_no_gates").isEmpty());
   view.Unload();
   EXPECT_FALSE(form.IsOpen());
+}
+
+// The frames before the trigger pasted into their box, with no key typed,
+// are taken when the box is left, as typed ones are.
+TEST_F(TriggerFormTest, AFramesBeforeCountPastedIntoItsBoxIsTakenWhenTheBoxIsLeft) {
+  CameraWithEveryOption();
+  App().gintRecordingMode = 5;
+  FakeForm main("frmMain");
+  main.width = 12000;
+  TriggerFormView view(form);
+  view.Load();
+  view.Show(nullptr);
+  QWidget* window = view.Widget();
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(qv::ui::testing::Press(window, "optBefore", 0));
+  auto* box = qv::ui::testing::FindAs<QLineEdit>(window, "txtFrameBefore");
+  ASSERT_TRUE(box != nullptr && box->isEnabled());
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return box->hasFocus(); }));
+  form.recordSettingsChanged = false;
+  const QString wanted = box->text() == "50" ? "40" : "50";
+  QApplication::clipboard()->setText(wanted);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box->text(), wanted);
+  EXPECT_FALSE(form.recordSettingsChanged);
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(form.recordSettingsChanged) << "the pasted count was taken and stored";
+  view.Unload();
 }
 
 }  // namespace

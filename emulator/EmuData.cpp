@@ -95,6 +95,32 @@ void EmuDataChannel::SetImageSource(ImageSource source) {
   imageSource_ = std::move(source);
 }
 
+EmuDataChannel::Window EmuDataChannel::ImageWindow(uint32_t size) const {
+  constexpr uint32_t kRegGeometryX = 0x10, kRegGeometryY = 0x14;
+  const uint32_t x = device_.PeekRegister(kRegGeometryX), y = device_.PeekRegister(kRegGeometryY);
+  const uint32_t width = x & 0x3FFF, height = y & 0x3FFF;
+  Window window;
+  if (width == 0 || height == 0 || size == 0 || size % height != 0 || (size / height) % width != 0) return window;
+  const uint32_t bytesPerPixel = size / height / width;
+  window.lineBytes = size / height;
+  window.lines = height;
+  window.left = ((x >> 16) & 0x7FFF) * bytesPerPixel;
+  window.top = (y >> 16) & 0x7FFF;
+  return window;
+}
+
+void EmuDataChannel::TakeWindow(const std::vector<uint8_t>& camera, uint32_t cameraLine, const Window& window,
+                                uint8_t* data, uint32_t size) {
+  std::memset(data, 0, size);
+  if (cameraLine == 0 || window.lineBytes == 0) return;
+  for (uint32_t row = 0; row < window.lines && static_cast<uint64_t>(row + 1) * window.lineBytes <= size; ++row) {
+    const uint64_t from = static_cast<uint64_t>(window.top + row) * cameraLine + window.left;
+    if (window.left >= cameraLine || from >= camera.size()) break;
+    const uint64_t take = std::min<uint64_t>({window.lineBytes, cameraLine - window.left, camera.size() - from});
+    std::memcpy(data + static_cast<size_t>(row) * window.lineBytes, camera.data() + from, static_cast<size_t>(take));
+  }
+}
+
 void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size) {
   // A line counts up by one from its first byte: each is a piece of one
   // ramp, copied (images of hundreds of MiB are built in a fraction of the

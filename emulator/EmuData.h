@@ -210,6 +210,23 @@ class EmuDataChannel {
   using ImageSource = std::function<bool(uint32_t imageId, uint8_t* data, uint32_t size)>;
   void SetImageSource(ImageSource source);
 
+  // The part of each camera line the interface takes, as its geometry
+  // registers set it (REG_GEOMETRY_X 0x10 and REG_GEOMETRY_Y 0x14: width
+  // and height in bits 0-13, the offsets in bits 16-30), in bytes for an
+  // image of `size` bytes. `lineBytes` 0: the registers do not describe
+  // such an image, and the camera's bytes go out as they come.
+  struct Window {
+    uint32_t lineBytes = 0, lines = 0, left = 0, top = 0;
+  };
+  Window ImageWindow(uint32_t size) const;
+  // Image `data` of `size` bytes out of a camera frame of `cameraLine`
+  // bytes a line, as the interface's line capture takes it: each image row
+  // is its camera line's window; a camera line longer than the window is
+  // cut at the window's end (the rest of that line is lost, it does not
+  // run on into the next row); a line or frame too short leaves zeros.
+  static void TakeWindow(const std::vector<uint8_t>& camera, uint32_t cameraLine, const Window& window,
+                         uint8_t* data, uint32_t size);
+
   // The synthetic image content: byte `offset` of the image with this id.
   static uint8_t PatternByte(uint32_t imageId, uint32_t offset);
   static void FillPattern(uint32_t imageId, uint8_t* data, uint32_t size);

@@ -606,6 +606,11 @@ std::vector<uint8_t> EmuCamera::VideoFrame(uint32_t size) {
   return memory_.VideoFrame(size, clock_->Now(), faults_.frame0CounterChanges);
 }
 
+uint32_t EmuCamera::VideoLineLength() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return memory_.VideoLineLength(clock_->Now());
+}
+
 std::vector<uint8_t> EmuCamera::Bytes(uint32_t address, uint32_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
   return memory_.Bytes(address, size, clock_->Now(), 0);

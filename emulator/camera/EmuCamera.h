@@ -246,6 +246,8 @@ class EmuCamera {
   // one frame, else frame 0 or the recorded frame at the read address; empty
   // while the camera is idle and puts no frame on its output.
   std::vector<uint8_t> VideoFrame(uint32_t size);
+  // The pixels (bytes) of a line of that image, the camera's line length.
+  uint32_t VideoLineLength();
   // The memory at `address` as the video output would send it (tests).
   std::vector<uint8_t> Bytes(uint32_t address, uint32_t size);
 

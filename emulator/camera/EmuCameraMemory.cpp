@@ -14,6 +14,28 @@ void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
     if (at + i < out.size()) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Byte 16 of the information field of types 6 and 7: the recording's gain
+// factor as 32 per unit above 1 (1.0 gives 0, 3.0 gives 64). Type 7 takes
+// its factor straight from the gain register (1024 per unit); type 6 has
+// the steps 1.0 to 4.0 by halves, each from its band of register values.
+uint32_t GainByte(int type, uint32_t reg) {
+  double factor = 1.0;
+  if (type == 7) {
+    factor = reg / 1024.0;
+  } else {
+    static constexpr struct {
+      uint32_t from;
+      double factor;
+    } kBands[] = {{4032, 4.0}, {3644, 3.5}, {3388, 3.0}, {3153, 2.5}, {1883, 2.0}, {1473, 1.5}};
+    for (const auto& band : kBands)
+      if (reg >= band.from) {
+        factor = band.factor;
+        break;
+      }
+  }
+  return static_cast<uint32_t>(std::clamp(std::lround(32 * (factor - 1)), 0L, 255L));
+}
+
 }  // namespace
 
 EmuCameraMemory::EmuCameraMemory(const EmuCameraRow& row) : row_(row) {
@@ -349,7 +371,7 @@ void EmuCameraMemory::PutInfoField(std::vector<uint8_t>& out, uint32_t counter, 
   PutLe(out, 7, trigger ? 0x04 : 0, 1);
   PutLe(out, 8, timeStamp, 4);
   if (row_.type >= 6) {
-    PutLe(out, 16, 0x20, 1);
+    PutLe(out, 16, GainByte(row_.type, settings ? settings->gain : 1024), 1);
     PutLe(out, 17, static_cast<uint32_t>(FrameRate()), 3);
     if (settings) {
       PutLe(out, 20, settings->left, 2);
@@ -456,6 +478,18 @@ std::vector<uint8_t> EmuCameraMemory::LiveFrame(uint32_t size, int64_t now) {
   PutInfoField(out, liveCounter_, TimeStampCount(now), false);
   PutPattern(out, liveCounter_, live_.lineLength);
   return out;
+}
+
+uint32_t EmuCameraMemory::VideoLineLength(int64_t now) {
+  uint32_t line = 0;
+  if (Live()) {
+    line = live_.lineLength;
+  } else if (const uint32_t address = ReadAddress(); row_.infoFieldUnits && address == row_.infoFieldUnits) {
+    line = recording_.exists ? recording_.lineLength : 0;
+  } else {
+    line = FrameAt(address, now).lineLength;
+  }
+  return line ? line : row_.sensorWidth;
 }
 
 std::vector<uint8_t> EmuCameraMemory::VideoFrame(uint32_t size, int64_t now, bool frame0CounterChanges) {

@@ -118,6 +118,9 @@ class EmuCameraMemory {
   // which no host asked for a read-out and whose read address holds neither,
   // puts no frame on its output: empty.
   std::vector<uint8_t> VideoFrame(uint32_t size, int64_t now, bool frame0CounterChanges);
+  // The pixels a line of that image holds: the live ring's or the recorded
+  // frame's line length, else the sensor's width.
+  uint32_t VideoLineLength(int64_t now);
 
   // ---- the last recording as the SD-card copy takes it ----
   struct CopiedSequence {

@@ -14,10 +14,25 @@ std::shared_ptr<EmuCameraUart> EmuCameraUart::Attach(EmuSerial& serial, std::sha
 }
 
 void EmuCameraUart::AttachVideo(EmuDataChannel& channel, std::shared_ptr<EmuCamera> camera) {
-  channel.SetImageSource([camera](uint32_t, uint8_t* data, uint32_t size) {
-    const std::vector<uint8_t> frame = camera->VideoFrame(size);
-    if (frame.empty()) return false;  // an idle camera sends no frame
-    std::memcpy(data, frame.data(), std::min<size_t>(size, frame.size()));
+  // The channel outlives its source: the source is the channel's own.
+  channel.SetImageSource([camera, &channel](uint32_t, uint8_t* data, uint32_t size) {
+    const EmuDataChannel::Window window = channel.ImageWindow(size);
+    const uint32_t line = camera->VideoLineLength();
+    if (window.lineBytes == 0 || line <= window.lineBytes) {
+      // Lines as long as the interface's (or no geometry to go by): the
+      // camera's bytes fill the image as they come.
+      const std::vector<uint8_t> frame = camera->VideoFrame(size);
+      if (frame.empty()) return false;  // an idle camera sends no frame
+      std::memcpy(data, frame.data(), std::min<size_t>(size, frame.size()));
+      return true;
+    }
+    // Camera lines longer than the interface takes: each row is the start
+    // of its own camera line, as the line capture of the hardware has it.
+    const std::vector<uint8_t> frame =
+        camera->VideoFrame(static_cast<uint32_t>(std::min<uint64_t>(
+            static_cast<uint64_t>(window.top + window.lines) * line, UINT32_MAX)));
+    if (frame.empty()) return false;
+    EmuDataChannel::TakeWindow(frame, line, window, data, size);
     return true;
   });
 }

@@ -365,3 +365,44 @@ TEST_F(EmuDataTest, ARecordingKeepsItsImagesAndPlaysThemBackInOrder) {
   host->Send({0x09, 0x01, 0x0A, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x00});
   EXPECT_EQ(U16(host->Receive(), 6), recorded[0]);
 }
+
+// The interface's line capture: each image row is the start of its own
+// camera line (at the window's left offset and from its top line); the
+// rest of a longer camera line is lost, not carried into the next row; a
+// camera line or frame too short leaves zeros. The window comes from the
+// geometry registers: 0x10 width and left, 0x14 height and top (pixels of
+// size / (width x height) bytes).
+TEST(EmuDataWindow, EachRowIsTheStartOfItsOwnCameraLine) {
+  // Three camera lines of 8 bytes: line n holds 10n .. 10n + 7.
+  std::vector<uint8_t> camera;
+  for (uint8_t line = 0; line < 3; ++line)
+    for (uint8_t x = 0; x < 8; ++x) camera.push_back(static_cast<uint8_t>(10 * line + x));
+  struct Case {
+    nvi::EmuDataChannel::Window window;
+    uint32_t cameraLine;
+    std::vector<uint8_t> image;
+  } cases[] = {
+      {{4, 3, 0, 0}, 8, {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23}},
+      {{4, 2, 2, 1}, 8, {12, 13, 14, 15, 22, 23, 24, 25}},
+      {{4, 3, 6, 0}, 8, {6, 7, 0, 0, 16, 17, 0, 0, 26, 27, 0, 0}},
+      {{4, 3, 0, 2}, 8, {20, 21, 22, 23, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> image(c.image.size(), 0xEE);
+    nvi::EmuDataChannel::TakeWindow(camera, c.cameraLine, c.window, image.data(), static_cast<uint32_t>(image.size()));
+    EXPECT_EQ(image, c.image) << c.window.left << ", " << c.window.top;
+  }
+  nvi::EmuOptions options;
+  options.address = "127.0.151.77";
+  nvi::EmuDevice device(options);
+  nvi::EmuDataChannel channel(device);
+  device.PokeRegister(0x10, 640 | 32u << 16);
+  device.PokeRegister(0x14, 480 | 2u << 16);
+  const nvi::EmuDataChannel::Window window = channel.ImageWindow(640 * 480);
+  EXPECT_EQ(window.lineBytes, 640u);
+  EXPECT_EQ(window.lines, 480u);
+  EXPECT_EQ(window.left, 32u);
+  EXPECT_EQ(window.top, 2u);
+  EXPECT_EQ(channel.ImageWindow(2 * 640 * 480).lineBytes, 1280u) << "two bytes a pixel";
+  EXPECT_EQ(channel.ImageWindow(640 * 480 + 1).lineBytes, 0u) << "no such image";
+}

@@ -128,14 +128,22 @@ static GstCaps* dnr_bmp_source_get_caps(GstBaseSrc* base, GstCaps* filter) {
   static const int kOrder24[] = {24, 32, 8};
   static const int kOrder32[] = {32, 24, 8};
   const int* order = bits == 8 ? kOrder8 : bits == 24 ? kOrder24 : bits == 32 ? kOrder32 : nullptr;
+  // A depth the pipe's frames cannot have offers no format of its own; the
+  // link takes the template's, so that the start refuses the depth by name
+  // rather than the link failing without a word of why.
+  if (order == nullptr) {
+    GstCaps* any = gst_static_pad_template_get_caps(&src_template);
+    if (filter == nullptr) return any;
+    GstCaps* both = gst_caps_intersect_full(filter, any, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref(any);
+    return both;
+  }
   GstCaps* caps = gst_caps_new_empty();
-  if (order != nullptr) {
-    for (int i = 0; i < 3; ++i) {
-      gst_caps_append_structure(
-          caps, gst_structure_new("video/x-raw", "format", G_TYPE_STRING, FormatOf(order[i]), "width", G_TYPE_INT,
-                                  static_cast<int>(self->width), "height", G_TYPE_INT, static_cast<int>(self->height),
-                                  "framerate", GST_TYPE_FRACTION, static_cast<int>(self->frameRate), 1, nullptr));
-    }
+  for (int i = 0; i < 3; ++i) {
+    gst_caps_append_structure(
+        caps, gst_structure_new("video/x-raw", "format", G_TYPE_STRING, FormatOf(order[i]), "width", G_TYPE_INT,
+                                static_cast<int>(self->width), "height", G_TYPE_INT, static_cast<int>(self->height),
+                                "framerate", GST_TYPE_FRACTION, static_cast<int>(self->frameRate), 1, nullptr));
   }
   if (filter != nullptr) {
     GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);

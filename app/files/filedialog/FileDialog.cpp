@@ -65,7 +65,9 @@ int32_t Number(const std::string& text) {
   }
 }
 
-std::string LastPathFile(bool save) { return App().gstrDataPath + (save ? "\\PaSave.DAT" : "\\PaLoad.DAT"); }
+std::string LastPathFile(bool save) {
+  return qv::platform::LocalPath(App().gstrDataPath + (save ? "\\PaSave.DAT" : "\\PaLoad.DAT")).string();
+}
 
 // A folder as the lists take it: a Linux path (the drive rule of LocalPath).
 std::string ListPath(const std::string& folder) { return qv::platform::LocalPath(folder).string(); }
@@ -488,6 +490,12 @@ void FileDialog::dirList_Click(const std::string& folder) {
     const int32_t number = ec == std::errc::no_such_file_or_directory ? 76 : 75;
     const std::string text = number == 76 ? folder + ": " + ec.message() : ec.message();
     KGRAB::ShowMsgBox(text, KGRAB::vbCritical, App().gstrMsgTitle);
+  } else {
+    // The tree has one chosen folder, not a path apart from a selected
+    // entry: a folder clicked is the list's path too, so that a save goes
+    // into (and a load comes from) the folder the tree shows chosen.
+    c.dirListPath = folder;
+    c.drvListDrive = DriveOf(folder);
   }
   c.filListPath = folder;
   c.filListItems = ListFiles(folder, c.filListPattern);
@@ -569,6 +577,8 @@ void FileDialog::cmdFileDialog_Click() {
   const qv::ui::FileDialogResult chosen =
       bSaveFlag() ? qv::ui::Ui().GetSaveFileName(nullptr, request) : qv::ui::Ui().GetOpenFileName(nullptr, request);
   if (!chosen.accepted || chosen.path.isEmpty()) return;
+  // A new name: what the last save or load said is not about it.
+  c.lblCompFile = " ";
   const std::string path = chosen.path.toStdString();
   const std::string name = DeclaretionsMod::GetFileNamePart(path);
   std::string stem;

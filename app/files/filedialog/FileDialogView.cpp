@@ -7,10 +7,12 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include "ControlRef.h"
 #include "DesktopKeys.h"
@@ -42,6 +45,80 @@ T* Named(T* widget, const char* name) {
   widget->setObjectName(name);
   return widget;
 }
+
+// The folder tree. It tells when the operator works it (a press anywhere,
+// the branch marks included, the wheel or a key) before it acts on it, and
+// keeps the row pressed last where it is on the screen while the folders
+// come in: the model reads them in the background and adds and sorts rows,
+// above that row too, which would move another row under the pointer.
+class FolderTree : public QTreeView {
+ public:
+  explicit FolderTree(QWidget* parent) : QTreeView(parent) {
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Moved by its scroll bar, the tree keeps the rows it then shows.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { HoldTopRow(); }); });
+  }
+  std::function<void()> operatorInput;
+
+  void Watch(QAbstractItemModel& model) {
+    for (auto after : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+      connect(&model, after, this, [this] { Restore(); });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { Restore(); });
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (operatorInput) operatorInput();
+    Hold(indexAt(event->position().toPoint()));
+    QTreeView::mousePressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    if (operatorInput) operatorInput();
+    QTreeView::wheelEvent(event);
+    HoldTopRow();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (operatorInput) operatorInput();
+    QTreeView::keyPressEvent(event);
+    Hold(currentIndex());
+  }
+
+ private:
+  void Hold(const QModelIndex& index) {
+    m_anchor = index;
+    if (m_anchor.isValid()) m_anchorTop = visualRect(m_anchor).top();
+  }
+  void HoldTopRow() { Hold(indexAt(QPoint(1, 1))); }
+  // The row held goes back to where it was held, once the tree has laid
+  // out the model's change (folders appear and vanish above it, and a sort
+  // comes as often as the model learns more of its folders); once more when
+  // the change's events are done, should the tree have laid it out only
+  // then.
+  void Restore() {
+    Place();
+    if (m_placeLater || !m_anchor.isValid()) return;
+    m_placeLater = true;
+    QTimer::singleShot(0, this, [this] {
+      m_placeLater = false;
+      Place();
+    });
+  }
+  void Place() {
+    if (!m_anchor.isValid()) return;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    const int moved = visualRect(m_anchor).top() - m_anchorTop;
+    if (moved != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+  }
+
+  // The row the operator pressed, or the top one of those the operator
+  // moved the tree to: it stays where it is on the screen while the model
+  // changes, so that the row under the pointer stays the one shown there.
+  QPersistentModelIndex m_anchor;
+  int m_anchorTop = 0;  // its top when it was held
+  bool m_placeLater = false;
+};
 
 }  // namespace
 
@@ -83,8 +160,15 @@ void FileDialogView::Build() {
   m_folders = new QFileSystemModel(this);
   m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   m_folders->setRootPath("/");
-  dirList = Named(new QTreeView(this), "dirList");
+  auto* tree = new FolderTree(this);
+  // Once the operator works the tree, it is left where the operator has it:
+  // keeping the folder it was moved to in view while it reads folders would
+  // move the rows under the pointer (a click that opens a folder makes it
+  // read one), and a second click would land on another row.
+  tree->operatorInput = [this] { m_followFolder = false; };
+  dirList = Named(tree, "dirList");
   dirList->setModel(m_folders);
+  tree->Watch(*m_folders);
   for (int column = 1; column < m_folders->columnCount(); ++column) dirList->hideColumn(column);
   dirList->setHeaderHidden(true);
   dirList->setGeometry(Twips(120, 540, 3600, 2400));
@@ -183,9 +267,14 @@ void FileDialogView::Wire() {
     const std::string name = item->text().toStdString();
     Run([this, name] { m_model.filList_Click(name); });
   });
-  connect(dirList, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-    const std::string folder = m_folders->filePath(index).toStdString();
-    Run([this, folder] { m_model.dirList_Click(folder); });
+  // The folder the tree shows chosen is the one chosen: each row the
+  // operator makes the current one, by a press or by a key, whether or not
+  // the release lands on the same row. It is handled once the press or key
+  // is done, as a click is.
+  connect(dirList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    if (m_syncing || !index.isValid()) return;
+    m_followFolder = false;
+    QTimer::singleShot(0, this, [this] { ChooseFolder(); });
   });
   // The tree reads its folders while it is shown: the folder it was moved
   // to stays in view as they come, until the operator moves the tree.
@@ -196,8 +285,10 @@ void FileDialogView::Wire() {
   };
   connect(m_folders, &QFileSystemModel::directoryLoaded, this, follow);
   connect(m_folders, &QFileSystemModel::layoutChanged, this, follow);
+  // Folders appear and vanish above it too (other programs at work there).
+  connect(m_folders, &QFileSystemModel::rowsInserted, this, follow);
+  connect(m_folders, &QFileSystemModel::rowsRemoved, this, follow);
   auto stopFollowing = [this] { m_followFolder = false; };
-  connect(dirList, &QTreeView::pressed, this, stopFollowing);
   connect(dirList, &QTreeView::collapsed, this, stopFollowing);
   connect(dirList->verticalScrollBar(), &QScrollBar::actionTriggered, this, stopFollowing);
   connect(dirList, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -208,6 +299,17 @@ void FileDialogView::Wire() {
     const std::string drive = drvList->itemText(index).toStdString();
     Run([this, drive] { m_model.drvList_Change(drive); });
   });
+}
+
+void FileDialogView::ChooseFolder() {
+  const QModelIndex index = dirList->currentIndex();
+  if (!index.isValid()) return;
+  const std::string folder = m_folders->filePath(index).toStdString();
+  if (folder == m_chosenFolder && folder == m_model.c.dirListPath) return;
+  // The tree is where it should be: showing the model needs no move.
+  m_chosenFolder = folder;
+  m_shownFolder = folder;
+  Run([this, folder] { m_model.dirList_Click(folder); });
 }
 
 bool FileDialogView::eventFilter(QObject* watched, QEvent* event) {

@@ -44,6 +44,9 @@ class FileDialogView : public QWidget {
   void Wire();
   // Runs a handler of the model and shows the model afterwards.
   void Run(const std::function<void()>& handler);
+  // The tree's current row, made current by the operator, becomes the
+  // dialog's folder.
+  void ChooseFolder();
 
   FileDialog& m_model;
   std::function<void()> m_unload;
@@ -58,6 +61,8 @@ class FileDialogView : public QWidget {
   std::string m_shownFolder;
   // Whether the tree keeps m_shownFolder in view while it reads folders.
   bool m_followFolder = false;
+  // The folder the operator chose in the tree last.
+  std::string m_chosenFolder;
   QListWidget* filList = nullptr;
   QLineEdit* txtSearchSpec = nullptr;
   QLineEdit* txtFileExtension = nullptr;

@@ -38,11 +38,19 @@ void LogOpenError(int32_t number, const std::string& description) {
   WriteFileLog("OpenRSFileError " + std::to_string(number) + " " + description);
 }
 
+// The system's reason why the last open could not make its file.
+std::string& OpenFailure() {
+  static std::string reason;
+  return reason;
+}
+
 // Makes the file exist, as opening it for record access does.
 void TouchFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    LogOpenError(vb::FileErrorNumber(errno, true), std::strerror(errno));
+    const int error = errno;
+    OpenFailure() = std::strerror(error);
+    LogOpenError(vb::FileErrorNumber(error, true), std::strerror(error));
     return;
   }
   ::close(fd);
@@ -52,8 +60,11 @@ void TouchFile(const std::string& path) {
 
 void YieldToMessageLoop() { CamControl::Waits().DoEvents(); }
 
+std::string OpenRSFileReason() { return OpenFailure(); }
+
 int32_t OpenRSFile(const std::string& name) {
   FilesState& st = FilesMod();
+  OpenFailure().clear();
   const std::string path = qv::platform::LocalPath(name).string();
   const int64_t frameBytes = FrameBytes();
   st.gRecBufferSize = REC_BUFFER_SIZE;

@@ -19,6 +19,9 @@ constexpr int32_t REC_BUFFER_SIZE = 0x40000;
 // head area of zero bytes. 0, or -1 when no open succeeded or the head area
 // was refused (RecStream closed then).
 int32_t OpenRSFile(const std::string& name);
+// The system's reason ("No such file or directory", "Permission denied")
+// why the last OpenRSFile could not make its file; empty when it could.
+std::string OpenRSFileReason();
 
 // Writes one block of `length` bytes; returns the frames of RawHeader's
 // geometry that still fit into the ring once more than a fifth of it is free

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "AppState.h"
+#include "Environment.h"
 #include "FilesState.h"
 #include "ini/IniFile.h"
 #include "log/LogEntry.h"
@@ -73,7 +74,9 @@ std::string Text(const char* key, const char* fallback) { return vb::Trim(Read(k
 
 }  // namespace
 
-std::string GetAutoSaveIniPath() { return App().gstrDataPath + "\\AutoSave.ini"; }
+// The data folder's file as a path of this system, so that the log names
+// it as the file system does ("…/1/AutoSave.ini", not "…/1\AutoSave.ini").
+std::string GetAutoSaveIniPath() { return qv::platform::LocalPath(App().gstrDataPath + "\\AutoSave.ini").string(); }
 
 void LoadAutoSaveParams() {
   AutoSaveParams& p = FilesMod().AutoSaveParam;

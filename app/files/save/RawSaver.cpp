@@ -643,7 +643,10 @@ int32_t RawSaver::DoRawDataAutoSaveFile(int32_t iCommand, int16_t LetFreeDiskSpa
       }
       if (rc < 0 || (run.keptError != 0 && run.keptError != kOpenFailureIgnored)) {
         if (rc >= 0) rc = -run.keptError;
-        const std::string text = "Error in OpenRSFile >" + run.file + "<, " + mobjRecFile->RSretcode2String(rc, 0);
+        std::string text = "Error in OpenRSFile >" + run.file + "<, " + mobjRecFile->RSretcode2String(rc, 0);
+        // The code says only that it failed; the system says why.
+        if (const std::string reason = DeclaretionsMod::OpenRSFileReason(); !reason.empty())
+          text += " (" + reason + ")";
         KGRAB::WriteLogEntry(text, LOG_GRAB | LOG_ERROR);
         KGRAB::ShowMsgBox(text, KGRAB::vbOKOnly, app.gstrMsgTitle);
         mobjRecFile.reset();

@@ -124,7 +124,8 @@ TEST_F(AutoSave, ANegativeCountOfFramesBeforeTheTriggerIsTakenAsNone) {
   LoadAutoSaveParams();
   EXPECT_EQ(P().lngFramesBefore, 0);
   EXPECT_EQ(P().lngFramesAfter, 7);
-  EXPECT_TRUE(Logged("\"frames before trigger\" = -5 in " + modAutoSave::GetAutoSaveIniPath() + " is taken as 0"));
+  // The file is named as the file system has it, with no Windows separator.
+  EXPECT_TRUE(Logged("\"frames before trigger\" = -5 in " + Ini().string() + " is taken as 0"));
   WriteIni("frames before trigger=0\r\n");
   LoadAutoSaveParams();
   EXPECT_EQ(P().lngFramesBefore, 0);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTreeView>
@@ -30,6 +31,7 @@
 #include "forms/MessageBox.h"
 #include "neighbours/MainWindow.h"
 #include "takegeo/frmSetTakeGeo.h"
+#include "texts/SaveTexts.h"
 #include "neighbours/FrameReadout.h"
 #include "rec/RecStreamClass.h"
 #include "save/AutoSave.h"
@@ -87,6 +89,88 @@ class FileDialogTest : public SaverFixture {
     st.gbolFileDlgFromMenu = false;
     Form().Show(nullptr);
   }
+  QTreeView* Tree() { return FindAs<QTreeView>(Window(), "dirList"); }
+  QFileSystemModel* Folders() { return qobject_cast<QFileSystemModel*>(Tree()->model()); }
+  // Whether the tree has read every subfolder of `folder`.
+  bool AllRead(const QString& folder) {
+    const int onDisk = static_cast<int>(QDir(folder).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size());
+    const QModelIndex index = Folders()->index(folder);
+    return index.isValid() && Folders()->rowCount(index) == onDisk;
+  }
+  // The row of `folder`, read and within the tree's window.
+  QRect RowInView(const QString& folder) {
+    QRect rect;
+    qv::ui::testing::WaitUntil([&] {
+      // Shown as a folder once the tree has read the folder above it.
+      const QModelIndex index = Folders()->index(folder);
+      if (!index.isValid() || !AllRead(QFileInfo(folder).path()) || !Folders()->hasChildren(index)) return false;
+      rect = Tree()->visualRect(index);
+      if (!rect.isValid()) return false;
+      if (Tree()->viewport()->rect().contains(rect)) return true;
+      // As the operator drags the scroll bar until the row is there.
+      Tree()->scrollTo(index, QAbstractItemView::PositionAtCenter);
+      return false;
+    });
+    return rect;
+  }
+  // The operator opens the folders from `from` down to the parent of
+  // `folder` by clicks on their branch marks, then clicks `folder`'s row
+  // where it is half cut off at the tree's bottom edge when the tree can
+  // show it so (a press there would scroll the tree), else in its middle.
+  void ChooseInTree(const std::filesystem::path& from, const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> steps;
+    for (std::filesystem::path p = folder.parent_path(); p != from.parent_path() && p != p.root_path();
+         p = p.parent_path()) {
+      steps.insert(steps.begin(), p);
+      if (p == from) break;
+    }
+    for (const std::filesystem::path& step : steps) {
+      const QString path = QString::fromStdString(step.string());
+      const QRect rect = RowInView(path);
+      ASSERT_TRUE(rect.isValid()) << step;
+      // A click on the row's branch mark opens a closed folder; the tree
+      // reads it, and the row stays under the pointer.
+      if (!Tree()->isExpanded(Folders()->index(path))) {
+        bool loaded = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            Folders(), &QFileSystemModel::directoryLoaded, [&](const QString& folder) { loaded |= folder == path; });
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.x() - Tree()->indentation() / 2, rect.center().y()));
+        EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return loaded; })) << step;
+        QCoreApplication::processEvents();
+        QObject::disconnect(watch);
+        EXPECT_EQ(Tree()->visualRect(Folders()->index(path)), rect) << step << ": the row moved under the pointer";
+      }
+      ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return Tree()->isExpanded(Folders()->index(path)) && AllRead(path); }))
+          << step << " expanded " << Tree()->isExpanded(Folders()->index(path)) << " rows "
+          << Folders()->rowCount(Folders()->index(path)) << " at " << rect.x() << "," << rect.y() << " current "
+          << Folders()->filePath(Tree()->currentIndex()).toStdString();
+    }
+    const QString path = QString::fromStdString(folder.string());
+    QRect rect = RowInView(path);
+    ASSERT_TRUE(rect.isValid());
+    QScrollBar* bar = Tree()->verticalScrollBar();
+    const int bottom = Tree()->viewport()->height();
+    for (int value = bar->minimum(); value <= bar->maximum(); ++value) {
+      bar->setValue(value);
+      const QRect at = Tree()->visualRect(Folders()->index(path));
+      if (at.top() < bottom - 2 && at.bottom() >= bottom) {
+        rect = at;
+        break;
+      }
+    }
+    if (rect.bottom() >= bottom) {
+      cutRow = true;
+      rect.setBottom(bottom - 1);
+    } else {
+      rect = RowInView(path);
+    }
+    lastPoint = rect.center();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, lastPoint);
+    QCoreApplication::processEvents();
+  }
+  bool cutRow = false;  // the last click was on a row cut off at the bottom
+  QPoint lastPoint;     // where it was, in the tree's window
   void Key(const QString& control, int key, const QString& text = {}) {
     auto* box = FindAs<QLineEdit>(Window(), control);
     ASSERT_NE(box, nullptr);
@@ -243,10 +327,12 @@ TEST_F(FileDialogTest, AClickedFolderStaysSelectedInTheTree) {
   }));
   const QModelIndex index = folders->index(second);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+  QCoreApplication::processEvents();  // the click is handled once it is done
   EXPECT_EQ(folders->filePath(tree->currentIndex()), second);
   EXPECT_EQ(Dialog().c.filListPath, second.toStdString());
   EXPECT_EQ(Dialog().c.filListItems, (std::vector<std::string>{listed}));
-  EXPECT_EQ(Dialog().c.dirListPath, (recFolder / "first").string());
+  // The tree has one chosen folder: the one clicked is the dialog's folder.
+  EXPECT_EQ(Dialog().c.dirListPath, second.toStdString());
   Screenshot(Window(), "frmFile_folder_clicked");
 }
 
@@ -722,3 +808,200 @@ TEST_F(FileDialogTest, AShortenedNameIsMeasuredOncePerLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder five levels down, names with blanks and letters beyond ASCII,
+// among sibling folders enough to fill the tree: chosen in the tree with
+// the mouse as an operator does (each level opened by a click on its
+// branch mark, the last one clicked where its row is cut off at the tree's
+// edge, so that a press there would scroll the tree), it is the folder the .rec goes into,
+// the dialog says so, and the load dialog loads it back from the same
+// folder chosen the same way.
+TEST_F(FileDialogTest, AFolderChosenInTheTreeIsTheOneSavedIntoAndLoadedFrom) {
+  const std::filesystem::path first = recFolder / "Erste Ebene";
+  std::filesystem::path deep = first;
+  for (const char* name : {"zweite Stufe \xC3\xA4", "Dritte \xC3\xB6 \xC3\x9C", "vier \xC3\x9F", "F\xC3\xBCnfte \xC3\xA9"}) {
+    for (int k = 0; k < 4; ++k) std::filesystem::create_directories(deep / ("Nachbar " + std::to_string(k)));
+    deep /= name;
+  }
+  std::filesystem::create_directories(deep);
+  // The last save went into a folder beside and below the first level: the
+  // tree opens there, and keeps it in view while it reads the folders above
+  // it, until the operator works the tree.
+  const std::filesystem::path last = recFolder / "Zweig" / "tief";
+  std::filesystem::create_directories(last);
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = last.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+
+  Open(Mode::SaveRec);
+  ASSERT_EQ(Dialog().c.dirListPath, last.string());
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    const QModelIndex shown = Folders()->index(QString::fromStdString(last.string()));
+    return AllRead(QString::fromStdString(recFolder.string())) && Tree()->currentIndex() == shown &&
+           Tree()->viewport()->rect().contains(Tree()->visualRect(shown).center());
+  }));
+  ASSERT_NO_FATAL_FAILURE(ChooseInTree(first, deep));
+  const QString chosen = Folders()->filePath(Tree()->currentIndex());
+  EXPECT_EQ(chosen.toStdString(), deep.string()) << "the row under the pointer is the one chosen";
+  EXPECT_EQ(Dialog().c.dirListPath, deep.string());
+  EXPECT_EQ(Dialog().c.filListPath, deep.string());
+  EXPECT_TRUE(cutRow) << "the tree could show the row only whole";
+  // The row stays under the pointer: a double click there opens it, not
+  // the row that a scroll would have moved there.
+  EXPECT_EQ(Folders()->filePath(Tree()->indexAt(lastPoint)).toStdString(), deep.string());
+  QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, lastPoint);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Dialog().c.dirListPath, deep.string());
+  EXPECT_EQ(Folders()->filePath(Tree()->currentIndex()).toStdString(), deep.string());
+  Screenshot(Window(), "frmFile_deep_folder_chosen");
+  SetText(Window(), "txtSearchSpec", "take");
+  SetText(Window(), "txtFrom", "1");
+  SetText(Window(), "txtTo", "3");
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  const std::string file = (deep / "take.rec").string();
+  ASSERT_TRUE(std::filesystem::exists(file)) << "not in the folder chosen";
+  EXPECT_FALSE(std::filesystem::exists(first / "take.rec"));
+  EXPECT_EQ(RecCheck(file, ExpectedFrames({1, 2, 3}))["whole_frames"].toInt(), 3);
+  qv::ui::SaveOutcome whole(3);
+  whole.SetWritten(3);
+  EXPECT_EQ(Text(Window(), "lblCompFile").toStdString(), KGRAB::SaveOutcomeText(whole, KGRAB::SaveUnit::FRAMES));
+  Screenshot(Window(), "frmFile_deep_folder_saved");
+  Form().Unload();
+
+  // Loading it back: the load dialog opens where the settings say, the
+  // operator goes down to the folder in the tree and loads the file there.
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = first.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  std::string opened;
+  neighbours->main.onGetRawData = [&](int32_t& error) -> intptr_t {
+    // As the main window composes the name it opens.
+    const AutoSaveParams& p = FilesMod().AutoSaveParam;
+    opened = qv::platform::LocalPath(p.strDrive + "\\" + p.strDirectory + "\\" + p.strRawFilename + ".rec").string();
+    error = std::filesystem::exists(opened) ? 0 : -20;
+    return 0;
+  };
+  Open(Mode::LoadRec);
+  ASSERT_EQ(Dialog().c.dirListPath, first.string());
+  ASSERT_NO_FATAL_FAILURE(ChooseInTree(first, deep));
+  EXPECT_EQ(Folders()->filePath(Tree()->currentIndex()).toStdString(), deep.string());
+  SetText(Window(), "txtSearchSpec", "take");
+  const size_t boxes = ui.Boxes().size();
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  EXPECT_EQ(opened, file);
+  EXPECT_EQ(ui.Boxes().size(), boxes) << "no box saying the file does not exist";
+  neighbours->main.onGetRawData = nullptr;
+}
+
+// After the standard dialog's new name, the label says nothing of the save
+// before it.
+TEST_F(FileDialogTest, ANewNameFromTheStandardDialogClearsTheLastSavesWord) {
+  Open(Mode::SaveRec);
+  Dialog().dirList_Change(recFolder.string());
+  SetText(Window(), "txtSearchSpec", "take");
+  SetText(Window(), "txtFrom", "1");
+  SetText(Window(), "txtTo", "2");
+  EXPECT_TRUE(Press(Window(), "cmdOK"));
+  ASSERT_NE(Text(Window(), "lblCompFile").trimmed(), "");
+  ui.ExpectSaveFile({true, QString::fromStdString((recFolder / "other.rec").string()), 1});
+  EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+  EXPECT_EQ(Text(Window(), "txtSearchSpec"), "other");
+  EXPECT_EQ(Text(Window(), "lblCompFile").trimmed(), "");
+}
+
+// A save into a folder that is not there, or is no folder, keeps the
+// failure's text and adds the system's reason.
+TEST_F(FileDialogTest, ASaveThatCannotMakeItsFileSaysWhy) {
+  WriteFile(recFolder / "plain", "x");
+  struct Case {
+    std::filesystem::path folder;
+    int error;
+  } cases[] = {{recFolder / "gone", ENOENT}, {recFolder / "plain", ENOTDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Open(Mode::SaveRec);
+    ui.ExpectSaveFile({true, QString::fromStdString((c.folder / "take.rec").string()), 1});
+    EXPECT_TRUE(Press(Window(), "cmdFileDialog"));
+    SetText(Window(), "txtFrom", "1");
+    SetText(Window(), "txtTo", "2");
+    const std::string file = (c.folder / "take.rec").string();
+    ExpectBox(QString::fromStdString("Error in OpenRSFile >" + file + "<,  General Failure, Retcode = -1 (" +
+                                     std::strerror(c.error) + ")"),
+              1);
+    EXPECT_TRUE(Press(Window(), "cmdOK"));
+    ASSERT_FALSE(ui.Boxes().empty());
+    EXPECT_EQ(ui.Boxes().back().text.toStdString(),
+              "Error in OpenRSFile >" + file + "<,  General Failure, Retcode = -1 (" + std::strerror(c.error) + ")");
+    Form().Unload();
+  }
+}
+
+}  // namespace
+
+// The tree opened at the last save's folder; the operator opens that
+// folder by its branch mark. The tree goes on reading and sorting folders
+// for a while; the row stays where it was pressed the whole time.
+TEST_F(FileDialogTest, ThePressedRowStaysPutWhileTheTreeReadsAndSortsFolders) {
+  const std::filesystem::path last = recFolder / "Ziel";
+  std::filesystem::create_directories(last / "Erste" / "Zweite");
+  for (int k = 0; k < 30; ++k) std::filesystem::create_directories(recFolder / ("Nachbar " + std::to_string(k)));
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = last.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  Open(Mode::SaveRec);
+  const QString path = QString::fromStdString(last.string());
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    const QModelIndex shown = Folders()->index(path);
+    return AllRead(QString::fromStdString(recFolder.string())) && Tree()->currentIndex() == shown &&
+           Tree()->viewport()->rect().contains(Tree()->visualRect(shown).center());
+  }));
+  QTest::qWait(300);
+  const QModelIndex index = Folders()->index(path);
+  const QRect rect = Tree()->visualRect(index);
+  QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.x() - Tree()->indentation() / 2, rect.center().y()));
+  for (int k = 0; k < 10; ++k) {
+    QTest::qWait(100);
+    EXPECT_EQ(Tree()->visualRect(index), rect) << "after " << (k + 1) * 100 << " ms: the row moved under the pointer";
+  }
+  EXPECT_TRUE(Tree()->isExpanded(index));
+  EXPECT_EQ(Folders()->filePath(Tree()->indexAt(rect.center())).toStdString(), last.string());
+}
+
+// The operator has moved the tree by the wheel; folders appear and vanish
+// above the rows it shows (other programs work in the same folder). The
+// rows stay where they are, and a click on a branch mark opens that row.
+TEST_F(FileDialogTest, FoldersAppearingAboveTheShownRowsDoNotMoveThem) {
+  const std::filesystem::path last = recFolder / "Ziel";
+  std::filesystem::create_directories(last / "Erste" / "Zweite");
+  for (int k = 0; k < 20; ++k) std::filesystem::create_directories(recFolder / ("Nachbar " + std::to_string(k)));
+  FilesMod().AutoSaveParam.strDrive = "/";
+  FilesMod().AutoSaveParam.strDirectory = last.string() + "/";
+  for (int16_t key : {ASK_DIRECTORY, ASK_DRIVE}) modAutoSave::SaveAutoSaveParams(key);
+  Open(Mode::SaveRec);
+  const QString path = QString::fromStdString(last.string());
+  const QPersistentModelIndex index = Folders()->index(path);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] {
+    return AllRead(QString::fromStdString(recFolder.string())) && QPersistentModelIndex(Tree()->currentIndex()) == index &&
+           Tree()->viewport()->rect().contains(Tree()->visualRect(index).center());
+  })) << AllRead(QString::fromStdString(recFolder.string())) << " current " << Folders()->filePath(Tree()->currentIndex()).toStdString()
+       << " at " << Tree()->visualRect(index).y() << " in " << Tree()->viewport()->height() << " bar " << Tree()->verticalScrollBar()->value() << "/" << Tree()->verticalScrollBar()->maximum();;
+  QTest::qWait(300);
+  const QPoint centre = Tree()->viewport()->rect().center();
+  QWheelEvent wheel(centre, Tree()->viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Tree()->viewport(), &wheel);
+  QCoreApplication::processEvents();
+  const QRect rect = Tree()->visualRect(index);
+  ASSERT_TRUE(Tree()->viewport()->rect().contains(rect.center()));
+  for (int k = 0; k < 5; ++k) std::filesystem::create_directories(recFolder / ("Anfang " + std::to_string(k)));
+  std::filesystem::remove(recFolder / "Nachbar 3");
+  EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return AllRead(QString::fromStdString(recFolder.string())); }));
+  QTest::qWait(300);
+  EXPECT_EQ(Tree()->visualRect(index), rect) << "the rows moved under the pointer";
+  QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.x() - Tree()->indentation() / 2, rect.center().y()));
+  QTest::qWait(300);
+  EXPECT_TRUE(Tree()->isExpanded(index));
+  EXPECT_EQ(Tree()->visualRect(index), rect);
+}

@@ -280,3 +280,25 @@ TEST(EmuCameraMemory, AReadOutOfMemoryNeverRecordedSendsItsZeros) {
 }
 
 }  // namespace
+
+// Byte 16 of the information field of types 6 and 7 carries the gain the
+// frames are taken with, 32 per unit of the factor above 1: type 6 by its
+// bands of register values (3451 is 3.0, 1536 is 1.5, 4096 is 4.0, 1024 is
+// 1.0), type 7 by 1024 per unit (1536 is 1.5, 2047 nearly 2.0).
+TEST(EmuCameraMemory, TheInformationFieldCarriesTheGainOfTheFrames) {
+  struct Case {
+    const char* model;
+    const char* command;
+    uint8_t byte16;
+  } cases[] = {{"7500", ":Q0D7B", 64}, {"7500", ":Q0600", 16}, {"7500", ":Q1000", 96},
+               {"7500", ":Q0400", 0},  {"5424", ":Q0600", 16}, {"5424", ":Q07FF", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.command);
+    CameraHarness cam(c.model);
+    cam.Ask(c.command);
+    ASSERT_TRUE(cam.camera->ApplyFault("live-at-connect"));
+    const std::vector<uint8_t> frame = cam.camera->VideoFrame(640 * 480);
+    ASSERT_GT(frame.size(), 16u);
+    EXPECT_EQ(frame[16], c.byte16);
+  }
+}

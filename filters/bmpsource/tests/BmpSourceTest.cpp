@@ -243,16 +243,27 @@ TEST_F(BmpSource, DepthsConvertOrGiveBlackFrames) {
     EXPECT_EQ(buffer->bytes, expected);
     Stop();
   }
-  // No format for 16 bits: the source cannot link, or not negotiate.
+  // No format for 16 bits, and still a link: what stops it is the start,
+  // with the error that names the depths there are (as a pipeline typed on
+  // the command line reports it), not a link that fails without a reason.
   GError* error = nullptr;
   GstElement* pipeline =
       gst_parse_launch("dnrbmpsource bits-per-pixel=16 width=4 height=2 ! appsink name=sink", &error);
-  EXPECT_NE(error, nullptr);
-  if (error != nullptr) {
-    EXPECT_EQ(error->code, GST_PARSE_ERROR_LINK) << error->message;
-    g_error_free(error);
-  }
-  if (pipeline != nullptr) gst_object_unref(pipeline);
+  ASSERT_EQ(error, nullptr) << error->message;
+  ASSERT_NE(pipeline, nullptr);
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  GstMessage* message =
+      gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, static_cast<GstMessageType>(GST_MESSAGE_ERROR));
+  ASSERT_NE(message, nullptr);
+  GError* failure = nullptr;
+  gst_message_parse_error(message, &failure, nullptr);
+  EXPECT_STREQ(failure->message, "Bits per pixel must be 8, 24 or 32, not 16");
+  g_error_free(failure);
+  gst_message_unref(message);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
 }
 
 // The depth's range is the depths the element takes, 8 to 32; within it a

@@ -127,6 +127,13 @@ void QvApp::Startup(const QStringList& arguments) {
 }
 
 void QvApp::RunMainWindow() {
+  // The main window runs until it closes, as a modal property sheet without
+  // a parent does, and blocks no other window: the windows opened with the
+  // desktop as parent (the display window, the signal and colour dialogs)
+  // take clicks and come to the front over it. It is an ordinary window,
+  // not a dialog kept above the program's other windows.
+  m_sheet.setWindowFlags((m_sheet.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+  m_sheet.setWindowModality(Qt::WindowModal);
   qv::ui::Ui().RunModal(m_sheet);
   DestroyPages();
 }

@@ -101,9 +101,14 @@ struct CameraWindow : CameraAcquisition {
 
 // Grab - Continuous from a camera left live: the display window shows its
 // frames, and two saved as Windows bitmaps hold them as Qt's reader sees
-// them: the image marker, then the camera's pattern, line after line.
+// them: the image marker, then the camera's pattern, line after line. The
+// camera object leaves the interface's width and height undefined (0 in
+// its geometry registers): the interface fills the image of 640 x 480 with
+// the camera's lines of 1280 as they come, two image rows a line, as the
+// hardware does; a picture of whole lines takes the camera's own width.
 TEST_F(CameraWindow, ALiveCameraIsShownAndSavedAsItsPattern) {
   Connect("127.0.153.13", Camera::LIVE);
+  EXPECT_EQ(emulator->PeekRegister(0x10) & 0x3FFF, 0u) << "the width is left undefined";
   Press(Form(), QStringLiteral("1036"));
   ASSERT_TRUE(WaitUntil([&] { return app->m_display.GetLastImageID(0) > 3; }, 10000));
   QWidget* window = nullptr;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <fstream>
 
 #include "Environment.h"
@@ -202,6 +204,40 @@ TEST_F(TavrelTest, ExitEndsTheMainWindowsRunAndItsPagesGo) {
   EXPECT_TRUE(device.isNull());
   EXPECT_EQ(app->m_sheet.PageCount(), 0);
   EXPECT_EQ(app->GetPages().device, nullptr);
+}
+
+// A top-level window of its own, as the display window is, that counts the
+// presses it gets.
+class PressedWindow : public QWidget {
+ public:
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// While the main window runs, a window opened beside it with the desktop as
+// parent (the display window) takes the operator's clicks, and the main
+// window is an ordinary window, not a dialog the window manager keeps above
+// the program's others.
+TEST_F(TavrelTest, WhileTheMainWindowRunsAWindowBesideItTakesClicks) {
+  Start();
+  int presses = -1;
+  Qt::WindowType type = Qt::Dialog;
+  OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
+    type = dialog.windowType();
+    PressedWindow beside;
+    beside.resize(200, 100);
+    beside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    // Through the window system, where a modal window blocks the others.
+    QTest::mouseClick(beside.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+    presses = beside.presses;
+    EXPECT_TRUE(qv::ui::testing::Trigger(&dialog, QStringLiteral("57665")));
+  });
+  app->RunMainWindow();
+  EXPECT_EQ(presses, 1) << "the click reached the window beside the main window";
+  EXPECT_EQ(type, Qt::Window);
 }
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_F(Failures, EveryCodeFromDiscoveryOn) {
   };
   Run({
       {"nothing found", -2, [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.26"}); },
-       [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.32"}); }},
+       [] { QvComTestEquipment::RedirectBroadcasts({Taken("127.0.0.32")}); }},
       {"an address outside the subnet", -409, walkPastTheEnd, goodNetwork},
       {"camera found but silent", -402, [&camera] { camera.device.SetIdentityOnly(true); },
        [&camera] { camera.device.SetIdentityOnly(false); }},

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -306,7 +307,11 @@ TEST_F(Parameters, GetIPAddressInThreeDigitFields) {
   char text[16];
   std::memset(text, 'x', sizeof text);
   EXPECT_EQ(kgrab_getparam("GetIPAddress", text, 0), 0);
-  EXPECT_EQ(std::string(text, sizeof text), std::string("127.000.000.005") + '\0');
+  // "127.000.000.005" on the address the test names.
+  const std::vector<uint8_t> b = TakenBytes("127.0.0.5");
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%03u.%03u.%03u.%03u", b[0], b[1], b[2], b[3]);
+  EXPECT_EQ(std::string(text, sizeof text), std::string(expected, sizeof expected));
   EXPECT_EQ(kgrab_getparam("GetIPAddress", nullptr, 0), -125);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t kWidth = 1024, kHeight = 1024;
+// Lines of 1024 pixels; as many as the image's bytes make.
+constexpr uint32_t kWidth = 1024;
 // Stream packet size given to the camera: IP, UDP and the stream header around
 // the payload.
 constexpr uint32_t kPacketOverhead = 20 + 8 + 8;
@@ -131,7 +133,8 @@ uint64_t ProcessSwitches() {
   return static_cast<uint64_t>(u.ru_nvcsw + u.ru_nivcsw);
 }
 
-int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, double frameRate, double seconds) {
+int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, uint32_t imageSize, double frameRate,
+                 double seconds) {
   GError* error = nullptr;
   auto failed = [&](const char* what) {
     std::printf("error %s: %s\n", what, error ? error->message : "?");
@@ -146,7 +149,7 @@ int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, doubl
                                                                        : ARV_GV_STREAM_OPTION_PACKET_SOCKET_DISABLED);
   ArvCamera* camera = arv_camera_new_with_device(device, &error);
   if (camera == nullptr) return failed("camera");
-  arv_camera_set_region(camera, 0, 0, kWidth, kHeight, &error);
+  arv_camera_set_region(camera, 0, 0, kWidth, static_cast<gint>(imageSize / kWidth), &error);
   if (error == nullptr) arv_camera_set_pixel_format(camera, ARV_PIXEL_FORMAT_MONO_8, &error);
   if (error == nullptr) arv_camera_set_acquisition_mode(camera, ARV_ACQUISITION_MODE_CONTINUOUS, &error);
   if (error == nullptr) arv_camera_set_frame_rate(camera, frameRate, &error);
@@ -155,7 +158,9 @@ int ReceiverMain(const char* address, bool packetSocket, uint32_t payload, doubl
   const guint size = arv_camera_get_payload(camera, &error);
   ArvStream* stream = arv_camera_create_stream(camera, nullptr, nullptr, &error);
   if (stream == nullptr) return failed("stream");
-  for (int i = 0; i < 16; ++i) arv_stream_push_buffer(stream, arv_buffer_new_allocate(size));
+  // 16 buffers, fewer where they would take more than 256 MiB (at least 4).
+  const guint buffers = std::clamp<guint>(size != 0 ? (256u << 20) / size : 16, 4, 16);
+  for (guint i = 0; i < buffers; ++i) arv_stream_push_buffer(stream, arv_buffer_new_allocate(size));
   arv_camera_start_acquisition(camera, &error);
   if (error != nullptr) return failed("start");
   uint64_t completed = 0, bad = 0;
@@ -206,9 +211,10 @@ bool AravisChildMode(int argc, char** argv, int& code) {
     code = CameraMain(argv[2]);
     return true;
   }
-  if (argc == 7 && std::strcmp(argv[1], "--aravis-receive") == 0) {
+  if (argc == 8 && std::strcmp(argv[1], "--aravis-receive") == 0) {
     code = ReceiverMain(argv[2], std::strcmp(argv[3], "packet") == 0, static_cast<uint32_t>(std::atoi(argv[4])),
-                        std::atof(argv[5]), std::atof(argv[6]));
+                        static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)), std::atof(argv[6]),
+                        std::atof(argv[7]));
     return true;
   }
   return false;
@@ -235,8 +241,8 @@ AravisCamera::~AravisCamera() {
   ::waitpid(pid_, &status, 0);
 }
 
-AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, double frameRate, double lineRate,
-                    double seconds) {
+AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, uint32_t imageSize, double frameRate,
+                    double lineRate, double seconds) {
   AravisRun result;
   if (!AravisAvailable()) {
     result.why = "not built with the comparator library";
@@ -251,7 +257,7 @@ AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, do
                          "bit burst 65536 limit 8388608");
   int out = -1;
   const pid_t pid = Spawn({"--aravis-receive", address, packetSocket ? "packet" : "socket", std::to_string(payload),
-                           std::to_string(frameRate), std::to_string(seconds)},
+                           std::to_string(imageSize), std::to_string(frameRate), std::to_string(seconds)},
                           &out);
   std::string text;
   if (pid > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The receive benchmark's outside comparator: the open receiver library
-// (Aravis, through its public API) receiving 1 MiB Mono8 images from a fake
+// (Aravis, through its public API) receiving Mono8 images from a fake
 // camera of its own device API on loopback, on its packet-socket path and on
 // its standard socket path. The camera and each receiver run in processes
 // of their own (this program started again with a mode argument), so that
@@ -42,7 +42,8 @@ class AravisCamera {
   int pid_ = -1;
 };
 
-// One receiving run against the camera at `address`: images of `payload`
-// data bytes a packet at `frameRate`, measured for `seconds` after a start.
-AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, double frameRate, double lineRate,
-                    double seconds);
+// One receiving run against the camera at `address`: images of `imageSize`
+// bytes (a multiple of 1024) in packets of `payload` data bytes at
+// `frameRate`, measured for `seconds` after a start.
+AravisRun RunAravis(const char* address, bool packetSocket, uint32_t payload, uint32_t imageSize, double frameRate,
+                    double lineRate, double seconds);

@@ -6,8 +6,13 @@
 //   AVI muxer used directly in this process (a packet on the frame's memory,
 //   the crop put together row by row, the file through avio_open); CPU per
 //   frame, goal ours <= 1.1 x.
-// - MJPEG: against the ffmpeg program at the same quantiser, fed the same
-//   frames through a pipe; the file sizes, goal ours <= 1.05 x.
+// - MJPEG: against libavcodec's encoder in this process (libswscale's
+//   conversion to the encoder's format, as the ffmpeg program picks it, the
+//   frame's rows read in place, bottom row last; the AVI muxer through
+//   avio_open), the strong peer of the CPU per frame, and against the
+//   ffmpeg program at the same quantiser fed the same frames through a pipe;
+//   the file sizes, goal ours <= 1.05 x; the CPU per frame over the cheaper
+//   peer of each round is the headline.
 // - The first open of a movie in a fresh process (the compressor lookup, the
 //   encoder, the header), "DIB " and MJPEG, against libavformat opening the
 //   same file directly in a fresh process; CPU ms, goal ours <= 20 ms.
@@ -36,6 +41,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
 }
 
 #include "Avi2Lib.h"
@@ -370,6 +377,81 @@ double FirstOpenInChild(bool ours, const std::string& handler, const fs::path& f
 
 }  // namespace
 
+// libavcodec's MJPEG encoder in this process at the case's quantiser: each
+// picture converted by libswscale (bicubic, as the ffmpeg program does) from
+// its rows in place, top row first by a negative stride, into the encoder's
+// first pixel format; the packets muxed into an AVI through avio_open.
+Sample DirectMjpeg(const Case& c, const std::vector<Picture>& pictures, int frames, const fs::path& file) {
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  const auto t0 = Clock::now();
+  const AVPixelFormat source = c.bits == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (codec == nullptr) return {0, 0};
+  AVCodecContext* encoder = avcodec_alloc_context3(codec);
+  AVFormatContext* muxer = nullptr;
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  SwsContext* scaler = nullptr;
+  bool ok = encoder != nullptr && frame != nullptr && packet != nullptr;
+  if (ok) {
+    encoder->width = kWidth;
+    encoder->height = kHeight;
+    encoder->time_base = AVRational{1, 25};
+    encoder->pix_fmt = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, source, 0, nullptr);
+    encoder->color_range = AVCOL_RANGE_JPEG;
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = c.quantiser * FF_QP2LAMBDA;
+    ok = avformat_alloc_output_context2(&muxer, nullptr, "avi", nullptr) >= 0;
+    if (ok && (muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ok = ok && avcodec_open2(encoder, codec, nullptr) >= 0;
+  }
+  AVStream* stream = ok ? avformat_new_stream(muxer, nullptr) : nullptr;
+  ok = ok && stream != nullptr && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+  if (ok) {
+    stream->time_base = encoder->time_base;
+    ok = avio_open(&muxer->pb, ("file:" + file.string()).c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(muxer, nullptr) >= 0;
+  }
+  if (ok) {
+    scaler = sws_getContext(kWidth, kHeight, source, kWidth, kHeight, encoder->pix_fmt, SWS_BICUBIC, nullptr,
+                            nullptr, nullptr);
+    frame->format = encoder->pix_fmt;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    ok = scaler != nullptr && av_frame_get_buffer(frame, 0) >= 0;
+  }
+  auto drain = [&] {
+    int got = 0;
+    while ((got = avcodec_receive_packet(encoder, packet)) >= 0) {
+      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+      packet->stream_index = 0;
+      if (av_interleaved_write_frame(muxer, packet) < 0) return false;
+    }
+    return got == AVERROR(EAGAIN) || got == AVERROR_EOF;
+  };
+  for (int n = 0; ok && n < frames; ++n) {
+    const Picture& p = pictures[n % pictures.size()];
+    const uint8_t* planes[] = {p.pixels.data() + static_cast<size_t>(kHeight - 1) * p.rowBytes, nullptr, nullptr,
+                               nullptr};
+    const int strides[] = {-p.rowBytes, 0, 0, 0};
+    ok = av_frame_make_writable(frame) >= 0 &&
+         sws_scale(scaler, planes, strides, 0, kHeight, frame->data, frame->linesize) == kHeight;
+    frame->pts = n;
+    frame->quality = encoder->global_quality;
+    ok = ok && avcodec_send_frame(encoder, frame) >= 0 && drain();
+  }
+  ok = ok && avcodec_send_frame(encoder, nullptr) >= 0 && drain() && av_write_trailer(muxer) >= 0;
+  if (muxer != nullptr && muxer->pb != nullptr && avio_closep(&muxer->pb) < 0) ok = false;
+  sws_freeContext(scaler);
+  avformat_free_context(muxer);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&encoder);
+  if (!ok) return {0, 0};
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return {frames / seconds, (CpuSeconds(RUSAGE_SELF) - cpu0) * 1000 / frames};
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--first-open") {
     double lookup = 0;
@@ -399,6 +481,7 @@ int main(int argc, char** argv) {
     std::vector<Picture> pictures{MakePicture(c.bits, 1), MakePicture(c.bits, 2), MakePicture(c.bits, 3)};
     const fs::path oursFile = folder / "ours.avi";
     const fs::path peerFile = folder / "peer.avi";
+    const fs::path codecFile = folder / "libavcodec.avi";
     const char* peerName = row.direct ? "libavformat" : "ffmpeg";
     // A run's frames/s, CPU per frame and file size per frame.
     auto side = [&](std::function<Sample()> write, const fs::path& file) {
@@ -419,15 +502,20 @@ int main(int argc, char** argv) {
                                                                  : Peer(c, pictures, frames, peerFile);
                                              },
                                              peerFile));
+    // MJPEG: libavcodec in this process beside the ffmpeg program.
+    const size_t codecPeer =
+        row.direct ? peer
+                   : r.Side("libavcodec", side([&] { return DirectMjpeg(c, pictures, frames, codecFile); }, codecFile));
     // The files of the first round decoded and compared.
     r.Check([&](int round) {
       if (round != 0) return true;
       const bool oursRight = Checked(c, pictures, frames, oursFile, true);
       const bool peerRight = Checked(c, pictures, frames, peerFile, row.direct);
-      if (!oursRight || !peerRight)
+      const bool codecRight = row.direct || Checked(c, pictures, frames, codecFile, false);
+      if (!oursRight || !peerRight || !codecRight)
         std::printf("%s: MISMATCH in the decoded frames of %s\n", c.name,
-                    !oursRight ? (peerRight ? "ours" : "both") : row.direct ? "libavformat's" : "ffmpeg's");
-      return oursRight && peerRight;
+                    !oursRight ? "ours" : !peerRight ? (row.direct ? "libavformat's" : "ffmpeg's") : "libavcodec's");
+      return oursRight && peerRight && codecRight;
     });
     if (!r.Go()) {
       std::printf("%s: a writer failed or its frames are wrong\n", c.name);
@@ -437,9 +525,16 @@ int main(int argc, char** argv) {
     r.PrintSides();
     r.PrintRatio(ours, peer, "frames/s");
     r.PrintRatio(ours, peer, "CPU ms/frame");
-    if (!row.direct) r.PrintRatio(ours, peer, "KB/frame");
+    if (!row.direct) {
+      r.PrintRatio(ours, peer, "KB/frame");
+      r.PrintRatio(ours, codecPeer, "frames/s");
+      r.PrintRatio(ours, codecPeer, "CPU ms/frame");
+      r.PrintRatio(ours, codecPeer, "KB/frame");
+      r.PrintRatioToBest(ours, {peer, codecPeer}, "CPU ms/frame", false);
+    }
     fs::remove(oursFile);
     fs::remove(peerFile);
+    fs::remove(codecFile);
   }
   // The first open, each measurement in a process of its own, interleaved.
   for (const char* handler : {"DIB ", "MJPG"}) {

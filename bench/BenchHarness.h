@@ -259,6 +259,35 @@ class Rounds {
   void PrintRatio(size_t side, size_t comparator, const std::string& figure) const {
     bench::PrintRatio(Of(side, figure), Of(comparator, figure));
   }
+  // Round by round a side's figure over the best of its comparators in
+  // that round (the highest value where higher is better, else the lowest):
+  // the headline against the strongest peer. Named "<side> / best of
+  // <comparators>".
+  Series RatioToBest(size_t side, const std::vector<size_t>& comparators, const std::string& figure,
+                     bool higherIsBetter = true) const {
+    const Series ours = Of(side, figure);
+    Series best{"", figure, {}};
+    std::string names;
+    for (size_t c : comparators) {
+      const Series peer = Of(c, figure);
+      names += (names.empty() ? "" : ", ") + m_sides[c].name;
+      if (best.values.size() < peer.values.size()) best.values.resize(peer.values.size(), kNone);
+      for (size_t i = 0; i < peer.values.size(); ++i) {
+        const double v = peer.values[i];
+        if (std::isnan(v)) continue;
+        double& b = best.values[i];
+        if (std::isnan(b) || (higherIsBetter ? v > b : v < b)) b = v;
+      }
+    }
+    best.name = "best of " + names;
+    Series ratio = Ratio(ours, best);
+    ratio.name = ours.name + " / best of " + names;
+    return ratio;
+  }
+  void PrintRatioToBest(size_t side, const std::vector<size_t>& comparators, const std::string& figure,
+                        bool higherIsBetter = true) const {
+    bench::Print(RatioToBest(side, comparators, figure, higherIsBetter));
+  }
   // Every figure of every side, side by side.
   void PrintSides() const {
     for (const auto& figure : Figures()) {
@@ -335,6 +364,33 @@ inline bool CompareCalls(const std::string& what, int rounds, const std::string&
   r.Print(0, unit);
   r.Print(1, unit);
   r.PrintRatio(0, 1, unit);
+  return ok;
+}
+
+// Ours against several calls, each by its fastest batch (FastestBatch):
+// every rate in `unit`, the ratio to each peer, and the headline over the
+// fastest peer of each round. False when the rounds failed.
+inline bool CompareCallsWithPeers(const std::string& what, int rounds, const std::string& oursName,
+                                  const std::function<void()>& ours,
+                                  const std::vector<std::pair<std::string, std::function<void()>>>& peers,
+                                  const std::string& unit, int batch = 4, double slice = 0.2) {
+  Rounds r(rounds);
+  r.Side(oursName, [&](Sample& s) {
+    s.Set(unit, 1 / FastestBatch(ours, batch, slice));
+    return true;
+  });
+  std::vector<size_t> sides;
+  for (const auto& [name, call] : peers) {
+    sides.push_back(r.Side(name, [&call = call, &unit, batch, slice](Sample& s) {
+      s.Set(unit, 1 / FastestBatch(call, batch, slice));
+      return true;
+    }));
+  }
+  const bool ok = r.Go();
+  Heading("%s", what.c_str());
+  for (size_t side = 0; side < r.SideCount(); ++side) r.Print(side, unit);
+  for (size_t side : sides) r.PrintRatio(0, side, unit);
+  if (sides.size() > 1) r.PrintRatioToBest(0, sides, unit);
   return ok;
 }
 

@@ -1,8 +1,8 @@
 // Receive benchmark of the image data path, against bare receive loops and
 // the open receiver library.
 //
-// The emulated interface (in this process, on 127.0.29.1) streams 1 MiB
-// images at 118 MiB/s (gigabit line rate) in a continuous run. Each packet
+// The emulated interface (in this process, on 127.0.29.1) streams images of
+// 1 MiB (or --image-size bytes) at 118 MiB/s (gigabit line rate) in a continuous run. Each packet
 // it sends, resent ones included, is dropped with the given probability:
 // by the emulator's seeded generator, or (--real-loss, when the benchmark
 // can make a network namespace of its own and nft is installed) by an
@@ -15,10 +15,10 @@
 // against the pattern of its id. Comparators, in the same run and
 // interleaved with ours: a bare loop that receives the same stream with
 // recvmmsg into one buffer and does nothing else, once into 16 KiB that
-// every datagram overwrites and once into an image's 1 MiB filled datagram
+// every datagram overwrites and once into an image's size filled datagram
 // after datagram; and, where it is installed and the benchmark has a network
-// namespace of its own, the open receiver library receiving 1 MiB images
-// of the same payload size at the same rate from a fake camera of its own
+// namespace of its own, the open receiver library receiving images of the
+// same size (1024 pixels a line) and payload size at the same rate from a fake camera of its own
 // device API, on its packet-socket path and on its standard socket path
 // (AravisComparator.h; its whole receiving process measured). Each run
 // runs every path once, the order rotating by one from run to run. For each run:
@@ -31,6 +31,7 @@
 // machine's load moves far less than CPU time.
 //
 // Usage: bench_comdata_receive [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]
+//                              [--image-size BYTES]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -64,7 +65,10 @@
 
 namespace {
 
-constexpr uint32_t kImageSize = 1024 * 1024;
+// Bytes of an image: 1 MiB unless --image-size says otherwise (the image
+// size register takes any 32-bit value; the receiver's packet numbers are
+// 16 bits wide, which bounds an image to 65536 packets).
+uint32_t kImageSize = 1024 * 1024;
 constexpr double kLineRate = 118.0 * 1024 * 1024;
 const char* kAddress = "127.0.29.1";
 
@@ -144,6 +148,13 @@ bool WholeImageMatches(const uint8_t* data, uint32_t id) {
   return bad == 0;
 }
 
+// The start-up before a path is measured: 10 images, or where they are
+// large 2 (time for them at the line rate and for the first one's build).
+uint64_t StartUpImages() { return kImageSize >= (32u << 20) ? 2 : 10; }
+uint32_t StartUpMs() {
+  return 5000 + static_cast<uint32_t>(StartUpImages() * 2 * (kImageSize / kLineRate) * 1000);
+}
+
 std::vector<uint8_t> ControlWord(uint16_t id, uint32_t word) {
   std::vector<uint8_t> p = {0x09, 0x01, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x04, 0x00, 0x1C, 0,
                             0,    0};
@@ -160,7 +171,9 @@ struct Stream {
     device.PokeRegister(nvi::kRegPacketSize, payload);
     device.PokeRegister(nvi::kRegImageSize, kImageSize);
     channel = std::make_unique<nvi::EmuDataChannel>(device);
-    channel->SetKeptImages(32);
+    // Images kept for resends: 32, fewer where they would take more than
+    // 512 MiB (at least the three a resend may still reach back to).
+    channel->SetKeptImages(std::clamp<uint32_t>((512u << 20) / kImageSize, 3, 32));
     channel->SetRate(kLineRate);
     nvi::EmuStreamFaults faults;
     faults.seed = 12345;
@@ -238,7 +251,7 @@ Ours RunOurs(Stream& stream, double seconds, DataLinkUDP::ReceptionPath path) {
     const auto start = ControlWord(1, nvi::kControlContinuous);
     link.SendData(start.data(), static_cast<uint32_t>(start.size()));
     const uint64_t before = stream.channel->Stats().imagesSent;
-    stream.channel->WaitForImages(before + 10, 5000);  // start-up
+    stream.channel->WaitForImages(before + StartUpImages(), StartUpMs());  // start-up
     const uint64_t received0 = received, bad0 = monitor.GetBadImageCount() + skipped, corrupt0 = corrupt;
     const uint64_t failed0 = monitor.GetBadImageCount(), skipped0 = skipped, drops0 = SocketDrops(link.GetLocalPort());
     const uint64_t linkDrops0 = link.GetDroppedPackets();
@@ -334,7 +347,7 @@ Bare RunBare(Stream& stream, double seconds, size_t bufferSize, uint32_t payload
   const auto start = ControlWord(3, nvi::kControlContinuous);
   ::send(fd, start.data(), start.size(), 0);
   const uint64_t before = stream.channel->Stats().imagesSent;
-  stream.channel->WaitForImages(before + 10, 5000);
+  stream.channel->WaitForImages(before + StartUpImages(), StartUpMs());
   const uint64_t d0 = datagrams, b0 = bytes;
   const double c0 = CpuOf(clock);
   const auto t0 = std::chrono::steady_clock::now();
@@ -415,8 +428,12 @@ int main(int argc, char** argv) {
       o.realLoss = true;
     else if (a == "--payload")
       o.payloads = {static_cast<uint32_t>(std::atoi(next()))};
+    else if (a == "--image-size")
+      kImageSize = static_cast<uint32_t>(std::strtoul(next(), nullptr, 0));
     else {
-      std::fprintf(stderr, "usage: %s [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--seconds S] [--runs N] [--loss P] [--real-loss] [--payload B] [--image-size BYTES]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -438,11 +455,15 @@ int main(int argc, char** argv) {
   if (!aravis)
     std::printf("Comparator library: not run (%s)\n",
                 AravisAvailable() ? "it needs a network namespace of the benchmark's own" : "not built with it");
-  std::printf("1 MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
-              kLineRate / 1048576, o.runs, o.seconds);
+  if (kImageSize < 1024 || kImageSize % 1024 != 0) {
+    std::fprintf(stderr, "the image size is a multiple of 1024 bytes (the library's lines), from 1024 on\n");
+    return 2;
+  }
+  std::printf("%.2f MiB images at %.0f MiB/s, %d runs of %.0f s per packet size; CPU in ms per second of streaming\n",
+              kImageSize / 1048576.0, kLineRate / 1048576, o.runs, o.seconds);
   std::printf("%-4s %-13s %3s %6s %5s %7s %6s %6s %5s %7s %8s | %9s %7s %8s | %8s %6s | %8s %6s\n", "size", "path",
               "run", "images", "lost", "corrupt", "failed", "unseen", "drops", "resends", "MiB/s", "reception", "arming",
-              "consumer", "bare16K", "ratio", "bare1M", "ratio");
+              "consumer", "bare16K", "ratio", "bareImg", "ratio");
   std::printf("%-4s %-13s %3s %6s %5s %36s | %9s\n", "size", "library path", "run", "images", "bad", "", "process");
   std::fflush(stdout);
   bool targetsMet = true;
@@ -481,7 +502,7 @@ int main(int argc, char** argv) {
       });
     }
     for (int b = 0; b < 2; ++b) {
-      bareSide[b] = rounds.Side(b == 0 ? "bare16K" : "bare1M", [&, b](bench::Sample& sample) {
+      bareSide[b] = rounds.Side(b == 0 ? "bare16K" : "bareImg", [&, b](bench::Sample& sample) {
         bare[b] = RunBare(stream, o.seconds, b == 0 ? 16384 : kImageSize, payload);
         sample.Set("CPU s/s", bare[b].cpu / bare[b].seconds);
         return true;
@@ -489,7 +510,7 @@ int main(int argc, char** argv) {
     }
     for (int q = 0; aravis && q < 2; ++q) {
       librarySide[q] = rounds.Side(q == 0 ? "lib-packet" : "lib-socket", [&, q](bench::Sample& sample) {
-        lib[q] = RunAravis("127.0.0.1", q == 0, payload, frameRate, kLineRate, o.seconds);
+        lib[q] = RunAravis("127.0.0.1", q == 0, payload, kImageSize, frameRate, kLineRate, o.seconds);
         if (!lib[q].ran) return true;
         sample.Set("CPU s/s", lib[q].cpu / lib[q].seconds);
         if (lib[q].completed > 0) {
@@ -564,7 +585,7 @@ int main(int argc, char** argv) {
       PrintSpread(payload, name, "receiving side CPU ms/s:", sides[p], 1000, "");
       PrintSpread(payload, name, "receiving side CPU per image:", perImage[p], 1e6, " us");
       PrintSpread(payload, name, "over the bare loop into 16 KiB:", ratios[p], 1, "");
-      PrintSpread(payload, name, "over the bare loop into 1 MiB:", imageRatios[p], 1, "");
+      PrintSpread(payload, name, "over the bare loop into an image:", imageRatios[p], 1, "");
       PrintSpread(payload, name,
                   "reception thread switches per image:", rounds.Of(oursSide[p], "reception switches/image"), 1, "");
       PrintSpread(payload, name, "arming thread switches per image:", rounds.Of(oursSide[p], "arming switches/image"),

@@ -13,7 +13,9 @@
 // Every frame each path returns is compared with the frame written (every
 // 97th byte and the last) and the bare loops' bytes with the read path's.
 // The program prints MB/s per path and round, then min, median and max of
-// each path's MB/s and of its ratios to the bare open-read-close loop. Exit 1 on a wrong frame.
+// each path's MB/s, of the headline ratios (each path over the faster of the
+// two bare loops in each round) and of the ratios to each bare loop. Exit 1
+// on a wrong frame.
 //
 // Usage: bench_frames_rawplay [frames, default 400] [rounds, default 5]
 
@@ -181,7 +183,12 @@ class RawPlay : public FilesFixture {
     }
     ::close(opened);
     rounds.PrintSides();
-    for (size_t path : {read, show, pread}) rounds.PrintRatio(path, bareLoop, "MB/s");
+    for (size_t path : {read, show}) rounds.PrintRatioToBest(path, {bareLoop, pread}, "MB/s");
+    for (size_t path : {read, show}) {
+      rounds.PrintRatio(path, bareLoop, "MB/s");
+      rounds.PrintRatio(path, pread, "MB/s");
+    }
+    rounds.PrintRatio(pread, bareLoop, "MB/s");
   }
 
   FrameReadoutModule module;

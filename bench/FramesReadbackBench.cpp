@@ -14,8 +14,9 @@
 // Every frame read back is checked (image marker, counter, the camera's
 // pattern at every 97th byte); every bare grab against the interface's
 // pattern. The program prints frames/s per path and round, then min, median
-// and max of the ratios to the slower of the two peers. Exit 1 on a failed
-// read or a wrong frame.
+// and max of the headline ratios, each path over the faster of the two peers
+// in each round, and of the ratios to each peer. Exit 1 on a failed read or a
+// wrong frame.
 //
 // Usage: bench_frames_readback [frames, default 200] [rounds, default 5]
 //                              [camera model, default 5]
@@ -250,12 +251,9 @@ TEST_F(Readback, ShowFrameAgainstTheBareGrabAndTheRequests) {
     return;
   }
   rounds.PrintSides();
-  // The slower of the two peers, round by round.
-  bench::Series slower{"slower peer", "frames/s", {}};
-  const bench::Series a = rounds.Of(grab, "frames/s"), b = rounds.Of(request, "frames/s");
-  for (size_t i = 0; i < a.values.size(); ++i) slower.Add(std::min(a.values[i], b.values[i]));
-  bench::PrintRatio(rounds.Of(prefetch, "frames/s"), slower);
-  bench::PrintRatio(rounds.Of(item12, "frames/s"), slower);
+  // The headlines: over the faster of the two peers, round by round.
+  rounds.PrintRatioToBest(prefetch, {grab, request}, "frames/s");
+  rounds.PrintRatioToBest(item12, {grab, request}, "frames/s");
   rounds.PrintRatio(prefetch, grab, "frames/s");
   rounds.PrintRatio(prefetch, request, "frames/s");
 }

@@ -1,25 +1,31 @@
-// The picture control's paint against Qt's own paint of the same picture, in
-// the same run. 1280 x 1024 8-bit frames are set into a Pictor (the address
-// swapped, the display filled) and painted with render() into an image of
-// the client size, grey and Bayer, at zoom 0.5 (client 640 x 512), 1 and 2
-// (client 1280 x 1024) and fitted to a client of 1000 x 800 (zoom 0.78125).
-// The peer paints the same picture with QPainter::drawImage into an image of
-// the same size, from the same source rectangle onto the same target
-// rectangle, no smoothing: grey from a Grayscale8 QImage, Bayer after
-// OpenCV's demosaicing (cvtColor bilinear into BGRA, one thread) from an
-// RGB32 QImage. Two frames are set in turn on both sides.
+// The picture control's paint against the strongest peers of the same
+// picture, in the same run. 1280 x 1024 8-bit frames are set into a Pictor
+// (the address swapped, the display filled) and painted with render() into
+// an image of the client size, grey and Bayer, at zoom 0.5 (client 640 x
+// 512), 1 and 2 (client 1280 x 1024) and fitted to a client of 1000 x 800
+// (zoom 0.78125). The peers paint the same picture into an image of the same
+// size, from the same source rectangle onto the same target rectangle, no
+// smoothing: grey from a Grayscale8 QImage, Bayer after OpenCV's demosaicing
+// (cvtColor bilinear into BGRA, one thread) from an RGB32 QImage,
+// - "drawImage": QPainter::drawImage of the full-size picture, scaled by Qt;
+// - "resize + blit" (the scaled views): cv::resize nearest-neighbour (the
+//   exact, centre-sampling one) of the source rectangle to the client size,
+//   then an unscaled drawImage of that.
+// Two frames are set in turn on every side.
 //
 // Checked before timing, every target pixel against the full-size picture
-// at the source pixel under the target pixel's centre (the peer takes the
-// left or upper one where the centre lies on the edge between two: each
-// side is checked at its own): the peer's exactly (the grey level, OpenCV's
-// colour); ours the grey level exactly, or the Bayer method's formula
-// written out plainly (BayerReference.h) exactly, for each of Linear (the
-// control's default), Bilinear, EdgeSensing and Laplacian; the peer stays
-// the bilinear path for all of them. The share of target pixels that both take
-// from the same source pixel is printed. Rounds interleave the two paths, the
-// order alternating; min / median / max of each path's paints per second and
-// of the ratio (ours / peer) are printed.
+// at the source pixel under the target pixel's centre (Qt takes the left or
+// upper one where the centre lies on the edge between two; cv::resize its
+// own pick, read from a resize of the column and row numbers: each side is
+// checked at its own): the peers' exactly (the grey level, OpenCV's colour);
+// ours the grey level exactly, or the Bayer method's formula written out
+// plainly (BayerReference.h) exactly, for each of Linear (the control's
+// default), Bilinear, EdgeSensing and Laplacian; the peers stay the bilinear
+// path for all of them. The share of target pixels that ours and Qt take
+// from the same source pixel is printed. Rounds interleave the paths, the
+// order rotating; min / median / max of each path's paints per second, of
+// the ratio (ours / peer) to each peer and of the headline, ours over the
+// faster peer of each round, are printed.
 //
 // Usage: bench_pictor_paint [rounds, default 5] [case name part: only those]
 
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
       if (k.kind != Kind::Grey) control.SetBayerFilterMethod(k.method);
       QImage ours(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
       QImage theirs(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
+      QImage theirs2(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
       const QRect target(0, 0, v.clientWidth, v.clientHeight);
       int turn = 0;
       auto paintOurs = [&] {
@@ -152,9 +159,47 @@ int main(int argc, char** argv) {
           painter.drawImage(target, frame, v.source);
         }
       };
+      // The strong peer of a scaled view: the source rectangle resized to
+      // the client, nearest neighbour, then blitted unscaled.
+      const bool scaled = v.source.width() != v.clientWidth || v.source.height() != v.clientHeight;
+      const cv::Rect roi(v.source.left(), v.source.top(), v.source.width(), v.source.height());
+      const cv::Size client(v.clientWidth, v.clientHeight);
+      cv::Mat small(client, k.kind == Kind::Grey ? CV_8UC1 : CV_8UC4);
+      int resizeTurn = 0;
+      auto paintResized = [&] {
+        resizeTurn ^= 1;
+        const cv::Mat frame(kHeight, kWidth, CV_8UC1, picture[resizeTurn].data());
+        QPainter painter(&theirs2);
+        if (k.kind == Kind::Grey) {
+          cv::resize(frame(roi), small, client, 0, 0, cv::INTER_NEAREST_EXACT);
+          painter.drawImage(QPoint(0, 0), QImage(small.data, small.cols, small.rows, int(small.step),
+                                                 QImage::Format_Grayscale8));
+        } else {
+          cv::cvtColor(frame, bgra, cv::COLOR_BayerGB2BGRA);
+          cv::resize(bgra(roi), small, client, 0, 0, cv::INTER_NEAREST_EXACT);
+          painter.drawImage(QPoint(0, 0),
+                            QImage(small.data, small.cols, small.rows, int(small.step), QImage::Format_RGB32));
+        }
+      };
       paintOurs();
       peerTurn = turn ^ 1;
       paintTheirs();
+      if (scaled) {
+        resizeTurn = turn ^ 1;
+        paintResized();
+      }
+      // The source column and row cv::resize takes for each target column
+      // and row.
+      std::vector<int> resizeColumn(size_t(v.clientWidth)), resizeRow(size_t(v.clientHeight));
+      if (scaled) {
+        cv::Mat columns(1, v.source.width(), CV_32S), rows(v.source.height(), 1, CV_32S), picked;
+        for (int i = 0; i < columns.cols; ++i) columns.at<int>(0, i) = v.source.left() + i;
+        for (int i = 0; i < rows.rows; ++i) rows.at<int>(i, 0) = v.source.top() + i;
+        cv::resize(columns, picked, cv::Size(v.clientWidth, 1), 0, 0, cv::INTER_NEAREST_EXACT);
+        for (int i = 0; i < v.clientWidth; ++i) resizeColumn[size_t(i)] = picked.at<int>(0, i);
+        cv::resize(rows, picked, cv::Size(1, v.clientHeight), 0, 0, cv::INTER_NEAREST_EXACT);
+        for (int i = 0; i < v.clientHeight; ++i) resizeRow[size_t(i)] = picked.at<int>(i, 0);
+      }
 
       // Every target pixel. Where a destination pixel's centre lies exactly
       // on the edge between two source pixels, Qt takes the left or upper
@@ -181,10 +226,12 @@ int main(int argc, char** argv) {
         const int qy = y - Tie(ty, v.source.height(), v.clientHeight);
         const auto* a = reinterpret_cast<const QRgb*>(ours.constScanLine(ty));
         const auto* b = reinterpret_cast<const QRgb*>(theirs.constScanLine(ty));
+        const auto* c = reinterpret_cast<const QRgb*>(theirs2.constScanLine(ty));
         for (int tx = 0; tx < v.clientWidth && bad < 3; ++tx) {
           const int x = Centre(tx, v.source.left(), v.source.width(), v.clientWidth);
           const int qx = x - Tie(tx, v.source.width(), v.clientWidth);
           bool good = b[tx] == full(qx, qy);
+          if (scaled) good = good && c[tx] == full(resizeColumn[size_t(tx)], resizeRow[size_t(ty)]);
           same += x == qx && y == qy;
           if (k.kind == Kind::Grey) {
             good = good && a[tx] == full(x, y);
@@ -193,8 +240,8 @@ int main(int argc, char** argv) {
             good = good && a[tx] == qRgb(rgb[0], rgb[1], rgb[2]);
           }
           if (!good) {
-            std::fprintf(stderr, "%s: target pixel (%d, %d) from (%d, %d) is %08X, the peer's %08X\n", name.c_str(),
-                         tx, ty, x, y, a[tx], b[tx]);
+            std::fprintf(stderr, "%s: target pixel (%d, %d) from (%d, %d) is %08X, the peers' %08X and %08X\n",
+                         name.c_str(), tx, ty, x, y, a[tx], b[tx], scaled ? c[tx] : b[tx]);
             ++bad;
           }
         }
@@ -208,7 +255,9 @@ int main(int argc, char** argv) {
       char what[160];
       std::snprintf(what, sizeof what, "%s (%.0f %% of the pixels from the same source pixel)", name.c_str(),
                     100.0 * double(same) / (double(v.clientWidth) * v.clientHeight));
-      failed |= !bench::CompareCalls(what, rounds, "render", paintOurs, "peer", paintTheirs, "paints/s", 1, 0.3);
+      std::vector<std::pair<std::string, std::function<void()>>> peers = {{"drawImage", paintTheirs}};
+      if (scaled) peers.emplace_back("resize + blit", paintResized);
+      failed |= !bench::CompareCallsWithPeers(what, rounds, "render", paintOurs, peers, "paints/s", 1, 0.3);
     }
   }
   return failed ? 1 : 0;

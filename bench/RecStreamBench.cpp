@@ -5,9 +5,10 @@
 // fresh page, and may compact memory for huge pages: milliseconds to
 // seconds); the writer makes them present while it has nothing to write.
 // The program prints how long OpenN took and when the first WriteN came
-// back, then waits until the writer has gone through the ring (its time and
-// CPU printed apart) before the clock of the rate and the CPU per GiB
-// starts, since that work is done once per recording. In each round, fio
+// back, and when the writer had gone through the ring. The rate and the CPU
+// per GiB count the whole recording, from OpenN's call to CloseN's return,
+// the ring's preparation in it (a recording pays it every time); the steady
+// rate after the preparation is printed beside them. In each round, fio
 // writes the same amount to the same folder with direct I/O through
 // io_uring, blocks of 1 MiB and 4 MiB at queue depths 4 and 16; the program
 // prints our rate over the best fio of the round and the CPU per GiB of
@@ -15,8 +16,9 @@
 // fio writes from its own buffers and copies nothing, while WriteN must copy
 // each block into the ring before it returns (the caller may reuse its
 // buffer at once). So each round also copies the same bytes, in blocks of
-// the same size, into a ring of the same size (its pages present beforehand,
-// as ours are), once with memcpy and once with streaming stores, and prints
+// the same size, into a ring of the same size (its pages made present in the
+// time counted, as ours are), once with memcpy and once with streaming
+// stores, and prints
 // our CPU per GiB over that of fio plus the cheaper copy: the bare path that
 // does the same work. The CPU target is judged on that ratio; the ratio over
 // fio alone is printed beside it. The three (ours, fio, the copies) run in
@@ -75,7 +77,9 @@ struct Result {
   double prepareSeconds = 0;     // until the writer had made the ring present
   double prepareCpuSeconds = 0;
   double closeSeconds = 0;
-  uint64_t timedBytes = 0;  // written while the clock ran (all but the first block)
+  uint64_t timedBytes = 0;  // written after the ring was present (all but the first block)
+  double wholeSeconds = 0;  // from OpenN's call to CloseN's return
+  double wholeCpuSeconds = 0;
   bool ok = false;
 };
 
@@ -196,6 +200,8 @@ Result RunOurs(const Options& o, uint32_t block) {
   r.prepareCpuSeconds = (cpu0.user + cpu0.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
   r.timedBytes = o.size - firstBlock;
   r.closeSeconds = std::chrono::duration<double>(t1 - tClose).count();
+  r.wholeSeconds = std::chrono::duration<double>(t1 - tBeforeOpen).count();
+  r.wholeCpuSeconds = (cpu1.user + cpu1.system) - (cpuBeforeOpen.user + cpuBeforeOpen.system);
   r.ok = true;
   return r;
 }
@@ -230,18 +236,18 @@ void StreamingCopy(uint8_t* to, const uint8_t* from, size_t n) {
 }
 
 // CPU seconds per GiB of copying size bytes in blocks of block bytes into a
-// ring of ring bytes, whose pages are made present first, with memcpy or
-// with streaming stores. The copy is checked at the end; a negative result
-// means it came out wrong.
+// ring of ring bytes, whose pages are made present first (counted in, as
+// our ring's preparation is), with memcpy or with streaming stores. The copy
+// is checked at the end; a negative result means it came out wrong.
 double CopyCpuPerGiB(uint64_t size, uint32_t block, size_t ring, bool streaming) {
   std::vector<uint8_t> source(block);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + 3);
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
   std::vector<uint8_t> target(ring, 1);
   size_t at = 0;
   size_t last = 0;
   uint64_t counter = 0;
-  timespec c0{}, c1{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
   for (uint64_t done = 0; done < size; done += block) {
     ++counter;
     std::memcpy(source.data(), &counter, sizeof counter);
@@ -310,21 +316,29 @@ int main(int argc, char** argv) {
     const int round = ++oursRound;
     const Result r = RunOurs(o, kBlock);
     if (!r.ok) return false;
+    // The whole recording, the ring's preparation in it; and the steady
+    // part after it.
+    const double wholeRate = MiBs(o.size, r.wholeSeconds);
+    const double wholeCpuPerGiB = r.wholeCpuSeconds / (static_cast<double>(o.size) / 1073741824.0);
     const double rate = MiBs(r.timedBytes, r.seconds);
     const double gib = static_cast<double>(r.timedBytes) / 1073741824.0;
     const double cpuPerGiB = (r.userSeconds + r.systemSeconds) / gib;
     std::printf(
-        "round %d RecStream block %u: %8.1f MiB/s  %.2f s  CPU %.3f s/GiB (user %.2f s, system %.2f s)\n"
+        "round %d RecStream block %u: %8.1f MiB/s  %.2f s  CPU %.3f s/GiB from OpenN to CloseN\n"
+        "    after the ring was present: %8.1f MiB/s  %.2f s  CPU %.3f s/GiB (user %.2f s, system %.2f s)\n"
         "    longest WriteN %.2f ms, %llu of %llu calls found the ring full; longest call with room %.3f ms\n"
         "    OpenN %.3f s (CPU %.3f s), first WriteN back %.3f s after OpenN was called; ring present after %.3f s\n"
         "    (CPU %.2f s in all, before the clock); CloseN %.3f s\n",
-        round, kBlock, rate, r.seconds, cpuPerGiB, r.userSeconds, r.systemSeconds, r.longestWriteMs,
+        round, kBlock, wholeRate, r.wholeSeconds, wholeCpuPerGiB, rate, r.seconds, cpuPerGiB, r.userSeconds,
+        r.systemSeconds, r.longestWriteMs,
         static_cast<unsigned long long>(r.waited), static_cast<unsigned long long>((o.size + kBlock - 1) / kBlock),
         r.longestAtOnceMs, r.openSeconds, r.openCpuSeconds, r.firstWriteSeconds, r.prepareSeconds,
         r.prepareCpuSeconds, r.closeSeconds);
     std::fflush(stdout);
-    sample.Set("MiB/s", rate);
-    sample.Set("CPU s/GiB", cpuPerGiB);
+    sample.Set("MiB/s", wholeRate);
+    sample.Set("CPU s/GiB", wholeCpuPerGiB);
+    sample.Set("steady MiB/s", rate);
+    sample.Set("steady CPU s/GiB", cpuPerGiB);
     sample.Set("longest WriteN ms", r.longestWriteMs);
     sample.Set("longest WriteN with room ms", r.longestAtOnceMs);
     sample.Set("ring present s", r.prepareSeconds);

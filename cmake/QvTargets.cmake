@@ -102,6 +102,22 @@ function(qv_add_test name)
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # A test program made only of test sources keeps the address checks in its
+  # own code but leaves the undefined-behaviour checks to the libraries it
+  # tests: in a test's own unit they took 40 % of its compile (the dynamic type
+  # checks of every call through a pointer above all) and guard only the test.
+  # A program that compiles a library's source itself keeps every check.
+  if(QV_SANITIZE)
+    set(own_sources_only ON)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT source MATCHES "(^|/)(tests|testing)/")
+        set(own_sources_only OFF)
+      endif()
+    endforeach()
+    if(own_sources_only)
+      target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -122,9 +138,14 @@ function(qv_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY QV_BENCHMARKS ${name})
-  # A sanitizer build only compiles the benchmarks, so that none rots.
+  # A sanitizer build only compiles the benchmarks, so that none rots: their
+  # own sources are never run there, and get neither optimisation nor checks
+  # (the libraries they link keep theirs).
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(QV_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
   endif()
 endfunction()
 

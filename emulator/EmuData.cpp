@@ -1,7 +1,9 @@
 #include "EmuData.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <future>
 
 namespace nvi {
 
@@ -94,7 +96,18 @@ void EmuDataChannel::SetImageSource(ImageSource source) {
 }
 
 void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size) {
-  for (uint32_t i = 0; i < size; ++i) data[i] = PatternByte(imageId, i);
+  // A line counts up by one from its first byte: each is a piece of one
+  // ramp, copied (images of hundreds of MiB are built in a fraction of the
+  // time they take on the wire).
+  static const std::array<uint8_t, 2048> ramp = [] {
+    std::array<uint8_t, 2048> r{};
+    for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(i);
+    return r;
+  }();
+  for (uint64_t begin = 0; begin < size; begin += 1024) {
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(1024, size - begin));
+    std::memcpy(data + begin, ramp.data() + PatternByte(imageId, static_cast<uint32_t>(begin)), length);
+  }
 }
 
 bool EmuDataChannel::HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value) const {
@@ -279,7 +292,14 @@ void EmuDataChannel::Pace(uint64_t bytes) {
   if (due > now + std::chrono::microseconds(200)) std::this_thread::sleep_until(due);
 }
 
+bool EmuDataChannel::MayBuildAhead() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !imageSource_ && scripted_.empty();
+}
+
 void EmuDataChannel::Loop() {
+  // The image built ahead; waited for before the loop ends.
+  std::future<Prebuilt> next;
   for (;;) {
     uint32_t id, index, run;
     bool fromRecording;
@@ -330,7 +350,13 @@ void EmuDataChannel::Loop() {
       fromRecording = fromRecording_;
     }
     Image image;
-    if (!BuildImage(id, index, fromRecording, image)) {
+    Prebuilt ready = next.valid() ? next.get() : Prebuilt{};
+    const bool prebuilt = !fromRecording && ready.built && ready.image.id == id && ready.image.index == index &&
+                          ready.status == trailerStatus_ && ready.size == ImageSize() &&
+                          ready.payload == PayloadSize() && MayBuildAhead();
+    if (prebuilt) {
+      image = std::move(ready.image);
+    } else if (!BuildImage(id, index, fromRecording, image)) {
       // No frame from the source yet: the image is still owed, under the same
       // id, and asked for again shortly (or the run is stopped meanwhile).
       std::unique_lock<std::mutex> lock(mutex_);
@@ -341,8 +367,24 @@ void EmuDataChannel::Loop() {
       SendDue(false);
       continue;
     }
-    // Which packets go out the first time, and in which order.
-    std::vector<std::vector<uint8_t>> out;
+    // A large image of the synthetic pattern takes a while to build: the
+    // next one of a live run is built while this one goes out, so that the
+    // wire stays as busy between two images as a device keeps it.
+    if (!fromRecording && ImageSize() >= kBuildAheadBytes && MayBuildAhead()) {
+      next = std::async(std::launch::async, [this, id, index] {
+        Prebuilt p;
+        p.status = trailerStatus_;
+        p.size = ImageSize();
+        p.payload = PayloadSize();
+        p.built = BuildImage(id + 1, index + 1, false, p.image);
+        return p;
+      });
+    }
+    // Which packets go out the first time, and in which order: the image's
+    // own, where it is kept (an image of hundreds of MiB copied would hold
+    // up the wire).
+    std::vector<const std::vector<uint8_t>*> out;
+    Image sending;  // the image while it goes out, when none is kept
     bool withheld = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -372,17 +414,21 @@ void EmuDataChannel::Loop() {
           delayed_.push_back({now + std::chrono::milliseconds(faults_.delayMs), p});
           continue;
         }
-        out.push_back(p);
-        if (faults_.duplicateRate > 0 && u(random_) < faults_.duplicateRate) out.push_back(p);
+        out.push_back(&p);
+        if (faults_.duplicateRate > 0 && u(random_) < faults_.duplicateRate) out.push_back(&p);
         if (out.size() >= 2 && faults_.reorderRate > 0 && u(random_) < faults_.reorderRate) {
           std::swap(out[out.size() - 1], out[out.size() - 2]);
         }
       }
+      // Moving an image keeps its packets where they are.
       kept_.push_back(std::move(image));
-      while (kept_.size() > keptImages_) kept_.pop_front();
+      while (kept_.size() > keptImages_) {
+        if (kept_.size() == 1) sending = std::move(kept_.front());
+        kept_.pop_front();
+      }
     }
     uint64_t bytes = 0;
-    for (const auto& p : out) bytes += p.size();
+    for (const auto* p : out) bytes += p->size();
     // The image counts as sent as its last packet goes out, before the pause
     // that paces it: a host may have the whole image by then. Its figures
     // are counted just before that packet, so that a host holding the packet
@@ -410,9 +456,9 @@ void EmuDataChannel::Loop() {
     for (size_t i = 0; i < out.size(); ++i) {
       const bool last = i + 1 == out.size();
       if (last) counted();
-      Send(out[i]);
+      Send(*out[i]);
       if (last) ended();
-      Pace(out[i].size());
+      Pace(out[i]->size());
       SendDue(false);
     }
   }

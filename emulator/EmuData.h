@@ -220,6 +220,16 @@ class EmuDataChannel {
     uint32_t index;  // within the channel's run count
     std::vector<std::vector<uint8_t>> packets;
   };
+  // An image built ahead of its turn, and what it was built with.
+  struct Prebuilt {
+    bool built = false;
+    uint32_t status = 0, size = 0, payload = 0;
+    Image image{};
+  };
+  // Images from this size on are built ahead (only of the synthetic
+  // pattern, without scripted faults).
+  static constexpr uint32_t kBuildAheadBytes = 8u << 20;
+  bool MayBuildAhead() const;
   struct Guard {
     std::mutex mutex;
     EmuDataChannel* channel = nullptr;

@@ -157,6 +157,7 @@ int32_t CRecStream::Open(const char* fileName, int32_t disposition, void* ring, 
   diskFull_ = false;
   filePosition_ = 0;
   writtenEnd_ = 0;
+  unwrittenFrom_ = -1;
 
   int32_t disp = disposition > 10 ? disposition - 10 : disposition;
   int error = 0;
@@ -387,9 +388,18 @@ int CRecStream::WriteBuffers(uint32_t index, uint32_t count, uint32_t& done) {
   uint64_t written = 0;
   int error = WriteAtPosition(buffers_[index].start, static_cast<uint64_t>(run) * bufferSize_, written);
   if (error != 0) {
+    done = static_cast<uint32_t>(written / bufferSize_);
+    if (IsDiskFullError(error)) {
+      // Every byte that reached a full disk stays: the frames that fitted
+      // whole are the caller's, wherever a buffer ends. Close appends what
+      // the disk still takes from here on.
+      filePosition_.store(start + written);
+      writtenEnd_.store(std::max(writtenEnd_.load(), start + written));
+      unwrittenFrom_ = static_cast<int64_t>(static_cast<uint64_t>(index) * bufferSize_ + written);
+      return error;
+    }
     // Keep the buffers that reached the file whole; the rest counts as
     // unwritten.
-    done = static_cast<uint32_t>(written / bufferSize_);
     filePosition_.store(start + static_cast<uint64_t>(done) * bufferSize_);
     return error;
   }
@@ -544,10 +554,19 @@ int32_t CRecStream::CloseNow() {
     const int64_t length = file.Length();
     return length >= 0 && static_cast<uint64_t>(length) > end ? file.Truncate(end) : 0;
   };
-  if (writerError_ != 0) {
+  // A write that fails for want of room names the full disk, whichever
+  // write it was; any other failure of the tail is -14.
+  auto tailCode = [](int error) { return IsDiskFullError(error) ? -11 : -14; };
+  if (writerError_ != 0 && diskFull_) {
+    // The disk ran full: the file keeps every byte that reached it and
+    // takes what it still can of the rest, so that every frame that fits
+    // is in it.
+    result = -11;
+    cut(*file_, WriteRestOnFullDisk(std::max(writtenEnd_.load(), written)));
+  } else if (writerError_ != 0) {
     // Queued buffers were lost: the file keeps the buffers written in order
     // and nothing behind them, so no data lands at a wrong position.
-    result = diskFull_ ? -11 : -100;
+    result = -100;
     cut(*file_, std::max(writtenEnd_.load(), written));
   } else if (fill_ > 0) {
     file_.reset();
@@ -555,15 +574,58 @@ int32_t CRecStream::CloseNow() {
     std::unique_ptr<RecFile> tail = backend_->Open(fileName_, kRecOpenExisting, false, &error);
     if (!tail) {
       result = -4;
-    } else if (size_t done = 0; tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_, done) != 0 ||
-                                cut(*tail, std::max(writtenEnd_.load(), written + fill_)) != 0 || tail->Sync() != 0) {
-      result = -14;
+    } else {
+      size_t done = 0;
+      error = tail->WriteAt(written, buffers_[writeIndex_.load()].start, fill_, done);
+      if (error != 0) {
+        // What reached the file stays; nothing of an older content behind it.
+        cut(*tail, written + done);
+      } else if ((error = cut(*tail, std::max(writtenEnd_.load(), written + fill_))) == 0) {
+        error = tail->Sync();
+      }
+      if (error != 0) result = tailCode(error);
     }
-  } else if (cut(*file_, std::max(writtenEnd_.load(), written)) != 0 || file_->Sync() != 0) {
-    result = -14;
+  } else if (int error = cut(*file_, std::max(writtenEnd_.load(), written)); error != 0 || (error = file_->Sync()) != 0) {
+    result = tailCode(error);
   }
   ReleaseOpenState();
   return result;
+}
+
+uint64_t CRecStream::WriteRestOnFullDisk(uint64_t end) {
+  if (unwrittenFrom_ < 0 || file_->MakeBuffered() != 0) {
+    return end;
+  }
+  // The rest lies from the failed write on up to the fill point, wrapping
+  // at the ring's end; a repositioned buffer among it ends the rest there.
+  const uint64_t from = static_cast<uint64_t>(unwrittenFrom_);
+  const uint64_t to = static_cast<uint64_t>(writeIndex_.load()) * bufferSize_ + fill_;
+  struct Span {
+    uint64_t begin, end;
+  };
+  Span spans[2] = {{from, to}, {0, 0}};
+  if (to < from) {
+    spans[0].end = ringSize_;
+    spans[1].end = to;
+  }
+  uint64_t position = filePosition_.load();
+  for (const Span& span : spans) {
+    for (uint64_t at = span.begin; at < span.end;) {
+      const uint32_t index = static_cast<uint32_t>(at / bufferSize_);
+      if (buffers_[index].repositionPosition != -1) {
+        return std::max(end, position);
+      }
+      const uint64_t length = std::min<uint64_t>(span.end, (static_cast<uint64_t>(index) + 1) * bufferSize_) - at;
+      size_t done = 0;
+      const int error = file_->WriteAt(position, ring_.Data() + at, static_cast<size_t>(length), done);
+      position += done;
+      if (error != 0) {
+        return std::max(end, position);
+      }
+      at += length;
+    }
+  }
+  return std::max(end, position);
 }
 
 int32_t CRecStream::SetEndOfFileRS() {

@@ -135,6 +135,11 @@ class QV_EXPORT CRecStream {
   int WriteBuffers(uint32_t index, uint32_t count, uint32_t& done);
   int WriteRepositioned(uint32_t index);
   int WriteAtPosition(const uint8_t* data, uint64_t length, uint64_t& written);
+  // After the disk ran full: appends what the ring still holds behind the
+  // last byte that reached the file (the rest of the failed write, the
+  // buffers queued behind it, the partial last one) with ordinary writes, as
+  // far as the disk takes it. Returns the end of what the file holds.
+  uint64_t WriteRestOnFullDisk(uint64_t end);
 
   std::shared_ptr<RecFileBackend> backend_;
   std::thread writer_;
@@ -149,6 +154,10 @@ class QV_EXPORT CRecStream {
   // The end of the furthest write of this recording: where the file ends at
   // Close, also over a longer file opened as it stood (dispositions 3, 4).
   std::atomic<uint64_t> writtenEnd_{0};
+  // Where the data not yet in the file starts in the ring after the disk
+  // ran full (bytes from the ring's start); the file then ends at
+  // filePosition_. -1 when the failed write cannot be continued there.
+  int64_t unwrittenFrom_ = -1;
   RecDiskInfo disk_;
   uint32_t clusterSize_ = 0;
   std::atomic<uint32_t> readIndex_{0};

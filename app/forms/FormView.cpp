@@ -11,7 +11,9 @@
 
 #include "CommonSlider.h"
 #include "ControlRef.h"
+#include "DesktopKeys.h"
 #include "DialogSupport.h"
+#include "FocusHandlers.h"
 #include "SelectionControls.h"
 #include "SetupControlWidgets.h"
 #include "VirtualKeys.h"
@@ -23,8 +25,10 @@ using qv::ui::ControlWidgetTree;
 
 }  // namespace
 
-FormView::FormView(std::function<void()> unloadLater) : m_unloadLater(std::move(unloadLater)) {
+FormView::FormView(std::function<void()> unloadLater)
+    : m_unloadLater(std::move(unloadLater)), m_focus(new qv::ui::FocusHandlers(this)) {
   UseDialogFont(*this);
+  qv::ui::UseDesktopKeys();
 }
 
 FormView::~FormView() = default;
@@ -55,10 +59,16 @@ bool FormView::ColoursOwn(const SetupControls::Control&, QWidget*) { return fals
 void FormView::Run(const std::function<void()>& handler) {
   // A handler may unload the form and delete this window with it.
   const QPointer<FormView> alive(this);
+  m_focus->RunWaiting();
+  if (!alive) return;
   RunHandler(handler, [this, alive] {
     if (alive) Refresh();
   });
   if (alive && RefreshAfterRun()) Refresh();
+}
+
+void FormView::RunFocus(const QEvent& focus, std::function<void()> handler) {
+  m_focus->Handle(focus, [this, handler = std::move(handler)] { Run(handler); });
 }
 
 void FormView::Connect(const SetupControls::Control& control, QWidget* widget) {
@@ -70,6 +80,8 @@ void FormView::Connect(const SetupControls::Control& control, QWidget* widget) {
     case Kind::Button:
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
               [this, name, index] { Run([&] { m_controls->Press(name, index); }); });
+      // A form's Cancel is what Esc presses.
+      if (name == "cmdCancel") qv::ui::MarkCancelButton(*static_cast<QPushButton*>(widget));
       break;
     case Kind::CheckBox:
       connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this, [this, name, index](bool checked) {
@@ -149,7 +161,9 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
         if (result == 0) return true;
       }
     } else if (event->type() == QEvent::FocusOut) {
-      Run([&] { m_controls->LostFocus(control.name, control.index); });
+      const std::string name = control.name;
+      const int index = control.index;
+      RunFocus(*event, [this, name, index] { m_controls->LostFocus(name, index); });
     }
   }
   return QWidget::eventFilter(watched, event);

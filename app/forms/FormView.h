@@ -9,13 +9,20 @@
 #include "SetupControls.h"
 
 class QEvent;
+namespace qv::ui {
+class FocusHandlers;
+}
 
 // The window of a form over its control tree: one widget per control,
 // under the control's name (arrays by Index), placed in twips; it shows what
 // the form's code changed (and nothing else, so that what other code set on
 // the widgets stays) and hands the operator's clicks, typing, keys, focus
 // changes, slider moves and mouse events on picture boxes to the code; a
-// run-time failure of a handler is shown in a message box. A derived window
+// run-time failure of a handler is shown in a message box. Every change of a
+// text box's text by the operator (a key, Backspace, Delete, a cut, a paste,
+// a selection typed over, a drop, undo) is the box's Change before anything
+// else the operator does runs, and the focus handlers of a click run before
+// its Click, so that a click after typing acts once. A derived window
 // adds only its own widgets through the hooks. User-interface thread only.
 class FormView : public QWidget {
   Q_OBJECT
@@ -35,7 +42,11 @@ class FormView : public QWidget {
   SetupControls& Controls() const { return *m_controls; }
   void UnloadLater() { m_unloadLater(); }
   // Runs an operator's handler: a failure is shown, then what it changed.
+  // The focus handlers that wait (a mouse press moved the focus) run first.
   void Run(const std::function<void()>& handler);
+  // Runs the got- or lost-focus handler of `focus` now or, when a mouse
+  // press moved the focus, once that press has been handled.
+  void RunFocus(const QEvent& focus, std::function<void()> handler);
   bool Refreshing() const { return m_refreshing; }
   qv::ui::ControlWidgetTree& Tree() { return m_tree; }
 
@@ -77,4 +88,5 @@ class FormView : public QWidget {
   SetupControls* m_controls = nullptr;
   qv::ui::ControlWidgetTree m_tree{*this};
   bool m_refreshing = false;
+  qv::ui::FocusHandlers* m_focus;
 };

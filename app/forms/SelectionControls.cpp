@@ -2,12 +2,15 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <string>
 
+#include "ScreenFit.h"
 #include "ControlRef.h"
 #include "DialogSupport.h"
 #include "AppState.h"
@@ -30,6 +33,52 @@ void SetCellText(QTableWidget& table, int row, int col, const QString& text) {
   }
   if (item->text() != text) item->setText(text);
 }
+
+// The keys of a selection grid (ConnectGridKeys).
+class GridKeys : public QObject {
+ public:
+  GridKeys(QTableWidget& table, std::function<void(int)> click, std::function<void(int)> choose)
+      : QObject(&table), m_table(table), m_click(std::move(click)), m_choose(std::move(choose)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &m_table || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int rows = m_table.rowCount();
+    // The row chosen is the one highlighted (none before the first click or
+    // key), not the table's own current cell.
+    const QList<QTableWidgetSelectionRange> chosen = m_table.selectedRanges();
+    const int current = chosen.isEmpty() ? -1 : chosen.front().topRow();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (current >= 0 && current < rows && m_choose) m_choose(current + 1);
+      return true;
+    }
+    const int page = std::max(1, m_table.viewport()->height() / std::max(1, m_table.rowHeight(0)) - 1);
+    int row = current;
+    switch (key->key()) {
+      case Qt::Key_Up: row = current < 0 ? 0 : current - 1; break;
+      case Qt::Key_Down: row = current + 1; break;
+      case Qt::Key_PageUp: row = current - page; break;
+      case Qt::Key_PageDown: row = current < 0 ? page - 1 : current + page; break;
+      case Qt::Key_Home: row = 0; break;
+      case Qt::Key_End: row = rows - 1; break;
+      default: return QObject::eventFilter(watched, event);
+    }
+    if (rows == 0) return true;
+    row = std::clamp(row, 0, rows - 1);
+    if (row != current) {
+      m_table.setCurrentCell(row, std::max(0, m_table.currentColumn()));
+      m_table.scrollToItem(m_table.item(row, 0));
+      if (m_click) m_click(row + 1);
+    }
+    return true;
+  }
+
+ private:
+  QTableWidget& m_table;
+  std::function<void(int)> m_click;
+  std::function<void(int)> m_choose;
+};
 
 }  // namespace
 
@@ -135,5 +184,9 @@ SelectionWindow::SelectionWindow(std::function<void()> unloadLater) : FormView(s
 void SelectionWindow::AfterRefresh() {
   ShowState();
   const QSize size = FormSize();
-  if (this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
+}
+
+void ConnectGridKeys(QTableWidget& table, std::function<void(int row)> click, std::function<void(int row)> choose) {
+  table.installEventFilter(new GridKeys(table, std::move(click), std::move(choose)));
 }

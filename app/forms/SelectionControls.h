@@ -59,6 +59,12 @@ class SelectionWindow : public FormView {
   SetupControls m_none;
 };
 
+// The keys of a selection grid, as a list's: Up, Down, Page Up, Page Down,
+// Home and End move to a row and `click` it (the grid's row, from 1) as a
+// click on it does; Return and Enter `choose` the current row as a double
+// click does. Installed on `table`, which owns it.
+void ConnectGridKeys(QTableWidget& table, std::function<void(int row)> click, std::function<void(int row)> choose);
+
 // Runs an event handler of a dialog; a run-time failure in it is shown in a
 // message box (the handler's marks are cleared by their scopes), then
 // `after` runs.

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "ScreenFit.h"
 #include "ControlRef.h"
 
 namespace {
@@ -102,5 +103,5 @@ void ServiceFormView::AfterRefresh() {
     if (list->currentRow() != hooks.list->listIndex) list->setCurrentRow(hooks.list->listIndex);
   }
   const QSize size(FormWidth() / kTwips, FormHeight() / kTwips);
-  if (this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
 }

@@ -1,6 +1,7 @@
 // Tachyra, the main application.
 #include <QApplication>
 
+#include "DesktopKeys.h"
 #include "FileSizeLimit.h"
 #include "TachyraProgram.h"
 #include "UiApplication.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication application(argc, argv);
+    qv::ui::UseDesktopKeys();
     result = RunTachyra(CommandLineText(argc, argv));
   }
   // Qt's pooled painting threads end before the process does (see

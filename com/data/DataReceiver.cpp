@@ -440,6 +440,16 @@ void DataReceiver::Complete(uint32_t index, uint32_t result) {
     m_manager->RequestDone(event, status, recordSize);
     if (m_activeCount == 0 || Slot(0).state != STATE_DONE) break;
   }
+  // The new oldest's image could not begin before the images ahead of it
+  // had come, up to three of them: its first-packet and request time-outs
+  // count from now, when its turn comes, not from when it was armed (a
+  // request armed behind three images of 16 MiB would otherwise have waited
+  // beyond a first-packet time-out of 500 ms before its image was due).
+  if (m_activeCount > 0) {
+    Request& next = Slot(0);
+    next.firstPacketTimer.Restart();
+    next.requestTimer.Restart();
+  }
 }
 
 void DataReceiver::NoteImage(uint32_t imageId) {

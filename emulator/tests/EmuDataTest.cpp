@@ -106,6 +106,47 @@ TEST_F(EmuDataTest, ImageIsCutIntoPacketsWithTheTrailerLast) {
   EXPECT_EQ(channel->ControlWords(), std::vector<uint32_t>{1});
 }
 
+TEST(EmuDataPattern, FillPatternWritesEveryBytesPatternAcrossLines) {
+  Bytes filled(3 * 1024 + 300, 0xEE);
+  nvi::EmuDataChannel::FillPattern(77, filled.data(), static_cast<uint32_t>(filled.size()) - 1);
+  for (uint32_t i = 0; i + 1 < filled.size(); ++i)
+    ASSERT_EQ(filled[i], nvi::EmuDataChannel::PatternByte(77, i)) << "byte " << i;
+  EXPECT_EQ(filled.back(), 0xEE) << "nothing beyond the size";
+}
+
+// Images of 8 MiB and more are built ahead, while the one before goes out:
+// each still carries its own id and content (read back through resend
+// requests from the images kept, after all three were sent).
+TEST_F(EmuDataTest, ImagesBuiltAheadCarryTheirOwnIdsAndContent) {
+  constexpr uint32_t kSize = (9u << 20) + 100, kPayload = 16000;
+  constexpr uint16_t kLast = kSize / kPayload;  // the trailer fits behind the last 100 + 9437184 % 16000 bytes
+  Start("127.0.20.13", kSize, kPayload);
+  Bytes three = kOneImage;
+  three[10] = 3;
+  host->Send(three);
+  ASSERT_TRUE(channel->WaitForImages(3, 20000));
+  while (!host->Receive(50).empty()) {
+  }
+  for (uint32_t id = 1; id <= 3; ++id) {
+    for (uint16_t packet : {uint16_t{0}, uint16_t{300}, kLast}) {
+      const uint32_t address = id + packet * kPayload;
+      host->Send({0x09, 0x01, 0x07, 0x00, 0x00, 0x00, 0x1D, 0x00, static_cast<uint8_t>(packet),
+                  static_cast<uint8_t>(packet >> 8), static_cast<uint8_t>(id), 0x00, 0x00, 0x00,
+                  static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                  static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24)});
+      const Bytes p = host->Receive(2000);
+      ASSERT_GT(p.size(), 10u + 32) << "image " << id << " packet " << packet;
+      EXPECT_EQ(U16(p, 2), packet);
+      EXPECT_EQ(U32(p, 6), id);
+      EXPECT_EQ(p[10], nvi::EmuDataChannel::PatternByte(id, packet * kPayload));
+      EXPECT_EQ(p[10 + 1500], nvi::EmuDataChannel::PatternByte(id, packet * kPayload + 1500));
+      if (packet == kLast) {
+        EXPECT_EQ(U16(p, p.size() - 32 + 6), id) << "the trailer's image id";
+      }
+    }
+  }
+}
+
 TEST_F(EmuDataTest, AnImageCountsAsSentOnceItsLastPacketIsOut) {
   // 1000 bytes a second: the pause that paces a 62-byte last packet is
   // 62 ms, and the image must already count while it lasts.

@@ -70,8 +70,16 @@ int16_t KeyAscii(const QKeyEvent& key) {
   if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return 0;
   if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
   if (key.key() == Qt::Key_Backspace) return 8;
-  if (!key.text().isEmpty() && key.text().at(0).unicode() < 256)
-    return static_cast<int16_t>(key.text().at(0).unicode());
+  if (key.text().isEmpty()) return 0;
+  // A chord with Ctrl (not AltGr, which some layouts give as Ctrl+Alt) puts
+  // no character into the box, whatever text the key carries.
+  const Qt::KeyboardModifiers held = key.modifiers();
+  if (held.testFlag(Qt::ControlModifier) && !held.testFlag(Qt::AltModifier)) return 0;
+  const char16_t first = key.text().at(0).unicode();
+  if (first == 27) return 27;
+  // The editing keys arrive as control characters; the box acts on them.
+  if (first < 32 || first == 127) return 0;
+  if (first < 256) return static_cast<int16_t>(first);
   return 0;
 }
 

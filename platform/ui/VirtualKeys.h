@@ -48,9 +48,12 @@ QV_EXPORT int16_t ShiftState(Qt::KeyboardModifiers modifiers);
 QV_EXPORT int16_t MouseButtonCode(Qt::MouseButtons buttons);
 
 // The character code a key press gives a text box's KeyPress handler:
-// 13 for Return or Enter, 8 for Backspace, else the key's first character
-// below 256; 0 for keys without one and for Tab and Shift+Tab, which move
-// the focus.
+// 13 for Return or Enter, 8 for Backspace, 27 for Esc, else the key's first
+// character below 256; 0 for keys without one, for Tab and Shift+Tab, which
+// move the focus, and for the other control characters: the editing keys
+// (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, ...) put no character into the
+// box, so that no key filter, which judges the characters a box gets,
+// swallows them.
 QV_EXPORT int16_t KeyAscii(const QKeyEvent& key);
 
 }  // namespace qv::ui

@@ -299,10 +299,12 @@ TEST_P(WriterFailureTest, TheWriterStopsLaterWritesReportItAndCloseToo) {
   EXPECT_EQ(writer.Write(data.data(), 10), p.expected);
   EXPECT_NE(writer.GetLastWriteThreadError(), 0);
   EXPECT_EQ(writer.Close(), p.expected);
-  // Only the buffers before the failed one remain, nothing behind them (the
-  // failed write got 1000 bytes into the third buffer).
+  // After a write error only the buffers before the failed one remain,
+  // nothing behind them (the failed write got 1000 bytes into the third
+  // buffer); a full disk keeps every byte that reached it.
   const auto contents = fake->Contents("f");
-  EXPECT_EQ(contents, std::vector<uint8_t>(data.begin(), data.begin() + 2 * kBuf));
+  const size_t kept = p.expected == -11 ? 2 * kBuf + 1000 : 2 * kBuf;
+  EXPECT_EQ(contents, std::vector<uint8_t>(data.begin(), data.begin() + kept));
   // A new file starts without the old error.
   fake->failAtOffset = UINT64_MAX;
   fake->capacity = UINT64_MAX;
@@ -316,6 +318,39 @@ INSTANTIATE_TEST_SUITE_P(Failures, WriterFailureTest,
                          ::testing::Values(WriterFailure{"write error", 2 * kBuf + 1000, UINT64_MAX, -100},
                                            WriterFailure{"disk full", UINT64_MAX, 2 * kBuf + 1000, -11}),
                          [](const auto& info) { return info.param.expected == -100 ? "WriteError" : "DiskFull"; });
+
+struct FullDisk {
+  const char* where;
+  uint64_t capacity;
+  bool wholeWrites;  // an unbuffered write that does not fit writes nothing
+};
+
+void PrintTo(const FullDisk& disk, std::ostream* os) { *os << disk.where; }
+
+class FullDiskTest : public WriterTest, public ::testing::WithParamInterface<FullDisk> {};
+
+// Whichever write meets the disk's end, Close names the full disk and the
+// file holds every byte that fitted, in order: the caller's frames that fit
+// whole are all in it.
+TEST_P(FullDiskTest, TheFileKeepsEveryByteThatFitsAndCloseSaysTheDiskIsFull) {
+  fake->capacity = GetParam().capacity;
+  fake->wholeUnbufferedWrites = GetParam().wholeWrites;
+  UseFake();
+  writer.Buffersize(kBuf);
+  writer.Buffers(8);
+  ASSERT_EQ(writer.Open("f", 2), 0);
+  // One block of 5 buffers and a part: the writer takes the 5 in one write.
+  const std::vector<uint8_t> data = Pattern(5 * kBuf + 100, 3);
+  ASSERT_EQ(writer.Write(data.data(), static_cast<uint32_t>(data.size())), 0);
+  EXPECT_EQ(writer.Close(), -11);
+  EXPECT_EQ(fake->Contents("f"), std::vector<uint8_t>(data.begin(), data.begin() + GetParam().capacity));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FullDiskTest,
+                         ::testing::Values(FullDisk{"InAWholeBufferWrite", 2 * kBuf + 1000, false},
+                                           FullDisk{"InAWriteRefusedWhole", 2 * kBuf + 1000, true},
+                                           FullDisk{"InTheLastPartialBuffer", 5 * kBuf + 50, false}),
+                         [](const auto& info) { return std::string(info.param.where); });
 
 TEST_F(WriterTest, CloseReportsATailThatCannotBeAppended) {
   UseFake();

@@ -98,7 +98,7 @@ int FakeRecFileBackend::DoWrite(const std::string& name, uint64_t offset, const 
     result = failError;
   }
   if (offset + fits > capacity) {
-    fits = offset < capacity ? static_cast<size_t>(capacity - offset) : 0;
+    fits = offset < capacity && !(unbuffered && wholeUnbufferedWrites) ? static_cast<size_t>(capacity - offset) : 0;
     result = ENOSPC;
   }
   if (file.size() < offset + fits) {

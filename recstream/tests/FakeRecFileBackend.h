@@ -42,6 +42,7 @@ class FakeRecFileBackend : public RecFileBackend {
   uint64_t failAtOffset = UINT64_MAX;  // a write that reaches this offset fails there
   int failError = 5;                   // EIO
   uint64_t capacity = UINT64_MAX;      // bytes a file may hold (ENOSPC beyond)
+  bool wholeUnbufferedWrites = false;  // an unbuffered write beyond the capacity writes nothing
   bool refuseReopen = false;           // buffered opens of existing files fail
   int failBufferedWrites = 0;          // errno for writes through buffered files
 

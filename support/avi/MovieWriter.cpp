@@ -84,6 +84,12 @@ struct MovieWriter::State {
   int64_t packetsWritten = 0;
   int64_t largestPacket = 0;
   bool broken = false;        // an encoded packet was refused: the stream ends here
+  // The free space the file system last gave (less two blocks), -1 for none
+  // yet, and the file's position then.
+  int64_t knownFree = -1;
+  int64_t positionAsked = 0;
+  static constexpr int64_t kAskAgainWithin = 64 << 20;
+  static constexpr int64_t kAskAgainAfter = 64 << 20;
 
   ~State() { Release(); }
 
@@ -103,6 +109,11 @@ struct MovieWriter::State {
   }
 
   // Room for a frame of `payload` bytes, its index entries and the trailer.
+  // The file system is asked for its free space again only where the last
+  // answer, less what this file has written since, comes within
+  // kAskAgainWithin of what the frame needs, or after kAskAgainAfter bytes:
+  // a system call a frame costs more CPU than the frame's bookkeeping, and
+  // near the disk's end (a small disk: always) every frame asks.
   bool RoomFor(int64_t payload) {
     avio_flush(muxer->pb);
     if (muxer->pb->error < 0) return false;
@@ -112,12 +123,19 @@ struct MovieWriter::State {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         position + need > static_cast<int64_t>(limit.rlim_cur))
       return false;
-    struct statvfs space {};
-    if (::statvfs(folder.c_str(), &space) == 0) {
-      const int64_t free = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
-      if (need + 2 * static_cast<int64_t>(space.f_frsize) > free) return false;
+    const int64_t since = position - positionAsked;
+    if (knownFree < 0 || knownFree - since - need < kAskAgainWithin || since < 0 || since > kAskAgainAfter) {
+      struct statvfs space {};
+      if (::statvfs(folder.c_str(), &space) != 0) {
+        knownFree = -1;
+        return true;
+      }
+      knownFree = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize) -
+                  2 * static_cast<int64_t>(space.f_frsize);
+      positionAsked = position;
+      return need <= knownFree;
     }
-    return true;
+    return need <= knownFree - since;
   }
 
   int Mux(AVPacket* pkt) {

@@ -497,6 +497,15 @@ void AviDialog::txtRange_KeyPress(int16_t mark, int16_t& keyAscii) {
   if (mark == 0) keyAscii = 0;
 }
 
+void AviDialog::txtRange_Change(int16_t mark) { m_edited[mark] = true; }
+
+void AviDialog::cmdStart_Click() {
+  for (int16_t mark : {int16_t{0}, int16_t{1}}) {
+    if (m_edited[mark]) TakeRange(mark);
+  }
+  m_export.DoMakeAviNow(false);
+}
+
 void AviDialog::txtRange_LostFocus(int16_t mark) {
   if (m_edited[mark]) TakeRange(mark);
 }

@@ -59,7 +59,9 @@ class AviDialog : public AviExportHost {
   static std::string FourCCToText(uint32_t value);
 
   // The handlers, by control.
-  void cmdStart_Click() { m_export.DoMakeAviNow(false); }
+  // A range box typed in, emptied or pasted into and not yet left is taken
+  // (limited to the recording) before the export counts its frames.
+  void cmdStart_Click();
   void cmdCancel_Click();
   void cmdClose_Click();
   void cmdCompressor_Click();
@@ -80,6 +82,8 @@ class AviDialog : public AviExportHost {
   // mark 0: txtStart, 1: txtStop. KeyPress sets keyAscii to 0 to swallow.
   void txtRange_GotFocus(int16_t mark);
   void txtRange_KeyPress(int16_t mark, int16_t& keyAscii);
+  // The operator changed the box's text, by a key, Delete, a cut or a paste.
+  void txtRange_Change(int16_t mark);
   void txtRange_LostFocus(int16_t mark);
   void txtAVIFileName_GotFocus();
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "DesktopKeys.h"
 #include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
@@ -40,6 +41,7 @@ T* AviDialogView::Make(const char* name, QWidget* parent) {
 
 AviDialogView::AviDialogView(AviDialog& model, std::function<void()> close)
     : m_model(model), m_close(std::move(close)), m_focus(new qv::ui::FocusHandlers(this)) {
+  qv::ui::UseDesktopKeys();
   Build();
   Wire();
   m_model.fillFrameList = [this] { KGRAB::FillFrameListBox(*lstFrames); };
@@ -163,11 +165,23 @@ void AviDialogView::Wire() {
     connect(box, &QLineEdit::textChanged, this,
             [this, name](const QString& text) { m_model.c(name).caption = text.toStdString(); });
   }
+  // Every change of a range box's text, whatever made it, marks the box
+  // edited (the text first: the edit is signalled before the change).
+  for (QLineEdit* box : {txtStart, txtStop}) {
+    const int16_t mark = box == txtStart ? 0 : 1;
+    const std::string name = box->objectName().toStdString();
+    connect(box, &QLineEdit::textEdited, this, [this, mark, name](const QString& text) {
+      m_model.c(name).caption = text.toStdString();
+      Run([this, mark] { m_model.txtRange_Change(mark); });
+    });
+  }
   auto button = [this](const char* name, void (AviDialog::*handler)()) {
     connect(static_cast<QPushButton*>(m_widgets.at(name)), &QPushButton::clicked, this,
             [this, handler] { Run([this, handler] { (m_model.*handler)(); }); });
   };
   button("cmdStart", &AviDialog::cmdStart_Click);
+  // Esc: the export's Cancel while one runs, else Close.
+  for (const char* name : {"cmdCancel", "cmdClose"}) qv::ui::MarkCancelButton(*static_cast<QPushButton*>(m_widgets.at(name)));
   button("cmdCancel", &AviDialog::cmdCancel_Click);
   button("cmdClose", &AviDialog::cmdClose_Click);
   button("cmdCompressor", &AviDialog::cmdCompressor_Click);

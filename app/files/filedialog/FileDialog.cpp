@@ -602,6 +602,10 @@ void FileDialog::cmdOK_Click() {
   AppState& app = App();
   AutoSaveParams& p = st.AutoSaveParam;
   RawSaver& saver = *st.fileDialogSaver;
+  // A range box typed in, emptied or pasted into and not yet left is taken
+  // (limited as on leaving it) before the range is read.
+  ApplyRange(0);
+  ApplyRange(1);
   // 1.
   if (bSaveFlag()) {
     for (const char* name : {"frmAVI", "frmSetTakeGeo"}) {

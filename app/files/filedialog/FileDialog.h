@@ -101,6 +101,8 @@ class FileDialog : public RawSaverView {
   void cmdFileDialog_Click();
   void cmdOK_GotFocus() { mintRangeBoxFocus = 0; }
   void txtSearchSpec_KeyPress(int16_t& keyAscii);
+  // The operator changed the box's text, by a key, Delete, a cut or a paste.
+  void txtSearchSpec_Change() { mbolSearchSpecChanged = true; }
   void txtSearchSpec_LostFocus();
   void txtFileExtension_KeyPress(int16_t& keyAscii);
   void txtFileExtension_LostFocus();
@@ -108,6 +110,7 @@ class FileDialog : public RawSaverView {
   // mark 0: txtFrom, 1: txtTo.
   void txtRange_GotFocus(int16_t mark);
   void txtRange_KeyPress(int16_t mark, int16_t& keyAscii);
+  void txtRange_Change(int16_t mark) { (mark == 0 ? mbolFromChanged : mbolToChanged) = true; }
   void txtRange_LostFocus(int16_t mark);
   void drvList_GotFocus() { mintRangeBoxFocus = 0; }
   void drvList_Change(const std::string& drive);

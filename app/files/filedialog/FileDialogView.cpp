@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "ControlRef.h"
+#include "DesktopKeys.h"
 #include "FocusHandlers.h"
 #include "QtText.h"
 #include "VirtualKeys.h"
@@ -46,6 +47,7 @@ T* Named(T* widget, const char* name) {
 
 FileDialogView::FileDialogView(FileDialog& model, std::function<void()> unload)
     : m_model(model), m_unload(std::move(unload)), m_focus(new qv::ui::FocusHandlers(this)) {
+  qv::ui::UseDesktopKeys();
   Build();
   Wire();
   m_model.compFileWidth = [this] { return lblCompFile->width(); };
@@ -156,7 +158,19 @@ void FileDialogView::Wire() {
   keep(txtFrom, &FileDialogControls::txtFrom);
   keep(txtTo, &FileDialogControls::txtTo);
   keep(txtBayerStart, &FileDialogControls::txtBayerStart);
-  connect(txtBayerStart, &QLineEdit::textEdited, this, [this] { Run([this] { m_model.txtBayerStart_Change(); }); });
+  // Every change of these boxes' texts, whatever made it, marks them edited.
+  // (The text first: the edit is signalled before the change.)
+  auto edited = [this](QLineEdit* box, std::string FileDialogControls::*field, std::function<void()> change) {
+    connect(box, &QLineEdit::textEdited, this, [this, field, change = std::move(change)](const QString& text) {
+      m_model.c.*field = text.toStdString();
+      Run(change);
+    });
+  };
+  edited(txtSearchSpec, &FileDialogControls::txtSearchSpec, [this] { m_model.txtSearchSpec_Change(); });
+  edited(txtFrom, &FileDialogControls::txtFrom, [this] { m_model.txtRange_Change(0); });
+  edited(txtTo, &FileDialogControls::txtTo, [this] { m_model.txtRange_Change(1); });
+  edited(txtBayerStart, &FileDialogControls::txtBayerStart, [this] { m_model.txtBayerStart_Change(); });
+  qv::ui::MarkCancelButton(*cmdCancel);
   connect(cmdOK, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdOK_Click(); }); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdCancel_Click(); }); });
   connect(cmdFileDialog, &QPushButton::clicked, this, [this] { Run([this] { m_model.cmdFileDialog_Click(); }); });

@@ -183,13 +183,18 @@ bool OwnMountNamespace() {
 
 int FilesFixture::RunOnSmallDisk(const std::filesystem::path& folder, int sizeMiB, const std::string& keep,
                                  const std::function<int()>& body) {
+  return RunOnDiskOfBytes(folder, static_cast<uint64_t>(sizeMiB) << 20, keep, body);
+}
+
+int FilesFixture::RunOnDiskOfBytes(const std::filesystem::path& folder, uint64_t bytes, const std::string& keep,
+                                   const std::function<int()>& body) {
   constexpr int kNotAllowed = 99;
   std::filesystem::create_directories(folder);
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
     if (!OwnMountNamespace() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kNotAllowed);
-    const std::string options = "size=" + std::to_string(sizeMiB) + "m";
+    const std::string options = "size=" + std::to_string(bytes);
     if (::mount("none", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) _exit(kNotAllowed);
     const int result = body();
     std::error_code ec;

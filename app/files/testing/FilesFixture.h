@@ -45,6 +45,10 @@ class FilesFixture : public CamFixture {
   // when this machine allows no such mount.
   static int RunOnSmallDisk(const std::filesystem::path& folder, int sizeMiB, const std::string& keep,
                             const std::function<int()>& body);
+  // The same with a tmpfs of `bytes` (a whole number of 4 KiB pages holds
+  // exactly that many bytes of one file).
+  static int RunOnDiskOfBytes(const std::filesystem::path& folder, uint64_t bytes, const std::string& keep,
+                              const std::function<int()>& body);
 
   // The file's bytes.
   static std::vector<uint8_t> Bytes(const std::filesystem::path& file);

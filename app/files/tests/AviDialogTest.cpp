@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
@@ -372,6 +373,97 @@ TEST_F(AviDialogWindow, TabLeavesARangeBoxAndOneClickOnStartExports) {
   EXPECT_EQ(stopAtExport, 4) << "the stop box's range taken before the export";
   EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 3, 4}));
   EXPECT_EQ(FrameCount(avi), 3);
+}
+
+// A range box emptied with Delete, or pasted into, is taken over as a typed
+// one is: an emptied stop box is limited to the recording's first frame, a
+// pasted "4x" is frame 4 in the boxes, the cut range and the export alike;
+// no frame 0 is ever fetched. The editing keys pass the digits-only filter.
+TEST_F(AviDialogWindow, ARangeBoxEmptiedWithDeleteOrPastedIntoIsTakenAsATypedOne) {
+  CompressorOptions("DIB ", 0);
+  QWidget* window = Load();
+  QApplication::setActiveWindow(window);
+  QLineEdit* start = W<QLineEdit>("txtStart");
+  QLineEdit* stop = W<QLineEdit>("txtStop");
+  auto* button = W<QPushButton>("cmdStart");
+  auto focusOn = [&](QLineEdit* box) {
+    box->setFocus(Qt::MouseFocusReason);
+    return WaitUntil([&] { return box->hasFocus(); });
+  };
+  auto clickStart = [&] {
+    const int before = static_cast<int>(frames.fetched.size());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return WaitUntil([&] { return static_cast<int>(frames.fetched.size()) > before && !Model().Busy(); });
+  };
+
+  const fs::path emptied = root / "emptied.avi";
+  SetText(window, "txtAVIFileName", QString::fromStdString(emptied.string()));
+  ASSERT_TRUE(focusOn(start));
+  QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(start, "3");
+  EXPECT_EQ(start->text(), "3") << "Ctrl+A selected the box, the digit typed over it";
+  ASSERT_TRUE(focusOn(stop));
+  QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(stop, Qt::Key_Delete);
+  EXPECT_EQ(stop->text(), "");
+  ASSERT_TRUE(clickStart());
+  EXPECT_EQ(stop->text(), "1") << "the emptied box limited to the first frame";
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 1);
+  EXPECT_EQ(frames.fetched, std::vector<int32_t>({3, 2, 1}));
+  EXPECT_EQ(FrameCount(emptied), 3);
+
+  frames.fetched.clear();
+  const fs::path pasted = root / "pasted.avi";
+  SetText(window, "txtAVIFileName", QString::fromStdString(pasted.string()));
+  ASSERT_TRUE(focusOn(start));
+  QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(start, "2");
+  ASSERT_TRUE(focusOn(stop));
+  QApplication::clipboard()->setText("4x");
+  QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(stop, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(stop->text(), "4x");
+  ASSERT_TRUE(clickStart());
+  EXPECT_EQ(stop->text(), "4");
+  EXPECT_EQ(KGRAB::CutRangeFrom(-1), 2);
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), 4) << "the cut range is the exported range";
+  EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 3, 4}));
+  EXPECT_EQ(FrameCount(pasted), 3);
+
+  // Start pressed while the focus stays in the emptied box: the edit is
+  // taken before the frames are counted.
+  frames.fetched.clear();
+  const fs::path kept = root / "kept.avi";
+  SetText(window, "txtAVIFileName", QString::fromStdString(kept.string()));
+  ASSERT_TRUE(focusOn(stop));
+  QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(stop, Qt::Key_Delete);
+  button->click();  // as a key would press it
+  EXPECT_EQ(stop->text(), "1");
+  EXPECT_EQ(frames.fetched, std::vector<int32_t>({2, 1}));
+  EXPECT_EQ(FrameCount(kept), 2);
+  EXPECT_EQ(ui.Beeps(), 0) << "no editing key refused";
+}
+
+// Esc closes the dialog as Close does; Return on the focused Close button
+// presses it.
+TEST_F(AviDialogWindow, EscAndReturnOnAFocusedButtonCloseTheDialog) {
+  CompressorOptions("DIB ", 0);
+  QWidget* window = Load();
+  QApplication::setActiveWindow(window);
+  QLineEdit* start = W<QLineEdit>("txtStart");
+  start->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return start->hasFocus(); }));
+  QTest::keyClick(start, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !gbolfrmAVILoaded(); })) << "Esc unloads the dialog";
+
+  window = Load();
+  QApplication::setActiveWindow(window);
+  auto* close = W<QPushButton>("cmdClose");
+  close->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return close->hasFocus(); }));
+  QTest::keyClick(close, Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return !gbolfrmAVILoaded(); })) << "Return presses the focused Close";
 }
 
 TEST_F(AviDialogWindow, RunningFinishedAndClosingThroughTheFrameDuringAnExport) {

@@ -42,6 +42,7 @@ using qv::ui::testing::FindAs;
 using qv::ui::testing::Press;
 using qv::ui::testing::Screenshot;
 using qv::ui::testing::SetText;
+using qv::ui::testing::WaitUntil;
 using qv::ui::testing::Text;
 
 // The File menu's four ways into the dialog.
@@ -463,6 +464,47 @@ TEST_F(FileDialogTest, TheTextBoxesDropOtherKeysWithABeep) {
   EXPECT_EQ(ui.Beeps(), beeps + 2);
   EXPECT_EQ(Dialog().c.txtFileExtension, ".tif");
   EXPECT_EQ(Dialog().chkFileType(), 1) << "the mode stays";
+}
+
+// The range boxes as an operator edits them: Ctrl+A in a digits-only box
+// selects its text, and the digit typed then replaces it; a box emptied with
+// Delete and left is taken over as a typed one. Esc closes the dialog as
+// Cancel does.
+TEST_F(FileDialogTest, TheEditingKeysPassTheRangeBoxesAndEscClosesAsCancel) {
+  Open(Mode::SaveBitmaps);
+  QWidget* w = Window();
+  QApplication::setActiveWindow(w);
+  auto* from = FindAs<QLineEdit>(w, "txtFrom");
+  auto* to = FindAs<QLineEdit>(w, "txtTo");
+  ASSERT_NE(to, nullptr);
+  from->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return from->hasFocus(); }));
+  QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(from, "5");
+  QTest::keyClick(from, Qt::Key_Tab);
+  EXPECT_EQ(from->text(), "5");
+  QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() - 4, to->height() / 2));
+  ASSERT_TRUE(WaitUntil([&] { return to->hasFocus(); }));
+  QCoreApplication::processEvents();
+  to->end(false);  // the click put the caret behind the text
+  QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(to, "7");
+  EXPECT_EQ(to->text(), "7") << "Ctrl+A selected the box";
+  EXPECT_EQ(ui.Beeps(), 0);
+  QTest::keyClick(to, Qt::Key_Tab);  // taken over
+  to->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return to->hasFocus(); }));
+  QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(to, Qt::Key_Delete);
+  EXPECT_EQ(Dialog().c.txtTo, "");
+  QTest::keyClick(to, Qt::Key_Tab);
+  EXPECT_NE(Dialog().c.txtTo, "") << "the emptied box was taken over when it was left, as a typed one";
+
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  QTest::keyClick(focused, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !Form().IsLoaded(); })) << "Esc closes the dialog";
+  EXPECT_TRUE(FilesMod().gbolFileAbort) << "as Cancel does";
 }
 
 TEST_F(FileDialogTest, ThePointerIsBusyWhileTheFileListIsFilled) {

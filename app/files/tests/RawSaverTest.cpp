@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -528,6 +529,66 @@ TEST_F(RawSave, AFullSmallDiskCutsTheFileAfterItsLastWholeFrame) {
   EXPECT_EQ(check["partial_bytes"].toInt(), 0);
   EXPECT_EQ(SumOfSequences(check), whole);
   EXPECT_TRUE(check["frames_equal"].toBool());
+}
+
+// The disk's end met by the writer's whole buffers or by the last part of
+// the ring at the close: ten frames asked for, nine fit whole. The file
+// keeps all nine and the save says the disk is full, whichever write met
+// the end. (The head area and ten frames of 640 x 480 fill 16 buffers of
+// the ring and 188416 bytes of the next.)
+TEST_F(RawSave, ASaveThatFillsTheDiskKeepsEveryWholeFrameThatFitsAndSaysTheDiskIsFull) {
+  constexpr uint64_t kHead = 0x140000, kFrame = 307200;
+  struct Case {
+    const char* what;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"room for the 16 whole buffers, not for the rest", 16 * 0x40000},
+      {"room for exactly nine frames", kHead + 9 * kFrame},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path disk = recFolder / ("disk" + std::to_string(i++));
+    FilesMod().gstrLastFilePath = disk.string();
+    boxes.from = "1";
+    boxes.to = "10";
+    Saver().mlngFramesStored = 0;
+    App().gLastAction = 8;
+    const std::string said = "9 of 10 frames saved: the disk is full";
+    const int code = RunOnDiskOfBytes(disk, c.bytes, "take.rec", [&] {
+      // The dialog's check finds room for the frames it counts; once the
+      // file is there, the disk's own free space is reported, as the
+      // drained ring's wait asks for it.
+      const std::filesystem::path file = disk / "take.rec";
+      DeclaretionsMod::SetFreeSpaceSourceForTest([file](const std::string&) -> int64_t {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return int64_t{1} << 40;
+        const auto space = std::filesystem::space(file.parent_path(), ec);
+        return ec ? 0 : static_cast<int64_t>(space.available);
+      });
+      const std::string named = (disk / "take.rec").string() + "\r\n HardDisk voll, Retcode = -11\r\n";
+      ui.ExpectBoxStartingWith(QString::fromStdString(named), 1);
+      int32_t stored = 0;
+      const int32_t result = Saver().DoRawDataAutoSaveFileActions(1, 1, "", 0, stored);
+      if (ui.Boxes().size() != 1) return 2;
+      if (ui.Boxes()[0].text.toStdString() != named + said) {
+        std::fprintf(stderr, "box: %s\n", ui.Boxes()[0].text.toStdString().c_str());
+        return 3;
+      }
+      if (boxes.compFile != said) return 4;
+      return result == -1 ? 0 : 1;
+    });
+    if (code == -1) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(code, 0);
+    const QJsonObject check = RecCheck((recFolder / "take.rec").string(), ExpectedFrames(Range(1, 10)));
+    EXPECT_EQ(check["whole_frames"].toInt(), 9);
+    EXPECT_EQ(check["partial_bytes"].toInt(), 0);
+    EXPECT_EQ(SumOfSequences(check), 9);
+    EXPECT_EQ(check["state"].toObject()["lFramesRecorded"].toInt(), 9);
+    EXPECT_TRUE(check["frames_equal"].toBool());
+    std::filesystem::remove(recFolder / "take.rec");
+  }
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ int16_t PlayForm::txtFrameNr_KeyPress(int index, int16_t keyAscii) {
   return passed;
 }
 
+void PlayForm::txtFrameNr_Change(int) { m_frameNrEdited = true; }
+
 void PlayForm::txtFrameNr_LostFocus(int index) { TakeFrameNr(index, true); }
 
 int16_t PlayForm::txtDelay_KeyPress(int16_t keyAscii) {

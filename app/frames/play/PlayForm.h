@@ -50,6 +50,8 @@ class PlayForm {
   int16_t txtSingle_KeyPress(int16_t keyAscii);
   void txtSingle_LostFocus();
   int16_t txtFrameNr_KeyPress(int index, int16_t keyAscii);
+  // The operator changed the box's text, by a key, Delete, a cut or a paste.
+  void txtFrameNr_Change(int index);
   void txtFrameNr_LostFocus(int index);
   int16_t txtDelay_KeyPress(int16_t keyAscii);
   void txtDelay_Change();

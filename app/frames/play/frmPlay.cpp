@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "AppState.h"
 #include "CommonSlider.h"
+#include "DesktopKeys.h"
+#include "FocusHandlers.h"
 #include "FormControls.h"
 #include "filters/AsciiKeyFilter.h"
 #include "forms/PlaceForm.h"
@@ -19,24 +22,29 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kListRowTwips = 200;
+constexpr int kListMaxPixels = 86;  // from the list's top to lblFrame
 
 QString Text(int number) { return QString::fromStdString(LangText(number)); }
 
-// Focus in selects the whole text; focus out runs the handler.
+// Focus in selects the whole text; focus out runs the handler, after the
+// mouse press that moved the focus (FocusHandlers), so that the click on a
+// button after typing acts.
 class FocusHandler : public QObject {
  public:
-  FocusHandler(QLineEdit* edit, std::function<void()> lost) : QObject(edit), m_edit(edit), m_lost(std::move(lost)) {}
+  FocusHandler(QLineEdit* edit, qv::ui::FocusHandlers* focus, std::function<void()> lost)
+      : QObject(edit), m_edit(edit), m_focus(focus), m_lost(std::move(lost)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->selectAll(); });
-    if (event->type() == QEvent::FocusOut && m_lost) m_lost();
+    if (event->type() == QEvent::FocusOut && m_lost && m_focus != nullptr) m_focus->Handle(*event, m_lost);
     return QObject::eventFilter(watched, event);
   }
 
  private:
   QLineEdit* m_edit;
+  QPointer<qv::ui::FocusHandlers> m_focus;
   std::function<void()> m_lost;
 };
 
@@ -52,8 +60,10 @@ QLineEdit* Edit(QWidget* parent, const QString& name, std::optional<int> index, 
 frmPlay::frmPlay() : WidgetForm("frmPlay"), m_model(PlayModel()) {}
 
 std::unique_ptr<QWidget> frmPlay::CreateWidget() {
+  qv::ui::UseDesktopKeys();
   auto widget = std::make_unique<QWidget>();
   widget->setWindowFlag(Qt::Window);
+  m_focus = new qv::ui::FocusHandlers(widget.get());
   widget->setFixedSize(470, 330);
   auto* frames = new QGroupBox(widget.get());
   frames->setObjectName("fraFrames");
@@ -64,6 +74,8 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
     qv::ui::NameControl(mode, "optPlayMode", i);
     mode->setGeometry(10, modeY[i], 140, 24);
     QObject::connect(mode, &QRadioButton::clicked, mode, [this, i] {
+      m_focus->RunWaiting();
+      if (m_list == nullptr) return;
       m_model.optPlayMode_Click(i);
       Sync();
     });
@@ -139,7 +151,7 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
     if (passed == 0) Sync();
     return passed;
   }));
-  m_single->installEventFilter(new FocusHandler(m_single, [this] {
+  m_single->installEventFilter(new FocusHandler(m_single, m_focus, [this] {
     if (m_single == nullptr) return;  // the window goes
     m_model.txtSingle = m_single->text().toStdString();
     m_model.txtSingle_LostFocus();
@@ -151,7 +163,7 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
       m_model.txtFrameNr[static_cast<size_t>(i)] = edit->text().toStdString();
       return m_model.txtFrameNr_KeyPress(i, ascii);
     }));
-    edit->installEventFilter(new FocusHandler(edit, [this, edit, i] {
+    edit->installEventFilter(new FocusHandler(edit, m_focus, [this, edit, i] {
       if (m_frameNr[0] == nullptr) return;  // the window goes
       m_model.txtFrameNr[static_cast<size_t>(i)] = edit->text().toStdString();
       m_model.txtFrameNr_LostFocus(i);
@@ -165,10 +177,15 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this, i](const QString& text) {
       if (!m_syncing) m_model.txtFrameNr[static_cast<size_t>(i)] = text.toStdString();
     });
+    // Every change the operator makes, whatever made it, marks the box
+    // edited.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, i] {
+      if (!m_syncing) m_model.txtFrameNr_Change(i);
+    });
   }
   m_delay->installEventFilter(
       new AsciiKeyFilter(m_delay, [this](int16_t ascii) { return m_model.txtDelay_KeyPress(ascii); }));
-  m_delay->installEventFilter(new FocusHandler(m_delay, {}));
+  m_delay->installEventFilter(new FocusHandler(m_delay, m_focus, {}));
   QObject::connect(m_delay, &QLineEdit::textChanged, m_delay, [this](const QString& text) {
     if (m_syncing) return;
     m_model.txtDelay = text.toStdString();
@@ -192,22 +209,29 @@ std::unique_ptr<QWidget> frmPlay::CreateWidget() {
     CorrectSlider::SliderKeyDown(static_cast<int16_t>(key), slider);
   });
   QObject::connect(add, &QPushButton::clicked, add, [this] {
+    m_focus->RunWaiting();
+    if (m_list == nullptr) return;  // a focus handler unloaded the dialog
     m_model.txtSingle = m_single->text().toStdString();
     m_model.cmdAdd_Click();
     Sync();
   });
   QObject::connect(addRange, &QPushButton::clicked, addRange, [this] {
+    m_focus->RunWaiting();
+    if (m_list == nullptr) return;  // a focus handler unloaded the dialog
     for (size_t i = 0; i < 2; ++i) m_model.txtFrameNr[i] = m_frameNr[i]->text().toStdString();
     m_model.cmdAddRange_Click();
     Sync();
   });
   QObject::connect(del, &QPushButton::clicked, del, [this] {
+    m_focus->RunWaiting();
+    if (m_list == nullptr) return;  // a focus handler unloaded the dialog
     for (int i = 0; i < m_list->count() && i < static_cast<int>(m_model.lstFrames.size()); ++i)
       m_model.lstFrames[static_cast<size_t>(i)].selected = m_list->item(i)->isSelected();
     m_model.cmdDel_Click();
     Sync();
   });
   QObject::connect(close, &QPushButton::clicked, close, [this] { QTimer::singleShot(0, [this] { Unload(); }); });
+  qv::ui::MarkCancelButton(*close);  // Esc closes the dialog
   QObject::connect(help, &QPushButton::clicked, help, [this] { m_model.cmdHelp_Click(); });
   return widget;
 }
@@ -245,7 +269,11 @@ void frmPlay::Sync() {
   m_slider->SetValue(m_model.hsbDelay);
   m_list->clear();
   for (const auto& entry : m_model.lstFrames) m_list->addItem(QString::fromStdString(entry.text));
-  m_list->setFixedHeight(std::max(24, m_model.lstFramesHeight / kTwipsPerPixel));
+  // The form's height is in rows of 200 twips, the platform list's row:
+  // shown in rows of this list, within the frame above lblFrame.
+  const int row = m_list->count() > 0 ? m_list->sizeHintForRow(0) : m_list->fontMetrics().height() + 2;
+  const int rows = std::max(1, (m_model.lstFramesHeight + 100) / kListRowTwips);
+  m_list->setFixedHeight(std::min(kListMaxPixels, rows * row + 2 * m_list->frameWidth()));
   m_maxFrame->setText(QString::fromStdString(m_model.lblMaxFrame));
   m_syncing = false;
 }

@@ -8,6 +8,7 @@
 
 namespace qv::ui {
 class CommonSlider;
+class FocusHandlers;
 }
 class QLineEdit;
 class QListWidget;
@@ -40,5 +41,7 @@ class frmPlay : public WidgetForm {
   qv::ui::CommonSlider* m_slider = nullptr;
   QListWidget* m_list = nullptr;
   QLabel* m_maxFrame = nullptr;
+  // The focus handlers of a click run before it (FocusHandlers).
+  qv::ui::FocusHandlers* m_focus = nullptr;
   bool m_syncing = false;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include "CommonSlider.h"
 #include "FilesState.h"
 #include "UiTest.h"
+#include "display/DisplayHelpers.h"
 #include "log/LogFlags.h"
 #include "neighbours/Neighbours.h"
 #include "play/PlayForm.h"
@@ -248,6 +251,70 @@ TEST_F(Play, EntriesOutsideTheSourcesFramesAreRefusedWhereTheyAreEntered) {
   neighbours->trigger.lastFrame = 5;
   EXPECT_FALSE(play.cmdAddRange_Click());
   EXPECT_EQ(play.lstFrames.size(), 3u);
+}
+
+// A range typed into the from and to boxes is added by one click on Add
+// range, also when the release of that click is already queued while its
+// press is handled (the to box's lost focus shows the range on the frame
+// slider and lets pending events run); a box emptied with Delete counts as
+// edited. The list shows each of its entries, a row each, up to four.
+TEST_F(Play, OneClickOnAddRangeAfterTypingAddsTheRangeAndTheListShowsItsRows) {
+  neighbours->trigger.firstFrame = 1;
+  neighbours->trigger.lastFrame = 50;
+  frmPlay form;
+  struct Unloader {
+    frmPlay& form;
+    ~Unloader() { form.Unload(); }  // the window goes before the form
+  } unloader{form};
+  form.Load();
+  form.Show(nullptr);
+  QWidget* w = form.Widget();
+  ASSERT_NE(w, nullptr);
+  QApplication::setActiveWindow(w);
+  auto* from = FindAs<QLineEdit>(w, "txtFrameNr", 0);
+  auto* to = FindAs<QLineEdit>(w, "txtFrameNr", 1);
+  auto* addRange = FindAs<QPushButton>(w, "cmdAddRange");
+  auto* list = FindAs<QListWidget>(w, "lstFrames");
+  auto clickWithQueuedRelease = [&] {
+    const QPoint centre = addRange->rect().center();
+    QCoreApplication::postEvent(addRange, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre),
+                                                          QPointF(addRange->mapToGlobal(centre)), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+    QTest::mousePress(addRange, Qt::LeftButton, {}, centre);
+  };
+  const std::array<std::array<const char*, 2>, 2> ranges = {{{"3", "9"}, {"12", "20"}}};
+  int entries = 0;
+  for (const auto& range : ranges) {
+    SCOPED_TRACE(range[0]);
+    from->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return from->hasFocus(); }));
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, range[0]);
+    QTest::keyClick(from, Qt::Key_Tab);
+    ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return to->hasFocus(); }));
+    QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(to, Qt::Key_Delete);
+    QTest::keyClicks(to, range[1]);
+    clickWithQueuedRelease();
+    ++entries;
+    EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return list->count() == entries; })) << "one click adds the range";
+    EXPECT_EQ(KGRAB::CutRangeTo(-1), std::stoi(range[1]));
+  }
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), "12-20");
+  // Both rows in view.
+  EXPECT_GE(list->viewport()->height(), list->visualItemRect(list->item(1)).bottom());
+  EXPECT_FALSE(Screenshot(w, "frmPlay-two-ranges").isEmpty());
+
+  // The emptied from box, left with Tab, is limited to the first frame.
+  from->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return from->hasFocus(); }));
+  QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(from, Qt::Key_Delete);
+  QTest::keyClick(from, Qt::Key_Tab);
+  EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return from->text() == "1"; }));
+  EXPECT_EQ(KGRAB::CutRangeFrom(-1), 1);
+  EXPECT_EQ(ui.Beeps(), 0);
 }
 
 TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {

@@ -1,13 +1,15 @@
 // The endurance form's tests with the real main window and the
 // program's own forms and modules, against the emulated camera 7500 behind
-// the grabber library itself (emulated interfaces on 127.0.0.174 and 175). The
+// the grabber library itself (emulated interfaces on 127.0.0.174, 175 and 177). The
 // program's timers run on Qt's event loop: the form's scheduler ticks while
 // the main window's recording loop yields, as in the running program.
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -82,6 +84,61 @@ std::string RecordParams(int ms, int recordings) {
          "[general]\r\n"
          "checkbox stop on any error=0\r\n"
          "toggle between live & recording after cycles=1\r\n";
+}
+
+// The live test alone, watched on the screen: every state of a cycle shows
+// on the form while the cycle runs (read off the form's labels, not its
+// model), in the order the cycle takes them, and the cycle's elapsed time
+// grows on it.
+TEST_F(EnduranceGbitTest, TheFormShowsEachStateOfALiveCycleWhileItRuns) {
+  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.177", 0xC7));
+  TestLoop* loop = OpenForm(
+      "[live test]\r\n"
+      "wait [ms] before reset=300\r\n"
+      "wait [ms] after reset=300\r\n"
+      "cycle time for Live1=300\r\n"
+      "cycle time for Live2=300\r\n"
+      "checkbox no reset in cycle=0\r\n"
+      "checkbox change geo after cycles=0\r\n"
+      "checkbox change fps after cycles=0\r\n"
+      "[general]\r\n"
+      "checkbox stop on any error=0\r\n");
+  ASSERT_NE(loop, nullptr);
+  QWidget* loopWindow = loopForm->Widget();
+  auto* status = FindAs<QLabel>(loopWindow, "lblTestStatus", 0);
+  auto* elapsed = FindAs<QLabel>(loopWindow, "lblCycleCnt", 0);
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(elapsed, nullptr);
+  std::vector<std::string> shown;
+  std::vector<int> times;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    const std::string now = status->text().toStdString();
+    if (shown.empty() || shown.back() != now) shown.push_back(now);
+    const int ms = elapsed->text().toInt();
+    if (times.empty() || times.back() != ms) times.push_back(ms);
+  });
+  watcher.start(5);
+  ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
+  const auto& live = loop->Results().alngLiveCount;
+  EXPECT_TRUE(WaitUntil([&] { return live[TestResults::LIVE_CYCLES][TestResults::ALL] >= 2; }, 60000));
+  ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
+  watcher.stop();
+
+  // One whole cycle as the form showed it.
+  const std::vector<std::string> cycle = {"WAIT BEFORE RESET", "RESET CAMERA", "WAIT AFTER RESET",
+                                          "LIVE CYCLE 1",      "WAIT AFTER LIVE", "LIVE CYCLE 2"};
+  std::string seen;
+  for (const auto& text : shown) seen += text + "; ";
+  const auto first = std::find(shown.begin(), shown.end(), cycle.front());
+  ASSERT_NE(first, shown.end()) << seen;
+  ASSERT_GE(shown.end() - first, static_cast<std::ptrdiff_t>(cycle.size())) << seen;
+  EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(cycle.size())), cycle) << seen;
+  // The elapsed time rose on the form in steps of 100 ms within a cycle.
+  int rises = 0;
+  for (size_t i = 1; i < times.size(); ++i) rises += times[i] > times[i - 1] ? 1 : 0;
+  EXPECT_GE(rises, 8) << "the cycle's elapsed time did not follow on the form";
+  EXPECT_EQ(live[TestResults::LIVE_OK][TestResults::ALL], live[TestResults::LIVE_CYCLES][TestResults::ALL]);
 }
 
 // Ten recordings with the settings file; the camera moves the time stamp of

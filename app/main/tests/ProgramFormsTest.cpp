@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -220,6 +222,40 @@ TEST_F(ProgramFormsTest, TheServicesReachTheMainWindowItsPictureAndTheSetupDialo
   EXPECT_FALSE(Main().MainLoaded());
 }
 
+// The information line the start-up ticks (InitInfoline) shows with the
+// camera's first frame: the picture has its text rows, and the bitmap of the
+// picture shown, read back by Qt's reader, carries text in them (dark
+// pixels on the white background) below the frame's grey rows.
+TEST_F(ProgramFormsTest, TheInformationLineTickedAtStartShowsWithTheCamerasFirstFrame) {
+  form.InitInfoline();
+  ASSERT_TRUE(form.Model()("mnuInfoLine").checked);
+  Frames().ReadAndShowFrame(0, FC_SOURCE_CAMERA);
+  IPictureView& picture = Picture();
+  EXPECT_TRUE(picture.InfotextVisible()) << "the camera's source keeps the ticked line";
+  // A frame of the camera as the read-out hands it over: mid grey.
+  std::vector<uint8_t> frame(320 * 240, 128);
+  ASSERT_TRUE(picture.SetColorPicture(reinterpret_cast<intptr_t>(frame.data()), 320, 240, 8));
+  const int32_t rows = picture.ImageHeight();
+  ASSERT_EQ(rows, 240);
+  ASSERT_GE(picture.ImageFullHeight() - rows, 42) << "the text rows below the frame";
+  picture.SetInfoText("Frame 12345", "info line two");
+  const std::string file = (root / "shown.bmp").string();
+  ASSERT_TRUE(picture.BMPsave(file));
+  const QImage shown(QString::fromStdString(file));
+  ASSERT_EQ(shown.height(), picture.ImageFullHeight());
+  int white = 0, dark = 0;
+  for (int y = rows; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const int grey = qGray(shown.pixel(x, y));
+      white += grey > 240 ? 1 : 0;
+      dark += grey < 80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(white, dark) << "a white background";
+  EXPECT_GT(dark, 20) << "text drawn on it";
+  Screenshot(window, "program_frmMain_info_line");
+}
+
 TEST_F(ProgramFormsTest, TheFilesModuleTakesTheSaveDestinationAndTheHeadersTriggerFrames) {
   // mnuSaveRaw opens the file dialog for a recording file, mnuSave for bitmaps.
   ASSERT_TRUE(Trigger(window, "mnuSaveRaw"));
@@ -317,6 +353,34 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
     }
   }
   Screenshot(window, "program_frmMain_four_sequences");
+}
+
+// The marker menu's first item, which removes the marker lines, takes
+// language text 36: in both languages it names no marker (the items of one
+// to four lines keep their numbers).
+TEST_F(ProgramFormsTest, TheFirstMarkerItemNamesNoMarkerInBothLanguages) {
+  for (const char* file : {"/CORVAeng.txt", "/CORVAger.txt"}) {
+    SCOPED_TRACE(file);
+    App().gstrLangTextFile = qv::platform::ProgramFolder().string() + file;
+    ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+    const std::string text = LangText(36);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << text;
+  }
+}
+
+// The slider's end label holds the largest frame count a header can give
+// (2^31 - 1) whole, within the window.
+TEST_F(ProgramFormsTest, TheLastFrameLabelHoldsTheLargestFrameCount) {
+  int32_t value = 1, value2 = 0;
+  Trigger().HandleSequenceBar(trigger::SEQUENCE_BAR_RESET, value, value2);
+  form.Form_Resize();
+  Main().SetLastFrameLabel("2147483647");
+  QWidget* label = window->findChild<QWidget*>("lblLastFrame");
+  ASSERT_NE(label, nullptr);
+  for (const std::string& cut : CutCaptions(window->findChild<QWidget*>("picRingInfo")))
+    EXPECT_EQ(cut.rfind("lblLastFrame", 0), std::string::npos) << cut;
+  EXPECT_LE(label->mapTo(window, QPoint(label->width(), 0)).x(), window->width());
 }
 
 // The camera setup's layout after a size change: the picture as wide as the

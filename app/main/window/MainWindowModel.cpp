@@ -111,7 +111,7 @@ const std::vector<Placed>& Layout() {
       // two buttons, which the layout does not move.
       {"hsbFrame", Kind::Slider, "picRingInfo", 1980, 60, 7000, 255},
       {"lblFirstFrame", Kind::Label, "picRingInfo", 120, 60, 780, 255},
-      {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 900, 255},
+      {"lblLastFrame", Kind::Label, "picRingInfo", 7200, 60, 1500, 255},
       {"lblSequence", Kind::Label, "picRingInfo", 120, 330, 1200, 255},
       {"cmdSequnce(0)", Kind::Button, "picRingInfo", 1380, 330, 360, 255},
       {"cmdSequnce(1)", Kind::Button, "picRingInfo", 1740, 330, 360, 255},

@@ -286,6 +286,7 @@ void frmMain::SetLastFrameLabel(const std::string& caption) {
 std::string frmMain::FirstFrameLabel() const { return m_model("lblFirstFrame").caption; }
 std::string frmMain::LastFrameLabel() const { return m_model("lblLastFrame").caption; }
 bool frmMain::RawMenuChecked() const { return m_model("mnuRaw").checked; }
+bool frmMain::InfoLineMenuChecked() const { return m_model("mnuInfoLine").checked; }
 
 bool frmMain::CameraTempMenuChecked() const { return m_model("mnuCameraTemp").checked; }
 

@@ -150,6 +150,7 @@ class frmMain : public WidgetForm, public MainWindow {
   std::string FirstFrameLabel() const override;
   std::string LastFrameLabel() const override;
   bool RawMenuChecked() const override;
+  bool InfoLineMenuChecked() const override;
   bool CameraTempMenuChecked() const override;
   // gbolfrmMainLoaded: False once the window's close has begun.
   bool MainLoaded() const override;

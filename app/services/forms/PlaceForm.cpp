@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "FrontWindow.h"
 #include "forms/FormRegistry.h"
 #include "help/HelpContextId.h"
 #include "neighbours/Neighbours.h"
@@ -32,6 +33,8 @@ void PlaceForm(Form& form, int16_t formNumber) {
 
 void ReloadFormKeepPosition(Form& form, bool bolHide, bool bolLoaded) {
   if (!bolLoaded) return;
+  // The window the operator works in stays in front of the renewed one.
+  qv::ui::KeepFrontWindow front;
   int32_t top = form.Top();
   int32_t left = form.Left();
   // A form that code loaded without showing it, or that was hidden, comes
@@ -45,6 +48,7 @@ void ReloadFormKeepPosition(Form& form, bool bolHide, bool bolLoaded) {
   if (bolHide || !shown) {
     form.Hide();
   } else {
+    if (QWidget* window = form.Widget()) front.OpenBehind(*window);
     form.Show(Forms().Find("frmMain"));
   }
 }

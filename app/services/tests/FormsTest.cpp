@@ -119,6 +119,32 @@ TEST_F(FormsTest, EachPlaceSetKeepsTheWindowOnTheScreen) {
   EXPECT_EQ(form.Widget()->frameGeometry().right(), area.right());
 }
 
+// A window the code renews while the operator works in another one opens
+// behind it: the window worked in keeps the focus and the front; renewed
+// while it is itself the window worked in, it comes back in front.
+TEST_F(FormsTest, ARenewedWindowOpensBehindTheWindowWorkedIn) {
+  FakeNeighbours fakes;
+  SizedForm main("frmMain", 600, 400);
+  main.Show(nullptr);
+  SizedForm camera("frmCamera", 300, 200);
+  camera.Show(&main);
+  SizedForm factory("frmFactoryDefault", 300, 200);
+  factory.Show(&main);
+  factory.Widget()->activateWindow();
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return QApplication::activeWindow() == factory.Widget(); }));
+  KGRAB::ReloadFormKeepPosition(camera, false, true);
+  ASSERT_TRUE(camera.IsShown());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), factory.Widget()) << "the factory window keeps the focus";
+  EXPECT_TRUE(camera.Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+
+  camera.Widget()->activateWindow();
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return QApplication::activeWindow() == camera.Widget(); }));
+  KGRAB::ReloadFormKeepPosition(camera, false, true);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return QApplication::activeWindow() == camera.Widget(); }))
+      << "renewed while worked in, it is the window worked in again";
+}
+
 TEST_F(FormsTest, TitlesCarryTheCameraNameAndLeaveUnloadedFormsAlone) {
   FakeNeighbours fakes;
   FakeForm main("frmMain");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ScreenFit.h"
 #include "AppState.h"
 #include "CamState.h"
 #include "TestLoop.h"
@@ -351,7 +352,10 @@ TEST_F(TestLoopTest, WindowWithAndWithoutTheSdFrame) {
     QWidget* window = windowForm.Widget();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(static_cast<QWidget*>(Find(window, "fraSD"))->isVisible(), sd);
-    EXPECT_EQ(window->height(), (sd ? 6390 + 880 : 6390) / 15);
+    // The form's own height, which scrolls within the window where the
+    // window is cut to the screen.
+    const QWidget* inside = qv::ui::ScrollCanvas(*window) != nullptr ? qv::ui::ScrollCanvas(*window) : window;
+    EXPECT_EQ(inside->height(), (sd ? 6390 + 880 : 6390) / 15);
     ASSERT_TRUE(SetText(window, "txtParams", "3000"));
     Screenshot(window, sd ? "frmTestLoop-sd" : "frmTestLoop");
     ASSERT_TRUE(Press(window, "CancelButton"));

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QPainter>
 
+#include "ScreenFit.h"
 #include "ControlRef.h"
 
 namespace {
@@ -139,5 +140,5 @@ void CameraSetupView::AfterRefresh() {
   }
   const int width = std::max(m.formWidth, 9960) / kTwips;
   const QSize size(width, (bottom + 240) / kTwips);
-  if (this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ControlRef.h"
+#include "DesktopKeys.h"
 #include "DialogSupport.h"
 #include "SelectionControls.h"
 
@@ -54,11 +55,15 @@ class MacListWindow : public SelectionWindow {
             [this](int row, int) { Run([&] { m_model->grdMacIp_Click(row + 1); }); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { Run([&] { m_model->grdMacIp_DblClick(row + 1); }); });
+    ConnectGridKeys(
+        *m_grid, [this](int row) { Run([&] { m_model->grdMacIp_Click(row); }); },
+        [this](int row) { Run([&] { m_model->grdMacIp_DblClick(row); }); });
   }
 
   // Makes cmdExit, after the dialog's own commands.
   void AddExit() {
     m_exit = Named(new QPushButton(m_commands), "cmdExit");
+    qv::ui::MarkCancelButton(*m_exit);  // Esc leaves the dialog as Exit does
     connect(m_exit, &QPushButton::clicked, this, [this] { Run([this] { m_model->cmdExit_Click(); }); });
   }
 

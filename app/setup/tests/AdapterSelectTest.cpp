@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTableWidget>
 
 #include "AdapterSelectView.h"
@@ -145,6 +146,44 @@ TEST_F(AdapterSelection, ADoubleClickStoresAndClosesAtStartUpAndLater) {
     EXPECT_EQ(StoredAdapter(), "00-1B-21-3A-4F-5E");
     EXPECT_EQ(App().gbolAdapterSelectOpen, 0);
   }
+}
+
+// The grid by keys, as a list: the arrows move to a row and click it,
+// Return chooses it as a double click does; Esc leaves as Exit does.
+TEST_F(AdapterSelection, ArrowKeysClickARowAndReturnChoosesItAsADoubleClick) {
+  WriteGrabberIni("");
+  QWidget* w = Open();
+  QApplication::setActiveWindow(w);
+  auto* grid = FindAs<QTableWidget>(w, "grdMacIp");
+  grid->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return grid->hasFocus(); }));
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(Text(w, "txtMacBox"), "00-00-00-00-00-00") << "the first row";
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(Text(w, "txtMacBox"), "00-1B-21-3A-4F-5C");
+  ASSERT_EQ(grid->selectedRanges().size(), 1);
+  EXPECT_EQ(grid->selectedRanges()[0].topRow(), 1) << "the row is highlighted as a clicked one";
+  QTest::keyClick(grid, Qt::Key_End);
+  EXPECT_EQ(Text(w, "txtMacBox"), "A0-B1-C2-D3-E4-F5");
+  QTest::keyClick(grid, Qt::Key_Down);  // stays on the last row
+  QTest::keyClick(grid, Qt::Key_Home);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(Text(w, "txtMacBox"), "00-1B-21-3A-4F-5D");
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return !form.IsLoaded(); }));
+  EXPECT_EQ(StoredAdapter(), "00-1B-21-3A-4F-5D");
+
+  w = Open();
+  QApplication::setActiveWindow(w);
+  grid = FindAs<QTableWidget>(w, "grdMacIp");
+  grid->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return grid->hasFocus(); }));
+  QTest::keyClick(grid, Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !form.IsLoaded(); })) << "Esc leaves as Exit does";
+  EXPECT_EQ(StoredAdapter(), "00-1B-21-3A-4F-5D");
 }
 
 TEST_F(AdapterSelection, AWalkThatFailsListsNothingAndSaysWhy) {

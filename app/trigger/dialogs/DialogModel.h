@@ -58,6 +58,9 @@ class DialogEvents {
   virtual void Click(const std::string& control) = 0;
   // A typed character; set keyAscii to 0 to swallow it.
   virtual void KeyPress(const std::string& control, int16_t& keyAscii) { (void)control, (void)keyAscii; }
+  // The operator changed a text or combo box's text (by a key, Delete, a
+  // cut or a paste alike).
+  virtual void Change(const std::string& control) { (void)control; }
   virtual void GotFocus(const std::string& control) { (void)control; }
   virtual void LostFocus(const std::string& control) { (void)control; }
   // Slider events (the common slider's).

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "ScreenFit.h"
 #include "CommonSlider.h"
 #include "ControlRef.h"
 #include "VirtualKeys.h"
@@ -102,8 +103,20 @@ void DialogView::Report(const std::function<void()>& report) {
 bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
   // Buttons and text boxes the form window connects: a click runs the
   // button's handler, typing sets the text.
-  if (c.kind == Kind::Button || c.kind == Kind::TextBox) return false;
   const std::string element = SetupControls::Key(c.name, c.index);
+  if (auto* box = qobject_cast<QLineEdit*>(widget); box != nullptr && c.kind == Kind::TextBox) {
+    // Every change the operator makes, whatever made it, is the box's
+    // Change for the dialog too, its text taken first (the showing after
+    // the report writes the controls' texts).
+    connect(box, &QLineEdit::textEdited, this, [this, element, name = c.name, index = c.index](const QString& text) {
+      if (Refreshing()) return;
+      Run([&] {
+        m_model.Controls().SetText(name, index, text.toStdString());
+        Report([&] { m_events.Change(element); });
+      });
+    });
+  }
+  if (c.kind == Kind::Button || c.kind == Kind::TextBox) return false;
   if (auto* check = qobject_cast<QCheckBox*>(widget)) {
     connect(check, &QCheckBox::clicked, this, [this, element](bool on) {
       m_model(element).value = on ? 1 : 0;
@@ -124,8 +137,10 @@ bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
     if (combo->lineEdit() != nullptr) {
       combo->lineEdit()->installEventFilter(this);
       Tree().AddPart(combo->lineEdit(), element);
-      connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-              [this, element](const QString& text) { m_model(element).caption = text.toStdString(); });
+      connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, element](const QString& text) {
+        m_model(element).caption = text.toStdString();
+        Run([&] { Report([&] { m_events.Change(element); }); });
+      });
     }
   } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(widget)) {
     const auto report = [this, element, slider](const char* event, int key, int shift) {
@@ -164,11 +179,11 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::FocusIn:
-      Report([&] { m_events.GotFocus(element); });
+      RunFocus(*event, [this, element] { Report([&] { m_events.GotFocus(element); }); });
       if (!self) return true;
       break;
     case QEvent::FocusOut:
-      Report([&] { m_events.LostFocus(element); });
+      RunFocus(*event, [this, element] { Report([&] { m_events.LostFocus(element); }); });
       if (!self) return true;
       break;
     case QEvent::MouseMove:
@@ -256,5 +271,5 @@ void DialogView::ApplyOwn(const SetupControls::Control& c, QWidget* w) {
 void DialogView::AfterRefresh() {
   if (!m_model.caption.empty() || !windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(m_model.caption));
   const QSize size(m_model.width / kTwips, m_model.height / kTwips);
-  if (size.width() > 0 && size.height() > 0 && this->size() != size) resize(size);
+  qv::ui::ResizeOnScreen(*this, size);
 }

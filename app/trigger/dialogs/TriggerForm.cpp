@@ -137,9 +137,12 @@ void TriggerForm::Build() {
   c.Add("picTrigSources", Kind::PictureBox, "", 120, 4300, 5800, 700);
   c.Add("IGlintraControl1", Kind::Control, "picTrigSources", 60, 700, 5680, 4420);
   c.Add("cmbSequenceCount", Kind::ComboBox, "picTrigSources", 4900, 30, 800, 315);
-  c.Add("chkTriggerSource(0)", Kind::CheckBox, "picTrigSources", 60, 60, 3100, 255, "Trigger with external signal");
-  c.Add("chkTriggerSource(1)", Kind::CheckBox, "picTrigSources", 60, 360, 3100, 255, "Trigger with Glintra");
-  c.Add("lblSequenceCount", Kind::Label, "picTrigSources", 2900, 75, 1950, 255, "Anzahl der Sequenzen");
+  // The first box holds its caption in either language ("Trigger durch
+  // externes Signal"); the sequence count's label stands clear of it, before
+  // its box.
+  c.Add("chkTriggerSource(0)", Kind::CheckBox, "picTrigSources", 60, 60, 3400, 255, "Trigger with external signal");
+  c.Add("chkTriggerSource(1)", Kind::CheckBox, "picTrigSources", 60, 360, 3400, 255, "Trigger with Glintra");
+  c.Add("lblSequenceCount", Kind::Label, "picTrigSources", 3500, 75, 1350, 255, "Anzahl der Sequenzen");
   c.Add("chkShowTriggerLine", Kind::CheckBox, "", 3300, 6500, 1500, 255, "Show GT");
   c.Add("cmdAutoAdjust", Kind::Button, "", 3100, 6000, 1300, 375, "SetGlintra Parameter");
   c.Add("fraStandby", Kind::Frame, "", 120, 1700, 5800, 1400, "After End of Recording");
@@ -407,7 +410,10 @@ void TriggerForm::setfrmTriggerHeight(int16_t mode) {
       glintra.visible = shown;
       triggerShown = shown;
     } else {
-      h = c("chkTriggerSource(0)").height;
+      // The box's bottom, not its height: the area ends below the box (it
+      // stands 60 twips down), so that neither the area's edge nor the
+      // Close row cuts it.
+      h = c("chkTriggerSource(0)").Bottom();
     }
     sources.height = h;
     y = sources.top + h - 120;
@@ -663,6 +669,13 @@ void TriggerForm::GotFocus(const std::string& control) {
   if (control == "txtFrameBefore" || control == "txtFrameBeforeRelativ" || control == "txtSelectRange(0)" ||
       control == "txtSelectRange(1)")
     generalTxtGotFocus(control);
+}
+
+void TriggerForm::Change(const std::string& control) {
+  // A count emptied with Delete or pasted is taken when the box is left, as
+  // a typed one is.
+  if (control == "cmbSequenceCount") sequenceCountEdited = true;
+  if (control == "txtFrameBefore" || control == "txtFramesPerTrigger") typedFlag = true;
 }
 
 void TriggerForm::LostFocus(const std::string& control) {

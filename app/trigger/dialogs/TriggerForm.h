@@ -119,6 +119,7 @@ class TriggerForm : public DialogEvents {
   // DialogEvents.
   void Click(const std::string& control) override;
   void KeyPress(const std::string& control, int16_t& keyAscii) override;
+  void Change(const std::string& control) override;
   void GotFocus(const std::string& control) override;
   void LostFocus(const std::string& control) override;
   void MouseMove(const std::string& control) override;
@@ -130,7 +131,7 @@ class TriggerForm : public DialogEvents {
   bool suppressEvents = false;
   bool recordSettingsChanged = false;
   bool sequenceCountEdited = false;
-  bool typedFlag = false;         // a key typed into txtFrameBefore or txtFramesPerTrigger
+  bool typedFlag = false;         // txtFrameBefore or txtFramesPerTrigger typed in, emptied or pasted into
   bool typedPercentFlag = false;  // a key typed into txtFrameBeforeRelativ (set by other forms too)
   bool keyHeldBefore = false, keyHeldBurst = false;
   int32_t mouseDownValue = 0, lastSliderValue = 0;

@@ -9,7 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -18,6 +22,7 @@
 #include "dialogs/TriggerForm.h"
 #include "dialogs/TriggerFormView.h"
 #include "frames/FrameRanges.h"
+#include "texts/LanguageFile.h"
 #include "UiTest.h"
 
 namespace {
@@ -222,6 +227,57 @@ TEST_F(TriggerFormTest, TheAfterRecordingBoxes) {
   EXPECT_TRUE(Calls().empty());
 }
 
+// The trigger sources' captions in both languages: none is cut, in mode 5
+// with every option (the sequence count beside the first box) and on a camera
+// without sequences and image trigger, where the first box lies whole inside
+// its area, above the Close row.
+TEST_F(TriggerFormTest, TheTriggerSourcesShowWholeInBothLanguages) {
+  auto& vers = Cam().CamVers;
+  FakeForm main("frmMain");
+  main.width = 12000;
+  for (int16_t language : {int16_t{0}, int16_t{1}}) {
+    for (bool everyOption : {true, false}) {
+      SCOPED_TRACE(std::to_string(language) + (everyOption ? " every option" : " no sequences, no image trigger"));
+      CameraWithEveryOption();
+      vers.bolGlintra = everyOption ? -1 : 0;
+      if (!everyOption) {
+        vers.CameraType = 5;
+        vers.bolMultiSequence = 0;
+      }
+      App().gintRecordingMode = 5;
+      App().gLanguage = language;
+      App().gstrLangTextFile = KGRAB::LanguageTextFilePath(language);
+      ASSERT_EQ(KGRAB::LoadLanguageFile(), 0);
+      TriggerFormView view(form);
+      view.Load();
+      view.Show(nullptr);
+      QWidget* window = view.Widget();
+      ASSERT_NE(window, nullptr);
+      QWidget* box = qv::ui::testing::FindAs<QWidget>(window, "chkTriggerSource", 0);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->property("text").toString(), QString::fromStdString(LangText(294)));
+      for (const std::string& cut : qv::ui::testing::CutCaptions(window))
+        EXPECT_EQ(cut.rfind("chkTriggerSource", 0), std::string::npos) << cut;
+      QWidget* sources = qv::ui::testing::FindAs<QWidget>(window, "picTrigSources");
+      QWidget* close = qv::ui::testing::FindAs<QWidget>(window, "cmdClose");
+      ASSERT_TRUE(sources != nullptr && close != nullptr);
+      const QRect boxArea(box->mapTo(window, QPoint(0, 0)), box->size());
+      EXPECT_TRUE(QRect(sources->mapTo(window, QPoint(0, 0)), sources->size()).contains(boxArea))
+          << "the first box whole inside the sources' area";
+      EXPECT_LT(boxArea.bottom(), close->mapTo(window, QPoint(0, 0)).y()) << "above the Close row";
+      for (const char* other : {"lblSequenceCount", "cmbSequenceCount"}) {
+        QWidget* w = qv::ui::testing::FindAs<QWidget>(window, other);
+        if (w != nullptr && w->isVisibleTo(window))
+          EXPECT_FALSE(boxArea.intersects(QRect(w->mapTo(window, QPoint(0, 0)), w->size()))) << other;
+      }
+      qv::ui::testing::Screenshot(window, QString("frmTrigger_sources_%1_%2")
+                                              .arg(language == 0 ? "en" : "de")
+                                              .arg(everyOption ? "every_option" : "type5"));
+      view.Unload();
+    }
+  }
+}
+
 TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {
   auto& vers = Cam().CamVers;
   CameraWithEveryOption();
@@ -274,6 +330,36 @@ TEST_F(TriggerFormTest, TheDialogOffscreenByControlNames) {
   EXPECT_FALSE(qv::ui::testing::Screenshot(window, "frmTrigger_no_gates").isEmpty());
   view.Unload();
   EXPECT_FALSE(form.IsOpen());
+}
+
+// The frames before the trigger pasted into their box, with no key typed,
+// are taken when the box is left, as typed ones are.
+TEST_F(TriggerFormTest, AFramesBeforeCountPastedIntoItsBoxIsTakenWhenTheBoxIsLeft) {
+  CameraWithEveryOption();
+  App().gintRecordingMode = 5;
+  FakeForm main("frmMain");
+  main.width = 12000;
+  TriggerFormView view(form);
+  view.Load();
+  view.Show(nullptr);
+  QWidget* window = view.Widget();
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(qv::ui::testing::Press(window, "optBefore", 0));
+  auto* box = qv::ui::testing::FindAs<QLineEdit>(window, "txtFrameBefore");
+  ASSERT_TRUE(box != nullptr && box->isEnabled());
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return box->hasFocus(); }));
+  form.recordSettingsChanged = false;
+  const QString wanted = box->text() == "50" ? "40" : "50";
+  QApplication::clipboard()->setText(wanted);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box->text(), wanted);
+  EXPECT_FALSE(form.recordSettingsChanged);
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(form.recordSettingsChanged) << "the pasted count was taken and stored";
+  view.Unload();
 }
 
 }  // namespace

@@ -387,6 +387,37 @@ TEST_F(DataReceiverTest, FirstPacketTimeoutRestartsTheOthers) {
   EXPECT_EQ(recorder.done.size(), 2u);
 }
 
+// Four receptions armed at once on a stream whose images each take longer
+// than a third of the first-packet time-out: the fourth one's image comes
+// only after three others, later than its first-packet and its request
+// time-out after it was armed, and promptly once its turn has come. Every
+// image arrives whole.
+TEST_F(DataReceiverTest, AQueuedRequestsTimeOutsCountFromItsTurn) {
+  receiver.SetFirstPacketTimeout(300);
+  receiver.SetPacketTimeout(200);
+  receiver.SetRequestTimeout(900);
+  std::vector<uint8_t> buffers[4];
+  QvResultEvent* events[4] = {&event1, &event2, &event3, &event4};
+  for (int i = 0; i < 4; ++i) {
+    buffers[i].assign(100, 0);
+    receiver.AddRequest(nullptr, buffers[i].data(), 100, events[i], false);
+  }
+  for (uint32_t image = 1; image <= 4; ++image) {
+    // A pause between two images, and 250 ms for each image's five packets.
+    AdvanceMs(50);
+    Tick();
+    for (const auto& packet : ImagePackets(Pattern(100, static_cast<uint8_t>(image)), 20, image)) {
+      Feed(packet);
+      AdvanceMs(50);
+      Tick();
+    }
+    ASSERT_EQ(recorder.done.size(), image);
+    EXPECT_EQ(recorder.done.back().result, QV_RESULT_OK) << "image " << image;
+    EXPECT_EQ(recorder.done.back().event, events[image - 1]);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(buffers[i], Pattern(100, static_cast<uint8_t>(i + 1)));
+}
+
 TEST_F(DataReceiverTest, ComputedTimeouts) {
   // Unknown packet size: 16324 bytes per packet. 1 MiB: 64 packets, 164 us each.
   receiver.SetFirstPacketTimeout(0);

@@ -54,7 +54,7 @@ void PictorBlit::Convert(const PictorBitmap& bitmap, const uint8_t* row, int32_t
       }
       break;
     case 24:
-      m_kernels.bgr(row + 3 * size_t(from), out, count);
+      (m_stream ? m_kernels.bgrStream : m_kernels.bgr)(row + 3 * size_t(from), out, count);
       break;
     default:
       m_kernels.bgrx(row + 4 * size_t(from), out, count);
@@ -130,6 +130,10 @@ bool PictorBlit::StretchDirect(QPainter& painter, const PictorBitmap& bitmap, co
   PlanColumns(sw, dw);
   if (m_row.size() < size_t(sw)) m_row.resize(size_t(sw));
   m_greyRamp = bitmap.depth == 8 && IsGreyRamp(*bitmap.grey);
+  // A 1:1 copy far larger than the caches: its rows out past them (no row
+  // is copied from the one above at 1:1).
+  constexpr int64_t kStreamFrom = int64_t{4} << 20;
+  m_stream = bitmap.depth == 24 && sw == dw && sh == dh && int64_t(dw) * dh * 4 >= kStreamFrom;
   uchar* bits = target->bits();
   const qsizetype stride = target->bytesPerLine();
   for (const QRect& part : allowed) {

@@ -62,4 +62,7 @@ class PictorBlit {
   std::vector<uint32_t> m_row;
   // Of the current paint: the grey table is the grey ramp.
   bool m_greyRamp = false;
+  // Of the current paint: 24-bit rows go out with streaming stores (a 1:1
+  // copy of 4 MiB or more, which reads none of its rows back).
+  bool m_stream = false;
 };

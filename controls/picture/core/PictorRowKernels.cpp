@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "PixelRows.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PICTOR_X86 1
 #include <immintrin.h>
@@ -15,9 +17,21 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 // --- Plain ---
 
-void GreyPlain(const uint8_t* in, uint32_t* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) out[i] = kOpaque | uint32_t(in[i]) * 0x010101u;
+// Grey and three-byte pixels through the rows the converters share
+// (img/bayer/rows): blue, green, red in their order, an opaque fourth byte.
+constexpr pixel_rows::Fourth kOpaqueFourth{false, 0xFF};
+
+template <pixel_rows::Set S>
+void GreyRows(const uint8_t* in, uint32_t* out, int32_t n) {
+  if (n > 0) pixel_rows::GreyToQuads(S, in, reinterpret_cast<uint8_t*>(out), size_t(n), kOpaqueFourth);
 }
+
+template <pixel_rows::Set S, pixel_rows::Stores Stores = pixel_rows::Stores::Cached>
+void BgrRows(const uint8_t* in, uint32_t* out, int32_t n) {
+  if (n > 0) pixel_rows::TriplesToQuads(S, in, reinterpret_cast<uint8_t*>(out), size_t(n), false, 0xFF, Stores);
+}
+
+void GreyPlain(const uint8_t* in, uint32_t* out, int32_t n) { GreyRows<pixel_rows::Set::Plain>(in, out, n); }
 
 void TablePlain(const uint8_t* in, const QRgb* table, uint32_t* out, int32_t n) {
   int32_t i = 0;
@@ -28,9 +42,7 @@ void TablePlain(const uint8_t* in, const QRgb* table, uint32_t* out, int32_t n) 
   for (; i < n; ++i) out[i] = table[in[i]];
 }
 
-void BgrPlain(const uint8_t* in, uint32_t* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i, in += 3) out[i] = kOpaque | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-}
+void BgrPlain(const uint8_t* in, uint32_t* out, int32_t n) { BgrRows<pixel_rows::Set::Plain>(in, out, n); }
 
 void BgrxPlain(const uint8_t* in, uint32_t* out, int32_t n) {
   for (int32_t i = 0; i < n; ++i, in += 4) out[i] = kOpaque | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
@@ -51,62 +63,13 @@ void PickPlain(const uint32_t* in, const int32_t* columns, int32_t base, uint32_
   for (int32_t i = 0; i < n; ++i) out[i] = in[columns[i] - base];
 }
 
-constexpr PictorRowKernels kPlain{GreyPlain, TablePlain, BgrPlain, BgrxPlain, RepeatPlain, PickPlain};
+constexpr PictorRowKernels kPlain{GreyPlain, TablePlain, BgrPlain, BgrxPlain, RepeatPlain, PickPlain, BgrPlain};
 
 #if PICTOR_X86
 
 // --- AVX2 ---
 
 #define PICTOR_AVX2 __attribute__((target("avx2")))
-
-// Bytes 0 ... 7 of each 128-bit lane's copy of 16 samples spread into 8
-// pixels (lane 0 samples 0 ... 3, lane 1 samples 4 ... 7); the second mask
-// does samples 8 ... 15. The fourth byte is left 0 for the alpha.
-PICTOR_AVX2 void GreyAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
-  const __m256i low = _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6,
-                                       6, 6, -1, 7, 7, 7, -1);
-  const __m256i high = _mm256_add_epi8(low, _mm256_set1_epi32(0x00080808));
-  const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_shuffle_epi8(bytes, low), alpha));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8),
-                        _mm256_or_si256(_mm256_shuffle_epi8(bytes, high), alpha));
-  }
-  GreyPlain(in + i, out + i, n - i);
-}
-
-// The 24 bytes of 8 pixels from in + 3 i into out + i: bytes 0 ... 15 to
-// lane 0 and 12 ... 27 to lane 1 (the lane loads take no shuffle), then each
-// lane's first 12 bytes into 4 pixels.
-PICTOR_AVX2 inline void BgrStep(const uint8_t* in, uint32_t* out, int32_t i, __m256i spread, __m256i alpha) {
-  const uint8_t* from = in + 3 * size_t(i);
-  const __m256i bytes =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12)), 1);
-  const __m256i v = _mm256_shuffle_epi8(bytes, spread);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(v, alpha));
-}
-
-// Reads 8 bytes past the pixels: the steps stop where they would leave the
-// run. After a first step the stores take whole 32-byte blocks (a store
-// across two cache lines costs two): the steps go on from the first pixel
-// on a block, writing some pixels again with the same values.
-PICTOR_AVX2 void BgrAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
-                                          -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
-  auto fits = [n](int32_t i) { return int64_t(i) * 3 + 32 <= int64_t(n) * 3; };
-  int32_t i = 0;
-  const auto k = int32_t(((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 4);
-  if (k > 0 && fits(0)) {
-    BgrStep(in, out, 0, spread, alpha);
-    i = k;
-  }
-  for (; fits(i); i += 8) BgrStep(in, out, i, spread, alpha);
-  BgrPlain(in + 3 * size_t(i), out + i, n - i);
-}
 
 PICTOR_AVX2 void BgrxAvx2(const uint8_t* in, uint32_t* out, int32_t n) {
   const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
@@ -178,51 +141,8 @@ PICTOR_AVX2 void RepeatAvx2(const uint32_t* in, uint32_t* out, int32_t n, int32_
 // pass-through upsets GCC 12's uninitialised-use warning).
 PICTOR_AVX512 inline __m512i Permute(__m512i index, __m512i v) { return _mm512_maskz_permutexvar_epi32(0xFFFF, index, v); }
 
-// The first n bits of a 16-bit or 64-bit mask.
+// The first n bits of a 16-bit mask.
 inline __mmask16 Mask16(int32_t n) { return __mmask16((1u << n) - 1u); }
-inline __mmask64 Mask64(int32_t n) { return n >= 64 ? ~__mmask64(0) : __mmask64((uint64_t(1) << n) - 1u); }
-
-// 16 samples in every 128-bit lane; lane k spreads samples 4k ... 4k + 3.
-PICTOR_AVX512 inline __m512i GreySpread(__m128i bytes) {
-  const __m512i spread =
-      _mm512_set_epi32(0xFF0F0F0F, 0xFF0E0E0E, 0xFF0D0D0D, 0xFF0C0C0C, 0xFF0B0B0B, 0xFF0A0A0A, 0xFF090909,
-                       0xFF080808, 0xFF070707, 0xFF060606, 0xFF050505, 0xFF040404, 0xFF030303, 0xFF020202,
-                       0xFF010101, 0xFF000000);
-  // Pixel j takes byte j of its lane's copy three times; the fourth byte
-  // (index with the top bit set) is 0 and becomes the alpha.
-  return _mm512_or_si512(_mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, bytes), spread),
-                         _mm512_set1_epi32(int(kOpaque)));
-}
-
-PICTOR_AVX512 void GreyAvx512(const uint8_t* in, uint32_t* out, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    _mm512_storeu_si512(out + i, GreySpread(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
-  }
-  if (i < n) _mm512_mask_storeu_epi32(out + i, Mask16(n - i), GreySpread(_mm_maskz_loadu_epi8(Mask16(n - i), in + i)));
-}
-
-// 48 bytes of 16 pixels: dwords 3k ... 3k + 2 to lane k, then each lane's
-// 12 bytes into 4 pixels.
-PICTOR_AVX512 inline __m512i BgrSpread(__m512i bytes) {
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
-  const __m512i spread = _mm512_set4_epi32(int(0xFF0B0A09), int(0xFF080706), int(0xFF050403), int(0xFF020100));
-  return _mm512_or_si512(_mm512_shuffle_epi8(Permute(lanes, bytes), spread),
-                         _mm512_set1_epi32(int(kOpaque)));
-}
-
-PICTOR_AVX512 void BgrAvx512(const uint8_t* in, uint32_t* out, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i bytes = int64_t(i) * 3 + 64 <= int64_t(n) * 3 ? _mm512_loadu_si512(in + 3 * size_t(i))
-                                                                 : _mm512_maskz_loadu_epi8(Mask64(48), in + 3 * size_t(i));
-    _mm512_storeu_si512(out + i, BgrSpread(bytes));
-  }
-  if (i < n) {
-    const __m512i bytes = _mm512_maskz_loadu_epi8(Mask64(3 * (n - i)), in + 3 * size_t(i));
-    _mm512_mask_storeu_epi32(out + i, Mask16(n - i), BgrSpread(bytes));
-  }
-}
 
 PICTOR_AVX512 void BgrxAvx512(const uint8_t* in, uint32_t* out, int32_t n) {
   const __m512i alpha = _mm512_set1_epi32(int(kOpaque));
@@ -298,8 +218,12 @@ PICTOR_AVX512 void PickAvx512(const uint32_t* in, const int32_t* columns, int32_
   PickPlain(in, columns + i, base, out + i, n - i);
 }
 
-constexpr PictorRowKernels kAvx2{GreyAvx2, TablePlain, BgrAvx2, BgrxAvx2, RepeatAvx2, PickAvx2};
-constexpr PictorRowKernels kAvx512{GreyAvx512, TablePlain, BgrAvx512, BgrxAvx512, RepeatAvx512, PickAvx512};
+constexpr PictorRowKernels kAvx2{GreyRows<pixel_rows::Set::Avx2>, TablePlain, BgrRows<pixel_rows::Set::Avx2>, BgrxAvx2,
+                                 RepeatAvx2, PickAvx2,
+                                 BgrRows<pixel_rows::Set::Avx2, pixel_rows::Stores::Stream>};
+constexpr PictorRowKernels kAvx512{GreyRows<pixel_rows::Set::Avx512>, TablePlain, BgrRows<pixel_rows::Set::Avx512>,
+                                   BgrxAvx512, RepeatAvx512, PickAvx512,
+                                   BgrRows<pixel_rows::Set::Avx512, pixel_rows::Stores::Stream>};
 
 #endif
 

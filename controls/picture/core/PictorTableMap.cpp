@@ -11,15 +11,19 @@
 
 namespace {
 
-// Eight bytes a step, looked up one by one and stored as one word.
+// Eight bytes a step, each looked up by a load of its own (the processor
+// runs two or three loads a cycle), four results put together for one store:
+// the stores, one a cycle, no longer bound the step. Taking the eight bytes
+// from one word by shifts instead costs more than the loads it saves.
 void MapPlain(const uint8_t* from, uint8_t* to, size_t count, const uint8_t* table) {
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    uint64_t in;
-    std::memcpy(&in, from + i, 8);
-    uint64_t out = 0;
-    for (int b = 0; b < 8; ++b) out |= uint64_t(table[(in >> (8 * b)) & 0xFF]) << (8 * b);
-    std::memcpy(to + i, &out, 8);
+    const uint32_t low = uint32_t(table[from[i]]) | uint32_t(table[from[i + 1]]) << 8 |
+                         uint32_t(table[from[i + 2]]) << 16 | uint32_t(table[from[i + 3]]) << 24;
+    const uint32_t high = uint32_t(table[from[i + 4]]) | uint32_t(table[from[i + 5]]) << 8 |
+                          uint32_t(table[from[i + 6]]) << 16 | uint32_t(table[from[i + 7]]) << 24;
+    std::memcpy(to + i, &low, 4);
+    std::memcpy(to + i + 4, &high, 4);
   }
   for (; i < count; ++i) to[i] = table[from[i]];
 }

@@ -148,6 +148,35 @@ TEST(BlitTest, AKeptTableFollowsTheGeometry) {
   }
 }
 
+// A 1:1 paint of a 24-bit picture larger than the streaming size (its rows
+// then go out with streaming stores) and one just below it, every set: each
+// pixel the picture's, the pixels around the box untouched.
+TEST(BlitTest, ALargeOneToOnePaintShowsEveryPixel) {
+  std::mt19937 random(12);
+  for (const int rows : {1021, 1024}) {  // 1027 x 1021 x 4 bytes < 4 MiB <= 1027 x 1024 x 4
+    SCOPED_TRACE(rows);
+    const Bitmap bitmap(1027, rows, 24, true, random);
+    for (PictorSimd simd : Sets()) {
+      SCOPED_TRACE(Name(simd));
+      PictorBlit blit(simd);
+      QImage target(1029, rows + 2, QImage::Format_RGB32);
+      target.fill(kUntouched);
+      {
+        QPainter painter(&target);
+        ASSERT_TRUE(blit.StretchDirect(painter, bitmap.View(), PictorRect{1, 1, 1028, rows + 1},
+                                       PictorRect{0, 0, 1027, rows}));
+      }
+      for (int y = 0; y < rows + 2; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(target.constScanLine(y));
+        for (int x = 0; x < 1029; ++x) {
+          const bool inside = x >= 1 && x <= 1027 && y >= 1 && y <= rows;
+          ASSERT_EQ(line[x], inside ? bitmap.Pixel(x - 1, y - 1) : kUntouched) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // A buffer whose last byte lies right before an inaccessible page.
 class GuardedBytes {
  public:
@@ -202,6 +231,11 @@ TEST(BlitTest, EveryKernelGivesThePlainKernelsPixelsAndStopsAtItsRun) {
             (bytes == 3 ? k.bgr : k.bgrx)(in.data(), ours.data() + shift, n);
             (bytes == 3 ? plain.bgr : plain.bgrx)(in.data(), theirs.data() + shift, n);
             ASSERT_EQ(ours, theirs) << bytes << " bytes a pixel, output at " << shift;
+            if (bytes == 3) {
+              std::fill(ours.begin(), ours.end(), kGuard);
+              k.bgrStream(in.data(), ours.data() + shift, n);
+              ASSERT_EQ(ours, theirs) << "streamed, output at " << shift;
+            }
           }
         }
         for (int32_t i = 0; i < n; ++i) ASSERT_EQ(ours[size_t(i)] >> 24, 0xFFu) << "opaque";

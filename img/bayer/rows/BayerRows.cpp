@@ -26,7 +26,9 @@ constexpr std::array<uint8_t, kChunk> kEvenMask = MakeEvenMask();
 template <Pixels P, bool FirstGreen, bool LineRed>
 void PlainColumns(uint8_t* __restrict out, const uint8_t* __restrict s, const uint8_t* __restrict up,
                   const uint8_t* __restrict down, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
+  // A signed index: the first column reads the one before it, and an unsigned
+  // index would reach it by wrapping round.
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(n); ++i) {
     const uint8_t own = s[i];
     const uint16_t across = uint16_t(s[i - 1] + s[i + 1]);
     const uint16_t vertical = uint16_t(up[i] + down[i]);

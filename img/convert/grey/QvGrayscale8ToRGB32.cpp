@@ -11,7 +11,10 @@ QvGrayscale8ToRGB32::~QvGrayscale8ToRGB32() = default;
 
 uint32_t QvGrayscale8ToRGB32::Convert(const unsigned char* sourceLine, unsigned char* destinationLine,
                                       uint32_t pixelCount) const {
-  qv_kernels::GreyToQuad(sourceLine, destinationLine, pixelCount);
+  // A whole frame far larger than the caches goes out past them.
+  const ConvertState& state = *m_state;
+  qv_kernels::GreyToQuad(sourceLine, destinationLine, pixelCount,
+                         qv_kernels::StreamFrame(size_t{state.destinationLineSize} * state.destinationHeight));
   return QV_RESULT_OK;
 }
 

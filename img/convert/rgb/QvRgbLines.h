@@ -62,7 +62,9 @@ inline void RgbBytesLine(const unsigned char* source, unsigned char* destination
                          const QvRGBFilter& filter) {
   if (filter.HasIdentity8BitTables()) {
     if constexpr (Bytes == 3 && std::is_same_v<Out, Rgb32Out>) {
-      qv_kernels::Rgb24ToBgr0(source, destination, n);
+      // A whole frame far larger than the caches goes out past them.
+      qv_kernels::Rgb24ToBgr0(source, destination, n,
+                              qv_kernels::StreamFrame(size_t{state.destinationLineSize} * state.destinationHeight));
       return;
     }
     RgbLine<Out>(source, destination, n, state,

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTextEdit>
@@ -288,6 +289,14 @@ QString Screenshot(QWidget* widget, const QString& name) {
   const QString folder = configured ? QString::fromStdString(*configured) : QStringLiteral("screenshots");
   if (!QDir().mkpath(folder)) return {};
   const QString path = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+  // A window larger than its screen's available area cannot be seen whole.
+  const QScreen* screen = widget->screen();
+  if (widget->isWindow() && screen != nullptr) {
+    const QSize area = screen->availableGeometry().size();
+    if (widget->width() > area.width() || widget->height() > area.height())
+      ADD_FAILURE() << name.toStdString() << ": the window is " << widget->width() << " x " << widget->height()
+                    << " px, its screen's available area " << area.width() << " x " << area.height() << " px";
+  }
   return widget->grab().save(path, "PNG") ? path : QString();
 }
 

@@ -74,7 +74,8 @@ bool WaitUntil(const std::function<bool()>& predicate, int ms = 5000);
 
 // Saves a PNG of the widget (grab()) as <name>.png in $QV_SCREENSHOT_DIR,
 // else in screenshots/ of the current folder; returns its path, empty when
-// it could not be written.
+// it could not be written. A window larger than the available area of its
+// screen fails the test.
 QString Screenshot(QWidget* widget, const QString& name);
 
 // The captions of the window's visible labels, buttons, check and option

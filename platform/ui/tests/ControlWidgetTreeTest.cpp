@@ -106,15 +106,23 @@ TEST(ControlWidgetTreeTest, SlidersPixelsColoursAndKeyCodes) {
     int key;
     QString text;
     int16_t ascii;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   };
   const Case cases[] = {
       {Qt::Key_Return, "\r", 13}, {Qt::Key_Enter, "\r", 13}, {Qt::Key_Backspace, "\b", 8},
       {Qt::Key_A, "a", 97},       {Qt::Key_Adiaeresis, QString(QChar(0xE4)), 0xE4},
       {Qt::Key_Left, "", 0},      {Qt::Key_unknown, QString(QChar(0x20AC)), 0},
       {Qt::Key_Tab, "\t", 0},     {Qt::Key_Backtab, "", 0},
+      {Qt::Key_Escape, "\x1b", 27},
+      // The editing keys come as control characters and reach no key filter.
+      {Qt::Key_A, "\x01", 0, Qt::ControlModifier}, {Qt::Key_C, "\x03", 0, Qt::ControlModifier},
+      {Qt::Key_V, "\x16", 0, Qt::ControlModifier}, {Qt::Key_X, "\x18", 0, Qt::ControlModifier},
+      {Qt::Key_Z, "\x1a", 0, Qt::ControlModifier}, {Qt::Key_Delete, "\x7f", 0},
+      {Qt::Key_A, "a", 0, Qt::ControlModifier},  // as a test tool sends the chord
+      {Qt::Key_At, "@", '@', Qt::ControlModifier | Qt::AltModifier},  // AltGr
   };
   for (const Case& c : cases) {
-    const QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+    const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
     EXPECT_EQ(qv::ui::KeyAscii(press), c.ascii) << "key " << c.key;
   }
 }

@@ -213,7 +213,7 @@ def check(status, program, env, folder, shots, trace):
                  "17-bitmap-name", "18-save-bitmaps", "19-saved-bitmaps", "19a-saved-again", "20-compressor",
                  "21-save-camera-avi", "22-saved-camera-avi", "23-saved-camera-mjpeg", "24-loaded-raw",
                  "24a-raw-file-at-its-end", "24b-raw-file-played-back", "25-avi-dialog-of-the-raw-file",
-                 "26-save-avi-range", "27-saved-avi-range"):
+                 "26-save-avi-range", "27-saved-avi-range", "27a-emptied-stop-limited", "27b-pasted-and-typed-over"):
         path = os.path.join(shots, name + ".png")
         ok = os.path.exists(path) and open(path, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
         # Qt's image reader read each one back in the program (driver.log).
@@ -261,6 +261,10 @@ def check(status, program, env, folder, shots, trace):
     check_avi(expect, os.path.join(saves, "camera.avi"), rec, height, range(1, frames + 1), "rawvideo")
     check_avi(expect, os.path.join(saves, "camera-mjpeg.avi"), rec, height, range(1, frames + 1), "mjpeg")
     check_avi(expect, os.path.join(saves, "road.avi"), rec, height, range(3, 13), "rawvideo")
+    # The stop box emptied with Delete: limited to the first frame, never frame
+    # 0; pasted into and typed over: 5.
+    check_avi(expect, os.path.join(saves, "road-emptied.avi"), rec, height, range(3, 0, -1), "rawvideo")
+    check_avi(expect, os.path.join(saves, "road-pasted.avi"), rec, height, range(3, 6), "rawvideo")
     check_rec_avi_type(expect, os.path.join(saves, "road.ini"), rec)
     return failures
 

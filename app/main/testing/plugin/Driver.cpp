@@ -331,6 +331,18 @@ Driver::Outcome Driver::Run(const QStringList& s, QString& why) {
     });
     return Outcome::Done;
   }
+  if (verb == "wait-row") {
+    // A row of a grid with this text in one of its cells.
+    if (!need(4)) return Outcome::Failed;
+    auto* grid = qobject_cast<QTableWidget*>(Control(s[1], s[2]));
+    for (int r = 0; grid != nullptr && grid->isVisible() && r < grid->rowCount(); ++r) {
+      for (int col = 0; col < grid->columnCount(); ++col) {
+        QTableWidgetItem* item = grid->item(r, col);
+        if (item != nullptr && item->text() == s[3]) return Outcome::Done;
+      }
+    }
+    return waiting(LimitOf(s, 4), "no row \"" + s[3] + "\" in " + s[2]);
+  }
   if (verb == "double-click") {
     if (!need(4)) return Outcome::Failed;
     auto* grid = qobject_cast<QTableWidget*>(Control(s[1], s[2]));

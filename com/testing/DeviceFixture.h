@@ -1,7 +1,9 @@
 #pragma once
 
 // A device object and an emulated interface on a loopback address of the
-// test, with the waits shortened through the test-only settings.
+// test (or, when another run beside this one holds that, on one of its own:
+// TestLoopbackAddress), with the waits shortened through the test-only
+// settings.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "testing/TestLoopbackAddress.h"
 
 struct DeviceFixture : ::testing::Test {
   void SetUp() override {
@@ -26,17 +29,22 @@ struct DeviceFixture : ::testing::Test {
     QvDevice::SetFallbackPause(4000);
   }
   void StartEmulator(const char* address, nvi::EmuOptions options = {}) {
-    options.address = address;
+    // 127.0.11.x: used by no test.
+    options.address = TestLoopbackAddress::Own(address, "127.0.11.", 1, 99);
     options.interruptRepeatMs = 50;
     emulator = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
     ASSERT_TRUE(emulator->Start(&error)) << error;
   }
-  // A configuration with one selected entry for the emulator.
+  // The address the emulator named `address` took; `address` itself for one
+  // that no emulator took.
+  static std::string Address(const char* address) { return TestLoopbackAddress::Chosen(address); }
+  // A configuration with one selected entry for the emulator (at its
+  // Address).
   QvConfig Config(const char* address, uint32_t answerTimeout = 60) {
     QvConfig c;
     c.AddDevice();
-    c.SetAddress((std::string("[") + address + "]").c_str());
+    c.SetAddress(("[" + Address(address) + "]").c_str());
     c.SetAnswerTimeOut(answerTimeout);
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;

@@ -18,6 +18,7 @@
 
 #include "EmuData.h"
 #include "EmuDevice.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at +
 uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 struct EmuDataTest : ::testing::Test {
+  // On the address the test names, or, when another run beside this one
+  // holds it, on one of 127.0.12.x (used by no test).
   void Start(const char* address, uint32_t imageSize, uint32_t payload) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 1, 99);
     device = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
     ASSERT_TRUE(device->Start(&error)) << error;
@@ -63,7 +66,7 @@ struct EmuDataTest : ::testing::Test {
     channel = std::make_unique<nvi::EmuDataChannel>(*device);
     channel->SetDefaultImageSize(imageSize);
     ASSERT_TRUE(channel->Start(&error)) << error;
-    host = std::make_unique<HostSocket>(address);
+    host = std::make_unique<HostSocket>(options.address.c_str());
   }
   void TearDown() override {
     channel.reset();

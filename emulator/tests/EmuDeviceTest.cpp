@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -21,8 +22,10 @@ using Bytes = std::vector<uint8_t>;
 using Peer = TestPeer;
 
 struct Fixture : ::testing::Test {
+  // On the address the test names, or, when another run beside this one
+  // holds it, on one of 127.0.12.x (used by no test).
   void StartDevice(const char* address, nvi::EmuOptions options = {}) {
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 1, 99);
     options.identity.mac[0] = 0x00;
     options.identity.mac[1] = 0x11;
     options.identity.mac[2] = 0x22;
@@ -96,11 +99,16 @@ TEST_F(Fixture, IdentityAnswerLongAndShort) {
   StartDevice("127.0.10.3", options);
   Peer host("127.0.10.3", 20200);
   host.Send({0x09, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
-  EXPECT_EQ(host.Receive(), (Bytes{0x09, 0x40, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
-                                   0x01, 0x04, 0x00, 0x17, 0x02, 0x03,                          // ids, version
-                                   0x00, 0x11, 0x22, 0x33, 0x44, 0x55,                          // MAC
-                                   0x7F, 0x00, 0x0A, 0x03,                                      // IPv4
-                                   0x01, 0x02, 0x01, 0x00}));                                   // group, channels-1
+  Bytes identity{0x09, 0x40, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
+                 0x01, 0x04, 0x00, 0x17, 0x02, 0x03,                          // ids, version
+                 0x00, 0x11, 0x22, 0x33, 0x44, 0x55,                          // MAC
+                 0x7F, 0x00, 0x0A, 0x03,                                      // IPv4
+                 0x01, 0x02, 0x01, 0x00};                                     // group, channels-1
+  // The IPv4 field: the address the device took in place of 127.0.10.3
+  // (the same unless another run held that).
+  const uint32_t taken = ::inet_addr(TestLoopbackAddress::Chosen("127.0.10.3").c_str());
+  std::memcpy(&identity[22], &taken, 4);
+  EXPECT_EQ(host.Receive(), identity);
   device.reset();
   options.identity.shortAnswer = true;
   StartDevice("127.0.10.3", options);

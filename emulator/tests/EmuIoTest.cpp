@@ -29,9 +29,11 @@ struct Peer : TestPeer {
 };
 
 struct EmuIoTest : ::testing::Test {
+  // On the address the test names, or, when another run beside this one
+  // holds it, on one of 127.0.12.x (used by no test).
   void Start(const char* address, size_t capacity = 16) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 1, 99);
     device = std::make_unique<nvi::EmuDevice>(options);
     io = std::make_unique<nvi::EmuIo>(*device, capacity);
     std::string error;

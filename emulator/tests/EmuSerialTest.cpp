@@ -20,9 +20,11 @@ using Bytes = std::vector<uint8_t>;
 using Socket = TestPeer;
 
 struct SerialFixture : ::testing::Test {
+  // On the address the test names, or, when another run beside this one
+  // holds it, on one of 127.0.12.x (used by no test).
   void Start(const char* address) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 1, 99);
     options.interruptRepeatMs = 50;
     device = std::make_unique<nvi::EmuDevice>(options);
     std::string error;

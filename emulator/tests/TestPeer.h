@@ -1,7 +1,9 @@
 #pragma once
 
 // A host-side socket of the emulator tests: sends hand-built requests to one
-// device port and receives what comes back.
+// device port and receives what comes back. The device is named by the
+// address its test gave it (TestLoopbackAddress: the one it took in its
+// place, when another run beside this one holds that).
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -10,6 +12,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "testing/TestLoopbackAddress.h"
 
 class TestPeer {
  public:
@@ -23,7 +27,7 @@ class TestPeer {
     ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
     to_.sin_family = AF_INET;
     to_.sin_port = htons(port);
-    ::inet_pton(AF_INET, device, &to_.sin_addr);
+    ::inet_pton(AF_INET, TestLoopbackAddress::Chosen(device).c_str(), &to_.sin_addr);
   }
   ~TestPeer() { ::close(fd_); }
   TestPeer(const TestPeer&) = delete;

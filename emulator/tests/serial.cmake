@@ -1,3 +1,3 @@
 qv_add_test(emulator_serial_tests LABEL emulator
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EmuSerialTest.cpp
-  LIBS NviEmulator)
+  LIBS NviEmulator QvPlatformTesting)

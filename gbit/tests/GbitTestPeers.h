@@ -4,7 +4,9 @@
 // load the library as a caller does: the host network faked (one adapter
 // "02-00-00-00-00-01" at 127.0.0.1/24 on loopback, and ARP answered from a
 // script) and emulated interfaces with their discovery, data channel and
-// UART on addresses of 127.0.0.0/24 that no other test uses.
+// UART on addresses of 127.0.0.0/24 that no other test uses (or, when another
+// run beside this one holds one, on one of 127.0.0.200 to 127.0.0.249 in its
+// place: TestLoopbackAddress).
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
 #include "QvHostNetwork.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace gbittest {
 
@@ -166,12 +169,14 @@ struct CallerTest : ::testing::Test {
     std::ofstream out(folder / name, std::ios::binary);
     out << text;
   }
+  // The emulated interface on `address`, or, when another run beside this
+  // one holds that, on one of its own (TestLoopbackAddress).
   EmulatedCamera& Start(const char* address) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address);
     camera = std::make_unique<EmulatedCamera>(options);
     EXPECT_TRUE(camera->Start());
-    QvComTestEquipment::RedirectBroadcasts({address});
+    QvComTestEquipment::RedirectBroadcasts({options.address});
     QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
     return *camera;
   }

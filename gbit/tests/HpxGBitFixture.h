@@ -21,6 +21,7 @@
 #include "KgrabLibrary.h"
 #include "QvComTestEquipment.h"
 #include "QvDevice.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace gbittest {
 
@@ -82,9 +83,11 @@ struct HpxGBitFixture : ::testing::Test {
   // test that counts the bytes of a UART sets a time-out a busy machine
   // does not reach.
   int answerTimeOut = 100;
-  // An emulated interface on `address`; broadcasts go to every one started.
+  // An emulated interface on `address` (or, when another run beside this
+  // one holds that, on one of its own: Taken); broadcasts go to every one
+  // started.
   EmulatedCamera& StartCamera(const char* address, nvi::EmuOptions options = {}) {
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address);
     cameras.push_back(std::make_unique<EmulatedCamera>(options));
     EXPECT_TRUE(cameras.back()->Start());
     std::vector<std::string> targets;
@@ -92,6 +95,14 @@ struct HpxGBitFixture : ::testing::Test {
     QvComTestEquipment::RedirectBroadcasts(targets);
     QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort);
     return *cameras.back();
+  }
+  // The address the emulator named `address` took (`address` itself for one
+  // that none took), as text and as its four bytes.
+  static std::string Taken(const std::string& address) { return TestLoopbackAddress::Chosen(address); }
+  static std::vector<uint8_t> TakenBytes(const std::string& address) {
+    const uint32_t taken = Address(Taken(address).c_str());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&taken);
+    return {bytes, bytes + 4};
   }
   std::string OpenText(const std::string& settings = "x.cam") const {
     return (folder / settings).string() + ";cam/mode";

@@ -202,8 +202,8 @@ TEST_F(OpenGrab, ATimedOutGrabKeepsTheLastFrame) {
 TEST_F(OpenGrab, ACameraSeenThroughTheDriverAndByUdpIsOpenedThroughTheDriver) {
   WriteIni();
   StartCamera("127.0.0.13");
-  auto driver = DriverFinding(kAdapterMac, DriverFrame(13));
-  driver->SetFoundDevice(Address("127.0.0.13"));
+  auto driver = DriverFinding(kAdapterMac, DriverFrame(TakenBytes("127.0.0.13")[3]));
+  driver->SetFoundDevice(Address(Taken("127.0.0.13").c_str()));
   QvComTestEquipment::UseDriverBackend(driver);
   EXPECT_EQ(Open(), 0);
   EXPECT_FALSE(driver->Requests(IOCTL_CONNECT).empty()) << "connected through the driver";
@@ -221,15 +221,17 @@ TEST_F(OpenGrab, ALoneEntryOfAnotherAdapterIsNoCamera) {
 // ---- the address choice, with the ARP answers scripted ----
 
 struct AddressChoice : HpxGBitFixture {
-  // The emulator at 127.0.0.<last>, every address below it on the subnet
-  // taken by another host, so that it is the first free one.
+  // The emulator at 127.0.0.<last> (or where StartCamera puts it), every
+  // address below it on the subnet taken by another host, so that it is the
+  // first free one.
   EmulatedCamera& Camera(int last, nvi::EmuOptions options = {}) {
-    network->AnswerRange("127.0.0.", 2, last - 1, kOtherHost);
-    return StartCamera(("127.0.0." + std::to_string(last)).c_str(), options);
+    const std::string own = TestLoopbackAddress::Own("127.0.0." + std::to_string(last));
+    network->AnswerRange("127.0.0.", 2, TakenBytes(own)[3] - 1, kOtherHost);
+    return StartCamera(own.c_str(), options);
   }
   bool Probed(const char* address) const {
     const auto probed = network->Probed();
-    return std::find(probed.begin(), probed.end(), Address(address)) != probed.end();
+    return std::find(probed.begin(), probed.end(), Address(Taken(address).c_str())) != probed.end();
   }
   std::vector<uint8_t> Bootp(EmulatedCamera& camera) {
     if (!camera.discovery->WaitForBootp(1, 1000)) return {};
@@ -238,19 +240,19 @@ struct AddressChoice : HpxGBitFixture {
 };
 
 TEST_F(AddressChoice, TheCameraAnsweringAtItsAddressKeepsIt) {
-  WriteIni("", "CameraIP00=127.0.0.15\r\n");
   EmulatedCamera& camera = Camera(15);
-  network->Answer("127.0.0.15", kCamera);
+  WriteIni("", "CameraIP00=" + Taken("127.0.0.15") + "\r\n");
+  network->Answer(Taken("127.0.0.15").c_str(), kCamera);
   EXPECT_EQ(Open(), 0);
   EXPECT_GE(network->Flushes(), 1);
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 15}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.15"));
 }
 
 TEST_F(AddressChoice, AnotherHostAtTheAddressGivesTheFirstFreeOne) {
   WriteIni("", "CameraIP00=127.0.0.3\r\n");
   EmulatedCamera& camera = Camera(16);
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 16}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.16"));
   EXPECT_EQ(kgrab_grab(GRAB_NOWAIT, 0), 0);
   EXPECT_EQ(kgrab_grab(GET_STATUS_WAIT, 0), 0);
 }
@@ -259,15 +261,15 @@ TEST_F(AddressChoice, AnAddressOutsideTheSubnetIsReplaced) {
   WriteIni("", "CameraIP00=10.1.2.3\r\n");
   EmulatedCamera& camera = Camera(17);
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 17}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.17"));
 }
 
 TEST_F(AddressChoice, NobodyAtTheAddressKeepsItAndTheCameraGetsIt) {
-  WriteIni("", "CameraIP00=127.0.0.18\r\n");
   EmulatedCamera& camera = Camera(18);
+  WriteIni("", "CameraIP00=" + Taken("127.0.0.18") + "\r\n");
   EXPECT_EQ(Open(), 0);
   EXPECT_TRUE(Probed("127.0.0.18"));
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 18}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.18"));
 }
 
 TEST_F(AddressChoice, WithoutAConfiguredAddressTheCamerasOwnIsTaken) {
@@ -275,7 +277,7 @@ TEST_F(AddressChoice, WithoutAConfiguredAddressTheCamerasOwnIsTaken) {
   EmulatedCamera& camera = Camera(19);
   EXPECT_EQ(Open(), 0);
   EXPECT_FALSE(Probed("127.0.0.19")) << "no probe, no walk";
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 19}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.19"));
 }
 
 TEST_F(AddressChoice, ACameraWithoutAnAddressGetsTheFirstFreeOne) {
@@ -284,7 +286,7 @@ TEST_F(AddressChoice, ACameraWithoutAnAddressGetsTheFirstFreeOne) {
   options.identity.address = "0.0.0.0";
   EmulatedCamera& camera = Camera(20, options);
   EXPECT_EQ(Open(), 0) << "no address is no address outside the subnet";
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 20}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.20"));
 }
 
 TEST_F(AddressChoice, ACameraReportingAnAddressOutsideTheSubnetIsReaddressed) {
@@ -293,7 +295,7 @@ TEST_F(AddressChoice, ACameraReportingAnAddressOutsideTheSubnetIsReaddressed) {
   options.identity.address = "192.168.2.2";
   EmulatedCamera& camera = Camera(21, options);
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(Bootp(camera), (std::vector<uint8_t>{127, 0, 0, 21}));
+  EXPECT_EQ(Bootp(camera), TakenBytes("127.0.0.21"));
 }
 
 TEST_F(AddressChoice, ASubnetOfTwoAddressesLeavesNoneFree) {
@@ -402,7 +404,7 @@ TEST_F(Failures, EveryCodeFromDiscoveryOn) {
   };
   Run({
       {"nothing found", -2, [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.26"}); },
-       [] { QvComTestEquipment::RedirectBroadcasts({"127.0.0.32"}); }},
+       [] { QvComTestEquipment::RedirectBroadcasts({Taken("127.0.0.32")}); }},
       {"an address outside the subnet", -409, walkPastTheEnd, goodNetwork},
       {"camera found but silent", -402, [&camera] { camera.device.SetIdentityOnly(true); },
        [&camera] { camera.device.SetIdentityOnly(false); }},
@@ -513,7 +515,7 @@ TEST_F(OpenGrab, CloseKeepsTheIdentityOfTheRecord) {
   KgrabDeviceRecord& record = TheLibrary().records[0];
   ASSERT_EQ(kgrab_close(0), 0);
   EXPECT_STREQ(record.cameraMac, kCameraMac);
-  EXPECT_STREQ(record.cameraIp, "127.0.0.31");
+  EXPECT_EQ(std::string(record.cameraIp), Taken("127.0.0.31"));
   EXPECT_STREQ(record.adapterMac, "02:00:00:00:00:01");
   EXPECT_EQ(record.deviceNumber, 0);
   EXPECT_EQ(record.profile.Linelen, 100) << "the built-in profile again";

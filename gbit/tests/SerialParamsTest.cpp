@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -285,7 +286,7 @@ TEST_F(Parameters, SetMACAddressClosesAndTheNextOpenLooksForThatCamera) {
   StartCamera("127.0.0.48");
   ASSERT_EQ(Open(), 0);
   KgrabDeviceRecord& record = TheLibrary().records[0];
-  ASSERT_STREQ(record.cameraIp, "127.0.0.48");
+  ASSERT_EQ(std::string(record.cameraIp), Taken("127.0.0.48"));
   // The value is taken up to its end, at most 17 characters.
   EXPECT_EQ(kgrab_setparam("SetMACAddress", "00-50-C2-10-00-02 and more", 0), 0);
   EXPECT_EQ(record.openFlag, 0);
@@ -306,7 +307,11 @@ TEST_F(Parameters, GetIPAddressInThreeDigitFields) {
   char text[16];
   std::memset(text, 'x', sizeof text);
   EXPECT_EQ(kgrab_getparam("GetIPAddress", text, 0), 0);
-  EXPECT_EQ(std::string(text, sizeof text), std::string("127.000.000.005") + '\0');
+  // "127.000.000.005" on the address the test names.
+  const std::vector<uint8_t> b = TakenBytes("127.0.0.5");
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%03u.%03u.%03u.%03u", b[0], b[1], b[2], b[3]);
+  EXPECT_EQ(std::string(text, sizeof text), std::string(expected, sizeof expected));
   EXPECT_EQ(kgrab_getparam("GetIPAddress", nullptr, 0), -125);
 }
 
@@ -380,6 +385,15 @@ struct CameraList : HpxGBitFixture {
   }
 };
 
+// An entry as worked out above with the address the emulator named `address`
+// took in its 16 bytes (the same entry unless another run held the address).
+Bytes At(Bytes entry, const char* address) {
+  const std::string taken = HpxGBitFixture::Taken(address);
+  std::fill(entry.begin() + 22, entry.begin() + 38, 0);
+  std::copy(taken.begin(), taken.end(), entry.begin() + 22);
+  return entry;
+}
+
 TEST_F(CameraList, TwoInterfacesInABufferTooSmallThenLargeEnough) {
   WriteIni();
   StartCamera("127.0.0.49", WithMac(0x01));
@@ -402,7 +416,8 @@ TEST_F(CameraList, TwoInterfacesInABufferTooSmallThenLargeEnough) {
   const Bytes second = {1,   0,   0,   0,   '0', '0', '-', '5', '0', '-', 'C', '2', '-', '1', '0', '-', '0', '0', '-', '0',
                         '2', 0,   '1', '2', '7', '.', '0', '.', '0', '.', '5', '0', 0,   0,   0,   0,   0,   0,   0xEE, 0xEE};
   const Bytes a(list.begin() + 16, list.begin() + 56), b(list.begin() + 56, list.end());
-  EXPECT_TRUE((a == first && b == second) || (a == second && b == first));
+  EXPECT_TRUE((a == At(first, "127.0.0.49") && b == At(second, "127.0.0.50")) ||
+              (a == At(second, "127.0.0.50") && b == At(first, "127.0.0.49")));
   EXPECT_EQ(list[54], 0xEE);
   EXPECT_EQ(list[55], 0xEE);
   EXPECT_EQ(list[94], 0xEE);
@@ -452,7 +467,7 @@ TEST_F(CameraList, TheIniFileTheLastOpenNamedIsRead) {
   ASSERT_EQ(kgrab_close(0), 0);
   ASSERT_EQ(kgrab_getparam("GetCameraList", list.data(), 0), 0);
   EXPECT_EQ(U32(list, 12), 1u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[38])), "127.0.0.55");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[38])), Taken("127.0.0.55"));
 }
 
 TEST_F(CameraList, TheIniFileNamedByParameterIsReadBeforeAnyOpen) {

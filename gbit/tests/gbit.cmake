@@ -8,24 +8,24 @@ qv_add_test(hpxgbit_profile LABEL gbit
 
 qv_add_test(hpxgbit_open LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OpenGrabTest.cpp ${CMAKE_SOURCE_DIR}/com/testing/FakeDriver.cpp
-  LIBS HpxGBitObjects NviEmulator QvComTestSupport
+  LIBS HpxGBitObjects NviEmulator QvComTestSupport QvPlatformTesting
   TIMEOUT 240)
 
 qv_add_test(hpxgbit_serial_params LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialParamsTest.cpp
-  LIBS HpxGBitObjects NviEmulator QvComTestSupport
+  LIBS HpxGBitObjects NviEmulator QvComTestSupport QvPlatformTesting
   TIMEOUT 240)
 
 qv_add_test(hpxgbit_exports LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportsTest.cpp
-  LIBS HpxGBit SerBridge NviEmulator
+  LIBS HpxGBit SerBridge NviEmulator QvPlatformTesting
   TIMEOUT 120)
 
 # libHpxGBit.so loaded by name while the program runs (dlopen, and SerBridge's
 # "HpxGBit.DLL"): the program links the device library, never HpxGBit.
 qv_add_test(hpxgbit_load_by_name LABEL gbit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoadByNameTest.cpp
-  LIBS QvComLib SerBridge NviEmulator ${CMAKE_DL_LIBS}
+  LIBS QvComLib SerBridge NviEmulator QvPlatformTesting ${CMAKE_DL_LIBS}
   TIMEOUT 90)
 if(TARGET hpxgbit_load_by_name)
   add_dependencies(hpxgbit_load_by_name HpxGBit)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -291,7 +292,11 @@ TEST_F(DeviceConnect, PacketSizeIdentityAndDataGenerator) {
   EXPECT_EQ(device->GetDeviceInfo(&o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], &o[11],
                                   &o[12], &o[13], &o[14], &o[15], &o[16]),
             0u);
-  EXPECT_EQ(Bytes(o, o + 17), (Bytes{1, 4, 0, 23, 0x00, 0x50, 0xC2, 0x10, 0x00, 0x01, 127, 0, 10, 85, 3, 0, 1}));
+  // 127.0.10.85 in bytes 10 to 13: the address the emulator took.
+  Bytes identity{1, 4, 0, 23, 0x00, 0x50, 0xC2, 0x10, 0x00, 0x01, 127, 0, 10, 85, 3, 0, 1};
+  const uint32_t taken = inet_addr(Address("127.0.10.85").c_str());
+  std::memcpy(&identity[10], &taken, 4);
+  EXPECT_EQ(Bytes(o, o + 17), identity);
   EXPECT_EQ(device->GetDeviceInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
             0u);

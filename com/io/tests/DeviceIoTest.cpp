@@ -21,6 +21,7 @@
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class DeviceIo : public ::testing::Test {
   void Start(const char* address, uint32_t connectInfo = kFullDevice, size_t fifoCapacity = 3,
              const char* slaveGroup = nullptr) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 100, 199);  // 127.0.12.x: used by no test
     options.connectInfo = connectInfo;
     options.interruptRepeatMs = 50;
     emulator = std::make_unique<nvi::EmuDevice>(options);
@@ -62,7 +63,7 @@ class DeviceIo : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(emulator->Start(&error)) << error;
     config.AddDevice();
-    config.SetAddress((std::string("[") + address + "]").c_str());
+    config.SetAddress(("[" + TestLoopbackAddress::Chosen(address) + "]").c_str());
     config.SetAccessMode(QvConfig::MODE_UDP);
     config.SetAnswerTimeOut(50);
     if (slaveGroup) {
@@ -91,12 +92,12 @@ class DeviceIo : public ::testing::Test {
   // A second emulated device that takes whatever the host broadcasts.
   void StartBystander(const char* address) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 100, 199);
     bystander = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
     ASSERT_TRUE(bystander->Start(&error)) << error;
     in_addr target{};
-    ::inet_pton(AF_INET, address, &target);
+    ::inet_pton(AF_INET, options.address.c_str(), &target);
     LinkUDP::SetBroadcastTarget(target.s_addr);
   }
 

@@ -19,6 +19,7 @@
 #include "IntLink.h"
 #include "LinkUDP.h"
 #include "QvErrorInfo.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ struct IntLinkTest : ::testing::Test {
   }
   void Start(const char* address, bool slave = false, uint32_t kinds = 10) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 100, 199);  // 127.0.12.x: used by no test
     device = std::make_unique<nvi::EmuDevice>(options);
     ASSERT_TRUE(device->Start());
     link = std::make_unique<IntLinkUDP>(slave);
-    link->Start(QvAdapterID(), (std::string("[") + address + "]").c_str());
+    link->Start(QvAdapterID(), ("[" + options.address + "]").c_str());
     for (uint32_t k = 0; k < kinds; ++k) link->Register(k, &Recorder::Handler, &recorder);
   }
   std::vector<Bytes> Acks() {
@@ -241,12 +242,12 @@ TEST_F(IntLinkTest, MulticastSlaveSendsNothing) {
 
 TEST_F(IntLinkTest, UnansweredMaskRequestsEndTheLink) {
   nvi::EmuOptions options;
-  options.address = "127.0.10.57";
+  options.address = TestLoopbackAddress::Own("127.0.10.57", "127.0.12.", 100, 199);
   device = std::make_unique<nvi::EmuDevice>(options);
   ASSERT_TRUE(device->Start());
   device->DropMaskAnswers(2);
   link = std::make_unique<IntLinkUDP>(false);
-  link->Start(QvAdapterID(), "[127.0.10.57]");
+  link->Start(QvAdapterID(), ("[" + options.address + "]").c_str());
   link->Register(0, &Recorder::Handler, &recorder);
   EXPECT_FALSE(link->ready);
   EXPECT_EQ(device->MaskHistory().size(), 2u);  // two attempts
@@ -259,12 +260,12 @@ TEST_F(IntLinkTest, UnansweredMaskRequestsEndTheLink) {
 TEST_F(IntLinkTest, MulticastListensOnTheBasePortMinusOne) {
   LinkUDP::SetSocketOptionObserver([](int, int, const void*, socklen_t) { return true; });
   nvi::EmuOptions options;
-  options.address = "127.0.10.58";
+  options.address = TestLoopbackAddress::Own("127.0.10.58", "127.0.12.", 100, 199);
   device = std::make_unique<nvi::EmuDevice>(options);
   ASSERT_TRUE(device->Start());
   auto udp = std::make_unique<IntLinkUDP>(true);
   udp->SetMulticast("[239.1.5.1]", false);
-  udp->Start(QvAdapterID(), "[127.0.10.58]");
+  udp->Start(QvAdapterID(), ("[" + options.address + "]").c_str());
   EXPECT_EQ(udp->Socket().GetLocalPort(), 5 + 256 * 1 - 1);
   link = std::move(udp);
 }
@@ -275,14 +276,14 @@ TEST_F(IntLinkTest, ThroughTheDriver) {
   fake->AddInstance(false, nic, inet_addr("127.0.0.1"));
   SetDriverBackend(fake);
   nvi::EmuOptions options;
-  options.address = "127.0.10.59";
+  options.address = TestLoopbackAddress::Own("127.0.10.59", "127.0.12.", 100, 199);
   device = std::make_unique<nvi::EmuDevice>(options);
   ASSERT_TRUE(device->Start());
   {
     CmdLinkDrv command;
-    command.Connect(nic, "[127.0.10.59]");
+    command.Connect(nic, ("[" + options.address + "]").c_str());
     IntLinkDrv drv(&command, false);
-    drv.Start(nic, "[127.0.10.59]");
+    drv.Start(nic, ("[" + options.address + "]").c_str());
     drv.Register(2, &Recorder::Handler, &recorder);
     EXPECT_TRUE(drv.ready);
     // The emulator applies a new mask just after its answer has left: wait

@@ -24,6 +24,7 @@
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class SerialDevice : public ::testing::Test {
   void Start(const char* address, bool interrupts = true) {
     StartEmulator(address, interrupts);
     config.AddDevice();
-    config.SetAddress((std::string("[") + address + "]").c_str());
+    config.SetAddress(("[" + TestLoopbackAddress::Chosen(address) + "]").c_str());
     config.SetAccessMode(QvConfig::MODE_UDP);
     config.SetAnswerTimeOut(200);  // a loaded machine answers late
     device.reset(new QvDevice());
@@ -60,7 +61,7 @@ class SerialDevice : public ::testing::Test {
 
   void StartEmulator(const char* address, bool interrupts = true) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = TestLoopbackAddress::Own(address, "127.0.12.", 100, 199);  // 127.0.12.x: used by no test
     options.interruptPort = interrupts;
     options.interruptRepeatMs = 50;
     emulator = std::make_unique<nvi::EmuDevice>(options);
@@ -428,7 +429,7 @@ TEST_F(SerialDevice, ThroughTheDriverTheOptionIsSetAroundEachPortSend) {
   StartEmulator("127.0.41.20");
   peer->SetEcho(true);
   config.AddDevice();
-  config.SetAddress("[127.0.41.20]");
+  config.SetAddress(("[" + TestLoopbackAddress::Chosen("127.0.41.20") + "]").c_str());
   config.SetAccessMode(QvConfig::MODE_DRV);
   config.SetAdapterID(nic);
   config.SetAnswerTimeOut(50);

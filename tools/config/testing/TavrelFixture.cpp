@@ -57,7 +57,9 @@ void TavrelTest::SetProfile(const char* name, const std::string& value) {
 }
 
 void TavrelTest::StartEmulator(const char* address, nvi::EmuOptions options) {
-  options.address = address;
+  // 127.0.159.x: used by no test of the program.
+  const std::string own = TestLoopbackAddress::Own(address, "127.0.159.", 1, 99);
+  options.address = own;
   options.interruptRepeatMs = 50;
   emulator = std::make_unique<nvi::EmuDevice>(options);
   std::string error;
@@ -71,7 +73,7 @@ void TavrelTest::AddEntry(const char* name, const char* address, const char* cam
   config.AddDevice();
   config.GoLast();
   config.SetName(name);
-  config.SetAddress((std::string("[") + address + "]").c_str());
+  config.SetAddress(("[" + Address(address) + "]").c_str());
   config.SetAnswerTimeOut(250);
   config.SetMACAddress("00-50-C2-10-00-01");
   config.SetDeviceType(cameraType);

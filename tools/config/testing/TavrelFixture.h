@@ -2,7 +2,8 @@
 
 // Test equipment: the application object of one test, with the scripted UI
 // services and a fresh per-user folder (UiTest), an emulated network video
-// interface on the test's own loopback address, the memory display backend
+// interface on the loopback address the test names (or, when another run
+// beside this one holds that, on one of its own: TestLoopbackAddress), the memory display backend
 // for the application's display, and a folder for the test's files.
 
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "MemoryBackend.h"
 #include "QvApp.h"
 #include "UiTest.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace tavrel::testing {
 
@@ -30,10 +32,14 @@ class TavrelTest : public qv::ui::testing::UiTest {
   // A profile value of the program (the empty section).
   void SetProfile(const char* name, const std::string& value);
 
-  // The emulated interface on `address` with one data channel.
+  // The emulated interface on `address` (or on the one taken in its place,
+  // Address) with one data channel.
   void StartEmulator(const char* address, nvi::EmuOptions options = {});
-  // A device entry for the emulator, made current; `cameraType` names its
-  // camera type (empty: none).
+  // The address the emulator named `address` took; `address` itself for one
+  // that no emulator took.
+  static std::string Address(const char* address) { return TestLoopbackAddress::Chosen(address); }
+  // A device entry for the emulator, at its Address, made current;
+  // `cameraType` names its camera type (empty: none).
   void AddEntry(const char* name, const char* address, const char* cameraType = "");
   // The application's grabber connected to the current entry.
   void ConnectGrabber();

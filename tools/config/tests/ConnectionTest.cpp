@@ -142,7 +142,7 @@ TEST_F(Connection, ForcingTheAddressSendsItToTheDevicesMacBeforeConnecting) {
   nvi::EmuDiscovery bootp(*emulator, 68);
   std::string error;
   if (!bootp.Start(&error)) GTEST_SKIP() << "the BOOTP client port cannot be bound here: " << error;
-  QvComSetBroadcastTarget(inet_addr("127.0.152.4"));
+  QvComSetBroadcastTarget(inet_addr(Address("127.0.152.4").c_str()));
   SetProfile("ForceIPOnConnect", "1");
   app.reset();
   app = std::make_unique<QvApp>();
@@ -152,7 +152,9 @@ TEST_F(Connection, ForcingTheAddressSendsItToTheDevicesMacBeforeConnecting) {
   Show();
   ASSERT_TRUE(app->m_grabber->IsConnected()) << Message(*app->m_grabber);
   ASSERT_TRUE(bootp.WaitForBootp(1, 2000));
-  EXPECT_EQ(bootp.ReportedAddress(), (std::vector<uint8_t>{127, 0, 152, 4}));
+  const uint32_t forced = inet_addr(Address("127.0.152.4").c_str());
+  const auto* octets = reinterpret_cast<const uint8_t*>(&forced);
+  EXPECT_EQ(bootp.ReportedAddress(), std::vector<uint8_t>(octets, octets + 4));
   // The entry now holds the "-" form: a Reconnect forces nothing.
   EXPECT_EQ(Page().GetConnectFlags(app->m_config), 0u);
   app.reset();
@@ -264,7 +266,7 @@ TEST_F(Connection, TestConnectsOnceWithTheFieldsAndLeavesTheGrabberDisconnected)
 TEST_F(Connection, TheStartUpChainReachesAConnectedAcquisitionPageUnattended) {
   StartEmulator("127.0.152.8");
   emulator->SetResetFlag(false);
-  QvComSetBroadcastTarget(inet_addr("127.0.152.8"));
+  QvComSetBroadcastTarget(inet_addr(Address("127.0.152.8").c_str()));
   for (const char* name :
        {"DetectOnStartup", "SelectCameraAfterDetect", "ConnectAfterCameraSelection", "AcquisitionAfterConnect"}) {
     SetProfile(name, "1");

@@ -74,13 +74,17 @@ TEST_F(DeviceDialogs, MulticastingStartsOnItsDefaultGroupWhenTheEntryHasNone) {
 }
 
 TEST_F(DeviceDialogs, MulticastingShowsTheGroupIn224Dot64AndReturnsWhatWasChosen) {
+  // The group's last field (30) gives the data port the Apply binds: when
+  // another run beside this one holds that group, one of 31 to 60.
+  const std::string last = TestLoopbackAddress::Own("224.64.20.30", "224.64.20.", 31, 60).substr(10);
+  const auto group = [&](const char* first) { return std::string(first) + last; };
   Open("127.0.152.21");
   Page().m_multicastEnabled = true;
   Page().m_multicastMaster = true;
   Page().m_multicastNoJoin = true;
-  Page().m_multicastAddress = "[239.1.20.30]";
-  OnModal(QStringLiteral("QvMulticastingDialog"), [](QDialog& d) {
-    EXPECT_EQ(Text(&d, "1027"), QStringLiteral("224.64.20.30"));
+  Page().m_multicastAddress = "[" + group("239.1.20.") + "]";
+  OnModal(QStringLiteral("QvMulticastingDialog"), [&](QDialog& d) {
+    EXPECT_EQ(Text(&d, "1027"), QString::fromStdString(group("224.64.20.")));
     EXPECT_TRUE(Enabled(d, "1128"));
     // Unchecking master disables "Do not join group" but keeps its check.
     Press(&d, QStringLiteral("1029"));
@@ -89,7 +93,7 @@ TEST_F(DeviceDialogs, MulticastingShowsTheGroupIn224Dot64AndReturnsWhatWasChosen
     Press(&d, QStringLiteral("1"));
   });
   Press(Form(), QStringLiteral("1026"));
-  EXPECT_EQ(Page().m_multicastAddress, "[224.64.20.30]");
+  EXPECT_EQ(Page().m_multicastAddress, "[" + group("224.64.20.") + "]");
   EXPECT_TRUE(Page().m_multicastEnabled);
   EXPECT_FALSE(Page().m_multicastMaster);
   EXPECT_TRUE(Page().m_multicastNoJoin);
@@ -100,11 +104,11 @@ TEST_F(DeviceDialogs, MulticastingShowsTheGroupIn224Dot64AndReturnsWhatWasChosen
     Press(&d, QStringLiteral("1"));
   });
   Press(Form(), QStringLiteral("1026"));
-  EXPECT_EQ(Page().m_multicastAddress, "[224.64.0.30]");
+  EXPECT_EQ(Page().m_multicastAddress, "[" + group("224.64.0.") + "]");
   // Numbers are taken modulo 256.
-  Page().m_multicastAddress = "[224.64.276.30]";
-  OnModal(QStringLiteral("QvMulticastingDialog"), [](QDialog& d) {
-    EXPECT_EQ(Text(&d, "1027"), QStringLiteral("224.64.20.30"));
+  Page().m_multicastAddress = "[" + group("224.64.276.") + "]";
+  OnModal(QStringLiteral("QvMulticastingDialog"), [&](QDialog& d) {
+    EXPECT_EQ(Text(&d, "1027"), QString::fromStdString(group("224.64.20.")));
     Press(&d, QStringLiteral("2"));
   });
   Press(Form(), QStringLiteral("1026"));
@@ -114,9 +118,9 @@ TEST_F(DeviceDialogs, MulticastingShowsTheGroupIn224Dot64AndReturnsWhatWasChosen
   app->m_config.GetMulticast(&enabled, &master);
   EXPECT_TRUE(enabled);
   EXPECT_FALSE(master);
-  char group[64] = {};
-  app->m_config.GetMulticastAddress(group, sizeof group);
-  EXPECT_STREQ(group, "[224.64.276.30]");
+  char chosen[64] = {};
+  app->m_config.GetMulticastAddress(chosen, sizeof chosen);
+  EXPECT_EQ(std::string(chosen), "[" + group("224.64.276.") + "]");
 }
 
 TEST_F(DeviceDialogs, AnEntryWhoseGroupIsNotFourNumbersIsReportedAndNoDialogOpens) {

@@ -325,7 +325,7 @@ struct Detect : DevicePage {
     options.identity.multicast[1] = 30;
     StartEmulator(address, options);
     emulator->SetResetFlag(false);
-    QvComSetBroadcastTarget(inet_addr(address));
+    QvComSetBroadcastTarget(inet_addr(Address(address).c_str()));
     Start();
     Show();
     OnModal(QStringLiteral("QvDeviceFinderDlg"), [](QDialog& dialog) {
@@ -349,7 +349,7 @@ TEST_F(Detect, ADeviceOfFirmware13KeepsMulticastingOffAndTheDefaultsAreTaken) {
   EXPECT_EQ(app->m_config.GetCount(), 1u) << "an entry was made";
   EXPECT_FALSE(Page().m_multicastEnabled);
   EXPECT_EQ(Page().m_multicastAddress, "");
-  EXPECT_EQ(Text(Form(), "1168"), QStringLiteral("127.0.151.20"));
+  EXPECT_EQ(Text(Form(), "1168"), QString::fromStdString(Address("127.0.151.20")));
   EXPECT_EQ(Page().GetMACText(), "00:50:C2:10:00:01");
   EXPECT_EQ(Text(Form(), "1160"), QStringLiteral("UDP over Windows Stack"));
   EXPECT_EQ(Text(Form(), "1157"), QStringLiteral("Device 1, Module 4, Sub-Module 0"));

@@ -119,7 +119,12 @@ TEST_F(Diagnostic, ARunCountsGoodAndBadImagesTheirErrorsAndTheMissedIds) {
   channel->WithholdImages(100, 1000000);
   ASSERT_TRUE(WaitUntil([&] { return Processed() >= 97; }, 10000)) << Processed();
   ASSERT_TRUE(WaitUntil([&] { return Text(Form(), "1140") == QStringLiteral("95"); }, 2000))
-      << Text(Form(), "1140").toStdString() << " good of " << Processed();
+      << Text(Form(), "1140").toStdString() << " good of " << Processed() << ", errors:" << [&] {
+           std::string all;
+           for (const auto& [code, count] : Page().Run()->Statistics().Errors())
+             all += " " + std::to_string(code) + " x" + std::to_string(count);
+           return all;
+         }();
   EXPECT_EQ(Text(Form(), "1162"), QStringLiteral("2"));
   EXPECT_EQ(Text(Form(), "1163"), QStringLiteral("1")) << "frame overrun";
   EXPECT_EQ(Text(Form(), "1167"), QStringLiteral("1")) << "full line missing";

@@ -316,9 +316,10 @@ std::pair<std::string, std::string> KeyLine(std::string_view key, std::string_vi
 
 bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {
   if (!NameAllowed(section, false) || !NameAllowed(key, true)) return false;
-  const auto [k, v] = KeyLine(key, value);
+  const auto line = KeyLine(key, value);
   // A key that already holds the value leaves the file untouched.
-  return Rewrite(file, section, [&](IniText& ini, const std::string& s) { return ini.Set(s, k, v); });
+  return Rewrite(file, section,
+                 [&](IniText& ini, const std::string& s) { return ini.Set(s, line.first, line.second); });
 }
 
 bool WriteProfileStrings(const fs::path& file, std::string_view section,

@@ -593,6 +593,41 @@ TEST_F(FileDialogTest, TheEditingKeysPassTheRangeBoxesAndEscClosesAsCancel) {
   EXPECT_TRUE(FilesMod().gbolFileAbort) << "as Cancel does";
 }
 
+// OK pressed by its mnemonic while a range box still has the focus: the
+// box is never left, yet the save takes the range typed into it, limited to
+// the recording as leaving the box would limit it.
+TEST_F(FileDialogTest, OkTakesTheRangeTypedIntoTheBoxThatStillHasTheFocus) {
+  App().gaLangText[0][58] = "&Save";
+  layout.lastFrame = 8;  // the recording's last frame
+  FilesMod().AutoSaveParam.strDrive = "";
+  FilesMod().AutoSaveParam.strDirectory = recFolder.string();
+  Open(Mode::SaveRec);
+  Dialog().dirList_Change(recFolder.string());
+  QWidget* w = Window();
+  QApplication::setActiveWindow(w);
+  auto* name = FindAs<QLineEdit>(w, "txtSearchSpec");
+  auto* from = FindAs<QLineEdit>(w, "txtFrom");
+  auto* to = FindAs<QLineEdit>(w, "txtTo");
+  ASSERT_TRUE(name != nullptr && from != nullptr && to != nullptr);
+  const auto typeInto = [&](QLineEdit* box, const char* text) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
+    QCoreApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  };
+  typeInto(name, "take");
+  typeInto(from, "2");
+  // A stop beyond the recording typed, and OK by Alt+S.
+  typeInto(to, "99");
+  const std::string file = (recFolder / "take.rec").string();
+  QTest::keyClick(to, Qt::Key_S, Qt::AltModifier);
+  ASSERT_TRUE(WaitUntil([&] { return Text(w, "lblCompFile") == "saved"; }));
+  EXPECT_TRUE(to->hasFocus()) << "the box was never left";
+  EXPECT_EQ(to->text(), "8") << "limited to the recording's last frame";
+  EXPECT_EQ(RecCheck(file, ExpectedFrames({2, 3, 4, 5, 6, 7, 8}))["whole_frames"].toInt(), 7);
+}
+
 TEST_F(FileDialogTest, ThePointerIsBusyWhileTheFileListIsFilled) {
   Open(Mode::SaveBitmaps);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "loading gave the pointer back";

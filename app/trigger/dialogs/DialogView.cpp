@@ -135,6 +135,9 @@ bool DialogView::ConnectOwn(const SetupControls::Control& c, QWidget* widget) {
       Report([&] { m_events.Click(element); });
     });
     if (combo->lineEdit() != nullptr) {
+      // The combo box holds the focus and hands its keys and focus events to
+      // its text box directly, past the text box's filter: it is watched too.
+      combo->installEventFilter(this);
       combo->lineEdit()->installEventFilter(this);
       Tree().AddPart(combo->lineEdit(), element);
       connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, element](const QString& text) {
@@ -168,6 +171,11 @@ bool DialogView::eventFilter(QObject* watched, QEvent* event) {
   if (key == nullptr) return QWidget::eventFilter(watched, event);
   const std::string element = *key;
   QPointer<DialogView> self(this);
+  if (auto* combo = qobject_cast<QComboBox*>(watched); combo != nullptr && combo->lineEdit() != nullptr) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut)
+      return QWidget::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::KeyPress: {
       // Every typed character goes through the dialog's key handler, those

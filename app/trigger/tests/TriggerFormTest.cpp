@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -359,6 +360,39 @@ TEST_F(TriggerFormTest, AFramesBeforeCountPastedIntoItsBoxIsTakenWhenTheBoxIsLef
   EXPECT_FALSE(form.recordSettingsChanged);
   QTest::keyClick(box, Qt::Key_Tab);
   EXPECT_TRUE(form.recordSettingsChanged) << "the pasted count was taken and stored";
+  view.Unload();
+}
+
+// A sequence count pasted into the count box, with no key typed, is taken
+// (limited to the counts the camera offers) when the box is left.
+TEST_F(TriggerFormTest, ASequenceCountPastedIntoItsBoxIsTakenWhenTheBoxIsLeft) {
+  CameraWithEveryOption();
+  App().gintRecordingMode = 5;
+  const int16_t set = KGRAB::GetCamParSetBase();
+  App().gaCamPar(set, CP_Sequence_Count) = 1;
+  FakeForm main("frmMain");
+  main.width = 12000;
+  TriggerFormView view(form);
+  view.Load();
+  view.Show(nullptr);
+  QWidget* window = view.Widget();
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  auto* combo = qv::ui::testing::FindAs<QComboBox>(window, "cmbSequenceCount");
+  ASSERT_TRUE(combo != nullptr && combo->isVisible() && combo->lineEdit() != nullptr);
+  QLineEdit* box = combo->lineEdit();
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return box->hasFocus(); }));
+  QApplication::clipboard()->setText("5");
+  // Keys go where the platform sends them: to the focused combo box.
+  ASSERT_EQ(QApplication::focusWidget(), combo);
+  QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(combo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(combo->currentText(), "5");
+  EXPECT_EQ(App().gaCamPar(set, CP_Sequence_Count), 1) << "nothing taken before the box is left";
+  QTest::keyClick(combo, Qt::Key_Tab);
+  EXPECT_EQ(App().gaCamPar(set, CP_Sequence_Count), 4) << "the pasted count was taken";
+  EXPECT_EQ(combo->currentText(), "4");
   view.Unload();
 }
 

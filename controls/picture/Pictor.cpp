@@ -1,6 +1,5 @@
 #include "Pictor.h"
 
-#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPaintEvent>
@@ -148,10 +147,7 @@ void Pictor::ChangeStore(const std::function<void()>& change) {
 
 void Pictor::EmitSourceChanged() {
   const CImage::Source& source = m_image.SourceInfo();
-  // A receiver may read the display through the pointer: it is brought up
-  // to date for it (else the frame is shown without a copy).
-  if (isSignalConnected(QMetaMethod::fromSignal(&Pictor::SourceChanged))) m_image.CatchUp();
-  const qintptr image = reinterpret_cast<qintptr>(m_image.ImageAddress());
+  const qintptr image = GetImagePointer();
   const int width = GetImageWidth(), height = GetImageHeight(), bits = GetImageBits();
   if (source.address != nullptr) {
     emit SourceChanged(reinterpret_cast<qintptr>(source.address), source.width, source.height, source.depth, image,

@@ -75,16 +75,7 @@ int32_t CImage::SetSource(const uint8_t* address, int32_t width, int32_t height,
     m_owned = false;
     m_source.address = address;
     m_filled = false;
-    if (m_fillMode == BFM_FULLATSETSOURCE) {
-      if (CanShowSourceRows()) {
-        // The display would be a copy of the frame: the paint reads the
-        // frame, and the copy is made only when the display is read.
-        m_filled = true;
-        m_sourceRows = true;
-      } else {
-        FillDisplay();
-      }
-    }
+    if (m_fillMode == BFM_FULLATSETSOURCE) FillDisplay();
     return 0;
   }
   Release();
@@ -135,7 +126,6 @@ bool CImage::MakeDisplay(int32_t width, int32_t height, int32_t depth, int32_t i
   m_displayDepth = depth;
   m_displayRowSize = rowSize;
   m_displayInfoRows = infoRows;
-  m_sourceRows = false;
   m_view = QImage();
   m_viewBits = nullptr;
   return true;
@@ -152,7 +142,6 @@ void CImage::SetGreyMode(bool on) {
 }
 
 void CImage::Release() {
-  m_sourceRows = false;
   m_display.Free();
   m_bayerWork.Free();
   m_bayerSamples.Free();
@@ -188,9 +177,6 @@ void CImage::Reset() {
 }
 
 void CImage::Changed() {
-  // What the display held before the change stays in it until it is filled
-  // again (the fill modes without a fill at once).
-  CatchUp();
   m_filled = false;
   if (m_fillMode == BFM_FULLATSETSOURCE) FillDisplay();
 }
@@ -253,26 +239,8 @@ void CImage::ResetWhiteBalance() {
 }
 
 uint8_t* CImage::ImagePointer() const {
-  CatchUp();
-  return ImageAddress();
-}
-
-uint8_t* CImage::ImageAddress() const {
   if (m_display.Empty()) return nullptr;
   return m_display.Data() + size_t(m_displayInfoRows) * size_t(m_displayRowSize);
-}
-
-bool CImage::CanShowSourceRows() const {
-  return m_fillMode == BFM_FULLATSETSOURCE && !m_bayerMode && m_source.address != nullptr && m_source.depth == 8 &&
-         m_displayDepth == 8 && m_source.width == m_displayWidth && m_source.height == m_displayHeight &&
-         m_lut.Neutral() && !m_display.Empty();
-}
-
-void CImage::CatchUp() const {
-  if (!m_sourceRows) return;
-  m_sourceRows = false;
-  // The fill SetSource left to the first read of the display.
-  const_cast<CImage*>(this)->FillRegion(PictorRect{0, 0, m_displayWidth, m_displayHeight});
 }
 
 const uint8_t* CImage::SourcePointer() const {
@@ -280,7 +248,6 @@ const uint8_t* CImage::SourcePointer() const {
 }
 
 uint8_t* CImage::DisplayRow(int32_t y) const {
-  CatchUp();
   return m_display.Data() + size_t(m_displayInfoRows + m_displayHeight - 1 - y) * size_t(m_displayRowSize);
 }
 
@@ -290,7 +257,6 @@ const uint8_t* CImage::SourceRow(int32_t y) const {
 }
 
 void CImage::FillDisplay() {
-  m_sourceRows = false;
   m_filled = true;
   FillRegion(PictorRect{0, 0, m_displayWidth, m_displayHeight});
 }
@@ -379,7 +345,6 @@ void CImage::FillGreyFromColour(PictorRect rect) {
 }
 
 void CImage::PrepareAccess(const PictorRect& rect) {
-  CatchUp();
   if (m_fillMode == BFM_REGIONONDEMAND) {
     FillRegion(rect);
   } else {
@@ -388,7 +353,6 @@ void CImage::PrepareAccess(const PictorRect& rect) {
 }
 
 void CImage::PrepareFullAccess() {
-  CatchUp();
   switch (m_fillMode) {
     case BFM_FULLONDEMANDONCE:
       if (!m_filled) FillDisplay();
@@ -403,7 +367,6 @@ void CImage::PrepareFullAccess() {
 }
 
 const QImage& CImage::View() {
-  CatchUp();
   if (m_viewBits != m_display.Data() || m_view.isNull()) {
     QImage::Format format = QImage::Format_Indexed8;
     if (m_displayDepth == 24) format = QImage::Format_BGR888;
@@ -423,23 +386,15 @@ bool CImage::StretchToDC(QPainter& painter, const PictorRect& destination, Picto
   source.top = std::max(source.top, 0);
   source.right = std::min(source.right, m_displayWidth);
   source.bottom = std::min(source.bottom, m_displayHeight);
-  // The frame's own rows stand for the display's image rows where they wait
-  // for it (nothing to prepare then: BFM_FULLATSETSOURCE).
-  const bool sourceRows = m_sourceRows;
-  if (!sourceRows) PrepareAccess(PictorRect{source.left - 2, source.top - 2, source.right + 2, source.bottom + 2});
+  PrepareAccess(PictorRect{source.left - 2, source.top - 2, source.right + 2, source.bottom + 2});
   const int32_t width = source.right - source.left;
   const int32_t height = source.bottom - source.top + m_displayInfoRows;
   if (width <= 0 || height <= 0 || destination.Width() == 0 || destination.Height() == 0) return true;
   // Straight into the painter's image where it allows, else through Qt.
   // The bitmap is bottom-up: its memory rows are drawn mirrored, so that
   // display row `top` lands at the destination's top.
-  PictorBitmap bitmap{m_display.Data(), m_displayWidth, m_displayHeight + m_displayInfoRows, m_displayRowSize,
-                      m_displayDepth, &m_greyTable};
-  if (sourceRows) {
-    bitmap.imageTop = SourceRow(0);
-    bitmap.imageStride = m_viewFlip ? ptrdiff_t(m_source.rowSize) : -ptrdiff_t(m_source.rowSize);
-    bitmap.imageRows = m_displayHeight;
-  }
+  const PictorBitmap bitmap{m_display.Data(), m_displayWidth, m_displayHeight + m_displayInfoRows, m_displayRowSize,
+                            m_displayDepth, &m_greyTable};
   if (m_blit.StretchDirect(painter, bitmap, destination,
                            PictorRect{source.left, source.top, source.right, source.top + height}))
     return true;

@@ -205,12 +205,8 @@ class CImage {
   bool ReserveInfoTextLen(int32_t length1, int32_t length2);
 
   // The display: first byte (info text rows first), bits per pixel, bytes per
-  // row, image width and rows, text rows in the bitmap. The display's image
-  // rows are brought up to date first (see CatchUp).
-  uint8_t* DisplayBits() const {
-    CatchUp();
-    return m_display.Data();
-  }
+  // row, image width and rows, text rows in the bitmap.
+  uint8_t* DisplayBits() const { return m_display.Data(); }
   int32_t DisplayDepth() const { return m_displayDepth; }
   int32_t DisplayRowSize() const { return m_displayRowSize; }
   int32_t DisplayWidth() const { return m_displayWidth; }
@@ -219,24 +215,13 @@ class CImage {
   // Image rows plus text rows; 0 when the image has no rows.
   int32_t ImageFullHeight() const { return m_displayHeight < 1 ? 0 : m_displayHeight + m_displayInfoRows; }
   // The first image row's memory (after the text rows); null without bitmap.
-  // Brought up to date first; ImageAddress is the same address as it is.
   uint8_t* ImagePointer() const;
-  uint8_t* ImageAddress() const;
-  // A grey frame shown as it is (8 bits, the neutral table, not Bayer) takes
-  // no copy into the display when only its address changes in
-  // BFM_FULLATSETSOURCE: the paint reads the frame's rows where they lie,
-  // and the display's image rows are filled from it when they are read
-  // (DisplayRow, DisplayBits, ImagePointer, the accesses prepared) or
-  // before anything changes. True while the display's rows wait for it.
-  bool ShowsSourceRows() const { return m_sourceRows; }
-  void CatchUp() const;
   // The source's address, else ImagePointer.
   const uint8_t* SourcePointer() const;
   const Source& SourceInfo() const { return m_source; }
   bool OwnsSource() const { return m_owned; }
 
-  // Display row y from the top (0 ... ImageFullHeight - 1) in memory,
-  // brought up to date first.
+  // Display row y from the top (0 ... ImageFullHeight - 1) in memory.
   uint8_t* DisplayRow(int32_t y) const;
   // Source row y of the picture (flip applied).
   const uint8_t* SourceRow(int32_t y) const;
@@ -255,10 +240,6 @@ class CImage {
   bool MakeDisplay(int32_t width, int32_t height, int32_t depth, int32_t infoRows);
   void FillGrey(PictorRect rect);
   void FillGreyFromColour(PictorRect rect);
-  // Whether the display would hold the source's rows byte for byte (an
-  // 8-bit source of the display's geometry, the neutral table, no Bayer
-  // mode) in BFM_FULLATSETSOURCE.
-  bool CanShowSourceRows() const;
   void FillBayer(PictorRect rect);
   bool TakeBitmap(BmpImage& bitmap, const char* operation);
   // 1, 4, 8 (through the colour table), 16 (5-5-5) and 32 bits to 24.
@@ -278,9 +259,6 @@ class CImage {
   CInfoText m_info;
   int32_t m_fillMode = BFM_FULLATSETSOURCE;
   bool m_filled = false;
-  // The display's image rows are not yet filled from the source, which the
-  // paint shows where it lies (see ShowsSourceRows).
-  mutable bool m_sourceRows = false;
   bool m_greyMode = false;
   bool m_bayerMode = false;
   bool m_viewFlip = false;

@@ -147,7 +147,7 @@ bool PictorBlit::StretchDirect(QPainter& painter, const PictorBitmap& bitmap, co
         std::memcpy(out, reinterpret_cast<const uint8_t*>(out) - stride, bytes);
         continue;
       }
-      const uint8_t* row = bitmap.Row(displayRow);
+      const uint8_t* row = bitmap.bits + size_t(bitmap.rows - 1 - displayRow) * size_t(bitmap.rowSize);
       // The display is stored bottom row first: its rows come downward in
       // memory, where the processor's prefetchers lose each row's start. The
       // first lines of the next row shown are fetched while this one is
@@ -157,7 +157,7 @@ bool PictorBlit::StretchDirect(QPainter& painter, const PictorBitmap& bitmap, co
         const int32_t next = source.top + Map(y + 1 - box.top(), sh, dh);
         if (next != displayRow) {
           constexpr size_t kAhead = 256;
-          const uint8_t* ahead = bitmap.Row(next);
+          const uint8_t* ahead = bitmap.bits + size_t(bitmap.rows - 1 - next) * size_t(bitmap.rowSize);
           const size_t from = size_t(source.left) * size_t(bitmap.depth / 8);
           const size_t to = std::min(from + size_t(sw) * size_t(bitmap.depth / 8), from + kAhead);
           for (size_t b = from; b < to; b += 64) __builtin_prefetch(ahead + b);

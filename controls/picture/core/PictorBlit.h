@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QRgb>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,19 +18,6 @@ struct PictorBitmap {
   int32_t rowSize = 0;
   int32_t depth = 0;  // 8 (through `grey`), 24 or 32
   const QList<QRgb>* grey = nullptr;
-  // Where the image's rows are read from another buffer (the host's frame
-  // the display shows as it is): display row y < imageRows at
-  // imageTop + y x imageStride (a negative stride for bottom-up rows); the
-  // rows below the image (the info text) from `bits` as above. Null: all
-  // rows from `bits`.
-  const uint8_t* imageTop = nullptr;
-  ptrdiff_t imageStride = 0;
-  int32_t imageRows = 0;
-  // Display row y (from the top) in memory.
-  const uint8_t* Row(int32_t y) const {
-    if (imageTop != nullptr && y < imageRows) return imageTop + ptrdiff_t(y) * imageStride;
-    return bits + size_t(rows - 1 - y) * size_t(rowSize);
-  }
 };
 
 // The stretched copy of a bottom-up display bitmap onto a painter, nearest

@@ -315,57 +315,6 @@ TEST(ImageStoreTest, TheStretchedCopyDrawsTheVisibleRowsTopDownWithoutSmoothing)
   }
 }
 
-// The live loop's case: a grey frame at a new address of the same geometry
-// is painted from its own rows (no copy into the display), top row first
-// with and without flip, straight and through Qt; reads of the display and
-// changes bring the display's rows up to date first.
-TEST(ImageStoreTest, AGreyFrameAtANewAddressIsPaintedFromItsOwnRows) {
-  auto value = [](int x, int y, int frame) { return uint8_t(10 * frame + 3 * x + 40 * y); };
-  auto first = Frame(8, 4, 8, 1, [&](uint8_t* p, int x, int y) { *p = value(x, y, 1); });
-  auto second = Frame(8, 4, 8, 1, [&](uint8_t* p, int x, int y) { *p = value(x, y, 2); });
-  for (const bool flip : {false, true}) {
-    SCOPED_TRACE(flip ? "flipped" : "bottom row first");
-    // Picture row y of a frame is memory row y with flip, else the last but y.
-    auto shown = [&](int x, int y, int frame) { return value(x, flip ? y : 3 - y, frame); };
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
-      SCOPED_TRACE(format);
-      CImage image;
-      image.SetViewFlip(flip);
-      ASSERT_EQ(image.SetSource(first.data(), 8, 4, 8), 0);
-      ASSERT_EQ(image.SetSource(second.data(), 8, 4, 8), 0);
-      EXPECT_TRUE(image.ShowsSourceRows()) << "copied into the display";
-      QImage target(8, 4, format);
-      target.fill(Qt::red);
-      QPainter painter(&target);
-      image.StretchToDC(painter, PictorRect{0, 0, 8, 4}, PictorRect{0, 0, 8, 4});
-      painter.end();
-      for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(qRed(target.pixel(x, y)), shown(x, y, 2)) << x << ", " << y;
-      }
-      for (int y = 0; y < 4; ++y) EXPECT_EQ(DisplayRowBytes(image, y)[5], shown(5, y, 2)) << "display row " << y;
-      EXPECT_FALSE(image.ShowsSourceRows());
-    }
-  }
-  // A change where the fill mode fills nothing keeps the frame last set in
-  // the display; a table that is not neutral fills the display at once.
-  CImage image;
-  ASSERT_EQ(image.SetSource(first.data(), 8, 4, 8), 0);
-  ASSERT_EQ(image.SetSource(second.data(), 8, 4, 8), 0);
-  image.SetBufferFillMode(CImage::BFM_MANUAL);
-  image.SetContrast(50);
-  EXPECT_EQ(image.GetGreyLevel(5, 0), value(5, 3, 2)) << "the display lost the frame set before the change";
-  image.SetBufferFillMode(CImage::BFM_FULLATSETSOURCE);
-  const int mapped = image.GetGreyLevel(5, 0);
-  ASSERT_EQ(image.SetSource(first.data(), 8, 4, 8), 0);
-  ASSERT_EQ(image.SetSource(second.data(), 8, 4, 8), 0);
-  EXPECT_FALSE(image.ShowsSourceRows());
-  QImage target(8, 4, QImage::Format_RGB32);
-  QPainter painter(&target);
-  image.StretchToDC(painter, PictorRect{0, 0, 8, 4}, PictorRect{0, 0, 8, 4});
-  painter.end();
-  EXPECT_EQ(qRed(target.pixel(5, 0)), mapped) << "painted without the table";
-}
-
 TEST(ImageStoreTest, TheStretchedCopyKeepsToThePaintersClipAndOffset) {
   std::vector<uint8_t> frame(4 * 2, 200);
   CImage image;

@@ -371,9 +371,13 @@ def check_avi(expect, path, rec, full_height, numbers, codec):
     expect(decoded.returncode == 0 and len(pictures) == len(numbers) and all(len(p) == size for p in pictures),
            "ffmpeg decodes %d frames of %s to RGB %s" % (len(numbers), name,
                                                         decoded.stderr.decode(errors="replace").strip()))
-    rows = min(height, 1024)
+    # The rows cut to make a multiple of 4 are the picture's first ones: the
+    # movie's rows start that many rows into the frame.
+    cut = full_height - height
+    rows = min(height, 1024 - cut)
     for number, picture, frame in zip(numbers, pictures, rec_frames(rec, numbers)):
         red, green, blue = picture[0::3], picture[1::3], picture[2::3]
+        frame = frame[cut * width:]
         if codec == "rawvideo":
             expect(red == green == blue, "%s: frame %d is grey (R = G = B)" % (name, number))
             expect(red[:rows * width] == frame[:rows * width],
@@ -432,12 +436,15 @@ def check_bitmaps(expect, paths, rec):
             frames = [f.read(1280 * 1024) for _ in paths]
     for number, path in enumerate(paths, 1):
         bitmap = read_bitmap(path) if os.path.exists(path) else None
-        expect(bitmap is not None and bitmap[:3] == (1280, 1024, 8), "the bitmap %s: 1280 x 1024, 8 bits" %
-               os.path.basename(path))
+        # The picture saved whole: the frame's 1024 rows, then the info line's
+        # rows where the info line is on.
+        expect(bitmap is not None and bitmap[0] == 1280 and bitmap[1] >= 1024 and bitmap[2] == 8,
+               "the bitmap %s: 1280 x 1024 or more (%s), 8 bits" %
+               (os.path.basename(path), "x".join(str(v) for v in bitmap[:3]) if bitmap else "none"))
         if bitmap is None:
             continue
-        expect(b"".join(bitmap[3]) == frames[number - 1] if frames else False,
-               "the bitmap %s holds frame %d of the raw file" % (os.path.basename(path), number))
+        expect(b"".join(bitmap[3][:1024]) == frames[number - 1] if frames else False,
+               "the bitmap %s holds frame %d of the raw file in its first 1024 rows" % (os.path.basename(path), number))
 
 
 def check_rec(expect, path, frames):

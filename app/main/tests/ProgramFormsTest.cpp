@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <iterator>
@@ -358,6 +360,77 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
 // The marker menu's first item, which removes the marker lines, takes
 // language text 36: in both languages it names no marker (the items of one
 // to four lines keep their numbers).
+// What the frame read-out writes into the main window reaches its screen:
+// the frame source's picture, its tool tip and the raw save item for each
+// source, the read-error line, the image-marker error line and the words of
+// the information field.
+TEST_F(ProgramFormsTest, TheReadOutsLinesAndTheFrameSourcesPictureShowInTheWindow) {
+  auto* source = window->findChild<QLabel*>("imgPixelSource");
+  auto* saveRaw = window->findChild<QAction*>("mnuSaveRaw");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(saveRaw, nullptr);
+  struct Source {
+    int16_t command;
+    int textNumber;
+    bool saveRaw;
+  };
+  const Source sources[] = {{FC_SOURCE_CAMERA, 196, true},
+                            {FC_SOURCE_BITMAP, 197, false},
+                            {FC_SOURCE_RECFILE, 198, false},
+                            {FC_SOURCE_SDCARD, 198, false}};
+  std::vector<QImage> pictures;
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.command);
+    Frames().ReadAndShowFrame(10, s.command);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saveRaw->isEnabled(), s.saveRaw);
+    const std::string tip = App().gaToolTipText[static_cast<size_t>(s.textNumber)];
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(source->toolTip().toStdString().rfind(tip, 0), 0u) << source->toolTip().toStdString();
+    const QImage picture = source->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    for (const QImage& other : pictures) EXPECT_NE(picture, other) << "a picture of its own for each source";
+    pictures.push_back(picture);
+  }
+  Frames().ReadAndShowFrame(0, FC_SOURCE_CAMERA);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(source->pixmap().toImage(), pictures.front());
+  EXPECT_TRUE(saveRaw->isEnabled());
+
+  MainWindow& main = Main();
+  auto* info = window->findChild<QLabel*>("LBLiNFO");
+  auto* testOutput = window->findChild<QLabel*>("lblTestAusgaben");
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(testOutput, nullptr);
+  EXPECT_FALSE(info->isVisible());
+  main.SetInfoLabelTag(main.InfoLabelCaption());
+  main.SetInfoLabelCaption("Errorcode = 3");
+  main.SetInfoLabelVisible(true);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_EQ(info->text().toStdString(), "Errorcode = 3");
+  EXPECT_EQ(form.Model()("LBLiNFO").tag, "");
+  main.SetTestOutputLabel("marker error in frame 7");
+  main.SetTestOutputVisible(true);
+  EXPECT_TRUE(testOutput->isVisible());
+  EXPECT_EQ(testOutput->text().toStdString(), "marker error in frame 7");
+  // Both lie over the picture, not under it.
+  for (QLabel* line : {info, testOutput}) {
+    const QPoint middle = line->mapTo(window, line->rect().center());
+    EXPECT_EQ(window->childAt(middle), line) << line->objectName().toStdString();
+  }
+  Screenshot(window, "program_frmMain_read_out_lines");
+  main.SetTestOutputVisible(false);
+  main.SetInfoLabelVisible(false);
+  EXPECT_FALSE(testOutput->isVisible());
+  EXPECT_FALSE(info->isVisible());
+  for (int16_t i = 0; i < 4; ++i) main.SetIifLabel(i, "0000000" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) {
+    auto* word = window->findChild<QLabel*>(QString("lblIFFV(%1)").arg(i));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text().toStdString(), "0000000" + std::to_string(i));
+  }
+}
+
 TEST_F(ProgramFormsTest, TheFirstMarkerItemNamesNoMarkerInBothLanguages) {
   for (const char* file : {"/CORVAeng.txt", "/CORVAger.txt"}) {
     SCOPED_TRACE(file);

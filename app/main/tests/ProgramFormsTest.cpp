@@ -391,6 +391,7 @@ TEST_F(ProgramFormsTest, TheReadOutsLinesAndTheFrameSourcesPictureShowInTheWindo
     ASSERT_FALSE(picture.isNull());
     for (const QImage& other : pictures) EXPECT_NE(picture, other) << "a picture of its own for each source";
     pictures.push_back(picture);
+    Screenshot(source, QString("program_frmMain_source_%1").arg(s.command));
   }
   Frames().ReadAndShowFrame(0, FC_SOURCE_CAMERA);
   QCoreApplication::processEvents();

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -43,7 +45,11 @@
 #include "filters/frmGammaCorrection.h"
 #include "filters/frmXHair.h"
 #include "play/frmPlay.h"
+#include "selection/AdapterSelectView.h"
 #include "selection/CameraSelectView.h"
+#include "adconv/modADVal.h"
+#include "plot/frmPlot.h"
+#include "plot/modMeasure.h"
 
 using namespace qv::ui::testing;
 
@@ -510,6 +516,13 @@ std::optional<std::string> CodeText(Form& dialog, const DialogBox& b) {
     if (n == "txtMacBox") return select->Model()->txtMacBox.caption;
     if (n == "txtDescription") return select->Model()->txtDescription.caption;
   }
+  if (auto* adapter = dynamic_cast<AdapterSelectForm*>(&dialog); adapter != nullptr && adapter->Model() != nullptr) {
+    if (n == "txtMacBox") return adapter->Model()->txtMacBox.caption;
+  }
+  if (auto* plot = dynamic_cast<frmPlot*>(&dialog)) {
+    if (n == "txtMeasure") return modMeasure::Measure().txtMeasure;
+    if (n == "txtUnit") return plot->Model().txtUnit;
+  }
   // The measuring dialog's code reads its box when its button is pressed.
   if (dialog.Name() == "frmMeasure" && n == "txtCalibrate") return b.box->text().toStdString();
   return std::nullopt;
@@ -568,13 +581,13 @@ TEST_F(ProgramFormsTest, EveryBoxOfEveryDialogHandsEveryKindOfEditToItsCode) {
        ""},
   };
   std::vector<std::string> walked;
-  ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) {
+  const auto walk = [&](const char* name, Form& dialog) {
     QWidget* w = dialog.Widget();
     QApplication::setActiveWindow(w);
     for (const DialogBox& b : TypableBoxes(w)) {
-      walked.push_back(std::string(c.dialog) + "." + b.name);
+      walked.push_back(std::string(name) + "." + b.name);
       for (const Edit& e : edits) {
-        SCOPED_TRACE(std::string(c.dialog) + "." + b.name + ", " + e.kind);
+        SCOPED_TRACE(std::string(name) + "." + b.name + ", " + e.kind);
         b.box->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(WaitUntil([&] { return b.box->hasFocus(); }, 2000));
         QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
@@ -583,7 +596,7 @@ TEST_F(ProgramFormsTest, EveryBoxOfEveryDialogHandsEveryKindOfEditToItsCode) {
         if (b.box->text() != "12") {
           // The trigger mode is chosen from its list: its box takes no
           // typed characters.
-          EXPECT_EQ(std::string(c.dialog) + "." + b.name, "frmTrigger.cmbTrigger")
+          EXPECT_EQ(std::string(name) + "." + b.name, "frmTrigger.cmbTrigger")
               << "typed 12, shows " << b.box->text().toStdString();
           EXPECT_EQ(CodeText(dialog, b), b.box->text().toStdString());
           break;
@@ -595,7 +608,26 @@ TEST_F(ProgramFormsTest, EveryBoxOfEveryDialogHandsEveryKindOfEditToItsCode) {
         EXPECT_EQ(*held, b.box->text().toStdString());
       }
     }
-  });
+  };
+  ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) { walk(c.dialog, dialog); });
+  // The forms other windows open: the plot, the adapter selection and the
+  // service tools.
+  App().gLogFlags |= FLAG_SERVICE;
+  for (const char* name : {"frmPlot", "frmAdapterSelect", "frmAdjustCamPar", "frmDetectDeadPix", "frmTestLoop"}) {
+    SCOPED_TRACE(name);
+    Form* dialog = Forms().Find(name);
+    ASSERT_NE(dialog, nullptr);
+    // The adapter selection reads the grabber's ini file.
+    if (std::string(name) == "frmAdapterSelect") WriteFile(dataFolder / "hpxgb.ini", "[CAMERA_REL]\r\n");
+    dialog->Show(&form);
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(name); }, 2000));
+    walk(name, *dialog);
+    dialog->Unload();
+  }
+  App().gLogFlags &= ~FLAG_SERVICE;
+  for (const char* name : {"frmPlot.txtMeasure", "frmAdjustCamPar.txtRegAx(1)", "frmCamera.txtExposureTime"}) {
+    EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end()) << name;
+  }
   EXPECT_GE(walked.size(), 30u);
 }
 
@@ -616,4 +648,63 @@ TEST_F(ProgramFormsTest, EscClosesEveryDialogOfTheMenusAsItsCancelOrCloseDoes) {
   // The cross-hair and log windows have no button, the information box
   // only its OK: they keep their Esc.
   EXPECT_EQ(open, (std::vector<std::string>{"frmXHair", "frmAbout", "frmLog"}));
+}
+
+// The click on the button that follows a box, after typing into it, acts
+// once and on what was typed, also when the release of that click is already
+// queued while its press is handled (a busy window thread): the box's lost
+// focus (where its value is taken) runs before the click.
+TEST_F(ProgramFormsTest, TheClickAfterTypingActsOnceOnWhatWasTyped) {
+  form.Model()("mnuTestIt", 6).checked = true;
+  Readout().gSourceFrameCount = 10;
+  struct Case {
+    const char* item;
+    const char* dialog;
+    const char* box;
+    const char* typed;
+    const char* button;
+    std::function<std::string()> acted;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"mnuADConversion", "frmADConvParams", "txtADValUnit", "mV", "cmdOK",
+       [] {
+         ADConvParams params;
+         modADVal::ReadADConvParams(params);
+         return params.Unit;
+       },
+       "mV"},
+      {"mnuInfotext", "frmInfotext", "txtFreeInfoText", "run 5", "cmdAssign", [] { return App().gstrInfoTextRaw; },
+       "run 5"},
+      {"mnuGammaCorrection", "frmGammaCorrection", "txtGamma", "2", "cmdOK",
+       [] { return std::to_string(Readout().gaGamma[0]).substr(0, 4); }, "2.00"},
+      {"mnuRecordingLoop", "frmMesse", "txtDelay", "7", "cmdOK",
+       [] { return std::to_string(Trig().messe.glngMesseDelay); }, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    ASSERT_TRUE(Trigger(window, c.item));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(c.dialog); }, 2000));
+    QWidget* w = Forms().Find(c.dialog)->Widget();
+    QApplication::setActiveWindow(w);
+    auto* box = FindAs<QLineEdit>(w, c.box);
+    auto* button = FindAs<QPushButton>(w, c.button);
+    ASSERT_TRUE(box != nullptr && button != nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }, 2000));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, c.typed);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+    const QPoint centre = button->rect().center();
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre),
+                                                        QPointF(button->mapToGlobal(centre)), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    QTest::mousePress(button, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(WaitUntil([&] { return c.acted() == c.expected; }, 2000)) << c.acted();
+    // A click that closes the dialog takes its button with it before the
+    // count sees it.
+    if (DialogShown(c.dialog)) EXPECT_EQ(clicks, 1);
+    if (Form* dialog = Forms().Find(c.dialog)) dialog->Unload();
+  }
 }

@@ -139,9 +139,24 @@ TEST_F(AcquisitionDialogs, ComputeSetsTheDelayOnOkAndNothingOnCancel) {
 }
 
 // Typed as a user types: the editing keys and a paste pass the digits-only
-// box, Delete and a paste reach the figures, Return presses OK, Esc cancels.
+// boxes, Delete and a paste reach the device and the figures, Return
+// presses OK, Esc cancels.
 TEST_F(AcquisitionDialogs, TheRateTakesPasteDeleteAndTheEditingKeysReturnIsOkEscIsCancel) {
   Connect("127.0.155.9", 100);
+  // The page's delay box sends what a paste and Delete leave in it. On the
+  // page Ctrl+V is Save As (its accelerator): the paste is Shift+Insert.
+  auto* delay = FindAs<QLineEdit>(Form(), QStringLiteral("1130"));
+  delay->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+  QApplication::clipboard()->setText(QStringLiteral("300"));
+  QTest::keyClick(delay, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 300u);
+  QTest::keyClick(delay, Qt::Key_Home);
+  QTest::keyClick(delay, Qt::Key_Delete);
+  EXPECT_EQ(delay->text(), QStringLiteral("00"));
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 0u);
+  QTest::keyClicks(delay, QStringLiteral("1"));
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 100u);
   ASSERT_EQ(app->m_config.SetPacketSize(1440), 0u);
   OnModal(QStringLiteral("QvInterPacketDelayDialog"), [](QDialog& d) {
     auto* rate = FindAs<QLineEdit>(&d, QStringLiteral("1132"));

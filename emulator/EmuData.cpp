@@ -146,6 +146,15 @@ bool EmuDataChannel::HasFault(uint32_t image, uint32_t packet, EmuPacketFault::K
   return false;
 }
 
+bool EmuDataChannel::DroppedFirstTime(uint32_t image, uint32_t packet) const {
+  for (const EmuPacketFault& f : scripted_) {
+    if (f.image != image) continue;
+    if ((f.kind == EmuPacketFault::DROP || f.kind == EmuPacketFault::DROP_ALWAYS) && f.packet == packet) return true;
+    if (f.kind == EmuPacketFault::DROP_FROM && f.packet <= packet) return true;
+  }
+  return false;
+}
+
 bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image) {
   image = Image{id, index, {}};
   const uint32_t size = ImageSize();
@@ -324,8 +333,10 @@ bool EmuDataChannel::MayBuildAhead() const {
 }
 
 void EmuDataChannel::Loop() {
-  // The image built ahead; waited for before the loop ends.
+  // The image built ahead, and the freeing of images no longer kept;
+  // waited for before the loop ends.
   std::future<Prebuilt> next;
+  std::future<void> freeing;
   for (;;) {
     uint32_t id, index, run;
     bool fromRecording;
@@ -411,6 +422,7 @@ void EmuDataChannel::Loop() {
     // up the wire).
     std::vector<const std::vector<uint8_t>*> out;
     Image sending;  // the image while it goes out, when none is kept
+    std::vector<Image> released;
     bool withheld = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -431,8 +443,7 @@ void EmuDataChannel::Loop() {
       const auto now = std::chrono::steady_clock::now();
       for (uint32_t n = 0; n < image.packets.size(); ++n) {
         const auto& p = image.packets[n];
-        if (HasFault(index, n, EmuPacketFault::DROP) || HasFault(index, n, EmuPacketFault::DROP_ALWAYS) ||
-            (faults_.dropRate > 0 && u(random_) < faults_.dropRate)) {
+        if (DroppedFirstTime(index, n) || (faults_.dropRate > 0 && u(random_) < faults_.dropRate)) {
           stats_.packetsDropped++;
           continue;
         }
@@ -449,9 +460,18 @@ void EmuDataChannel::Loop() {
       // Moving an image keeps its packets where they are.
       kept_.push_back(std::move(image));
       while (kept_.size() > keptImages_) {
-        if (kept_.size() == 1) sending = std::move(kept_.front());
+        if (kept_.size() == 1)
+          sending = std::move(kept_.front());
+        else
+          released.push_back(std::move(kept_.front()));
         kept_.pop_front();
       }
+    }
+    // An image of hundreds of MiB takes a while to free: not under the lock,
+    // which resend requests wait for, nor before this image goes out.
+    if (!released.empty()) {
+      freeing = std::async(std::launch::async, [old = std::move(released)]() mutable { old.clear(); });
+      released.clear();
     }
     uint64_t bytes = 0;
     for (const auto* p : out) bytes += p->size();

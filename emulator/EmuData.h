@@ -107,6 +107,7 @@ struct EmuPacketFault {
   enum Kind {
     DROP,            // not sent the first time
     DROP_ALWAYS,     // not sent, not resent either
+    DROP_FROM,       // this packet and every later one of the image not sent the first time
     ERROR_FLAG,      // the device error flag in the packet's flags
     BAD_TRAILER,     // the last packet's trailer marker is wrong
     TRAILER_STATUS,  // the trailer's status word is `value`
@@ -264,6 +265,8 @@ class EmuDataChannel {
   // False when the image source has no frame for it (nothing is built).
   bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image);
   bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
+  // Whether a scripted fault keeps the packet from its first sending.
+  bool DroppedFirstTime(uint32_t image, uint32_t packet) const;
   void Send(const std::vector<uint8_t>& bytes);
   void SendDue(bool all);
   void Pace(uint64_t bytes);

@@ -263,7 +263,11 @@ class EmuDataChannel {
   void NextRun();
   void Loop();
   // False when the image source has no frame for it (nothing is built).
-  bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image);
+  // `reuse`: packets of an image no longer kept, built over.
+  bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image,
+                  std::vector<std::vector<uint8_t>>* reuse = nullptr);
+  // The pattern's bytes `offset` to `offset + size - 1`.
+  static void FillPatternAt(uint32_t imageId, uint32_t offset, uint8_t* data, uint32_t size);
   bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
   // Whether a scripted fault keeps the packet from its first sending.
   bool DroppedFirstTime(uint32_t image, uint32_t packet) const;

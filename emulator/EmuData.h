@@ -22,8 +22,9 @@
 //
 // Faults are chosen by a seeded generator (per packet: drop, duplicate,
 // reorder with the next packet, delay) or scripted for one image and packet
-// (drop, bad trailer marker, error bits in the trailer status, the device
-// error flag, a resend carrying a wrong packet number).
+// (drop, the image's rest from that packet on dropped, bad trailer marker,
+// error bits in the trailer status, the device error flag, a resend carrying
+// a wrong packet number).
 
 #include <atomic>
 #include <chrono>

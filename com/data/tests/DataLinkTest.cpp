@@ -428,6 +428,11 @@ TEST_P(DataLinkUDPTest, AnImageWhoseRestNeverCameBeforeTheNextIsAskedForAPartAtA
   Start(TestLoopbackAddress::Own(ring ? "127.1.16.63" : "127.0.16.63").c_str(), kSize);
   device->PokeRegister(nvi::kRegPacketSize, kPayload);
   link->ClearResetFlag();
+  // Most of a burst of 4095 requests overruns the emulated interface's
+  // socket and is asked for again after each silence: a busy machine may hold
+  // the interface up meanwhile for longer than a short packet time-out.
+  link->SetPacketTimeout(5000);
+  link->SetRequestTimeout(20000);
   channel->AddFault({0, 100, nvi::EmuPacketFault::DROP_FROM});
   std::vector<std::vector<uint8_t>> images(2, std::vector<uint8_t>(kSize));
   QvResultEvent done[2] = {{false, false}, {false, false}};

@@ -260,6 +260,9 @@ void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
       stats_.packetsResent++;
     }
     Send(bytes);
+    // A resent packet takes its place on the wire beside the stream: the two
+    // together go out at the paced rate, as on a wire of that rate.
+    Pace(bytes.size());
   }
 }
 

@@ -39,11 +39,9 @@ void QtWaitService::DoEvents() {
     // The caller waits: for the next event, or the wake-up. Whatever ended
     // the wait, a yield straight after it waits again.
     ++waitingPasses_;
-    // The wake-up stays armed after a pass that another event ended: the
-    // next waiting pass ends by it at the latest (a timer armed and stopped
-    // at every pass cost a waiting loop more than its polls).
-    if (!wake_.isActive()) wake_.start();
+    wake_.start();
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wake_.stop();
   } else {
     lastPassIdle_ = !dispatcher->processEvents(QEventLoop::AllEvents);
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "requests/RequestObserver.h"
 #include "save/DiskSpace.h"
 #include "servicemenu/ServiceMenu.h"
+#include "UiTest.h"
 #include "tests/MainCameraFixture.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbError.h"
@@ -223,6 +226,27 @@ TEST_F(LiveLoopTest, TheInputLabelsFollowEachFrameWhileTheirMenuIsChecked) {
   form.DoLiveNow(0);
   EXPECT_EQ(form.Model()("lblDigStatus").caption, "D:1010");
   EXPECT_EQ(form.Model()("lblAnalogStatus").caption, "A:51.00 V");
+}
+
+// On the window: each live frame's inputs are on the screen by the next
+// frame, a text that stays as it is as well.
+TEST_F(LiveLoopTest, TheWindowShowsEachFramesInputs) {
+  form.Load();
+  form.Show(nullptr);
+  QWidget* window = form.Widget();
+  ASSERT_NE(window, nullptr);
+  form.Model()("mnuDisplayPpin").checked = true;
+  const int inputs[] = {1, 2, 2, 3, 4};
+  std::vector<std::string> shown;
+  eachFrame = [&](int n) {
+    if (n > 1) shown.push_back(qv::ui::testing::Text(window, "lblDigStatus").toStdString());
+    Readout().gDigitalInputs = inputs[n - 1];
+  };
+  frameLimit = 5;
+  form.DoLiveNow(0);
+  shown.push_back(qv::ui::testing::Text(window, "lblDigStatus").toStdString());
+  EXPECT_EQ(shown, std::vector<std::string>({"D:1110", "D:1101", "D:1101", "D:1100", "D:1011"}));
+  form.Unload();
 }
 
 TEST_F(LiveLoopTest, TheInputTexts) {

@@ -275,6 +275,12 @@ void frmMain::SetFrameSliderEnabled(bool enabled) {
 }
 int32_t frmMain::FrameSliderMin() const { return m_model("hsbFrame").min; }
 int32_t frmMain::FrameSliderMax() const { return m_model("hsbFrame").max; }
+void frmMain::SetLabelCaption(const std::string& name, const std::string& caption) {
+  // Set at every frame: the window is left alone while the text stays.
+  if (static_cast<const MainWindowModel&>(m_model)(name).caption == caption) return;
+  m_model(name).caption = caption;
+  Sync();
+}
 void frmMain::SetFirstFrameLabel(const std::string& caption) {
   m_model("lblFirstFrame").caption = caption;
   Sync();
@@ -334,14 +340,8 @@ void frmMain::SetCountDownCaption(const std::string& caption) {
   m_info.Sync();
 }
 std::string frmMain::FrameNumberCaption() const { return m_model("lblFrameNumber").caption; }
-void frmMain::SetFrameNumberCaption(const std::string& caption) {
-  m_model("lblFrameNumber").caption = caption;
-  Sync();
-}
-void frmMain::SetTimeStampLabel(const std::string& caption) {
-  m_model("lblTimeStamp").caption = caption;
-  Sync();
-}
+void frmMain::SetFrameNumberCaption(const std::string& caption) { SetLabelCaption("lblFrameNumber", caption); }
+void frmMain::SetTimeStampLabel(const std::string& caption) { SetLabelCaption("lblTimeStamp", caption); }
 // The read-error line, the image-marker error line, the information field's
 // words, the frame source's picture and the raw save: the read-out writes
 // them through the main window's controls.
@@ -381,14 +381,8 @@ void frmMain::SetSaveRawMenuEnabled(bool enabled) {
   m_model("mnuSaveRaw").enabled = enabled;
   Sync();
 }
-void frmMain::SetDigStatusLabel(const std::string& caption) {
-  m_model("lblDigStatus").caption = caption;
-  Sync();
-}
-void frmMain::SetAnalogStatusLabel(const std::string& caption) {
-  m_model("lblAnalogStatus").caption = caption;
-  Sync();
-}
+void frmMain::SetDigStatusLabel(const std::string& caption) { SetLabelCaption("lblDigStatus", caption); }
+void frmMain::SetAnalogStatusLabel(const std::string& caption) { SetLabelCaption("lblAnalogStatus", caption); }
 bool frmMain::DisplayPpinChecked() const { return m_model("mnuDisplayPpin").checked; }
 void frmMain::SetSyncInIndicatorVisible(bool visible) {
   m_model("lblSync").visible = visible;

@@ -265,6 +265,8 @@ class frmMain : public WidgetForm, public MainWindow {
 
  private:
   Panel& PanelAt(int16_t panel);
+  // A label's caption, shown when it differs from the one shown.
+  void SetLabelCaption(const std::string& name, const std::string& caption);
   MainWindowModel m_model;
   frmInfo m_info;
   std::array<Panel, PANEL_COUNT + 1> m_panels{};

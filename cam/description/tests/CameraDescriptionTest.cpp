@@ -91,7 +91,7 @@ struct Description : EmulatedInterface {
   // grabber connected to it under the device name `name`.
   QvGrabber& Connect(const char* address, const char* name = "Line A", bool slave = false) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = Own(address);
     options.interruptRepeatMs = 50;
     options.identity.channelCount = 2;
     options.connectInfo = kConnectInfo;

@@ -15,9 +15,9 @@
 #include "SelectionFixture.h"
 #include "UiTest.h"
 #include "ini/IniFile.h"
+#include "testing/TestLoopbackAddress.h"
 #include "texts/ErrorTexts.h"
 #include "texts/LanguageFile.h"
-#include "testing/TestLoopbackAddress.h"
 
 namespace {
 

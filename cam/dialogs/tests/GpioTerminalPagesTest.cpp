@@ -379,7 +379,8 @@ TEST_F(Terminal, AMulticastSlaveCannotUseTheTerminal) {
   QvConfig config = Config("127.0.120.4");
   // The group gives the port every local address binds: the one named unless
   // a run beside this one holds it.
-  config.SetMulticastAddress(("[" + TestLoopbackAddress::Own("239.255.120.72", "239.255.120.", 200, 254) + "]").c_str());
+  config.SetMulticastAddress(
+      ("[" + TestLoopbackAddress::Own("239.255.120.72", "239.255.120.", 200, 254) + "]").c_str());
   config.SetMulticast(true, false);
   ASSERT_EQ(grabber->Connect(config, QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
   Make(DialogLimits(false, false, false));

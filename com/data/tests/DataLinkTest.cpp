@@ -22,20 +22,20 @@
 #include <thread>
 #include <vector>
 
+#include "BacklogWatch.h"
+#include "ByteOrder.h"
 #include "CmdLinkDrv.h"
 #include "CmdLinkUDP.h"
 #include "DataLinkDrv.h"
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
-#include "BacklogWatch.h"
-#include "ImageEndWatch.h"
-#include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "FakeDriver.h"
+#include "ImageEndWatch.h"
 #include "LinkDrv.h"
 #include "LinkUDP.h"
 #include "QvConfig.h"

@@ -28,6 +28,7 @@
 #include "DeviceFinderTexts.h"
 #include "DialogUnits.h"
 #include "DiscoveryTestSupport.h"
+#include "ElidedLabel.h"
 #include "EmuDevice.h"
 #include "EmuDiscovery.h"
 #include "FakeDriver.h"
@@ -35,7 +36,6 @@
 #include "LinkDrv.h"
 #include "MessageBoxStyle.h"
 #include "QvComDialogsEntry.h"
-#include "ElidedLabel.h"
 #include "QvDeviceFinderDlg.h"
 #include "QvResultCode.h"
 #include "UiTest.h"
@@ -405,7 +405,8 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
     ASSERT_TRUE(bench.olderBootp->WaitForBootp(1, 2000));
     const std::vector<uint8_t> bootp = bench.olderBootp->BootpDatagrams()[0];
     ASSERT_EQ(bootp.size(), 300u);
-    EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20), TestLoopbackAddress::Octets(Net() + ".254"));
+    EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20),
+              TestLoopbackAddress::Octets(Net() + ".254"));
     ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
     // The device takes the address on its own time (no answer is awaited):
     // a search that asked before it did still lists it without one, so

@@ -734,7 +734,8 @@ TEST_F(DiscoveryTest, ConnectWithSetIPSendsTheBootpReplyFirst) {
     ASSERT_TRUE(bootp.WaitForBootp(1, 2000));
     const std::vector<uint8_t> reply = bootp.BootpDatagrams()[0];
     ASSERT_EQ(reply.size(), 300u);
-    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 16, reply.begin() + 20), TestLoopbackAddress::Octets(A("127.0.50.20")));
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 16, reply.begin() + 20),
+              TestLoopbackAddress::Octets(A("127.0.50.20")));
     EXPECT_TRUE(bootp.Assigned());
     // The reply came before any command.
     const auto received = e->Received();

@@ -16,10 +16,10 @@
 #include "EmuDiscovery.h"
 #include "MessageBoxStyle.h"
 #include "QvCameraInterface.h"
+#include "QvComTestEquipment.h"
 #include "QvDeviceDlg.h"
 #include "QvGrabber.h"
 #include "QvImageBuffer.h"
-#include "QvComTestEquipment.h"
 #include "TavrelFixture.h"
 
 namespace {

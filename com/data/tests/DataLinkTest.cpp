@@ -22,20 +22,20 @@
 #include <thread>
 #include <vector>
 
+#include "BacklogWatch.h"
+#include "ByteOrder.h"
 #include "CmdLinkDrv.h"
 #include "CmdLinkUDP.h"
 #include "DataLinkDrv.h"
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
-#include "BacklogWatch.h"
-#include "ImageEndWatch.h"
-#include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "FakeDriver.h"
+#include "ImageEndWatch.h"
 #include "LinkDrv.h"
 #include "LinkUDP.h"
 #include "QvConfig.h"
@@ -121,9 +121,18 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
   }
   // The ring variant of a test runs beside its socket variant: it takes the
   // same address in 127.1.x.y.
+  // Each address is the one named unless a run beside this one holds it
+  // (127.x.12.100-199: used by no test).
+  static std::string Own(const std::string& named) {
+    return TestLoopbackAddress::Own(named, named.rfind("127.1.", 0) == 0 ? "127.1.12." : "127.0.12.", 100, 199);
+  }
+  static std::string OnPath(const char* given) {
+    std::string named = given;
+    if (GetParam() == DataLinkUDP::ReceptionPath::RING) named.replace(0, 6, "127.1.");
+    return Own(named);
+  }
   void Start(const char* given, uint32_t imageSize = 10000) {
-    std::string own = given;
-    if (GetParam() == DataLinkUDP::ReceptionPath::RING) own.replace(0, 6, "127.1.");
+    const std::string own = OnPath(given);
     const char* address = own.c_str();
     nvi::EmuOptions options;
     options.address = address;
@@ -176,7 +185,8 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
   // named the refusal and received an image whole.
   int ReceiveOnTheSocketPath() {
     nvi::EmuOptions options;
-    options.address = "127.1.20.34";
+    options.address = Own("127.1.20.34");
+    const std::string text = "[" + options.address + "]";
     nvi::EmuDevice own(options);
     if (!own.Start(nullptr)) return 3;
     own.SetResetFlag(false);
@@ -184,9 +194,9 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
     data.SetDefaultImageSize(10000);
     if (!data.Start(nullptr)) return 4;
     CmdLinkUDP commands;
-    commands.Connect(QvAdapterID(), "[127.1.20.34]");
+    commands.Connect(QvAdapterID(), text.c_str());
     DataLinkUDP udp(0, &commands);
-    udp.Connect(QvAdapterID(), "[127.1.20.34]");
+    udp.Connect(QvAdapterID(), text.c_str());
     if (udp.GetReceptionPath() != DataLinkUDP::ReceptionPath::SOCKET) return 5;
     if (udp.GetRingRefusal().find("Packet socket") != 0) return 6;
     udp.ClearResetFlag();
@@ -641,9 +651,13 @@ TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {
   {
     CmdLinkUDP command;
     DataLinkUDP link(2, &command);
-    link.SetMulticast("[239.255.120.51]", true);
+    // The group's last field sets the port every local address binds: the one
+    // named unless a run beside this one holds it.
+    const std::string group = TestLoopbackAddress::Own("239.255.120.51", "239.255.120.", 52, 99);
+    const int last = std::stoi(group.substr(group.rfind('.') + 1));
+    link.SetMulticast(("[" + group + "]").c_str(), true);
     link.Connect(QvAdapterID(), "[127.0.20.26]");
-    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + 51 * 256);
+    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + last * 256);
   }
   LinkUDP::SetSocketOptionObserver(nullptr);
   EXPECT_FALSE(options.empty());
@@ -684,9 +698,8 @@ TEST_P(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
 TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
   Start("127.0.20.30");
   link->ClearResetFlag();
-  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
   nvi::EmuOptions options;
-  options.address = ring ? "127.1.20.32" : "127.0.20.32";
+  options.address = OnPath("127.0.20.32");
   nvi::EmuDevice second(options);
   std::string error;
   ASSERT_TRUE(second.Start(&error)) << error;
@@ -694,17 +707,17 @@ TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
   nvi::EmuDataChannel secondChannel(second);
   secondChannel.SetDefaultImageSize(10000);
   ASSERT_TRUE(secondChannel.Start(&error)) << error;
-  auto bound = [](const char* address, uint16_t port) {
+  auto bound = [](const std::string& address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = ::inet_addr(address);
+    a.sin_addr.s_addr = ::inet_addr(address.c_str());
     EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address;
     return s;
   };
-  const int relayIn = bound(ring ? "127.1.20.33" : "127.0.20.33", 0);
-  const int relayOut = bound(ring ? "127.1.20.31" : "127.0.20.31", 20202);
+  const int relayIn = bound(OnPath("127.0.20.33"), 0);
+  const int relayOut = bound(OnPath("127.0.20.31"), 20202);
   sockaddr_in device{};
   device.sin_family = AF_INET;
   device.sin_port = htons(20202);

@@ -75,7 +75,12 @@ constexpr int32_t kVymarTimeoutMs = 1500;
 
 enum class GrabEnd { ENDED, STOPPED, LATE };
 
+// The live loop's own limit of a grab wait; 0 outside the live loop, whose
+// waits (a recorded frame read back, a reconnection's first live frame, the
+// recording's waits) last until the library ends the grab by its network
+// time-outs, yielding all the while.
 int32_t GrabWaitLimitMs() {
+  if (App().gbolLiveLoopActive == 0) return 0;
   const int32_t set = Readout().grabWaitLimitMs;
   if (set > 0) return set;
   const int32_t type = Cam().CamVers.CameraType;
@@ -83,8 +88,8 @@ int32_t GrabWaitLimitMs() {
 }
 
 // Yields until the grab in flight has ended (at once when none runs), the
-// loop that waits is asked to end, or the wait limit has passed. The
-// library is asked with GET_STATUS, which never waits.
+// loop that waits is asked to end, or the wait limit (when there is one)
+// has passed. The library is asked with GET_STATUS, which never waits.
 GrabEnd AwaitGrabEnd(int32_t device) {
   const AppState& app = App();
   const int16_t action = app.gActionState;
@@ -94,7 +99,7 @@ GrabEnd AwaitGrabEnd(int32_t device) {
   for (;;) {
     if (FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) return GrabEnd::ENDED;
     if (app.gActionState != action || (windowOpen && app.gbolfrmMainLoaded == 0)) return GrabEnd::STOPPED;
-    if (qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
+    if (limit > 0 && qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
     Waits().DoEvents();
   }
 }

@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CamState.h"
 #include "filters/GammaCorrection.h"
 #include "ini/IniFile.h"
@@ -155,6 +156,7 @@ TEST_F(GrabberAccess, AFailedGrabOfAnOlderCameraReadsItsWorkingSetIntoTheLog) {
 // taken from a grab that did not end with 0.
 TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimit) {
   ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gbolLiveLoopActive = vb::VB_TRUE;  // the limit is the live loop's
   Readout().grabWaitLimitMs = 20;
   ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
   grabber.stalled = true;
@@ -168,6 +170,31 @@ TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimi
   // The camera sends again: the grab in flight ends and is collected.
   grabber.stalled = false;
   EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+  EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  EXPECT_EQ(grabber.GrabsStarted(), 2);
+}
+
+// Outside the live loop (a recorded frame read back, a reconnection's
+// first live frame, the recording's waits) a late grab is waited for
+// yielding until the library ends it, however long past the live loop's
+// limit: a busy machine's late frame is no failure there.
+TEST_F(GrabberAccess, OutsideTheLiveLoopALateGrabIsWaitedForUntilItEnds) {
+  ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gbolLiveLoopActive = vb::VB_FALSE;
+  Readout().grabWaitLimitMs = 1;
+  ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  grabber.stalled = true;
+  const uint64_t start = qv::platform::MonotonicMicroseconds();
+  // The grab ends in the first yield after four times the limit.
+  bool endedLate = false;
+  waits.WhenDoEvents([start] { return qv::platform::MonotonicMicroseconds() - start >= 4000; },
+                     [this, &endedLate] {
+                       endedLate = true;
+                       grabber.stalled = false;
+                     });
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+  EXPECT_TRUE(endedLate);
+  EXPECT_EQ(grabber.blockingCalls, 0) << "yielding all the while";
   EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
   EXPECT_EQ(grabber.GrabsStarted(), 2);
 }

@@ -56,7 +56,7 @@ class QtWaitService : public WaitService {
   // when `abandonable` and the abandon check answered true first.
   bool AwaitCall(const std::shared_ptr<Call>& call, bool abandonable);
 
-  std::shared_ptr<Call> last_;      // the last call started, until joined
+  std::shared_ptr<Call> last_;       // the last call started, until joined
   std::shared_ptr<Call> abandoned_;  // the last call given up, until joined
 
   std::array<QTimer, TIMER_COUNT> timers_;

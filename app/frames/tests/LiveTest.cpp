@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "AppState.h"
-#include "requests/CameraRequest.h"
-#include "memory/MemoryRequest.h"
+#include "CamState.h"
 #include "Clock.h"
 #include "UiTest.h"
-#include "CamState.h"
 #include "log/LogFlags.h"
+#include "memory/MemoryRequest.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/PictureView.h"
 #include "readout/FrameInformation.h"
 #include "readout/FramesState.h"
 #include "readout/ReadAndShowFrame.h"
+#include "requests/CameraRequest.h"
 #include "testing/FramesFixture.h"
 #include "vb/VbDate.h"
 

@@ -72,6 +72,10 @@ bool QtWaitService::AbandonedCallRuns() const {
   return abandoned_ != nullptr && !abandoned_->done.load(std::memory_order_acquire);
 }
 
+bool QtWaitService::CallInFlight() const {
+  return AbandonedCallRuns() || (last_ != nullptr && !last_->done.load(std::memory_order_acquire));
+}
+
 bool QtWaitService::AwaitCall(const std::shared_ptr<Call>& call, bool abandonable) {
   while (!call->done.load(std::memory_order_acquire)) {
     if (abandonable && CamControl::ExchangeAbandonAsked()) return false;

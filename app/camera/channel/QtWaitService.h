@@ -49,6 +49,7 @@ class QtWaitService : public WaitService {
   uint64_t WaitingPasses() const { return waitingPasses_; }
   // A call was given up and has not ended yet.
   bool AbandonedCallRuns() const;
+  bool CallInFlight() const override;
 
  private:
   struct Call;

@@ -57,6 +57,11 @@ class WaitService {
     call();
     return true;
   }
+  // A call of RunBlocking has not ended yet (it runs, or was given up and
+  // still runs on its thread). The grabber library serialises its grab
+  // calls with the camera's serial calls: a grab call made meanwhile would
+  // hold the window thread until the serial call returns.
+  virtual bool CallInFlight() const { return false; }
 };
 
 // Timers on the steady clock and a message loop of its own that only runs

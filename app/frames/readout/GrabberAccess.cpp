@@ -89,7 +89,9 @@ int32_t GrabWaitLimitMs() {
 
 // Yields until the grab in flight has ended (at once when none runs), the
 // loop that waits is asked to end, or the wait limit (when there is one)
-// has passed. The library is asked with GET_STATUS, which never waits.
+// has passed. The library is asked with GET_STATUS, which never waits for
+// the grab; it is not asked while a camera exchange runs on its thread
+// (the library's gate, held by the exchange, would hold this thread too).
 GrabEnd AwaitGrabEnd(int32_t device) {
   const AppState& app = App();
   const int16_t action = app.gActionState;
@@ -97,7 +99,9 @@ GrabEnd AwaitGrabEnd(int32_t device) {
   const uint64_t limit = static_cast<uint64_t>(GrabWaitLimitMs()) * 1000;
   const uint64_t start = qv::platform::MonotonicMicroseconds();
   for (;;) {
-    if (FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) return GrabEnd::ENDED;
+    if (!Waits().CallInFlight() && FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) {
+      return GrabEnd::ENDED;
+    }
     if (app.gActionState != action || (windowOpen && app.gbolfrmMainLoaded == 0)) return GrabEnd::STOPPED;
     if (limit > 0 && qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
     Waits().DoEvents();
@@ -217,6 +221,8 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
 
 bool GrabInFlight(int32_t device) {
   if (!IsGrabberOpen()) return false;
+  // Not asked while a camera exchange holds the library: taken as running.
+  if (Waits().CallInFlight()) return true;
   try {
     return FlatApis::kgrab_grab(GRAB_GET_STATUS, device) == GRAB_STILL_RUNNING;
   } catch (const vb::VbError&) {

@@ -35,7 +35,8 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter);
 int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite);
 // The flat API's "grab started and not ended".
 constexpr int32_t GRAB_STILL_RUNNING = 1;
-// True when a grab is in flight (GET_STATUS answers 1); not logged.
+// True when a grab is in flight (GET_STATUS answers 1), and while a camera
+// exchange runs on its thread (the library is not asked then); not logged.
 bool GrabInFlight(int32_t device);
 // True when the last open gave 0 and grabs may run: the file download
 // tool's mode, any log flag, or a camera that answered its identification

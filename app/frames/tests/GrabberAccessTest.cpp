@@ -174,6 +174,28 @@ TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimi
   EXPECT_EQ(grabber.GrabsStarted(), 2);
 }
 
+// A camera exchange still runs on its thread (one that Stop gave up, with
+// an interface that does not answer): the library's gate is held by it,
+// so the grab wait asks the library nothing and only yields, and ends at
+// once when asked to; the grab's end is asked for once the exchange ended.
+TEST_F(GrabberAccess, WhileACameraExchangeRunsTheGrabWaitAsksTheLibraryNothing) {
+  ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gActionState = ACTION_LIVE;
+  App().gbolfrmMainLoaded = vb::VB_TRUE;
+  ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  waits.callInFlight = true;
+  const size_t calls = grabber.calls.size();
+  const int at = waits.DoEventsCount() + 3;
+  waits.AtDoEvents(at, [] { App().gActionState = ACTION_IDLE; });
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), GRAB_STILL_RUNNING) << "the wait ended when asked to";
+  EXPECT_EQ(waits.DoEventsCount(), at);
+  EXPECT_EQ(grabber.calls.size(), calls) << "no library call while the exchange held it";
+  EXPECT_TRUE(GrabInFlight(0));
+  EXPECT_EQ(grabber.calls.size(), calls);
+  waits.callInFlight = false;
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+}
+
 // Outside the live loop (a recorded frame read back, a reconnection's
 // first live frame, the recording's waits) a late grab is waited for
 // yielding until the library ends it, however long past the live loop's

@@ -347,6 +347,9 @@ TEST_F(LiveLoopTest, StopInsideAnExchangeWithAnInterfaceThatDoesNotAnswerEndsLiv
   EXPECT_EQ(App().gActionState, ACTION_IDLE);
   EXPECT_FALSE(form.Model()("lblStatus").visible) << "status cleared";
   EXPECT_TRUE(qt.AbandonedCallRuns() || !stillInside);
+  // No retry of the status read and no reconnection behind the write given
+  // up (the reconnection's calls would wait for the library it holds).
+  EXPECT_EQ(Count("OpenGrabber("), 0u);
   // The next exchange starts once the interface has let the write go.
   PostToWindowThread([] { StoppedInterface::Open(); });
   bool afterIt = false;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -79,6 +80,28 @@ void DrawOwnPicture(QPainter& p, const std::string& holder, bool disabled) {
     p.drawRect(QRectF(10, 8, 7, 3));
     p.setBrush(QColor(170, 200, 230));
     p.drawEllipse(QRectF(12, 13, 10, 10));
+  } else if (holder == "imgSrcFile") {
+    // A page with its corner folded: bitmap files.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(8, 5), QPointF(19, 5), QPointF(24, 10), QPointF(24, 27), QPointF(8, 27)}));
+    p.drawPolyline(QPolygonF({QPointF(19, 5), QPointF(19, 10), QPointF(24, 10)}));
+  } else if (holder == "ImageRaw") {
+    // A strip of film: a recording file.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(70, 60, 50));
+    p.drawRect(QRectF(6, 8, 20, 16));
+    p.setBrush(QColor(220, 200, 150));
+    p.drawRect(QRectF(10, 12, 5, 8));
+    p.drawRect(QRectF(17, 12, 5, 8));
+  } else if (holder == "imgSD") {
+    // A memory card with its cut corner.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(40, 80, 160));
+    p.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(24, 5), QPointF(24, 27), QPointF(8, 27), QPointF(8, 10),
+                             QPointF(9, 9)}));
+    p.setBrush(QColor(230, 190, 60));
+    for (int x = 11; x <= 20; x += 3) p.drawRect(QRectF(x, 7, 2, 4));
   }
 }
 
@@ -173,8 +196,10 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
                                   std::pair{"mnuStop", Qt::Key_F12}}) {
     if (auto it = m_actions.find(item); it != m_actions.end()) it->second->setShortcut(QKeySequence(key));
   }
-  // The zoom text lies over the picture's corner.
-  if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
+  // The zoom text lies over the picture's corner, the read-error and
+  // recording line and the image-marker error line over its top.
+  for (const char* over : {"txtZoom", "LBLiNFO", "lblTestAusgaben"})
+    if (QWidget* w = Widget(over)) w->raise();
   setContentsMargins(BORDER_PIXELS, 0, BORDER_PIXELS, 0);
   resize(Px(form.Model().width), height());
   ApplyWindowHeight(form.Model().height);

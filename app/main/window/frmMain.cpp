@@ -342,6 +342,45 @@ void frmMain::SetTimeStampLabel(const std::string& caption) {
   m_model("lblTimeStamp").caption = caption;
   Sync();
 }
+// The read-error line, the image-marker error line, the information field's
+// words, the frame source's picture and the raw save: the read-out writes
+// them through the main window's controls.
+std::string frmMain::InfoLabelCaption() const { return m_model("LBLiNFO").caption; }
+void frmMain::SetInfoLabelCaption(const std::string& caption) {
+  m_model("LBLiNFO").caption = caption;
+  Sync();
+}
+std::string frmMain::InfoLabelTag() const { return m_model("LBLiNFO").tag; }
+void frmMain::SetInfoLabelTag(const std::string& tag) { m_model("LBLiNFO").tag = tag; }
+void frmMain::SetInfoLabelVisible(bool visible) {
+  m_model("LBLiNFO").visible = visible;
+  Sync();
+}
+void frmMain::SetTestOutputLabel(const std::string& caption) {
+  m_model("lblTestAusgaben").caption = caption;
+  Sync();
+}
+void frmMain::SetTestOutputVisible(bool visible) {
+  m_model("lblTestAusgaben").visible = visible;
+  Sync();
+}
+void frmMain::SetIifLabel(int16_t index, const std::string& caption) {
+  if (index < 0 || index > 3) return;
+  m_model("lblIFFV", index).caption = caption;
+  Sync();
+}
+void frmMain::SetPixelSourcePicture(const std::string& imageControl) {
+  m_model("imgPixelSource").picture = imageControl;
+  Sync();
+}
+void frmMain::SetPixelSourceToolTip(const std::string& text) {
+  m_model("imgPixelSource").toolTip = text;
+  Sync();
+}
+void frmMain::SetSaveRawMenuEnabled(bool enabled) {
+  m_model("mnuSaveRaw").enabled = enabled;
+  Sync();
+}
 void frmMain::SetDigStatusLabel(const std::string& caption) {
   m_model("lblDigStatus").caption = caption;
   Sync();

@@ -1,6 +1,7 @@
 #include "readout/GrabberAccess.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "AppState.h"
@@ -149,8 +150,15 @@ int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCo
   try {
     // The open connects the interface and waits for its answers: off the
     // window thread, which keeps answering meanwhile.
+    // A loop asked to end meanwhile (Stop during a reconnection in live)
+    // stops waiting for it: the grabber counts as not open, and the next
+    // call to the library waits for the open's end.
     const auto open = reinterpret_cast<int32_t (*)(const char*, int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_open"));
-    Waits().RunBlocking([&] { rc = open(openString.c_str(), device); });
+    const auto result = std::make_shared<int32_t>(-1);
+    if (Waits().RunBlocking([open, result, text = openString, device] { *result = open(text.c_str(), device); },
+                            true)) {
+      rc = *result;
+    }
   } catch (const vb::VbError& e) {
     Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -173,8 +181,10 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter) {
   try {
     // The close disconnects and pauses (the library's 500 ms): off the
     // window thread as well.
+    // Given up as the open is; the next call waits for its end.
     const auto close = reinterpret_cast<int32_t (*)(int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_close"));
-    Waits().RunBlocking([&] { rc = close(device); });
+    const auto result = std::make_shared<int32_t>(0);
+    if (Waits().RunBlocking([close, result, device] { *result = close(device); }, true)) rc = *result;
   } catch (const vb::VbError& e) {
     Log("CloseGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }

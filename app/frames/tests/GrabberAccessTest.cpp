@@ -174,6 +174,29 @@ TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimi
   EXPECT_EQ(grabber.GrabsStarted(), 2);
 }
 
+// Stop during a reconnection in live mode: the wait service gives the
+// grabber's open and close up (they run on); the open counts as failed, the
+// grabber as not open, and no frame is grabbed from it.
+TEST_F(GrabberAccess, AnOpenOrCloseGivenUpLeavesTheGrabberNotOpen) {
+  struct GivingUp : VirtualWaitService {
+    int abandonable = 0;
+    bool RunBlocking(const std::function<void()>&, bool mayGiveUp) override {
+      abandonable += mayGiveUp ? 1 : 0;
+      return !mayGiveUp;
+    }
+  };
+  {
+    GivingUp givingUp;
+    EXPECT_EQ(OpenGrabber("x", 0, 100), -1);
+    EXPECT_EQ(Readout().gKgrabOpenResult, -1);
+    EXPECT_FALSE(IsGrabberOpen());
+    EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), -2) << "not open";
+    EXPECT_EQ(CloseGrabber(0, 0), 0);
+    EXPECT_EQ(givingUp.abandonable, 2);
+  }
+  CamControl::InstallWaitService(&waits);
+}
+
 // A camera exchange still runs on its thread (one that Stop gave up, with
 // an interface that does not answer): the library's gate is held by it,
 // so the grab wait asks the library nothing and only yields, and ends at

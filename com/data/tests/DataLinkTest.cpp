@@ -42,6 +42,7 @@
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
+#include "testing/TestLoopbackAddress.h"
 
 // The paths by name in the tests' names.
 void PrintTo(DataLinkUDP::ReceptionPath path, std::ostream* out) {
@@ -415,6 +416,42 @@ TEST_P(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedF
   ASSERT_EQ(done.WaitUntilSignaled(5000), QV_RESULT_OK);
   EXPECT_EQ(record.lostPacketCount, 600u);
   EXPECT_TRUE(MatchesPattern(image, 1));
+}
+
+TEST_P(DataLinkUDPTest, AnImageWhoseRestNeverCameBeforeTheNextIsAskedForAPartAtATime) {
+  // The first sending of the first image stops after packet 99 and the next
+  // image follows: 4100 packets are missing, more than the 4095 one resend
+  // list holds. They are asked for a list at a time, and both images
+  // arrive whole.
+  constexpr uint32_t kPayload = 1024, kPackets = 4200, kSize = kPayload * kPackets;
+  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
+  Start(TestLoopbackAddress::Own(ring ? "127.1.16.63" : "127.0.16.63").c_str(), kSize);
+  device->PokeRegister(nvi::kRegPacketSize, kPayload);
+  link->ClearResetFlag();
+  // Most of a burst of 4095 requests overruns the emulated interface's
+  // socket and is asked for again after each silence: a busy machine may hold
+  // the interface up meanwhile for longer than a short packet time-out.
+  link->SetPacketTimeout(5000);
+  link->SetRequestTimeout(20000);
+  channel->AddFault({0, 100, nvi::EmuPacketFault::DROP_FROM});
+  std::vector<std::vector<uint8_t>> images(2, std::vector<uint8_t>(kSize));
+  QvResultEvent done[2] = {{false, false}, {false, false}};
+  DriverSharedMemory records[2] = {};
+  // A failed step leaves no reception behind to fill what goes out of scope.
+  struct Abort {
+    DataLinkUDP& link;
+    ~Abort() { link.AbortReceive(); }
+  } abort{*link};
+  for (int i = 0; i < 2; ++i)
+    link->ReceiveImage(images[i].data(), kSize, &done[i], &records[i], false, false, nullptr);
+  link->SendData(ControlPacket(2).data(), 14);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(done[i].WaitUntilSignaled(20000), QV_RESULT_OK) << i;
+    EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
+    EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
+  }
+  EXPECT_EQ(records[0].lostPacketCount, kPackets - 100);
+  EXPECT_GE(channel->Stats().packetsResent, kPackets - 100);
 }
 
 TEST_P(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {

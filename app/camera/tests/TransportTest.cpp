@@ -173,12 +173,15 @@ TEST_F(Transport, CameraLinkExchangesRunAsBlockingCallsOfTheWaitService) {
     int calls = 0;
     std::vector<std::string>* writes = nullptr;
     size_t writesInside = 0;
-    void RunBlocking(const std::function<void()>& call) override {
+    bool RunBlocking(const std::function<void()>& call, bool abandonable) override {
       ++calls;
+      abandonableCalls += abandonable ? 1 : 0;
       const size_t before = writes->size();
       call();
       writesInside += writes->size() - before;
+      return true;
     }
+    int abandonableCalls = 0;
   } counting;
   counting.writes = &bridge.writes;
   EXPECT_EQ(SendString(PORT_CAMERA_LINK, ":v", 7), 0);
@@ -196,6 +199,7 @@ TEST_F(Transport, CameraLinkExchangesRunAsBlockingCallsOfTheWaitService) {
   std::vector<uint8_t> bytes;
   EXPECT_EQ(ReadSerialByteArray(bytes, 2, 2, code, 9), 2);
   EXPECT_EQ(counting.calls, 4);
+  EXPECT_EQ(counting.abandonableCalls, 4) << "a loop asked to end need not wait for any of them";
 }
 
 TEST_F(Transport, ByteArraysBothWays) {

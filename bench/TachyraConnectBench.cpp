@@ -391,6 +391,10 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
   bench::Series fixed{"fixed waits of the connection", "ms", {}};
   bench::Series silent{"reads that ran out their time-out", "ms", {}};
   bench::Series rest{"the rest: answers and work", "ms", {}};
+  // The reads that ran out their time-out are reads the connection's
+  // requests make to the silence after an answer, or of more characters than
+  // the camera answers: waits of the requests themselves, as the sleeps are.
+  bench::Series waitsOfRequests{"fixed waits and reads to the silence", "ms", {}};
   for (int round = 1; round <= gConnectRounds && !gFailed; ++round) {
     double ms = 0, fixedMs = 0, silenceMs = 0;
     int silences = 0;
@@ -399,6 +403,7 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
     fixed.Add(fixedMs);
     silent.Add(silenceMs);
     rest.Add(ms - fixedMs - silenceMs);
+    waitsOfRequests.Add(fixedMs + silenceMs);
     std::printf("  round %d: %7.0f ms to the first live frame, fixed waits %5.0f ms, ratio %.2f; %d reads ran out "
                 "their time-out, %5.0f ms\n",
                 round, ms, fixedMs, ms / fixedMs, silences, silenceMs);
@@ -407,9 +412,13 @@ TEST_F(TachyraConnect, ConnectionAndALostCamera) {
   bench::Print(fixed);
   bench::Print(silent);
   bench::Print(rest);
+  bench::Print(waitsOfRequests);
   bench::Series ratio = bench::Ratio(total, fixed);
   ratio.unit = "connection / fixed waits";
   bench::Print(ratio);
+  bench::Series ratioAll = bench::Ratio(total, waitsOfRequests);
+  ratioAll.unit = "connection / (fixed waits and reads to the silence)";
+  bench::Print(ratioAll);
 
   bench::Heading("a camera lost in live mode: the interface stopped 500 ms into live");
   bench::Series gaps{"window thread's longest gap", "ms", {}};

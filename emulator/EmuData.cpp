@@ -122,6 +122,10 @@ void EmuDataChannel::TakeWindow(const std::vector<uint8_t>& camera, uint32_t cam
 }
 
 void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size) {
+  FillPatternAt(imageId, 0, data, size);
+}
+
+void EmuDataChannel::FillPatternAt(uint32_t imageId, uint32_t offset, uint8_t* data, uint32_t size) {
   // A line counts up by one from its first byte: each is a piece of one
   // ramp, copied (images of hundreds of MiB are built in a fraction of the
   // time they take on the wire).
@@ -130,9 +134,11 @@ void EmuDataChannel::FillPattern(uint32_t imageId, uint8_t* data, uint32_t size)
     for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(i);
     return r;
   }();
-  for (uint64_t begin = 0; begin < size; begin += 1024) {
-    const size_t length = static_cast<size_t>(std::min<uint64_t>(1024, size - begin));
-    std::memcpy(data + begin, ramp.data() + PatternByte(imageId, static_cast<uint32_t>(begin)), length);
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t at = offset + done;
+    const uint32_t length = std::min(1024 - (at & 0x3FF), size - done);
+    std::memcpy(data + done, ramp.data() + PatternByte(imageId, at), length);
+    done += length;
   }
 }
 
@@ -146,27 +152,45 @@ bool EmuDataChannel::HasFault(uint32_t image, uint32_t packet, EmuPacketFault::K
   return false;
 }
 
-bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image) {
+bool EmuDataChannel::DroppedFirstTime(uint32_t image, uint32_t packet) const {
+  for (const EmuPacketFault& f : scripted_) {
+    if (f.image != image) continue;
+    if ((f.kind == EmuPacketFault::DROP || f.kind == EmuPacketFault::DROP_ALWAYS) && f.packet == packet) return true;
+    if (f.kind == EmuPacketFault::DROP_FROM && f.packet <= packet) return true;
+  }
+  return false;
+}
+
+bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image,
+                                std::vector<std::vector<uint8_t>>* reuse) {
   image = Image{id, index, {}};
   const uint32_t size = ImageSize();
   const uint32_t payload = PayloadSize();
-  std::vector<uint8_t> data(size);
   ImageSource source;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     source = imageSource_;
   }
-  if (!source)
-    FillPattern(id, data.data(), size);
-  else if (!source(id, data.data(), size) && !fromRecording)
-    return false;
+  // The synthetic pattern goes straight into the packets; a source's frame
+  // is taken whole first.
+  std::vector<uint8_t> data;
+  if (source) {
+    data.resize(size);
+    if (!source(id, data.data(), size) && !fromRecording) return false;
+  }
   const uint32_t count = size == 0 ? 1 : (size + payload - 1) / payload;
+  // The packets of an image no longer kept are written over: an image of
+  // hundreds of MiB in new memory takes longer to build than to send on a
+  // busy machine.
+  if (reuse) image.packets = std::move(*reuse);
+  image.packets.resize(count);
   uint32_t status = trailerStatus_;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t begin = n * payload;
     const uint32_t length = std::min(payload, size - std::min(size, begin));
     const bool last = n + 1 == count;
-    std::vector<uint8_t> packet(kHeaderSize + length + (last ? kTrailerSize : 0), 0);
+    std::vector<uint8_t>& packet = image.packets[n];
+    packet.resize(kHeaderSize + length + (last ? kTrailerSize : 0));
     uint8_t flags = last ? kPacketLast : 0;
     if (HasFault(index, n, EmuPacketFault::ERROR_FLAG)) flags |= kPacketError;
     packet[0] = 1;  // image data whose last packet carries the trailer
@@ -174,9 +198,13 @@ bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording,
     PutU16(&packet[2], static_cast<uint16_t>(n));
     PutU16(&packet[4], static_cast<uint16_t>(length + (last ? kTrailerSize : 0)));
     PutU32(&packet[6], id);
-    if (length) std::memcpy(&packet[kHeaderSize], &data[begin], length);
+    if (length && source)
+      std::memcpy(&packet[kHeaderSize], &data[begin], length);
+    else if (length)
+      FillPatternAt(id, begin, &packet[kHeaderSize], length);
     if (last) {
       uint8_t* t = &packet[kHeaderSize + length];
+      std::memset(t, 0, kTrailerSize);
       uint32_t s = status;
       HasFault(index, n, EmuPacketFault::TRAILER_STATUS, &s);
       PutU32(t, s);
@@ -186,7 +214,6 @@ bool EmuDataChannel::BuildImage(uint32_t id, uint32_t index, bool fromRecording,
       uint32_t marker = HasFault(index, n, EmuPacketFault::BAD_TRAILER) ? 0xFFFF0001 : kTrailerMarker;
       for (int i = 0; i < 4; ++i) PutU32(t + 16 + 4 * i, marker);
     }
-    image.packets.push_back(std::move(packet));
   }
   return true;
 }
@@ -233,6 +260,9 @@ void EmuDataChannel::Handle(EmuPort& port, const Datagram& d) {
       stats_.packetsResent++;
     }
     Send(bytes);
+    // A resent packet takes its place on the wire beside the stream: the two
+    // together go out at the paced rate, as on a wire of that rate.
+    Pace(bytes.size());
   }
 }
 
@@ -324,8 +354,11 @@ bool EmuDataChannel::MayBuildAhead() const {
 }
 
 void EmuDataChannel::Loop() {
-  // The image built ahead; waited for before the loop ends.
+  // The image built ahead, and the freeing of images no longer kept;
+  // waited for before the loop ends.
   std::future<Prebuilt> next;
+  std::future<void> freeing;
+  std::vector<std::vector<uint8_t>> spare;  // packets of an image no longer kept
   for (;;) {
     uint32_t id, index, run;
     bool fromRecording;
@@ -397,20 +430,22 @@ void EmuDataChannel::Loop() {
     // next one of a live run is built while this one goes out, so that the
     // wire stays as busy between two images as a device keeps it.
     if (!fromRecording && ImageSize() >= kBuildAheadBytes && MayBuildAhead()) {
-      next = std::async(std::launch::async, [this, id, index] {
+      next = std::async(std::launch::async, [this, id, index, reuse = std::move(spare)]() mutable {
         Prebuilt p;
         p.status = trailerStatus_;
         p.size = ImageSize();
         p.payload = PayloadSize();
-        p.built = BuildImage(id + 1, index + 1, false, p.image);
+        p.built = BuildImage(id + 1, index + 1, false, p.image, &reuse);
         return p;
       });
+      spare.clear();
     }
     // Which packets go out the first time, and in which order: the image's
     // own, where it is kept (an image of hundreds of MiB copied would hold
     // up the wire).
     std::vector<const std::vector<uint8_t>*> out;
     Image sending;  // the image while it goes out, when none is kept
+    std::vector<Image> released;
     bool withheld = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -431,8 +466,7 @@ void EmuDataChannel::Loop() {
       const auto now = std::chrono::steady_clock::now();
       for (uint32_t n = 0; n < image.packets.size(); ++n) {
         const auto& p = image.packets[n];
-        if (HasFault(index, n, EmuPacketFault::DROP) || HasFault(index, n, EmuPacketFault::DROP_ALWAYS) ||
-            (faults_.dropRate > 0 && u(random_) < faults_.dropRate)) {
+        if (DroppedFirstTime(index, n) || (faults_.dropRate > 0 && u(random_) < faults_.dropRate)) {
           stats_.packetsDropped++;
           continue;
         }
@@ -449,9 +483,24 @@ void EmuDataChannel::Loop() {
       // Moving an image keeps its packets where they are.
       kept_.push_back(std::move(image));
       while (kept_.size() > keptImages_) {
-        if (kept_.size() == 1) sending = std::move(kept_.front());
+        if (kept_.size() == 1)
+          sending = std::move(kept_.front());
+        else
+          released.push_back(std::move(kept_.front()));
         kept_.pop_front();
       }
+    }
+    // The packets of the first image no longer kept are built over by the
+    // next build ahead; the rest, which take a while to free, are freed
+    // neither under the lock that resend requests wait for nor before this
+    // image goes out.
+    if (!released.empty() && spare.empty() && ImageSize() >= kBuildAheadBytes) {
+      spare = std::move(released.front().packets);
+      released.erase(released.begin());
+    }
+    if (!released.empty()) {
+      freeing = std::async(std::launch::async, [old = std::move(released)]() mutable { old.clear(); });
+      released.clear();
     }
     uint64_t bytes = 0;
     for (const auto* p : out) bytes += p->size();

@@ -22,8 +22,9 @@
 //
 // Faults are chosen by a seeded generator (per packet: drop, duplicate,
 // reorder with the next packet, delay) or scripted for one image and packet
-// (drop, bad trailer marker, error bits in the trailer status, the device
-// error flag, a resend carrying a wrong packet number).
+// (drop, the image's rest from that packet on dropped, bad trailer marker,
+// error bits in the trailer status, the device error flag, a resend carrying
+// a wrong packet number).
 
 #include <atomic>
 #include <chrono>
@@ -107,6 +108,7 @@ struct EmuPacketFault {
   enum Kind {
     DROP,            // not sent the first time
     DROP_ALWAYS,     // not sent, not resent either
+    DROP_FROM,       // this packet and every later one of the image not sent the first time
     ERROR_FLAG,      // the device error flag in the packet's flags
     BAD_TRAILER,     // the last packet's trailer marker is wrong
     TRAILER_STATUS,  // the trailer's status word is `value`
@@ -262,8 +264,14 @@ class EmuDataChannel {
   void NextRun();
   void Loop();
   // False when the image source has no frame for it (nothing is built).
-  bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image);
+  // `reuse`: packets of an image no longer kept, built over.
+  bool BuildImage(uint32_t id, uint32_t index, bool fromRecording, Image& image,
+                  std::vector<std::vector<uint8_t>>* reuse = nullptr);
+  // The pattern's bytes `offset` to `offset + size - 1`.
+  static void FillPatternAt(uint32_t imageId, uint32_t offset, uint8_t* data, uint32_t size);
   bool HasFault(uint32_t image, uint32_t packet, EmuPacketFault::Kind kind, uint32_t* value = nullptr) const;
+  // Whether a scripted fault keeps the packet from its first sending.
+  bool DroppedFirstTime(uint32_t image, uint32_t packet) const;
   void Send(const std::vector<uint8_t>& bytes);
   void SendDue(bool all);
   void Pace(uint64_t bytes);

@@ -23,6 +23,12 @@ bool EmuPort::Start(std::string& error) {
   }
   int one = 1;
   ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  // An interface takes requests as fast as the wire brings them: a host's
+  // burst of a whole resend list (4095 requests at once) fits, beyond the
+  // system's limit where the process may.
+  int buffer = 8 << 20;
+  if (::setsockopt(socket_, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr = address_;

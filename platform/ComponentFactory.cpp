@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AutomationObject.h"
@@ -167,6 +168,34 @@ QObject* ComponentFactory::CreateObject(const QString& classId, QString* message
   return nullptr;
 }
 
+namespace {
+
+// The last method of that name (any case) and that many parameters; the
+// methods found are kept by class, name and count (a picture's calls come
+// at every frame, its class has hundreds of methods).
+QMetaMethod FindCallable(const QMetaObject* meta, const QString& name, int count) {
+  static std::mutex lock;
+  static std::map<std::tuple<const QMetaObject*, QString, int>, int> found;
+  const auto key = std::make_tuple(meta, name, count);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = found.find(key);
+    if (it != found.end()) return meta->method(it->second);
+  }
+  for (int i = meta->methodCount() - 1; i >= 0; --i) {
+    const QMetaMethod candidate = meta->method(i);
+    if (candidate.methodType() != QMetaMethod::Method && candidate.methodType() != QMetaMethod::Slot) continue;
+    if (candidate.parameterCount() != count) continue;
+    if (name.compare(QLatin1String(candidate.name()), Qt::CaseInsensitive) != 0) continue;
+    std::lock_guard<std::mutex> guard(lock);
+    found.emplace(key, i);
+    return candidate;
+  }
+  return QMetaMethod();
+}
+
+}  // namespace
+
 namespace LateBound {
 
 bool Get(QObject* object, const QString& name, QVariant& value, QString* message) {
@@ -230,15 +259,7 @@ bool Call(QObject* object, const QString& name, QVariantList& arguments, QVarian
   }
   constexpr int kMaxArguments = 10;
   const QMetaObject* meta = object->metaObject();
-  QMetaMethod method;
-  for (int i = meta->methodCount() - 1; i >= 0; --i) {
-    const QMetaMethod candidate = meta->method(i);
-    if (candidate.methodType() != QMetaMethod::Method && candidate.methodType() != QMetaMethod::Slot) continue;
-    if (candidate.parameterCount() != arguments.size()) continue;
-    if (name.compare(QLatin1String(candidate.name()), Qt::CaseInsensitive) != 0) continue;
-    method = candidate;
-    break;
-  }
+  const QMetaMethod method = FindCallable(meta, name, int(arguments.size()));
   if (!method.isValid() || arguments.size() > kMaxArguments) {
     Tell(message, QString("%1 has no method \"%2\" with %3 arguments").arg(ClassName(object), name).arg(arguments.size()));
     return false;

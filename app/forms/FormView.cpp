@@ -37,6 +37,16 @@ QWidget* FormView::Control(const std::string& name, int index) const {
   return m_tree.Widget(SetupControls::Key(name, index));
 }
 
+std::optional<std::string> FormView::CodeText(const QWidget* box) const {
+  if (m_controls == nullptr || box == nullptr) return std::nullopt;
+  const std::string* key = m_tree.KeyOf(box);
+  if (key == nullptr && box->parentWidget() != nullptr) key = m_tree.KeyOf(box->parentWidget());
+  if (key == nullptr) return std::nullopt;
+  const SetupControls::Control& control = m_controls->ByKey(*key);
+  if (control.kind != Kind::TextBox && control.kind != Kind::ComboBox) return std::nullopt;
+  return control.caption;
+}
+
 void FormView::Build(SetupControls& controls) {
   m_controls = &controls;
   for (const std::string& key : controls.Keys()) {
@@ -48,6 +58,14 @@ void FormView::Build(SetupControls& controls) {
     if (widget == nullptr) widget = ControlWidgetTree::Make(control.kind, parent);
     m_tree.Add(key, widget, QString::fromStdString(control.name), control.index);
     Connect(control, widget);
+  }
+  // Esc presses the form's Cancel; a form without one closes with Esc as
+  // its Close (or Exit) does.
+  for (const char* name : {"cmdCancel", "CancelButton", "cmdClose", "cmdExit"}) {
+    if (auto* cancel = qobject_cast<QPushButton*>(Control(name))) {
+      qv::ui::MarkCancelButton(*cancel);
+      break;
+    }
   }
 }
 
@@ -80,8 +98,6 @@ void FormView::Connect(const SetupControls::Control& control, QWidget* widget) {
     case Kind::Button:
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
               [this, name, index] { Run([&] { m_controls->Press(name, index); }); });
-      // A form's Cancel is what Esc presses.
-      if (name == "cmdCancel") qv::ui::MarkCancelButton(*static_cast<QPushButton*>(widget));
       break;
     case Kind::CheckBox:
       connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this, [this, name, index](bool checked) {

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ControlWidgetTree.h"
@@ -35,6 +36,9 @@ class FormView : public QWidget {
   void Refresh();
   // The widget of a control; null when there is none.
   QWidget* Control(const std::string& name, int index = -1) const;
+  // The text of a text box (or an editable combo box, by its inner box) as
+  // the form's code holds it; none for a widget that is no such control.
+  std::optional<std::string> CodeText(const QWidget* box) const;
 
  protected:
   // Makes the widgets of the tree.

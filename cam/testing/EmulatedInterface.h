@@ -1,6 +1,6 @@
 #pragma once
 
-// An emulated network video interface on a loopback address of the test, the
+// An emulated network video interface on a loopback address of the run, the
 // configuration that selects it, and what the tests read from its logs.
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
 #include "QvErrorInterface.h"
+#include "testing/TestLoopbackAddress.h"
 
 struct EmulatedInterface : ::testing::Test {
   // The grabber registers and the control register, in the order written.
@@ -23,8 +24,14 @@ struct EmulatedInterface : ::testing::Test {
   void SetUp() override { QvDevice::SetFallbackPause(50); }
   void TearDown() override { QvDevice::SetFallbackPause(4000); }
 
+  // The loopback address of the interface a test names: that one unless a
+  // run beside this one holds it, else one of 127.0.124.x (used by no test);
+  // the same for the same name throughout the program, so that the emulator
+  // and the configuration that selects it meet.
+  static std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.124.", 1, 254); }
+
   void Start(const char* address, nvi::EmuOptions options = {}) {
-    options.address = address;
+    options.address = Own(address);
     options.interruptRepeatMs = 50;
     emulator = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
@@ -33,7 +40,7 @@ struct EmulatedInterface : ::testing::Test {
   static QvConfig Config(const char* address) {
     QvConfig c;
     c.AddDevice();
-    c.SetAddress((std::string("[") + address + "]").c_str());
+    c.SetAddress(("[" + Own(address) + "]").c_str());
     // Long enough that a loaded machine's late answers are not taken for lost ones.
     c.SetAnswerTimeOut(250);
     c.SetMACAddress("00-50-C2-10-00-01");
@@ -48,7 +55,12 @@ struct EmulatedInterface : ::testing::Test {
   // 104 + 256 x groupByte (0: a free port).
   static QvConfig SlaveConfig(const char* address, int groupByte) {
     QvConfig c = Config(address);
-    c.SetMulticastAddress(groupByte ? ("[239.255.104." + std::to_string(groupByte) + "]").c_str() : "[239.255.0.0]");
+    // The port binds every local address: a group a run beside this one holds
+    // is traded for one of 239.255.104.200-254 (used by no test).
+    const std::string group =
+        groupByte ? TestLoopbackAddress::Own("239.255.104." + std::to_string(groupByte), "239.255.104.", 200, 254)
+                  : "239.255.0.0";
+    c.SetMulticastAddress(("[" + group + "]").c_str());
     c.SetMulticast(true, false);
     return c;
   }

@@ -108,6 +108,7 @@ void DataReceiver::SetState(Request& r, State state) {
       r.packetTimer.Restart();
       r.resendTimer.Restart();
       r.retryList.Reset(r.setting.retryListSize);
+      r.restFirst = r.restEnd = 0;
       break;
     default:
       break;
@@ -309,6 +310,8 @@ bool DataReceiver::FinishPlacement(uint32_t index, bool finished, uint32_t code)
 bool DataReceiver::ProcessResent(uint32_t index, const Packet& p) {
   Request& r = Slot(index);
   if (!r.retryList.Remove(p.number)) {
+    bool completed = false;
+    if (TakeRestPacket(index, p, completed)) return completed;
     r.record->unexpectedResendCount++;
     return false;
   }
@@ -319,11 +322,40 @@ bool DataReceiver::ProcessResent(uint32_t index, const Packet& p) {
     Complete(index, code);
     return true;
   }
+  if (r.retryList.IsEmpty() && HasRest(r)) {
+    // Every packet asked for has come: the next part of the rest.
+    AskForRest(index);
+    return false;
+  }
   if (r.state == STATE_WAIT_RESEND && r.retryList.IsEmpty()) {
     Complete(index, QV_RESULT_OK);
     return true;
   }
   return false;
+}
+
+bool DataReceiver::TakeRestPacket(uint32_t index, const Packet& p, bool& completed) {
+  Request& r = Slot(index);
+  if (!HasRest(r) || p.number < r.restFirst || p.number >= r.restEnd) return false;
+  const uint32_t skipped = p.number - r.restFirst;
+  const uint32_t room = r.retryList.GetCapacity() - 1 - r.retryList.GetCount();
+  if (skipped > room) return false;
+  if (skipped > 0 &&
+      !AddToRetryList(index, static_cast<uint16_t>(r.restFirst), static_cast<uint16_t>(p.number - 1))) {
+    completed = true;
+    return true;
+  }
+  r.restFirst = p.number + 1u;
+  uint32_t code = 0;
+  PlacePacket(r, p, code);
+  if (code != 0) {
+    Complete(index, code);
+    completed = true;
+  } else if (r.state == STATE_WAIT_RESEND && r.retryList.IsEmpty() && !HasRest(r)) {
+    Complete(index, QV_RESULT_OK);
+    completed = true;
+  }
+  return true;
 }
 
 bool DataReceiver::PlacePacket(Request& r, const Packet& p, uint32_t& code) {
@@ -389,16 +421,35 @@ bool DataReceiver::RequestMissingTail(uint32_t index) {
   uint32_t next = r.nextExpected;
   if (packets > 0 && last >= next) {
     r.record->lostPacketCount += last - next + 1;
-    if (!AddToRetryList(index, static_cast<uint16_t>(next), static_cast<uint16_t>(last))) return false;
+    // More than the list holds is asked for a part at a time: the next part
+    // once the answers to the first have come, or once the device has been
+    // silent for a resend wait. An image of 65536 packets whose stream
+    // stopped early keeps its rest this way.
+    r.restFirst = next;
+    r.restEnd = last + 1;
+    r.retryList.SetImage(r.imageId, m_payloadBytesPerPacket);
+    AskForRest(index);
     r.nextExpected = static_cast<uint16_t>(last + 1);
   }
   UpdateRecord(r);
   return true;
 }
 
+void DataReceiver::AskForRest(uint32_t index) {
+  Request& r = Slot(index);
+  const uint32_t room = r.retryList.GetCapacity() - 1 - r.retryList.GetCount();
+  const uint32_t count = std::min(room, r.restEnd - r.restFirst);
+  if (count == 0) return;
+  const uint32_t first = r.restFirst;
+  r.restFirst += count;
+  // The room was counted: the range fits.
+  AddToRetryList(index, static_cast<uint16_t>(first), static_cast<uint16_t>(first + count - 1));
+}
+
 uint32_t DataReceiver::ReceivedSize(const Request& r) const {
+  // The packets of the list all lie in front of the rest not asked for yet.
   uint16_t lowest = r.retryList.GetLowest();
-  uint32_t k = r.retryList.IsEmpty() ? r.nextExpected : lowest;
+  uint32_t k = !r.retryList.IsEmpty() ? lowest : HasRest(r) ? r.restFirst : r.nextExpected;
   uint64_t w = static_cast<uint64_t>(k) * m_payloadBytesPerPacket;
   uint32_t output =
       w <= r.copier->GetWireSize() ? r.copier->ToOutput(static_cast<uint32_t>(w)) : r.copier->GetExpectedOutputSize();
@@ -420,6 +471,7 @@ void DataReceiver::Complete(uint32_t index, uint32_t result) {
                       ? std::min(r.copier->GetExpectedOutputSize(), r.copier->GetBufferSize())
                       : (r.state == STATE_RECEIVING || r.state == STATE_WAIT_RESEND ? ReceivedSize(r) : 0);
   r.retryList.Reset(RetryList::MAX_CAPACITY);
+  r.restFirst = r.restEnd = 0;
   StoreRecordSize(*r.record, size);
   r.record->status = result;
   if (index != 0) {
@@ -579,8 +631,11 @@ void DataReceiver::CheckTimeouts() {
       // every check would flood the device and keep this thread spinning).
       if (r.packetTimer.IsExpired()) {
         Complete(0, QV_RESULT_TIMEOUT);
-      } else if ((flags & DataReceiverSetting::FLAG_REPEAT_RESEND) && r.resendTimer.IsExpired()) {
-        r.retryList.RewindRequests();
+      } else if (((flags & DataReceiverSetting::FLAG_REPEAT_RESEND) || HasRest(r)) && r.resendTimer.IsExpired()) {
+        if (flags & DataReceiverSetting::FLAG_REPEAT_RESEND) r.retryList.RewindRequests();
+        // The answers have stopped coming: what the list has room for of
+        // the rest is asked for too.
+        AskForRest(0);
         r.resendTimer.Restart();
       }
       break;
@@ -605,7 +660,7 @@ uint32_t DataReceiver::GetNextDeadline(uint32_t index) const {
       break;
     case STATE_WAIT_RESEND:
       byState = r.packetTimer.GetRemaining();
-      if (r.setting.flags & DataReceiverSetting::FLAG_REPEAT_RESEND)
+      if ((r.setting.flags & DataReceiverSetting::FLAG_REPEAT_RESEND) || HasRest(r))
         byState = std::min(byState, r.resendTimer.GetRemaining());
       break;
     default:

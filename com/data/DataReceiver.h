@@ -140,6 +140,11 @@ class DataReceiver {
     DataCopierByte byteCopier;
     DataCopierDirect directCopier;
     RetryList retryList;
+    // The missing rest of the image that did not fit the retry list when it
+    // was asked for: packets restFirst .. restEnd - 1, asked for as the list
+    // makes room (empty when both are equal).
+    uint32_t restFirst = 0;
+    uint32_t restEnd = 0;
     DataReceiverSetting setting{};
   };
 
@@ -162,6 +167,14 @@ class DataReceiver {
   // Asks for every packet from the next expected to the image's end; false when
   // that failed and the request was completed.
   bool RequestMissingTail(uint32_t index);
+  // Puts as much of the missing rest into the retry list as it has room for
+  // and asks for it.
+  void AskForRest(uint32_t index);
+  // A packet of the missing rest not asked for yet (the device's stream went
+  // on after all): kept in order, the packets skipped before it asked for.
+  // False when it is none or the list has no room for those skipped.
+  bool TakeRestPacket(uint32_t index, const Packet& packet, bool& completed);
+  static bool HasRest(const Request& request) { return request.restFirst != request.restEnd; }
   bool AddToRetryList(uint32_t index, uint16_t first, uint16_t last);
   void UpdateRecord(Request& request);
   uint32_t ReceivedSize(const Request& request) const;

@@ -14,6 +14,7 @@
 #include "QvDevice.h"
 #include "QvGrabber.h"
 #include "QvImageBuffer.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -32,7 +33,10 @@ struct DisplayGrab : DisplayTest {
     emulator.reset();
     QvDevice::SetFallbackPause(4000);
   }
-  void Connect(const char* address) {
+  // The emulator on the address named unless a run beside this one holds it
+  // (127.0.124.x: used by no test).
+  void Connect(const char* named) {
+    const std::string address = TestLoopbackAddress::Own(named, "127.0.124.", 1, 254);
     nvi::EmuOptions options;
     options.address = address;
     options.interruptRepeatMs = 50;
@@ -47,7 +51,7 @@ struct DisplayGrab : DisplayTest {
     grabber->SetSizeY(kHeight);
     QvConfig config;
     config.AddDevice();
-    config.SetAddress((std::string("[") + address + "]").c_str());
+    config.SetAddress(("[" + address + "]").c_str());
     config.SetAnswerTimeOut(250);
     config.SetMACAddress("00-50-C2-10-00-01");
     config.SetFirstPacketTimeOut(1000);

@@ -9,15 +9,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EmuDevice.h"
 #include "EmuDiscovery.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
 constexpr uint16_t kBootpPort = 20268;
+
+// The emulated device's own loopback address: the one named unless a run
+// beside this one holds it (127.0.53.100-199 are used by no other test).
+std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.53.", 100, 199); }
 
 struct Host {
   Host() {
@@ -28,11 +34,11 @@ struct Host {
     ::bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self);
   }
   ~Host() { ::close(fd); }
-  void Send(const char* address, uint16_t port, const std::vector<uint8_t>& bytes) {
+  void Send(const std::string& address, uint16_t port, const std::vector<uint8_t>& bytes) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
-    to.sin_addr.s_addr = inet_addr(address);
+    to.sin_addr.s_addr = inet_addr(address.c_str());
     ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
   std::vector<uint8_t> Receive(int timeoutMs = 2000) {
@@ -63,7 +69,7 @@ std::vector<uint8_t> Bootp(const uint8_t mac[6], const uint8_t ip[4]) {
 
 TEST(EmuDiscovery, AnswersOnItsAddressAndTakesABootpReplyForItsMac) {
   nvi::EmuOptions o;
-  o.address = "127.0.53.2";
+  o.address = Own("127.0.53.2");
   o.interruptPort = false;
   o.identity.versionMajor = 1;
   o.identity.versionMinor = 4;
@@ -76,14 +82,17 @@ TEST(EmuDiscovery, AnswersOnItsAddressAndTakesABootpReplyForItsMac) {
   ASSERT_TRUE(discovery.Start(&error)) << error;
   Host host;
 
-  host.Send("127.0.53.2", 20200, kQuery);
+  host.Send(o.address, 20200, kQuery);
   // header: command 9, flags 0x40 (reset flag at power-up), id 1, length 20,
   // address 0; payload: device 1, module 4, sub 0, vendor 23, minor 4, major
   // 1, MAC, IP 127.0.53.2, multicast 1 2, channels-1 0, 0
   const std::vector<uint8_t> before = {0x09, 0x40, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
                                        0x01, 0x04, 0x00, 0x17, 0x04, 0x01, 0x00, 0x50, 0xC2, 0x10,
                                        0x00, 0x01, 127,  0,    53,   2,    0x01, 0x02, 0x00, 0x00};
-  EXPECT_EQ(host.Receive(), before);
+  std::vector<uint8_t> ownAnswer = before;
+  const in_addr_t own = inet_addr(o.address.c_str());
+  std::memcpy(ownAnswer.data() + 22, &own, 4);  // the address field: the address taken
+  EXPECT_EQ(host.Receive(), ownAnswer);
 
   const uint8_t other[6] = {0x00, 0x50, 0xC2, 0x10, 0x00, 0x02};
   const uint8_t mine[6] = {0x00, 0x50, 0xC2, 0x10, 0x00, 0x01};
@@ -93,26 +102,26 @@ TEST(EmuDiscovery, AnswersOnItsAddressAndTakesABootpReplyForItsMac) {
   shortReply.resize(299);
   std::vector<uint8_t> request = Bootp(mine, ip2);
   request[0] = 1;  // a request, not a reply
-  host.Send("127.0.53.2", kBootpPort, Bootp(other, ip2));
-  host.Send("127.0.53.2", kBootpPort, shortReply);
-  host.Send("127.0.53.2", kBootpPort, request);
+  host.Send(o.address, kBootpPort, Bootp(other, ip2));
+  host.Send(o.address, kBootpPort, shortReply);
+  host.Send(o.address, kBootpPort, request);
   ASSERT_TRUE(discovery.WaitForBootp(3, 2000));
   EXPECT_FALSE(discovery.Assigned());
-  host.Send("127.0.53.2", kBootpPort, Bootp(mine, ip));
+  host.Send(o.address, kBootpPort, Bootp(mine, ip));
   ASSERT_TRUE(discovery.WaitForBootp(4, 2000));
   EXPECT_TRUE(discovery.Assigned());
   EXPECT_EQ(discovery.ReportedAddress(), std::vector<uint8_t>({192, 168, 1, 20}));
 
   // Still on its loopback address; the answer reports the new address.
-  host.Send("127.0.53.2", 20200, kQuery);
-  std::vector<uint8_t> after = before;
+  host.Send(o.address, 20200, kQuery);
+  std::vector<uint8_t> after = ownAnswer;
   after[22] = 192, after[23] = 168, after[24] = 1, after[25] = 20;
   EXPECT_EQ(host.Receive(), after);
 }
 
 TEST(EmuDiscovery, ShortIdentityAnswerAfterAssignment) {
   nvi::EmuOptions o;
-  o.address = "127.0.53.3";
+  o.address = Own("127.0.53.3");
   o.interruptPort = false;
   o.identity.shortAnswer = true;
   nvi::EmuDevice device(o);
@@ -123,9 +132,9 @@ TEST(EmuDiscovery, ShortIdentityAnswerAfterAssignment) {
   ASSERT_TRUE(discovery.Start(&error)) << error;
   Host host;
   const uint8_t ip[4] = {172, 16, 0, 9};
-  host.Send("127.0.53.3", kBootpPort, Bootp(o.identity.mac, ip));
+  host.Send(o.address, kBootpPort, Bootp(o.identity.mac, ip));
   ASSERT_TRUE(discovery.WaitForBootp(1, 2000));
-  host.Send("127.0.53.3", 20200, kQuery);
+  host.Send(o.address, 20200, kQuery);
   const std::vector<uint8_t> expected = {0x09, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00,
                                          0x17, 0x00, 0x03, 0x00, 0x50, 0xC2, 0x10, 0x00, 0x01, 172,  16,   0,    9};
   EXPECT_EQ(host.Receive(), expected);
@@ -133,7 +142,7 @@ TEST(EmuDiscovery, ShortIdentityAnswerAfterAssignment) {
 
 TEST(EmuDiscovery, ADeviceWithoutAnAddressReportsNoneUntilBootp) {
   nvi::EmuOptions o;
-  o.address = "127.0.53.4";
+  o.address = Own("127.0.53.4");
   o.interruptPort = false;
   nvi::EmuDevice device(o);
   std::string error;
@@ -143,7 +152,7 @@ TEST(EmuDiscovery, ADeviceWithoutAnAddressReportsNoneUntilBootp) {
   ASSERT_TRUE(discovery.Start(&error)) << error;
   EXPECT_EQ(discovery.ReportedAddress(), std::vector<uint8_t>({0, 0, 0, 0}));
   Host host;
-  host.Send("127.0.53.4", 20200, kQuery);
+  host.Send(o.address, 20200, kQuery);
   // device 1, module 4, sub 0, vendor 23, minor 0, major 3, MAC, IP 0.0.0.0,
   // no multicast group, channels-1 0, 0
   std::vector<uint8_t> expected = {0x09, 0x00, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -151,9 +160,9 @@ TEST(EmuDiscovery, ADeviceWithoutAnAddressReportsNoneUntilBootp) {
                                    0x00, 0x01, 0,    0,    0,    0,    0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(host.Receive(), expected);
   const uint8_t ip[4] = {127, 0, 53, 254};
-  host.Send("127.0.53.4", kBootpPort, Bootp(o.identity.mac, ip));
+  host.Send(o.address, kBootpPort, Bootp(o.identity.mac, ip));
   ASSERT_TRUE(discovery.WaitForBootp(1, 2000));
-  host.Send("127.0.53.4", 20200, kQuery);
+  host.Send(o.address, 20200, kQuery);
   expected[22] = 127, expected[23] = 0, expected[24] = 53, expected[25] = 254;
   EXPECT_EQ(host.Receive(), expected);
 }

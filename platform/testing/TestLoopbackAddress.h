@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace TestLoopbackAddress {
 
@@ -65,6 +67,26 @@ inline std::string Own(const std::string& wanted, const std::string& prefix = "1
   }
   choices.taken[wanted] = chosen;
   return chosen;
+}
+
+// A port that a socket on every local address binds (no address of its own
+// keeps two runs apart): `wanted` unless another run holds it, else the first
+// free one of first..last.
+inline int OwnPort(int wanted, int first, int last) {
+  const std::string taken = Own("port " + std::to_string(wanted), "port ", first, last);
+  return std::stoi(taken.substr(5));
+}
+
+// The four fields of an address as they stand in a datagram.
+inline std::vector<uint8_t> Octets(const std::string& address) {
+  std::vector<uint8_t> fields;
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = address.find('.', at);
+    fields.push_back(static_cast<uint8_t>(std::stoi(address.substr(at, end - at))));
+    at = end + 1;
+  }
+  return fields;
 }
 
 // The address taken for `wanted` (Own), or `wanted` when none was taken for

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +34,25 @@ TEST(ComponentFactoryTest, AnUnknownControlGivesNullAndNamesIt) {
   QString message;
   EXPECT_EQ(ComponentFactory::CreateControl("PICTOR.Nope", nullptr, &message), nullptr);
   EXPECT_TRUE(message.contains("PICTOR.Nope")) << message.toStdString();
+}
+
+// A member found once is looked up again by its object's class: the same
+// name on another class calls that class's member.
+TEST(ComponentFactoryTest, TheSameNameOnAnotherClassCallsThatClassesMember) {
+  QLabel label;
+  QTextEdit edit;
+  QVariantList none;
+  QString message;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    label.setText("label");
+    edit.setPlainText("edit");
+    ASSERT_TRUE(LateBound::Call(&label, "clear", none, nullptr, &message)) << message.toStdString();
+    EXPECT_TRUE(label.text().isEmpty());
+    EXPECT_EQ(edit.toPlainText(), "edit");
+    ASSERT_TRUE(LateBound::Call(&edit, "clear", none, nullptr, &message)) << message.toStdString();
+    EXPECT_TRUE(edit.toPlainText().isEmpty());
+  }
 }
 
 class ComponentPluginTest : public ::testing::Test {

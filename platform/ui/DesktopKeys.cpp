@@ -12,6 +12,7 @@ namespace qv::ui {
 namespace {
 
 constexpr const char* kCancelProperty = "qvCancelButton";
+constexpr const char* kDefaultProperty = "qvDefaultButton";
 constexpr const char* kFilterName = "qvDesktopKeys";
 
 class DesktopKeyFilter : public QObject {
@@ -24,11 +25,16 @@ class DesktopKeyFilter : public QObject {
   }
 };
 
-QAbstractButton* CancelButtonOf(QWidget* window) {
+QAbstractButton* MarkedButtonOf(QWidget* window, const char* property) {
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-    if (button->property(kCancelProperty).toBool() && button->isVisible() && button->isEnabled()) return button;
+    if (button->property(property).toBool() && button->isVisible() && button->isEnabled()) return button;
   }
   return nullptr;
+}
+
+bool IsReturn(const QKeyEvent& key) {
+  return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+         (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
 }
 
 }  // namespace
@@ -39,15 +45,33 @@ void UseDesktopKeys() {
   app->installEventFilter(new DesktopKeyFilter(app));
 }
 
-void MarkCancelButton(QAbstractButton& button) { button.setProperty(kCancelProperty, true); }
+void MarkCancelButton(QAbstractButton& button) {
+  UseDesktopKeys();
+  button.setProperty(kCancelProperty, true);
+}
+
+void MarkDefaultButton(QPushButton& button) {
+  UseDesktopKeys();
+  button.setProperty(kDefaultProperty, true);
+  button.setDefault(true);  // drawn as the default
+}
 
 bool DesktopKey(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
-  // A key the focused control did not take goes on to its parents; only its
-  // first receiver counts.
-  if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != widget) return false;
   const auto* key = static_cast<const QKeyEvent*>(event);
+  // A key the focused control did not take goes on to its parents; only its
+  // first receiver counts, but for Return reaching the window itself, which
+  // is the default button's.
+  if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != widget) {
+    if (!widget->isWindow() || focus->window() != widget || !IsReturn(*key) ||
+        qobject_cast<QPushButton*>(focus) != nullptr)
+      return false;
+    QAbstractButton* byDefault = MarkedButtonOf(widget, kDefaultProperty);
+    if (byDefault == nullptr) return false;
+    byDefault->click();
+    return true;
+  }
   const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (!plain) return false;
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -57,7 +81,7 @@ bool DesktopKey(QObject* watched, QEvent* event) {
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
-    QAbstractButton* cancel = CancelButtonOf(widget->window());
+    QAbstractButton* cancel = MarkedButtonOf(widget->window(), kCancelProperty);
     if (cancel == nullptr) return false;
     cancel->click();
     return true;

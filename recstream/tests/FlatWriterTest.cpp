@@ -42,6 +42,15 @@ class FlatWriterTest : public ::testing::Test {
     SetRecDebugSink(nullptr);
     SetWriteNRetries(10, 501);
   }
+  // Until the writer thread reports its error (a guard against a hang only).
+  static bool WriterFailed() {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (RecStreamWriter().GetLastWriteThreadError() == 0) {
+      if (std::chrono::steady_clock::now() > guard) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   std::shared_ptr<FakeRecFileBackend> fake;
 };
 
@@ -103,9 +112,7 @@ TEST_F(FlatWriterTest, WriteNAfterAWriterErrorAndOnAFullDisk) {
   ASSERT_EQ(OpenN("f", 0, 0, 2), 100);
   std::vector<uint8_t> block = Pattern(4096, 2);
   ASSERT_EQ(WriteN(block.data(), 4096, 4096), 0);
-  for (int i = 0; i < 2000 && RecStreamWriter().GetLastWriteThreadError() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(WriterFailed());
   EXPECT_EQ(WriteN(block.data(), 4096, 100), -1100);
   EXPECT_EQ(CloseN(), -100);
 
@@ -113,12 +120,15 @@ TEST_F(FlatWriterTest, WriteNAfterAWriterErrorAndOnAFullDisk) {
   fake->capacity = 100;
   ASSERT_EQ(OpenN("g", 0, 0, 2), 100);
   ASSERT_EQ(WriteN(block.data(), 4096, 4096), 0);
-  for (int i = 0; i < 2000 && RecStreamWriter().GetLastWriteThreadError() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriterFailed());
+  SetRecDebugSink(CollectLine);
   EXPECT_EQ(WriteN(block.data(), 4096, 100), -11);  // at once, no retries
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  SetRecDebugSink(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    EXPECT_TRUE(g_lines.empty()) << g_lines.size() << " retries";
+    g_lines.clear();
+  }
   EXPECT_EQ(CloseN(), -11);
 }
 

@@ -50,24 +50,77 @@ void QtWaitService::DoEvents() {
 
 void QtWaitService::Sleep(uint32_t milliseconds) { QThread::msleep(milliseconds); }
 
-void QtWaitService::RunBlocking(const std::function<void()>& call) {
+// A call on its thread: the call's copy lives here, with the thread, for
+// as long as the thread may run it.
+struct QtWaitService::Call {
+  std::function<void()> work;
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  std::thread thread;
+
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+QtWaitService::~QtWaitService() {
+  if (last_) last_->Join();
+  if (abandoned_) abandoned_->Join();
+}
+
+bool QtWaitService::AbandonedCallRuns() const {
+  return abandoned_ != nullptr && !abandoned_->done.load(std::memory_order_acquire);
+}
+
+bool QtWaitService::CallInFlight() const {
+  return AbandonedCallRuns() || (last_ != nullptr && !last_->done.load(std::memory_order_acquire));
+}
+
+bool QtWaitService::AwaitCall(const std::shared_ptr<Call>& call, bool abandonable) {
+  while (!call->done.load(std::memory_order_acquire)) {
+    if (abandonable && CamControl::ExchangeAbandonAsked()) return false;
+    DoEvents();
+    if (abandonable && CamControl::ExchangeAbandonAsked() && !call->done.load(std::memory_order_acquire)) {
+      return false;
+    }
+  }
+  call->Join();
+  return true;
+}
+
+bool QtWaitService::RunBlocking(const std::function<void()>& call, bool abandonable) {
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   if (dispatcher == nullptr) {
     call();
-    return;
+    return true;
   }
-  std::atomic<bool> done{false};
-  std::exception_ptr failure;
-  std::thread worker([&] {
+  // The camera has one channel: the call before this one ends first.
+  if (last_) {
+    const std::shared_ptr<Call> before = last_;
+    if (!AwaitCall(before, abandonable)) return false;
+    if (last_ == before) last_.reset();
+    if (abandoned_ == before) abandoned_.reset();
+  }
+  auto running = std::make_shared<Call>();
+  running->work = call;
+  Call* const state = running.get();
+  running->thread = std::thread([state, dispatcher] {
     try {
-      call();
+      state->work();
     } catch (...) {
-      failure = std::current_exception();
+      state->failure = std::current_exception();
     }
-    done.store(true, std::memory_order_release);
+    state->done.store(true, std::memory_order_release);
     dispatcher->wakeUp();  // ends a pass that waits for the next event
   });
-  while (!done.load(std::memory_order_acquire)) DoEvents();
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
+  last_ = running;
+  if (!AwaitCall(running, abandonable)) {
+    // Left to its thread: the next call waits for it, the service's end
+    // joins it.
+    abandoned_ = running;
+    return false;
+  }
+  if (last_ == running) last_.reset();
+  if (running->failure) std::rethrow_exception(running->failure);
+  return true;
 }

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "channel/WaitService.h"
 
@@ -36,13 +38,28 @@ class QtWaitService : public WaitService {
   void DoEvents() override;
   void Sleep(uint32_t milliseconds) override;
   // The call on a thread of its own; the message loop runs (DoEvents) until
-  // it has returned. A handler run meanwhile may run another such call.
-  void RunBlocking(const std::function<void()>& call) override;
+  // it has returned, or, abandonable, until the abandon check answers true.
+  // A handler run meanwhile may run another such call: it waits for this
+  // one first.
+  bool RunBlocking(const std::function<void()>& call, bool abandonable = false) override;
+  // Waits for a call left to its thread before the service goes.
+  ~QtWaitService() override;
 
   // Passes that blocked for the next event, for tests and diagnostics.
   uint64_t WaitingPasses() const { return waitingPasses_; }
+  // A call was given up and has not ended yet.
+  bool AbandonedCallRuns() const;
+  bool CallInFlight() const override;
 
  private:
+  struct Call;
+  // Lets the message loop run until the last call started has ended; false
+  // when `abandonable` and the abandon check answered true first.
+  bool AwaitCall(const std::shared_ptr<Call>& call, bool abandonable);
+
+  std::shared_ptr<Call> last_;       // the last call started, until joined
+  std::shared_ptr<Call> abandoned_;  // the last call given up, until joined
+
   std::array<QTimer, TIMER_COUNT> timers_;
   QTimer wake_;  // ends a waiting pass that no other event ends
   Clock clock_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <utility>
 
 #include "AppState.h"
 #include "CamState.h"
@@ -112,36 +114,71 @@ SerialCall BindSerial(const char* name) {
 // One byte after another on the Camera Link channel, 500 ms each, until
 // `count` came, one did not, or the library failed. The library waits for
 // each byte: the calls run through the wait service, which keeps the
-// message loop running meanwhile.
+// message loop running meanwhile. A loop asked to end meanwhile stops
+// waiting for them: then nothing came (-1).
 std::string ReadCameraLinkBytes(int32_t count, int32_t& resultCode) {
-  std::string received;
   const SerialCall read = BindSerial("clSerialReadStdCall");
   if (read == nullptr) {
     resultCode = -1;
-    return received;
+    return {};
   }
   void* const ref = Cam().gSerialRef;
-  int32_t failure = 0;
-  Waits().RunBlocking([&] {
-    for (int32_t i = 0; i < count; ++i) {
-      char byte = 0;
-      uint32_t got = 1;
-      const int32_t rc = read(ref, &byte, &got, kByteTimeoutMs);
-      if (rc < 0) {
-        failure = rc;
-        break;
-      }
-      if (got == 0) break;
-      received.push_back(byte);
-    }
-  });
-  if (failure < 0) resultCode = failure;
+  struct Outcome {
+    std::string received;
+    int32_t failure = 0;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  const bool ended = Waits().RunBlocking(
+      [outcome, read, ref, count] {
+        for (int32_t i = 0; i < count; ++i) {
+          char byte = 0;
+          uint32_t got = 1;
+          const int32_t rc = read(ref, &byte, &got, kByteTimeoutMs);
+          if (rc < 0) {
+            outcome->failure = rc;
+            break;
+          }
+          if (got == 0) break;
+          outcome->received.push_back(byte);
+        }
+      },
+      true);
+  if (!ended) {
+    resultCode = -1;
+    return {};
+  }
+  std::string received = std::move(outcome->received);
+  if (outcome->failure < 0) resultCode = outcome->failure;
   if (!received.empty()) {
     resultCode = 0;
   } else if (resultCode == 0) {
     resultCode = -1;
   }
   return received;
+}
+
+// The library's write of `bytes` through the wait service: its result and
+// the bytes written; -1 and none when the loop that waits was asked to end
+// first.
+int32_t WriteCameraLink(SerialCall write, std::vector<char> bytes, uint32_t& count) {
+  void* const ref = Cam().gSerialRef;
+  struct Outcome {
+    int32_t rc = -1;
+    uint32_t count = 0;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  outcome->count = count;
+  const bool ended = Waits().RunBlocking(
+      [outcome, write, ref, data = std::move(bytes)]() mutable {
+        outcome->rc = write(ref, data.data(), &outcome->count, kWriteTimeoutMs);
+      },
+      true);
+  if (!ended) {
+    count = 0;
+    return -1;
+  }
+  count = outcome->count;
+  return outcome->rc;
 }
 
 // The COM-port read loop: until the mode's end or a tick of tmrRX after
@@ -272,10 +309,7 @@ int32_t WriteSerial(const std::string& text, int32_t request) {
     return -2;
   }
   int32_t rc = -1;
-  if (const SerialCall write = BindSerial("clSerialWriteStdCall")) {
-    void* const ref = Cam().gSerialRef;
-    Waits().RunBlocking([&] { rc = write(ref, bytes.data(), &count, kWriteTimeoutMs); });
-  }
+  if (const SerialCall write = BindSerial("clSerialWriteStdCall")) rc = WriteCameraLink(write, std::move(bytes), count);
   const bool logged =
       ChannelLog("done WriteSerial, Count =" + vb::Str(count) + ", iRc =" + vb::Str(rc), rc != 0, request);
   SerialTextLog(text, logged, request);
@@ -304,9 +338,9 @@ int32_t WriteSerialByteArray(std::vector<uint8_t>& bytes, int32_t& count, int32_
     }
     rc = -1;
     if (const SerialCall write = BindSerial("clSerialWriteStdCall")) {
-      void* const ref = Cam().gSerialRef;
-      char* const data = reinterpret_cast<char*>(bytes.data());
-      Waits().RunBlocking([&] { rc = write(ref, data, &written, kWriteTimeoutMs); });
+      std::vector<char> data(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shown));
+      data.push_back('\0');  // never an empty buffer
+      rc = WriteCameraLink(write, std::move(data), written);
     }
   }
   count = static_cast<int32_t>(written);

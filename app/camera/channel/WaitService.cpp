@@ -53,6 +53,22 @@ WaitService& Waits() {
 
 void InstallWaitService(WaitService* service) { Installed() = service; }
 
+namespace {
+
+std::function<bool()>& AbandonCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+
+}  // namespace
+
+ExchangesAbandonedWhen::ExchangesAbandonedWhen(std::function<bool()> check)
+    : previous_(std::exchange(AbandonCheck(), std::move(check))) {}
+
+ExchangesAbandonedWhen::~ExchangesAbandonedWhen() { AbandonCheck() = std::move(previous_); }
+
+bool ExchangeAbandonAsked() { return AbandonCheck() && AbandonCheck()(); }
+
 void OnTimerTick(WaitService::Timer timer) {
   auto& cam = Cam();
   switch (timer) {

@@ -41,8 +41,27 @@ class WaitService {
   // calling thread; the program's service runs it on a thread of its own
   // and lets the message loop run until it has returned, so that the
   // window answers meanwhile. The call touches nothing but what it is
-  // given; an exception it throws comes out here.
-  virtual void RunBlocking(const std::function<void()>& call) { call(); }
+  // given; an exception it throws comes out here. True when the call ran
+  // to its end.
+  //
+  // One call at a time reaches the camera: a call waits (the message loop
+  // running) until the one before it has ended, also one that its caller
+  // no longer waits for. An `abandonable` call owns all it touches (it
+  // holds copies and shared results, nothing of its caller's frame): the
+  // program's service stops waiting for it once the abandon check in force
+  // answers true (ExchangesAbandonedWhen), leaves it to end on its thread
+  // and gives false; so it does for an abandonable call that is still
+  // waiting for the one before it, which then never runs.
+  virtual bool RunBlocking(const std::function<void()>& call, bool abandonable = false) {
+    (void)abandonable;
+    call();
+    return true;
+  }
+  // A call of RunBlocking has not ended yet (it runs, or was given up and
+  // still runs on its thread). The grabber library serialises its grab
+  // calls with the camera's serial calls: a grab call made meanwhile would
+  // hold the window thread until the serial call returns.
+  virtual bool CallInFlight() const { return false; }
 };
 
 // Timers on the steady clock and a message loop of its own that only runs
@@ -69,6 +88,23 @@ WaitService& Waits();
 // Installs a service; the caller keeps it alive while installed; nullptr
 // gives back the steady-clock one.
 void InstallWaitService(WaitService* service);
+
+// While one lives, `check` says whether the loop that waits for the camera
+// has been asked to end (Stop, the window closed): its abandonable
+// exchanges are then given up (WaitService::RunBlocking). The check in
+// force before it comes back at its end. User-interface thread only.
+class ExchangesAbandonedWhen {
+ public:
+  explicit ExchangesAbandonedWhen(std::function<bool()> check);
+  ~ExchangesAbandonedWhen();
+  ExchangesAbandonedWhen(const ExchangesAbandonedWhen&) = delete;
+  ExchangesAbandonedWhen& operator=(const ExchangesAbandonedWhen&) = delete;
+
+ private:
+  std::function<bool()> previous_;
+};
+// The check in force answers true (false without one).
+bool ExchangeAbandonAsked();
 
 // The timer handlers: tmrRX adds 1 to gRxTimerTicks, tmrTestRx to
 // gTestRxTicks, tmrSerial sets gSerialTimerFired; the others run the handler

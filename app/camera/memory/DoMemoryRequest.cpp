@@ -112,6 +112,9 @@ void Exchange(MemoryCall& call) {
       call.result = 0;
       return;
     }
+    // The loop that waits for the answer was asked to end (Stop, the window
+    // closed): no retry, and no reconnection behind an exchange given up.
+    if (ExchangeAbandonAsked()) return;
     if (++attempts >= 4) {
       call.result = -2;
       return;

@@ -21,6 +21,9 @@ class VirtualWaitService : public WaitService {
   void SetTimer(Timer timer, int32_t intervalMs, bool enabled) override;
   void DoEvents() override;
   void Sleep(uint32_t milliseconds) override;
+  // A camera exchange runs on its thread while this is set.
+  bool CallInFlight() const override { return callInFlight; }
+  bool callInFlight = false;
 
   int64_t NowMs() const { return now_; }
   int DoEventsCount() const { return doEvents_; }

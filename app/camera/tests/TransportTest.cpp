@@ -173,12 +173,15 @@ TEST_F(Transport, CameraLinkExchangesRunAsBlockingCallsOfTheWaitService) {
     int calls = 0;
     std::vector<std::string>* writes = nullptr;
     size_t writesInside = 0;
-    void RunBlocking(const std::function<void()>& call) override {
+    bool RunBlocking(const std::function<void()>& call, bool abandonable) override {
       ++calls;
+      abandonableCalls += abandonable ? 1 : 0;
       const size_t before = writes->size();
       call();
       writesInside += writes->size() - before;
+      return true;
     }
+    int abandonableCalls = 0;
   } counting;
   counting.writes = &bridge.writes;
   EXPECT_EQ(SendString(PORT_CAMERA_LINK, ":v", 7), 0);
@@ -196,6 +199,7 @@ TEST_F(Transport, CameraLinkExchangesRunAsBlockingCallsOfTheWaitService) {
   std::vector<uint8_t> bytes;
   EXPECT_EQ(ReadSerialByteArray(bytes, 2, 2, code, 9), 2);
   EXPECT_EQ(counting.calls, 4);
+  EXPECT_EQ(counting.abandonableCalls, 4) << "a loop asked to end need not wait for any of them";
 }
 
 TEST_F(Transport, ByteArraysBothWays) {
@@ -417,29 +421,37 @@ class ComPort : public CamFixture {
   using Pty = qv::platform::testing::PtyPair;
 };
 
+// On the virtual clock: the far end's bytes are on the port's line before
+// each read starts.
 TEST_F(ComPort, ReadsEndAtALineEndOrTheCountOrTheTimeOut) {
   Pty pty(1);
+  VirtualWaitService waits;
+  auto send = [&pty](const std::string& text) {
+    pty.WriteMaster(text);
+    pollfd p{pty.slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 60000), 1);
+  };
   ASSERT_EQ(OpenSerialPort(PORT_COM1), 0);
   EXPECT_EQ(neighbours->main.CommandComm().Settings(), "19200,N,8,1");
   EXPECT_EQ(SendString(PORT_COM1, ":v", 0), 0);
   EXPECT_EQ(pty.ReadMaster(2), ":v");
 
-  pty.WriteMaster("V12345\rrest");
+  send("V12345\rrest");
   int32_t count = 34, code = 9;
-  auto start = std::chrono::steady_clock::now();
+  int64_t start = waits.NowMs();
   EXPECT_EQ(ReadSerial(PORT_COM1, READ_UNTIL_LINE_END, count, code, 0).substr(0, 7), "V12345\r");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
+  EXPECT_LT(waits.NowMs() - start, 34 * 4 + 100) << "ended at the line end, not at the time-out";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(count, 34);  // unchanged
 
-  pty.WriteMaster("0A123401");
+  send("0A123401");
   count = 8;
   EXPECT_EQ(ReadSerial(PORT_COM1, READ_COUNT, count, code, 0), "0A123401");
 
   count = 5;  // silence: what came within 5 x 4 + 100 ms, no error
-  start = std::chrono::steady_clock::now();
+  start = waits.NowMs();
   EXPECT_EQ(ReadSerial(PORT_COM1, READ_COUNT, count, code, 0), "");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+  EXPECT_GE(waits.NowMs() - start, 5 * 4 + 100);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(count, 5);
 }

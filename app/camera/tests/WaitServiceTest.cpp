@@ -94,6 +94,84 @@ TEST_F(Waiting, AQtBlockingCallRunsOffTheWindowThreadWhileItsEventsRun) {
   EXPECT_EQ(callThread, std::this_thread::get_id());
 }
 
+// A gate that a call waits at: the library's call into an interface that
+// stopped answering, which returns only once the gate opens.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = false;
+  std::atomic<bool> entered{false};
+  std::atomic<bool> left{false};
+  void Pass() {
+    entered = true;
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return open; });
+    left = true;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+// Posts `passes` events one after another, each from the one before; the
+// last runs `last`. A wait that goes on this long after it was asked to
+// end did not end.
+void PostChain(int passes, std::function<void()> last) {
+  Post([passes, last = std::move(last)]() mutable {
+    if (passes <= 1) {
+      last();
+    } else {
+      PostChain(passes - 1, std::move(last));
+    }
+  });
+}
+
+// The loop that waits for a camera exchange is asked to end (Stop) while
+// the interface does not answer: the service stops waiting for the call
+// and leaves it to its thread. The next exchange waits for that call's end
+// (never two on the channel), and one that a loop asked to end would start
+// meanwhile is not run at all.
+TEST_F(Waiting, AnAbandonedCallIsLeftToItsThreadAndTheNextWaitsForItsEnd) {
+  QtWaitService service;
+  QCoreApplication::processEvents();
+  auto gate = std::make_shared<Gate>();
+  bool stop = false;
+  const ExchangesAbandonedWhen askedToEnd([&stop] { return stop; });
+  EXPECT_FALSE(ExchangeAbandonAsked());
+  auto chainEnded = std::make_shared<bool>(false);
+  Post([&stop, gate, chainEnded] {
+    stop = true;
+    // Not abandoned: the call would end only when this chain opens its gate.
+    PostChain(50, [gate, chainEnded] {
+      gate->Open();
+      *chainEnded = true;
+    });
+  });
+  EXPECT_FALSE(service.RunBlocking([gate] { gate->Pass(); }, true)) << "the wait did not end when asked to";
+  EXPECT_FALSE(gate->left) << "the call still runs on its thread";
+  EXPECT_TRUE(service.AbandonedCallRuns());
+  // Asked to end still: the next abandonable exchange is not run.
+  bool ranWhileAsked = false;
+  EXPECT_FALSE(service.RunBlocking([&ranWhileAsked] { ranWhileAsked = true; }, true));
+  EXPECT_FALSE(ranWhileAsked);
+  // The next loop's exchange starts only once the given-up call has ended.
+  stop = false;
+  Post([gate] { gate->Open(); });
+  bool startedAfterItsEnd = false;
+  EXPECT_TRUE(service.RunBlocking([gate, &startedAfterItsEnd] { startedAfterItsEnd = gate->left.load(); }, true));
+  EXPECT_TRUE(startedAfterItsEnd) << "two exchanges at once on the channel";
+  EXPECT_FALSE(service.AbandonedCallRuns());
+  // A call that may not be abandoned (the grabber's close) is waited for
+  // whatever the check says.
+  stop = true;
+  bool closed = false;
+  EXPECT_TRUE(service.RunBlocking([&closed] { closed = true; }));
+  EXPECT_TRUE(closed);
+  while (!*chainEnded) QCoreApplication::processEvents();  // nothing left for the next test
+}
+
 TEST_F(Waiting, AQtYieldRunsWhatIsPendingAndWaitsOnlyWhenCalledAgainAtOnce) {
   QtWaitService service(&TestClock);
   QCoreApplication::processEvents();  // nothing of earlier tests left over

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "DesktopKeys.h"
+
 namespace {
 
 struct Row {
@@ -57,6 +59,7 @@ std::unique_ptr<QWidget> frmSetTakeGeo::CreateWidget() {
   });
   auto* close = new QPushButton(widget.get());
   close->setObjectName("cmdClose");
+  qv::ui::MarkCancelButton(*close);  // Esc closes the dialog
   close->setGeometry(182, 186, 150, 30);
   QObject::connect(close, &QPushButton::clicked, close, [this] { Unload(); });
   m_widget = widget.get();

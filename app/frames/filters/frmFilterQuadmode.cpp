@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "DesktopKeys.h"
 #include "FormControls.h"
 #include "forms/PlaceForm.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<QWidget> frmFilterQuadmode::CreateWidget() {
   QObject::connect(ok, &QPushButton::clicked, ok, [this] { m_model.cmdOK_Click(); });
   auto* close = new QPushButton("close", widget.get());
   close->setObjectName("cmdClose");
+  qv::ui::MarkCancelButton(*close);  // Esc closes the dialog
   close->setGeometry(172, 76, 78, 28);
   QObject::connect(close, &QPushButton::clicked, close, [this] {
     m_model.cmdClose_Click();

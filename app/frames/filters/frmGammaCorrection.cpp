@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "AppState.h"
+#include "DesktopKeys.h"
 #include "filters/AsciiKeyFilter.h"
 #include "forms/PlaceForm.h"
 
@@ -76,6 +77,7 @@ std::unique_ptr<QWidget> frmGammaCorrection::CreateWidget() {
   });
   auto* close = new QPushButton(Text(GammaCorrectionForm::CLOSE_TEXT), widget.get());
   close->setObjectName("cmdClose");
+  qv::ui::MarkCancelButton(*close);  // Esc closes the dialog
   close->setGeometry(210, 110, 80, 28);
   QObject::connect(close, &QPushButton::clicked, close, [this] { QTimer::singleShot(0, [this] { Unload(); }); });
   return widget;

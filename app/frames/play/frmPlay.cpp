@@ -59,6 +59,20 @@ QLineEdit* Edit(QWidget* parent, const QString& name, std::optional<int> index, 
 
 frmPlay::frmPlay() : WidgetForm("frmPlay"), m_model(PlayModel()) {}
 
+frmPlay::~frmPlay() {
+  ForgetWidgets();
+  delete Widget();
+}
+
+void frmPlay::ForgetWidgets() {
+  m_modes = {};
+  m_frameNr = {};
+  m_single = m_delay = nullptr;
+  m_slider = nullptr;
+  m_list = nullptr;
+  m_maxFrame = nullptr;
+}
+
 std::unique_ptr<QWidget> frmPlay::CreateWidget() {
   qv::ui::UseDesktopKeys();
   auto widget = std::make_unique<QWidget>();
@@ -250,12 +264,7 @@ void frmPlay::OnLoad() {
 
 void frmPlay::OnUnload() {
   m_model.Form_Unload();
-  m_modes = {};
-  m_frameNr = {};
-  m_single = m_delay = nullptr;
-  m_slider = nullptr;
-  m_list = nullptr;
-  m_maxFrame = nullptr;
+  ForgetWidgets();
 }
 
 void frmPlay::Sync() {

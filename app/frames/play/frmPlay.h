@@ -24,6 +24,9 @@ class QLabel;
 class frmPlay : public WidgetForm {
  public:
   frmPlay();
+  // Destroyed with its window open (the program goes without unloading
+  // it): the window goes first, its boxes' handlers doing nothing.
+  ~frmPlay() override;
   // Shows the model in the widgets.
   void Sync();
 
@@ -33,6 +36,9 @@ class frmPlay : public WidgetForm {
   void OnUnload() override;
 
  private:
+  // The window goes: its handlers find no widgets.
+  void ForgetWidgets();
+
   PlayForm& m_model;
   std::array<QRadioButton*, 3> m_modes{};
   std::array<QLineEdit*, 2> m_frameNr{};

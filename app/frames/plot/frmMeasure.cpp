@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "AppState.h"
+#include "DesktopKeys.h"
 #include "ControlRef.h"
 #include "FormControls.h"
 #include "help/HelpContextId.h"
@@ -66,6 +67,7 @@ std::unique_ptr<QWidget> frmMeasure::CreateWidget() {
   dimension->setGeometry(214, 90, 40, 20);
   auto* close = new QPushButton(QString::fromStdString(LangText(0)), widget.get());
   close->setObjectName("cmdClose");
+  qv::ui::MarkCancelButton(*close);  // Esc closes the dialog
   close->setGeometry(8, 132, 120, 28);
   auto* help = new QPushButton("Help", widget.get());
   help->setObjectName("cmdHelp");

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "AppState.h"
+#include "DesktopKeys.h"
 #include "CommonSlider.h"
 #include "ComponentFactory.h"
 #include "ControlRef.h"
@@ -214,6 +215,7 @@ void frmPlot::MakeColourControls(QWidget* parent) {
   m_buttons[2] = Button(parent, "cmdAssign", QRect(330, 324, 105, 26));
   m_buttons[3] = Button(parent, "cmdOK", QRect(330, 356, 105, 26));
   m_buttons[4] = Button(parent, "cmdClose", QRect(330, 388, 105, 26));
+  qv::ui::MarkCancelButton(*m_buttons[4]);  // Esc closes the dialog
   m_buttons[3]->setText("OK");
   auto synced = [this](std::function<void()> handler) {
     return [this, handler = std::move(handler)] {

@@ -78,8 +78,8 @@ struct FramesState {
   // The expanded copy of a compressed or quad-mode frame (only ever grown).
   std::vector<uint8_t> gaDisplayBytes;
   int16_t gbolGrabberReconnected = 0;
-  // The longest wait for a grab to end, in milliseconds (0: by camera type,
-  // see GrabberAccess.h); tests set a short one.
+  // The live loop's longest wait for a grab to end, in milliseconds (0: by
+  // camera type, see GrabberAccess.h); tests set a short one.
   int32_t grabWaitLimitMs = 0;
   // The copy of a frame whose rows are no multiple of 4 bytes, handed to the
   // picture control in its place (only ever grown).

@@ -1,6 +1,7 @@
 #include "readout/GrabberAccess.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "AppState.h"
@@ -75,7 +76,12 @@ constexpr int32_t kVymarTimeoutMs = 1500;
 
 enum class GrabEnd { ENDED, STOPPED, LATE };
 
+// The live loop's own limit of a grab wait; 0 outside the live loop, whose
+// waits (a recorded frame read back, a reconnection's first live frame, the
+// recording's waits) last until the library ends the grab by its network
+// time-outs, yielding all the while.
 int32_t GrabWaitLimitMs() {
+  if (App().gbolLiveLoopActive == 0) return 0;
   const int32_t set = Readout().grabWaitLimitMs;
   if (set > 0) return set;
   const int32_t type = Cam().CamVers.CameraType;
@@ -83,8 +89,10 @@ int32_t GrabWaitLimitMs() {
 }
 
 // Yields until the grab in flight has ended (at once when none runs), the
-// loop that waits is asked to end, or the wait limit has passed. The
-// library is asked with GET_STATUS, which never waits.
+// loop that waits is asked to end, or the wait limit (when there is one)
+// has passed. The library is asked with GET_STATUS, which never waits for
+// the grab; it is not asked while a camera exchange runs on its thread
+// (the library's gate, held by the exchange, would hold this thread too).
 GrabEnd AwaitGrabEnd(int32_t device) {
   const AppState& app = App();
   const int16_t action = app.gActionState;
@@ -92,9 +100,11 @@ GrabEnd AwaitGrabEnd(int32_t device) {
   const uint64_t limit = static_cast<uint64_t>(GrabWaitLimitMs()) * 1000;
   const uint64_t start = qv::platform::MonotonicMicroseconds();
   for (;;) {
-    if (FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) return GrabEnd::ENDED;
+    if (!Waits().CallInFlight() && FlatApis::kgrab_grab(GRAB_GET_STATUS, device) != GRAB_STILL_RUNNING) {
+      return GrabEnd::ENDED;
+    }
     if (app.gActionState != action || (windowOpen && app.gbolfrmMainLoaded == 0)) return GrabEnd::STOPPED;
-    if (qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
+    if (limit > 0 && qv::platform::MonotonicMicroseconds() - start >= limit) return GrabEnd::LATE;
     Waits().DoEvents();
   }
 }
@@ -140,8 +150,15 @@ int32_t OpenGrabber(const std::string& openString, int32_t device, int32_t logCo
   try {
     // The open connects the interface and waits for its answers: off the
     // window thread, which keeps answering meanwhile.
+    // A loop asked to end meanwhile (Stop during a reconnection in live)
+    // stops waiting for it: the grabber counts as not open, and the next
+    // call to the library waits for the open's end.
     const auto open = reinterpret_cast<int32_t (*)(const char*, int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_open"));
-    Waits().RunBlocking([&] { rc = open(openString.c_str(), device); });
+    const auto result = std::make_shared<int32_t>(-1);
+    if (Waits().RunBlocking([open, result, text = openString, device] { *result = open(text.c_str(), device); },
+                            true)) {
+      rc = *result;
+    }
   } catch (const vb::VbError& e) {
     Log("OpenGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -164,8 +181,10 @@ int32_t CloseGrabber(int32_t device, int32_t logCounter) {
   try {
     // The close disconnects and pauses (the library's 500 ms): off the
     // window thread as well.
+    // Given up as the open is; the next call waits for its end.
     const auto close = reinterpret_cast<int32_t (*)(int32_t)>(FlatApis::Bind("HpxGBit", "kgrab_close"));
-    Waits().RunBlocking([&] { rc = close(device); });
+    const auto result = std::make_shared<int32_t>(0);
+    if (Waits().RunBlocking([close, result, device] { *result = close(device); }, true)) rc = *result;
   } catch (const vb::VbError& e) {
     Log("CloseGrabber: runtime-error " + vb::Str(e.Number()) + ", " + e.what(), LOG_ALWAYS, logCounter);
   }
@@ -212,6 +231,8 @@ int32_t GrabFrame(int32_t mode, int32_t device, int32_t callSite) {
 
 bool GrabInFlight(int32_t device) {
   if (!IsGrabberOpen()) return false;
+  // Not asked while a camera exchange holds the library: taken as running.
+  if (Waits().CallInFlight()) return true;
   try {
     return FlatApis::kgrab_grab(GRAB_GET_STATUS, device) == GRAB_STILL_RUNNING;
   } catch (const vb::VbError&) {

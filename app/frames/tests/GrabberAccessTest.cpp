@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "AppState.h"
+#include "Clock.h"
 #include "CamState.h"
 #include "filters/GammaCorrection.h"
 #include "ini/IniFile.h"
@@ -155,6 +156,7 @@ TEST_F(GrabberAccess, AFailedGrabOfAnOlderCameraReadsItsWorkingSetIntoTheLog) {
 // taken from a grab that did not end with 0.
 TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimit) {
   ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gbolLiveLoopActive = vb::VB_TRUE;  // the limit is the live loop's
   Readout().grabWaitLimitMs = 20;
   ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
   grabber.stalled = true;
@@ -168,6 +170,76 @@ TEST_F(GrabberAccess, AGrabThatDoesNotEndIsAwaitedYieldingAndGivenUpAfterTheLimi
   // The camera sends again: the grab in flight ends and is collected.
   grabber.stalled = false;
   EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+  EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  EXPECT_EQ(grabber.GrabsStarted(), 2);
+}
+
+// Stop during a reconnection in live mode: the wait service gives the
+// grabber's open and close up (they run on); the open counts as failed, the
+// grabber as not open, and no frame is grabbed from it.
+TEST_F(GrabberAccess, AnOpenOrCloseGivenUpLeavesTheGrabberNotOpen) {
+  struct GivingUp : VirtualWaitService {
+    int abandonable = 0;
+    bool RunBlocking(const std::function<void()>&, bool mayGiveUp) override {
+      abandonable += mayGiveUp ? 1 : 0;
+      return !mayGiveUp;
+    }
+  };
+  {
+    GivingUp givingUp;
+    EXPECT_EQ(OpenGrabber("x", 0, 100), -1);
+    EXPECT_EQ(Readout().gKgrabOpenResult, -1);
+    EXPECT_FALSE(IsGrabberOpen());
+    EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), -2) << "not open";
+    EXPECT_EQ(CloseGrabber(0, 0), 0);
+    EXPECT_EQ(givingUp.abandonable, 2);
+  }
+  CamControl::InstallWaitService(&waits);
+}
+
+// A camera exchange still runs on its thread (one that Stop gave up, with
+// an interface that does not answer): the library's gate is held by it,
+// so the grab wait asks the library nothing and only yields, and ends at
+// once when asked to; the grab's end is asked for once the exchange ended.
+TEST_F(GrabberAccess, WhileACameraExchangeRunsTheGrabWaitAsksTheLibraryNothing) {
+  ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gActionState = ACTION_LIVE;
+  App().gbolfrmMainLoaded = vb::VB_TRUE;
+  ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  waits.callInFlight = true;
+  const size_t calls = grabber.calls.size();
+  const int at = waits.DoEventsCount() + 3;
+  waits.AtDoEvents(at, [] { App().gActionState = ACTION_IDLE; });
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), GRAB_STILL_RUNNING) << "the wait ended when asked to";
+  EXPECT_EQ(waits.DoEventsCount(), at);
+  EXPECT_EQ(grabber.calls.size(), calls) << "no library call while the exchange held it";
+  EXPECT_TRUE(GrabInFlight(0));
+  EXPECT_EQ(grabber.calls.size(), calls);
+  waits.callInFlight = false;
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+}
+
+// Outside the live loop (a recorded frame read back, a reconnection's
+// first live frame, the recording's waits) a late grab is waited for
+// yielding until the library ends it, however long past the live loop's
+// limit: a busy machine's late frame is no failure there.
+TEST_F(GrabberAccess, OutsideTheLiveLoopALateGrabIsWaitedForUntilItEnds) {
+  ASSERT_EQ(OpenGrabber("x", 0, 100), 0);
+  App().gbolLiveLoopActive = vb::VB_FALSE;
+  Readout().grabWaitLimitMs = 1;
+  ASSERT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
+  grabber.stalled = true;
+  const uint64_t start = qv::platform::MonotonicMicroseconds();
+  // The grab ends in the first yield after four times the limit.
+  bool endedLate = false;
+  waits.WhenDoEvents([start] { return qv::platform::MonotonicMicroseconds() - start >= 4000; },
+                     [this, &endedLate] {
+                       endedLate = true;
+                       grabber.stalled = false;
+                     });
+  EXPECT_EQ(GrabFrame(GRAB_GET_STATUS_WAIT, 0, 20), 0);
+  EXPECT_TRUE(endedLate);
+  EXPECT_EQ(grabber.blockingCalls, 0) << "yielding all the while";
   EXPECT_EQ(GrabFrame(GRAB_NOWAIT, 0, 21), 0);
   EXPECT_EQ(grabber.GrabsStarted(), 2);
 }

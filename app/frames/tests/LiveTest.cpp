@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "AppState.h"
-#include "UiTest.h"
 #include "CamState.h"
+#include "Clock.h"
+#include "UiTest.h"
 #include "log/LogFlags.h"
+#include "memory/MemoryRequest.h"
 #include "neighbours/FrameReadout.h"
 #include "neighbours/Neighbours.h"
 #include "neighbours/PictureView.h"
 #include "readout/FrameInformation.h"
 #include "readout/FramesState.h"
 #include "readout/ReadAndShowFrame.h"
+#include "requests/CameraRequest.h"
 #include "testing/FramesFixture.h"
 #include "vb/VbDate.h"
 
@@ -194,6 +197,7 @@ TEST_F(Live, ALostCameraFailsEachFrameAfterTheWaitLimitAndShowsNothing) {
   ASSERT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);
   const int pictures = neighbours->picture.pictures;
   const int started = grabber->GrabsStarted();
+  App().gbolLiveLoopActive = vb::VB_TRUE;  // the limit is the live loop's
   Readout().grabWaitLimitMs = 20;
   grabber->stalled = true;
   App().gLogFlags |= LOG_GRAB;
@@ -267,6 +271,37 @@ TEST_F(Live, StopRestartsTheMemory) {
   EXPECT_EQ(ReadAndShowFrame(0, FC_LIVE_STOP), 0);
   EXPECT_EQ(Cam().CamVers.bolMemoryStopPending, 0);
   EXPECT_EQ(Cam().gGrabPending, 0) << "request 203 collected the grab in flight";
+}
+
+// The recording that follows live (the record loop, outside the live loop)
+// sets its memory up with request 206, which first collects the live grab
+// still in flight. On a busy machine that frame is late: the wait yields
+// until the library ends the grab, long past the live loop's limit, and
+// the frame's end is no failure.
+TEST_F(Live, TheRecordingsMemorySetUpWaitsForALateLiveGrabUntilItEnds) {
+  Identified("3", 256, 64);
+  ASSERT_EQ(ReadAndShowFrame(0, FC_LIVE_START), 0);
+  ASSERT_EQ(ReadAndShowFrame(1, FC_LIVE_NEXT), 0);
+  ASSERT_NE(Cam().gGrabPending, 0) << "live keeps its next grab in flight";
+  App().gbolLiveLoopActive = vb::VB_FALSE;  // live has ended; the recording runs
+  Readout().grabWaitLimitMs = 1;
+  grabber->stalled = true;
+  App().gLogFlags |= LOG_GRAB;
+  MarkLog();
+  const int started = grabber->GrabsStarted();
+  const uint64_t start = qv::platform::MonotonicMicroseconds();
+  bool endedLate = false;
+  waits->WhenDoEvents([start] { return qv::platform::MonotonicMicroseconds() - start >= 4000; },
+                      [this, &endedLate] {
+                        endedLate = true;
+                        grabber->stalled = false;
+                      });
+  DoMemoryRequest(kSet, Cam().gCommandPort, REQ_SETUP_MEMORY_FULL);
+  EXPECT_TRUE(endedLate) << "the grab was given up before it ended";
+  EXPECT_TRUE(LoggedLine("kgrab_grab(GET_STATUS_WAIT...), lngRC =  0"));
+  EXPECT_EQ(Cam().gGrabPending, 0);
+  EXPECT_EQ(grabber->GrabsStarted(), started) << "no second grab beside the late one";
+  EXPECT_EQ(grabber->blockingCalls, 0) << "yielding all the while";
 }
 
 TEST_F(Live, CommandsOutsideTheTableDoNothing) {

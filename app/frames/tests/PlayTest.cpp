@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -315,6 +316,30 @@ TEST_F(Play, OneClickOnAddRangeAfterTypingAddsTheRangeAndTheListShowsItsRows) {
   EXPECT_TRUE(qv::ui::testing::WaitUntil([&] { return from->text() == "1"; }));
   EXPECT_EQ(KGRAB::CutRangeFrom(-1), 1);
   EXPECT_EQ(ui.Beeps(), 0);
+}
+
+// The form destroyed while its window is open (the program goes without
+// unloading it): the window goes first, and a box that had the focus runs
+// no handler on a form that is half gone.
+TEST_F(Play, AFormDestroyedWithItsWindowOpenRunsNoHandlerOfItsBoxes) {
+  neighbours->trigger.firstFrame = 1;
+  neighbours->trigger.lastFrame = 50;
+  const int to = KGRAB::CutRangeTo(-1);
+  auto form = std::make_unique<frmPlay>();
+  form->Load();
+  form->Show(nullptr);
+  QWidget* w = form->Widget();
+  ASSERT_NE(w, nullptr);
+  QApplication::setActiveWindow(w);
+  auto* box = FindAs<QLineEdit>(w, "txtFrameNr", 1);
+  box->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(qv::ui::testing::WaitUntil([&] { return box->hasFocus(); }));
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, "33");
+  const QPointer<QWidget> window(w);
+  form.reset();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(KGRAB::CutRangeTo(-1), to) << "the to box's lost focus did not run";
 }
 
 TEST_F(Play, FramesOfARecFileAreReadFromTheirPlaceAndTheFileIsOpenedOnce) {

@@ -117,6 +117,12 @@ int32_t RunLoop(frmMain& w, int32_t lngLiveTime, int32_t& s) {
     if (Form* form = Forms().Find(name); form != nullptr && form->IsLoaded()) form->Unload();
   }
   app.gActionState = ACTION_LIVE;
+  // Stop, or the window closed, ends the loop at once, also inside an
+  // exchange with a camera that does not answer: the loop stops waiting
+  // for it, and the next exchange waits for its end.
+  const bool windowOpen = app.gbolfrmMainLoaded != 0;
+  const CamControl::ExchangesAbandonedWhen askedToEnd(
+      [&app, windowOpen] { return app.gActionState != ACTION_LIVE || (windowOpen && app.gbolfrmMainLoaded == 0); });
   w.SetMenuStateLive();
   w.ShowToolbarButtonDown(TB_LIVE);
   frames.ReadAndShowFrame(0, FC_SOURCE_CAMERA);

@@ -93,4 +93,43 @@ TEST_F(CameraSetupGbitTest, AFrameSizeTakenWithOkIsShownWithItsFramesAndRecordin
   EXPECT_EQ(Panel(2).toStdString(), KGRAB::GetRecordTimeText());
 }
 
+// A 640x480 window taken with Assign, the dialog closed with its Close
+// button and opened again: the frame slider runs over the frames of the new
+// size, and the frame-rate slider of the dialog opened again stands at the
+// rate its box shows.
+TEST_F(CameraSetupGbitTest, OpenedAgainTheFrameRateSliderStandsAtTheRateItsBoxShows) {
+  ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.178", 0xC8));
+  form.handleTestMnu(kItemNoWarningAfterSetup);
+  ASSERT_TRUE(Trigger(form.Widget(), "mnuCameraSetup"));
+  Form* setup = Forms().Find("frmCamera");
+  ASSERT_NE(setup, nullptr);
+  QWidget* dialog = setup->Widget();
+  ASSERT_NE(dialog, nullptr);
+  Type(dialog, 0, "640");
+  Type(dialog, 1, "480");
+  ASSERT_TRUE(Press(dialog, "cmdAssign"));
+  ASSERT_TRUE(WaitUntil([&] { return Cam().glngNumLin == 480; }, 30000));
+  ASSERT_TRUE(Press(dialog, "cmdClose"));
+  ASSERT_TRUE(WaitUntil([&] { return !Forms().IsLoaded("frmCamera"); }, 30000));
+  form.Sync();
+  EXPECT_EQ(Cam().glngLineLen, 640);
+  EXPECT_EQ(FrameSlider()->minimum(), 1);
+  EXPECT_EQ(FrameSlider()->maximum(), Cam().CamVers.lngEndFrameNumber);
+
+  ASSERT_TRUE(Trigger(form.Widget(), "mnuCameraSetup"));
+  setup = Forms().Find("frmCamera");
+  ASSERT_NE(setup, nullptr);
+  dialog = setup->Widget();
+  ASSERT_NE(dialog, nullptr);
+  QCoreApplication::processEvents();
+  auto* rate = FindAs<QLineEdit>(dialog, "txtSensorParams", 2);
+  auto* slider = dialog->findChild<qv::ui::CommonSlider*>("sldFramerate");
+  ASSERT_NE(rate, nullptr);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(FindAs<QLineEdit>(dialog, "txtSensorParams", 0)->text().toStdString(), "640");
+  EXPECT_EQ(slider->value(), rate->text().toInt()) << "range " << slider->minimum() << ".." << slider->maximum();
+  EXPECT_FALSE(Screenshot(dialog, "frmCamera-opened-again-640x480").isEmpty());
+}
+
 }  // namespace
+

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -86,10 +87,39 @@ std::string RecordParams(int ms, int recordings) {
          "toggle between live & recording after cycles=1\r\n";
 }
 
-// The live test alone, watched on the screen: every state of a cycle shows
-// on the form while the cycle runs (read off the form's labels, not its
-// model), in the order the cycle takes them, and the cycle's elapsed time
-// grows on it.
+// What a label paints: its text at each paint event, a text repeated once,
+// and the texts painted while the main window's live loop runs. A label
+// whose text changes while its window is not painted shows nothing of the
+// change, as on the screen.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel& label) : m_label(label) { label.installEventFilter(this); }
+  ~PaintedTexts() override { m_label.removeEventFilter(this); }
+  const std::vector<std::string>& Texts() const { return m_texts; }
+  bool PaintedInLive(const std::string& text) const {
+    return std::find(m_inLive.begin(), m_inLive.end(), text) != m_inLive.end();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &m_label && event->type() == QEvent::Paint) {
+      const std::string now = m_label.text().toStdString();
+      if (m_texts.empty() || m_texts.back() != now) m_texts.push_back(now);
+      if (App().gbolLiveLoopActive != 0 && !PaintedInLive(now)) m_inLive.push_back(now);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QLabel& m_label;
+  std::vector<std::string> m_texts;
+  std::vector<std::string> m_inLive;
+};
+
+// The live test alone, watched on the screen: every state of a cycle is
+// painted on the form while the cycle runs (the labels' texts as they were
+// painted, not the labels' nor the model's texts), in the order the cycle
+// takes them, and the cycle's elapsed time grows on it.
 TEST_F(EnduranceGbitTest, TheFormShowsEachStateOfALiveCycleWhileItRuns) {
   ASSERT_NO_FATAL_FAILURE(Connect("127.0.0.177", 0xC7));
   TestLoop* loop = OpenForm(
@@ -109,32 +139,30 @@ TEST_F(EnduranceGbitTest, TheFormShowsEachStateOfALiveCycleWhileItRuns) {
   auto* elapsed = FindAs<QLabel>(loopWindow, "lblCycleCnt", 0);
   ASSERT_NE(status, nullptr);
   ASSERT_NE(elapsed, nullptr);
-  std::vector<std::string> shown;
-  std::vector<int> times;
-  QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    const std::string now = status->text().toStdString();
-    if (shown.empty() || shown.back() != now) shown.push_back(now);
-    const int ms = elapsed->text().toInt();
-    if (times.empty() || times.back() != ms) times.push_back(ms);
-  });
-  watcher.start(5);
+  ASSERT_TRUE(loopWindow->isVisible());
+  PaintedTexts statusPaints(*status);
+  PaintedTexts elapsedPaints(*elapsed);
   ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
   const auto& live = loop->Results().alngLiveCount;
   EXPECT_TRUE(WaitUntil([&] { return live[TestResults::LIVE_CYCLES][TestResults::ALL] >= 2; }, 60000));
   ASSERT_TRUE(Press(loopWindow, "chkResetLive", 0));
-  watcher.stop();
 
   // One whole cycle as the form showed it.
   const std::vector<std::string> cycle = {"WAIT BEFORE RESET", "RESET CAMERA", "WAIT AFTER RESET",
                                           "LIVE CYCLE 1",      "WAIT AFTER LIVE", "LIVE CYCLE 2"};
+  const std::vector<std::string>& shown = statusPaints.Texts();
   std::string seen;
   for (const auto& text : shown) seen += text + "; ";
   const auto first = std::find(shown.begin(), shown.end(), cycle.front());
   ASSERT_NE(first, shown.end()) << seen;
   ASSERT_GE(shown.end() - first, static_cast<std::ptrdiff_t>(cycle.size())) << seen;
   EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(cycle.size())), cycle) << seen;
+  // A live period's state was on the screen while the period ran.
+  EXPECT_TRUE(statusPaints.PaintedInLive("LIVE CYCLE 1")) << seen;
+  EXPECT_TRUE(statusPaints.PaintedInLive("LIVE CYCLE 2")) << seen;
   // The elapsed time rose on the form in steps of 100 ms within a cycle.
+  std::vector<int> times;
+  for (const auto& text : elapsedPaints.Texts()) times.push_back(QString::fromStdString(text).toInt());
   int rises = 0;
   for (size_t i = 1; i < times.size(); ++i) rises += times[i] > times[i - 1] ? 1 : 0;
   EXPECT_GE(rises, 8) << "the cycle's elapsed time did not follow on the form";

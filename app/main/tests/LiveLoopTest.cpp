@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QWidget>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <cstdio>
 #include <deque>
@@ -16,6 +22,7 @@
 
 #include "AppState.h"
 #include "CamState.h"
+#include "channel/QtWaitService.h"
 #include "channel/WaitService.h"
 #include "exit/EndProgram.h"
 #include "flat/FlatApis.h"
@@ -26,6 +33,7 @@
 #include "requests/RequestObserver.h"
 #include "save/DiskSpace.h"
 #include "servicemenu/ServiceMenu.h"
+#include "UiTest.h"
 #include "tests/MainCameraFixture.h"
 #include "texts/LanguageFile.h"
 #include "vb/VbError.h"
@@ -225,6 +233,27 @@ TEST_F(LiveLoopTest, TheInputLabelsFollowEachFrameWhileTheirMenuIsChecked) {
   EXPECT_EQ(form.Model()("lblAnalogStatus").caption, "A:51.00 V");
 }
 
+// On the window: each live frame's inputs are on the screen by the next
+// frame, a text that stays as it is as well.
+TEST_F(LiveLoopTest, TheWindowShowsEachFramesInputs) {
+  form.Load();
+  form.Show(nullptr);
+  QWidget* window = form.Widget();
+  ASSERT_NE(window, nullptr);
+  form.Model()("mnuDisplayPpin").checked = true;
+  const int inputs[] = {1, 2, 2, 3, 4};
+  std::vector<std::string> shown;
+  eachFrame = [&](int n) {
+    if (n > 1) shown.push_back(qv::ui::testing::Text(window, "lblDigStatus").toStdString());
+    Readout().gDigitalInputs = inputs[n - 1];
+  };
+  frameLimit = 5;
+  form.DoLiveNow(0);
+  shown.push_back(qv::ui::testing::Text(window, "lblDigStatus").toStdString());
+  EXPECT_EQ(shown, std::vector<std::string>({"D:1110", "D:1101", "D:1101", "D:1100", "D:1011"}));
+  form.Unload();
+}
+
 TEST_F(LiveLoopTest, TheInputTexts) {
   struct Case {
     int32_t subKind, value;
@@ -268,6 +297,92 @@ TEST_F(LiveLoopTest, ClosingTheWindowDuringLiveEndsTheLoopThenTheProgram) {
   EXPECT_EQ(frameCount, 2);
   EXPECT_EQ(ends, 1);
   EXPECT_NE(LogText().find("exit "), std::string::npos) << "the exit path ran";
+}
+
+// The interface stops answering while the loop waits inside an exchange
+// with the camera (the status read after a failed frame): the library's
+// write returns only when its gate opens. Stop clicked meanwhile ends live
+// at once, the write left to end on its thread; the next exchange waits
+// for it.
+struct StoppedInterface {
+  static inline std::mutex lock;
+  static inline std::condition_variable changed;
+  static inline bool open = false;
+  static inline std::atomic<bool> entered{false};
+  static inline std::atomic<bool> left{false};
+  static inline std::function<void()> onEnter;
+
+  static int32_t Write(void*, char*, uint32_t*, uint32_t) {
+    if (!entered.exchange(true) && onEnter) onEnter();
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [] { return open; });
+    left = true;
+    return -1;
+  }
+  static void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+void PostToWindowThread(std::function<void()> work) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// `passes` events, each posted by the one before; the last runs `last`.
+void PostChain(int passes, std::function<void()> last) {
+  PostToWindowThread([passes, last = std::move(last)]() mutable {
+    if (passes <= 1) {
+      last();
+    } else {
+      PostChain(passes - 1, std::move(last));
+    }
+  });
+}
+
+TEST_F(LiveLoopTest, StopInsideAnExchangeWithAnInterfaceThatDoesNotAnswerEndsLiveAtOnce) {
+  QtWaitService qt;
+  CamControl::InstallWaitService(&qt);
+  QCoreApplication::processEvents();
+  StoppedInterface::open = false;
+  StoppedInterface::entered = false;
+  StoppedInterface::left = false;
+  auto chainEnded = std::make_shared<bool>(false);
+  StoppedInterface::onEnter = [this, chainEnded] {
+    // From the library's thread: the click reaches the window thread as
+    // the user's would. Were live not to end there, the chain behind it
+    // would open the gate.
+    PostToWindowThread([this, chainEnded] {
+      form.imgStop_Click();
+      PostChain(50, [chainEnded] {
+        StoppedInterface::Open();
+        *chainEnded = true;
+      });
+    });
+  };
+  FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", reinterpret_cast<void*>(&StoppedInterface::Write));
+  script = {kTimeout};
+  form.DoLiveNow(0);
+  const bool stillInside = StoppedInterface::entered && !StoppedInterface::left;
+  EXPECT_TRUE(StoppedInterface::entered) << "the status read after the failed frame wrote to the camera";
+  EXPECT_TRUE(stillInside) << "live ended only when the library's write returned";
+  EXPECT_EQ(frameCount, 1);
+  EXPECT_EQ(App().gActionState, ACTION_IDLE);
+  EXPECT_FALSE(form.Model()("lblStatus").visible) << "status cleared";
+  EXPECT_TRUE(qt.AbandonedCallRuns() || !stillInside);
+  // No retry of the status read and no reconnection behind the write given
+  // up (the reconnection's calls would wait for the library it holds).
+  EXPECT_EQ(Count("OpenGrabber("), 0u);
+  // The next exchange starts once the interface has let the write go.
+  PostToWindowThread([] { StoppedInterface::Open(); });
+  bool afterIt = false;
+  FlatApis::OverrideForTest("SerBridge", "clSerialWriteStdCall", nullptr);
+  EXPECT_TRUE(qt.RunBlocking([&afterIt] { afterIt = StoppedInterface::left.load(); }, true));
+  EXPECT_TRUE(afterIt);
+  while (!*chainEnded) QCoreApplication::processEvents();  // nothing left for the next test
+  StoppedInterface::onEnter = {};
+  CamControl::InstallWaitService(waits.get());
 }
 
 TEST_F(LiveLoopTest, TheToolbarCommands) {

@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "CommonSlider.h"
 #include "AppState.h"
@@ -130,6 +133,55 @@ TEST_F(MainWindowViewTest, OnlyACheckedMenuItemShowsACheckMark) {
   form.DoStopActions();
   EXPECT_FALSE(live->isCheckable());
   EXPECT_FALSE(live->isChecked());
+}
+
+// A label set at every frame shows each new text and repaints alone: the
+// window's other controls, unchanged, are not painted anew, and a text
+// that stays paints nothing. What the window's code changes in the model
+// itself is shown at the next Sync.
+TEST_F(MainWindowViewTest, AFrameLabelRepaintsAloneAndOnlyWhenItsTextChanges) {
+  struct PaintCounter : QObject {
+    std::map<std::string, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints[watched->objectName().toStdString()];
+      return false;
+    }
+  } counter;
+  const std::vector<std::string> others = {"imgLive", "imgStop", "cmdConnect", "hsbFrame", "vsbZoom", "vsbBright",
+                                           "lblStatus", "StatusBar1"};
+  for (const std::string& name : others) {
+    QWidget* w = window->findChild<QWidget*>(QString::fromStdString(name));
+    ASSERT_NE(w, nullptr) << name;
+    w->installEventFilter(&counter);
+  }
+  QWidget* label = window->findChild<QWidget*>("lblFrameNumber");
+  ASSERT_NE(label, nullptr);
+  label->installEventFilter(&counter);
+  auto settle = [] {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  form.SetFrameNumberCaption("1");
+  form.SetTimeStampLabel("0.0 [ms]");
+  settle();
+  counter.paints.clear();
+  form.SetFrameNumberCaption("2");
+  settle();
+  EXPECT_EQ(Text(window, "lblFrameNumber"), "2");
+  EXPECT_GT(counter.paints["lblFrameNumber"], 0) << "the label is painted with its new text";
+  for (const std::string& name : others) EXPECT_EQ(counter.paints[name], 0) << name;
+  counter.paints.clear();
+  form.SetFrameNumberCaption("2");
+  form.Sync();
+  settle();
+  EXPECT_EQ(counter.paints["lblFrameNumber"], 0) << "the same text again";
+  form.Model()("lblStatus").caption = "Live";
+  form.Model()("imgLive").picture = "imgLiveDown";
+  form.Sync();
+  EXPECT_EQ(Text(window, "lblStatus"), "Live");
+  EXPECT_EQ(form.Model()("imgLive").picture, "imgLiveDown");
+  settle();
+  EXPECT_GT(counter.paints["imgLive"], 0) << "the button's new picture";
 }
 
 TEST_F(MainWindowViewTest, ScreenshotsOfTheModes) {

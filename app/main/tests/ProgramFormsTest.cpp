@@ -4,10 +4,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
+#include <QClipboard>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +41,17 @@
 #include "testing/EmulatedCameraFixture.h"
 #include "texts/LanguageFile.h"
 #include "window/frmMain.h"
+#include "FormView.h"
+#include "avi/frmAVI.h"
+#include "filedialog/frmFile.h"
+#include "filters/frmGammaCorrection.h"
+#include "filters/frmXHair.h"
+#include "play/frmPlay.h"
+#include "selection/AdapterSelectView.h"
+#include "selection/CameraSelectView.h"
+#include "adconv/modADVal.h"
+#include "plot/frmPlot.h"
+#include "plot/modMeasure.h"
 
 using namespace qv::ui::testing;
 
@@ -358,6 +379,78 @@ TEST_F(ProgramFormsTest, ThePictureFillsTheSpaceBetweenTheSequenceBarAndTheStatu
 // The marker menu's first item, which removes the marker lines, takes
 // language text 36: in both languages it names no marker (the items of one
 // to four lines keep their numbers).
+// What the frame read-out writes into the main window reaches its screen:
+// the frame source's picture, its tool tip and the raw save item for each
+// source, the read-error line, the image-marker error line and the words of
+// the information field.
+TEST_F(ProgramFormsTest, TheReadOutsLinesAndTheFrameSourcesPictureShowInTheWindow) {
+  auto* source = window->findChild<QLabel*>("imgPixelSource");
+  auto* saveRaw = window->findChild<QAction*>("mnuSaveRaw");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(saveRaw, nullptr);
+  struct Source {
+    int16_t command;
+    int textNumber;
+    bool saveRaw;
+  };
+  const Source sources[] = {{FC_SOURCE_CAMERA, 196, true},
+                            {FC_SOURCE_BITMAP, 197, false},
+                            {FC_SOURCE_RECFILE, 198, false},
+                            {FC_SOURCE_SDCARD, 198, false}};
+  std::vector<QImage> pictures;
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.command);
+    Frames().ReadAndShowFrame(10, s.command);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saveRaw->isEnabled(), s.saveRaw);
+    const std::string tip = App().gaToolTipText[static_cast<size_t>(s.textNumber)];
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(source->toolTip().toStdString().rfind(tip, 0), 0u) << source->toolTip().toStdString();
+    const QImage picture = source->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    for (const QImage& other : pictures) EXPECT_NE(picture, other) << "a picture of its own for each source";
+    pictures.push_back(picture);
+    Screenshot(source, QString("program_frmMain_source_%1").arg(s.command));
+  }
+  Frames().ReadAndShowFrame(0, FC_SOURCE_CAMERA);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(source->pixmap().toImage(), pictures.front());
+  EXPECT_TRUE(saveRaw->isEnabled());
+
+  MainWindow& main = Main();
+  auto* info = window->findChild<QLabel*>("LBLiNFO");
+  auto* testOutput = window->findChild<QLabel*>("lblTestAusgaben");
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(testOutput, nullptr);
+  EXPECT_FALSE(info->isVisible());
+  main.SetInfoLabelTag(main.InfoLabelCaption());
+  main.SetInfoLabelCaption("Errorcode = 3");
+  main.SetInfoLabelVisible(true);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_EQ(info->text().toStdString(), "Errorcode = 3");
+  EXPECT_EQ(form.Model()("LBLiNFO").tag, "");
+  main.SetTestOutputLabel("marker error in frame 7");
+  main.SetTestOutputVisible(true);
+  EXPECT_TRUE(testOutput->isVisible());
+  EXPECT_EQ(testOutput->text().toStdString(), "marker error in frame 7");
+  // Both lie over the picture, not under it.
+  for (QLabel* line : {info, testOutput}) {
+    const QPoint middle = line->mapTo(window, line->rect().center());
+    EXPECT_EQ(window->childAt(middle), line) << line->objectName().toStdString();
+  }
+  Screenshot(window, "program_frmMain_read_out_lines");
+  main.SetTestOutputVisible(false);
+  main.SetInfoLabelVisible(false);
+  EXPECT_FALSE(testOutput->isVisible());
+  EXPECT_FALSE(info->isVisible());
+  for (int16_t i = 0; i < 4; ++i) main.SetIifLabel(i, "0000000" + std::to_string(i));
+  for (int i = 0; i < 4; ++i) {
+    auto* word = window->findChild<QLabel*>(QString("lblIFFV(%1)").arg(i));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text().toStdString(), "0000000" + std::to_string(i));
+  }
+}
+
 TEST_F(ProgramFormsTest, TheFirstMarkerItemNamesNoMarkerInBothLanguages) {
   for (const char* file : {"/CORVAeng.txt", "/CORVAger.txt"}) {
     SCOPED_TRACE(file);
@@ -440,3 +533,252 @@ TEST_F(ProgramFormsTest, TheTemperatureItemAsksTheCamera50msLater) {
 }
 
 }  // namespace
+
+// The text boxes an operator can type into: each with its name (an editable
+// combo box's box by the combo's), and the text the dialog's code holds
+// for it.
+struct DialogBox {
+  QLineEdit* box;
+  std::string name;
+};
+std::vector<DialogBox> TypableBoxes(QWidget* dialog) {
+  std::vector<DialogBox> boxes;
+  for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+    if (!box->isVisible() || !box->isEnabled() || box->isReadOnly()) continue;
+    QObject* named = qobject_cast<QComboBox*>(box->parent()) != nullptr ? box->parent() : box;
+    std::string name = named->objectName().toStdString();
+    if (const QVariant index = named->property("Index"); index.isValid()) name += "(" + index.toString().toStdString() + ")";
+    boxes.push_back({box, name});
+  }
+  return boxes;
+}
+
+std::optional<std::string> CodeText(Form& dialog, const DialogBox& b) {
+  auto* view = qobject_cast<FormView*>(dialog.Widget());
+  if (view == nullptr) view = dialog.Widget()->findChild<FormView*>();
+  if (view != nullptr) {
+    if (std::optional<std::string> text = view->CodeText(b.box)) return text;
+  }
+  const std::string& n = b.name;
+  if (auto* avi = dynamic_cast<frmAVI*>(&dialog); avi != nullptr && avi->Model() != nullptr) {
+    if (n == "txtStart") return avi->Model()->StartText();
+    if (n == "txtStop") return avi->Model()->StopText();
+    if (n == "txtAVIFileName") return avi->Model()->FileNameText();
+    if (n == "cmbFramerate") return avi->Model()->c("cmbFramerate").caption;
+  }
+  if (auto* file = dynamic_cast<frmFile*>(&dialog)) {
+    const FileDialogControls& m = file->Model().c;
+    if (n == "txtSearchSpec") return m.txtSearchSpec;
+    if (n == "txtFileExtension") return m.txtFileExtension;
+    if (n == "txtFrom") return m.txtFrom;
+    if (n == "txtTo") return m.txtTo;
+  }
+  if (dynamic_cast<frmPlay*>(&dialog) != nullptr) {
+    const PlayForm& m = PlayModel();
+    if (n == "txtSingle") return m.txtSingle;
+    if (n == "txtFrameNr(0)") return m.txtFrameNr[0];
+    if (n == "txtFrameNr(1)") return m.txtFrameNr[1];
+    if (n == "txtDelay") return m.txtDelay;
+  }
+  if (auto* gamma = dynamic_cast<frmGammaCorrection*>(&dialog); gamma != nullptr && n == "txtGamma")
+    return gamma->Model().txtGamma;
+  if (auto* hair = dynamic_cast<frmXHair*>(&dialog)) {
+    if (n == "txt_xHairLength") return hair->Model().txt_xHairLength;
+    if (n == "txt_xHairWidth") return hair->Model().txt_xHairWidth;
+  }
+  if (auto* select = dynamic_cast<CameraSelectForm*>(&dialog); select != nullptr && select->Model() != nullptr) {
+    if (n == "txtMacBox") return select->Model()->txtMacBox.caption;
+    if (n == "txtDescription") return select->Model()->txtDescription.caption;
+  }
+  if (auto* adapter = dynamic_cast<AdapterSelectForm*>(&dialog); adapter != nullptr && adapter->Model() != nullptr) {
+    if (n == "txtMacBox") return adapter->Model()->txtMacBox.caption;
+  }
+  if (auto* plot = dynamic_cast<frmPlot*>(&dialog)) {
+    if (n == "txtMeasure") return modMeasure::Measure().txtMeasure;
+    if (n == "txtUnit") return plot->Model().txtUnit;
+  }
+  // The measuring dialog's code reads its box when its button is pressed.
+  if (dialog.Name() == "frmMeasure" && n == "txtCalibrate") return b.box->text().toStdString();
+  return std::nullopt;
+}
+
+// Every text box of every dialog of the menus, edited as an operator edits
+// it (typed, Backspace, Delete, a cut, a paste, a selection typed over, the
+// box emptied): the dialog's code holds what the box shows after each
+// edit, the key filters let the editing keys through.
+TEST_F(ProgramFormsTest, EveryBoxOfEveryDialogHandsEveryKindOfEditToItsCode) {
+  form.Model()("mnuTestIt", 6).checked = true;
+  Cam().glngLineLen = 640;  // the cross-hair's length is bounded by the picture
+  Cam().glngNumLin = 512;
+  Readout().gSourceFrameCount = 10;
+  OnModal("CompressorChoiceDialog", [](QDialog& dialog) { Press(&dialog, "cmdOK"); });
+  struct Edit {
+    const char* kind;
+    std::function<void(QLineEdit*)> act;
+    const char* text;  // from "12"
+  };
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [k, m](QLineEdit* b) { QTest::keyClick(b, k, m); };
+  };
+  const Edit edits[] = {
+      {"typed", [](QLineEdit* b) { QTest::keyClicks(b, "3"); }, "123"},
+      {"Backspace", key(Qt::Key_Backspace), "1"},
+      {"Delete",
+       [](QLineEdit* b) {
+         QTest::keyClick(b, Qt::Key_Home);
+         QTest::keyClick(b, Qt::Key_Delete);
+       },
+       "2"},
+      {"cut",
+       [](QLineEdit* b) {
+         QTest::keyClick(b, Qt::Key_Left, Qt::ShiftModifier);
+         QTest::keyClick(b, Qt::Key_X, Qt::ControlModifier);
+       },
+       "1"},
+      {"paste",
+       [](QLineEdit* b) {
+         QApplication::clipboard()->setText("4");
+         QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
+       },
+       "124"},
+      {"a selection typed over",
+       [](QLineEdit* b) {
+         QTest::keyClick(b, Qt::Key_Left, Qt::ShiftModifier);
+         QTest::keyClicks(b, "9");
+       },
+       "19"},
+      {"emptied",
+       [](QLineEdit* b) {
+         QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClick(b, Qt::Key_Delete);
+       },
+       ""},
+  };
+  std::vector<std::string> walked;
+  const auto walk = [&](const char* name, Form& dialog) {
+    QWidget* w = dialog.Widget();
+    QApplication::setActiveWindow(w);
+    for (const DialogBox& b : TypableBoxes(w)) {
+      walked.push_back(std::string(name) + "." + b.name);
+      for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(name) + "." + b.name + ", " + e.kind);
+        b.box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return b.box->hasFocus(); }, 2000));
+        QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b.box, "12");
+        QTest::keyClick(b.box, Qt::Key_End);
+        if (b.box->text() != "12") {
+          // The trigger mode is chosen from its list: its box takes no
+          // typed characters.
+          EXPECT_EQ(std::string(name) + "." + b.name, "frmTrigger.cmbTrigger")
+              << "typed 12, shows " << b.box->text().toStdString();
+          EXPECT_EQ(CodeText(dialog, b), b.box->text().toStdString());
+          break;
+        }
+        e.act(b.box);
+        EXPECT_EQ(b.box->text().toStdString(), e.text);
+        const std::optional<std::string> held = CodeText(dialog, b);
+        ASSERT_TRUE(held.has_value()) << "no code for this box";
+        EXPECT_EQ(*held, b.box->text().toStdString());
+      }
+    }
+  };
+  ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) { walk(c.dialog, dialog); });
+  // The forms other windows open: the plot, the adapter selection and the
+  // service tools.
+  App().gLogFlags |= FLAG_SERVICE;
+  for (const char* name : {"frmPlot", "frmAdapterSelect", "frmAdjustCamPar", "frmDetectDeadPix", "frmTestLoop"}) {
+    SCOPED_TRACE(name);
+    Form* dialog = Forms().Find(name);
+    ASSERT_NE(dialog, nullptr);
+    // The adapter selection reads the grabber's ini file.
+    if (std::string(name) == "frmAdapterSelect") WriteFile(dataFolder / "hpxgb.ini", "[CAMERA_REL]\r\n");
+    dialog->Show(&form);
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(name); }, 2000));
+    walk(name, *dialog);
+    dialog->Unload();
+  }
+  App().gLogFlags &= ~FLAG_SERVICE;
+  for (const char* name : {"frmPlot.txtMeasure", "frmAdjustCamPar.txtRegAx(1)", "frmCamera.txtExposureTime"}) {
+    EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end()) << name;
+  }
+  EXPECT_GE(walked.size(), 30u);
+}
+
+// Esc in every dialog of the menus closes it as its Cancel or Close button
+// does, wherever the focus is.
+TEST_F(ProgramFormsTest, EscClosesEveryDialogOfTheMenusAsItsCancelOrCloseDoes) {
+  form.Model()("mnuTestIt", 6).checked = true;
+  Readout().gSourceFrameCount = 10;
+  OnModal("CompressorChoiceDialog", [](QDialog& dialog) { Press(&dialog, "cmdOK"); });
+  std::vector<std::string> open;
+  ForEveryMenuDialog(window, [&](const MenuDialog& c, Form& dialog) {
+    QWidget* w = dialog.Widget();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == w; }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (!WaitUntil([&] { return !DialogShown(c.dialog); }, 2000)) open.push_back(c.dialog);
+  });
+  // The cross-hair and log windows have no button, the information box
+  // only its OK: they keep their Esc.
+  EXPECT_EQ(open, (std::vector<std::string>{"frmXHair", "frmAbout", "frmLog"}));
+}
+
+// The click on the button that follows a box, after typing into it, acts
+// once and on what was typed, also when the release of that click is already
+// queued while its press is handled (a busy window thread): the box's lost
+// focus (where its value is taken) runs before the click.
+TEST_F(ProgramFormsTest, TheClickAfterTypingActsOnceOnWhatWasTyped) {
+  form.Model()("mnuTestIt", 6).checked = true;
+  Readout().gSourceFrameCount = 10;
+  struct Case {
+    const char* item;
+    const char* dialog;
+    const char* box;
+    const char* typed;
+    const char* button;
+    std::function<std::string()> acted;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"mnuADConversion", "frmADConvParams", "txtADValUnit", "mV", "cmdOK",
+       [] {
+         ADConvParams params;
+         modADVal::ReadADConvParams(params);
+         return params.Unit;
+       },
+       "mV"},
+      {"mnuInfotext", "frmInfotext", "txtFreeInfoText", "run 5", "cmdAssign", [] { return App().gstrInfoTextRaw; },
+       "run 5"},
+      {"mnuGammaCorrection", "frmGammaCorrection", "txtGamma", "2", "cmdOK",
+       [] { return std::to_string(Readout().gaGamma[0]).substr(0, 4); }, "2.00"},
+      {"mnuRecordingLoop", "frmMesse", "txtDelay", "7", "cmdOK",
+       [] { return std::to_string(Trig().messe.glngMesseDelay); }, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    ASSERT_TRUE(Trigger(window, c.item));
+    ASSERT_TRUE(WaitUntil([&] { return DialogShown(c.dialog); }, 2000));
+    QWidget* w = Forms().Find(c.dialog)->Widget();
+    QApplication::setActiveWindow(w);
+    auto* box = FindAs<QLineEdit>(w, c.box);
+    auto* button = FindAs<QPushButton>(w, c.button);
+    ASSERT_TRUE(box != nullptr && button != nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }, 2000));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, c.typed);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+    const QPoint centre = button->rect().center();
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre),
+                                                        QPointF(button->mapToGlobal(centre)), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    QTest::mousePress(button, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(WaitUntil([&] { return c.acted() == c.expected; }, 2000)) << c.acted();
+    // A click that closes the dialog takes its button with it before the
+    // count sees it.
+    if (DialogShown(c.dialog)) EXPECT_EQ(clicks, 1);
+    if (Form* dialog = Forms().Find(c.dialog)) dialog->Unload();
+  }
+}

@@ -145,7 +145,7 @@ const char* const kHolders[] = {
     "imgStepForwardDown", "imgdis1Forward", "imgForwardUp",      "imgForwardDown",     "imgdisForward",
     "imgStopUp",          "imgStopDown",    "imgLiveUp",         "imgLiveDown",        "imgdisLive",
     "imgL",               "imgR",           "imgSrcCamera",           "imgConnectCheck",   "imgConnected",       "imgConnectedNot",
-    "imgZoom",            "imgZoomGreen",
+    "imgZoom",            "imgZoomGreen",     "imgSrcFile",         "ImageRaw",           "imgSD",
 };
 
 const char* const kTimers[] = {"tmrRecordAction", "tmrRecord", "tmrCameraTemp", "Timer1", "tmrRX", "tmrSerial",

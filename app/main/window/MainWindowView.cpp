@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -79,6 +80,28 @@ void DrawOwnPicture(QPainter& p, const std::string& holder, bool disabled) {
     p.drawRect(QRectF(10, 8, 7, 3));
     p.setBrush(QColor(170, 200, 230));
     p.drawEllipse(QRectF(12, 13, 10, 10));
+  } else if (holder == "imgSrcFile") {
+    // A page with its corner folded: bitmap files.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(8, 5), QPointF(19, 5), QPointF(24, 10), QPointF(24, 27), QPointF(8, 27)}));
+    p.drawPolyline(QPolygonF({QPointF(19, 5), QPointF(19, 10), QPointF(24, 10)}));
+  } else if (holder == "ImageRaw") {
+    // A strip of film: a recording file.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(70, 60, 50));
+    p.drawRect(QRectF(6, 8, 20, 16));
+    p.setBrush(QColor(220, 200, 150));
+    p.drawRect(QRectF(10, 12, 5, 8));
+    p.drawRect(QRectF(17, 12, 5, 8));
+  } else if (holder == "imgSD") {
+    // A memory card with its cut corner.
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(40, 80, 160));
+    p.drawPolygon(QPolygonF({QPointF(9, 5), QPointF(24, 5), QPointF(24, 27), QPointF(8, 27), QPointF(8, 10),
+                             QPointF(9, 9)}));
+    p.setBrush(QColor(230, 190, 60));
+    for (int x = 11; x <= 20; x += 3) p.drawRect(QRectF(x, 7, 2, 4));
   }
 }
 
@@ -167,14 +190,17 @@ MainWindowView::MainWindowView(frmMain& form) : m_form(form) {
   setCentralWidget(m_client);
   BuildMenus();
   BuildControls();
+  BuildEntries();
   // The window sees every key before the focused control.
   QApplication::instance()->installEventFilter(this);
   for (const auto& [item, key] : {std::pair{"mnuStartHelp", Qt::Key_F1}, std::pair{"mnuStartRecord", Qt::Key_F5},
                                   std::pair{"mnuStop", Qt::Key_F12}}) {
     if (auto it = m_actions.find(item); it != m_actions.end()) it->second->setShortcut(QKeySequence(key));
   }
-  // The zoom text lies over the picture's corner.
-  if (QWidget* zoomText = Widget("txtZoom")) zoomText->raise();
+  // The zoom text lies over the picture's corner, the read-error and
+  // recording line and the image-marker error line over its top.
+  for (const char* over : {"txtZoom", "LBLiNFO", "lblTestAusgaben"})
+    if (QWidget* w = Widget(over)) w->raise();
   setContentsMargins(BORDER_PIXELS, 0, BORDER_PIXELS, 0);
   resize(Px(form.Model().width), height());
   ApplyWindowHeight(form.Model().height);
@@ -293,104 +319,163 @@ void MainWindowView::BuildControls() {
   }
 }
 
+namespace {
+
+// The properties of a control Sync shows.
+bool SameOnScreen(const MainWindowModel::Control& a, const MainWindowModel::Control& b) {
+  return a.caption == b.caption && a.enabled == b.enabled && a.visible == b.visible && a.checked == b.checked &&
+         a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height && a.toolTip == b.toolTip &&
+         a.picture == b.picture && a.foreColor == b.foreColor && a.backColor == b.backColor && a.value == b.value &&
+         a.min == b.min && a.max == b.max && a.smallChange == b.smallChange && a.largeChange == b.largeChange &&
+         a.selStart == b.selStart && a.selLength == b.selLength;
+}
+
+}  // namespace
+
+void MainWindowView::BuildEntries() {
+  const MainWindowModel& m = m_form.Model();
+  m_entries.clear();
+  m_entries.reserve(m.Names().size());
+  for (const std::string& name : m.Names()) {
+    Entry entry;
+    entry.control = &m(name);
+    if (auto a = m_actions.find(name); a != m_actions.end()) {
+      entry.action = a->second;
+    } else if (auto menu = m_menus.find(name); menu != m_menus.end()) {
+      entry.menu = menu->second;
+    } else if (auto it = m_widgets.find(name); it != m_widgets.end()) {
+      entry.widget = it->second;
+      entry.edited = qobject_cast<QCheckBox*>(entry.widget) != nullptr ||
+                     qobject_cast<QLineEdit*>(entry.widget) != nullptr ||
+                     qobject_cast<qv::ui::CommonSlider*>(entry.widget) != nullptr ||
+                     qobject_cast<QScrollBar*>(entry.widget) != nullptr;
+    } else {
+      continue;
+    }
+    m_entries.push_back(std::move(entry));
+  }
+}
+
 void MainWindowView::Sync() {
   MainWindowModel& m = m_form.Model();
   const bool wasSyncing = m_syncing;
   m_syncing = true;
-  for (const std::string& name : m.Names()) {
-    const auto& c = m(name);
-    if (auto a = m_actions.find(name); a != m_actions.end()) {
-      a->second->setText(CaptionOf(c));
-      a->second->setEnabled(c.enabled);
-      a->second->setVisible(c.visible);
-      // An item shows a check mark while it is checked and nothing else
-      // (no empty box beside the items that are never checked).
-      a->second->setCheckable(c.checked);
-      a->second->setChecked(c.checked);
-      continue;
-    }
-    if (auto menu = m_menus.find(name); menu != m_menus.end()) {
-      menu->second->setTitle(CaptionOf(c));
-      menu->second->menuAction()->setVisible(c.visible);
-      menu->second->setEnabled(c.enabled);
-      continue;
-    }
-    auto it = m_widgets.find(name);
-    if (it == m_widgets.end()) continue;
-    QWidget* w = it->second;
+  for (Entry& entry : m_entries) {
+    const auto& c = *entry.control;
     // The tool bar's panel is drawn across the window whatever its width.
-    const int32_t width = name == "picToolBar" ? std::max(c.width, m.scaleWidth) : c.width;
-    w->setGeometry(ControlWidgetTree::Pixels(c.left, c.top, width, c.height));
-    w->setEnabled(c.enabled);
-    if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (c.kind == Kind::PictureBox) {
-        auto pic = m_pictures.find(c.picture == "imgZoomGreen" ? name + "Green" : name);
-        if (pic != m_pictures.end()) label->setPixmap(pic->second);
-      } else if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
-        auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
-        if (pic != m_pictures.end()) label->setPixmap(pic->second.scaled(w->size()));
-      } else {
-        label->setText(QString::fromStdString(c.caption));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ColorOf(c.foreColor, palette));
-        label->setPalette(palette);
-      }
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      auto pic = m_pictures.find(c.picture);
-      if (pic != m_pictures.end()) {
-        button->setIcon(pic->second);
-        button->setIconSize(QSize(Px(c.width) - 8, Px(c.height) - 8));
-      } else {
-        button->setText(QString::fromStdString(c.caption));
-      }
-      if (!ControlWidgetTree::SystemColour(c.backColor)) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, ColorOf(c.backColor, palette));
-        button->setPalette(palette);
-        button->setAutoFillBackground(true);
-      }
-    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-      box->setText(QString::fromStdString(c.caption));
-      box->setChecked(c.value != 0);
-    } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
-      ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
-      slider->SetSelStart(c.selStart);
-      slider->SetSelLength(c.selLength);
-      slider->SetSelectRange(c.selLength > 0);
-    } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
-      // A bar whose Min lies above its Max (vsbZoom: Min at the top) keeps
-      // its values and runs the other way.
-      bar->setInvertedAppearance(c.min > c.max);
-      bar->setInvertedControls(c.min > c.max);
-      bar->setRange(std::min(c.min, c.max), std::max(c.min, c.max));
-      bar->setSingleStep(c.smallChange);
-      bar->setPageStep(c.largeChange);
-      bar->setValue(c.value);
-    } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
-      progress->setRange(c.min, c.max);
-      progress->setValue(c.value);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      // A text the program sets shows from its first character, as a text
-      // box shows it (a line edit would scroll to the cursor at its end).
-      const QString text = QString::fromStdString(c.caption);
-      if (edit->text() != text) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-      }
-    }
-    w->setVisible(c.visible && c.kind != Kind::PictureHolder);
+    const int32_t width = entry.widget != nullptr && c.name == "picToolBar" ? std::max(c.width, m.scaleWidth) : c.width;
+    if (!entry.edited && entry.shown && entry.lastWidth == width && SameOnScreen(entry.last, c)) continue;
+    SyncEntry(entry, width);
+    entry.last = c;
+    entry.lastWidth = width;
+    entry.shown = true;
   }
   for (int i = 1; i <= 3; ++i) {
     const frmMain::Panel& panel = m_form.StatusPanel(i);
+    ShownPanel& shown = m_shownPanels[i];
+    if (shown.shown && shown.text == panel.text && shown.toolTip == panel.toolTip && shown.visible == panel.visible &&
+        shown.width == panel.width)
+      continue;
     m_panels[i]->setText(QString::fromStdString(panel.text));
     m_panels[i]->setToolTip(QString::fromStdString(panel.toolTip));
     m_panels[i]->setVisible(panel.visible);
     // A panel is at least as wide as its text: the design width alone cut
     // "Image: 1280x1024, 1000 Hz, *1.0" after its size.
     if (i < 3) m_panels[i]->setFixedWidth(std::max(Px(panel.width), m_panels[i]->sizeHint().width()));
+    shown = ShownPanel{true, panel.text, panel.toolTip, panel.visible, panel.width};
   }
   m_syncing = wasSyncing;
+}
+
+void MainWindowView::SyncEntry(Entry& entry, int32_t width) {
+  const auto& c = *entry.control;
+  if (QAction* a = entry.action) {
+    a->setText(CaptionOf(c));
+    a->setEnabled(c.enabled);
+    a->setVisible(c.visible);
+    // An item shows a check mark while it is checked and nothing else
+    // (no empty box beside the items that are never checked).
+    a->setCheckable(c.checked);
+    a->setChecked(c.checked);
+    return;
+  }
+  if (QMenu* menu = entry.menu) {
+    menu->setTitle(CaptionOf(c));
+    menu->menuAction()->setVisible(c.visible);
+    menu->setEnabled(c.enabled);
+    return;
+  }
+  SyncWidget(c, entry.widget, width);
+}
+
+void MainWindowView::SyncWidget(const MainWindowModel::Control& c, QWidget* w, int32_t width) {
+  const std::string& name = c.name;
+  w->setGeometry(ControlWidgetTree::Pixels(c.left, c.top, width, c.height));
+  w->setEnabled(c.enabled);
+  if (!c.toolTip.empty() || w->toolTip().isEmpty()) w->setToolTip(QString::fromStdString(c.toolTip));
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (c.kind == Kind::PictureBox) {
+      auto pic = m_pictures.find(c.picture == "imgZoomGreen" ? name + "Green" : name);
+      if (pic != m_pictures.end()) label->setPixmap(pic->second);
+    } else if (c.kind == Kind::Image || c.kind == Kind::PictureHolder) {
+      auto pic = m_pictures.find(c.kind == Kind::Image ? c.picture : name);
+      if (pic != m_pictures.end()) label->setPixmap(pic->second.scaled(w->size()));
+    } else {
+      label->setText(QString::fromStdString(c.caption));
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, ColorOf(c.foreColor, palette));
+      label->setPalette(palette);
+    }
+  } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+    auto pic = m_pictures.find(c.picture);
+    if (pic != m_pictures.end()) {
+      button->setIcon(pic->second);
+      button->setIconSize(QSize(Px(c.width) - 8, Px(c.height) - 8));
+    } else {
+      button->setText(QString::fromStdString(c.caption));
+    }
+    if (!ControlWidgetTree::SystemColour(c.backColor)) {
+      QPalette palette = button->palette();
+      palette.setColor(QPalette::Button, ColorOf(c.backColor, palette));
+      button->setPalette(palette);
+      button->setAutoFillBackground(true);
+    }
+  } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+    const QString text = QString::fromStdString(c.caption);
+    if (box->text() != text) box->setText(text);
+    box->setChecked(c.value != 0);
+  } else if (auto* slider = qobject_cast<qv::ui::CommonSlider*>(w)) {
+    // Each of the slider's setters repaints it: only what differs is set.
+    if (slider->Min() != c.min || slider->Max() != c.max || slider->SmallChange() != c.smallChange ||
+        slider->LargeChange() != c.largeChange || slider->Value() != c.value) {
+      ControlWidgetTree::SetSlider(*slider, c.min, c.max, c.smallChange, c.largeChange, c.value);
+    }
+    if (slider->SelStart() != c.selStart) slider->SetSelStart(c.selStart);
+    if (slider->SelLength() != std::max(c.selLength, 0)) slider->SetSelLength(c.selLength);
+    if (slider->SelectRange() != (c.selLength > 0)) slider->SetSelectRange(c.selLength > 0);
+  } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+    // A bar whose Min lies above its Max (vsbZoom: Min at the top) keeps
+    // its values and runs the other way (the appearance repaints the bar:
+    // set when it turns).
+    if (bar->invertedAppearance() != (c.min > c.max)) bar->setInvertedAppearance(c.min > c.max);
+    bar->setInvertedControls(c.min > c.max);
+    bar->setRange(std::min(c.min, c.max), std::max(c.min, c.max));
+    bar->setSingleStep(c.smallChange);
+    bar->setPageStep(c.largeChange);
+    bar->setValue(c.value);
+  } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
+    progress->setRange(c.min, c.max);
+    progress->setValue(c.value);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    // A text the program sets shows from its first character, as a text
+    // box shows it (a line edit would scroll to the cursor at its end).
+    const QString text = QString::fromStdString(c.caption);
+    if (edit->text() != text) {
+      edit->setText(text);
+      edit->setCursorPosition(0);
+    }
+  }
+  w->setVisible(c.visible && c.kind != Kind::PictureHolder);
 }
 
 void MainWindowView::TakeMeasures(MainWindowModel& m) {

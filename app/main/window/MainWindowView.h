@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "window/MainWindowModel.h"
 
@@ -41,6 +42,11 @@ class MainWindowView : public QMainWindow {
 
   explicit MainWindowView(frmMain& form);
 
+  // Shows the model: each control whose shown properties differ from what
+  // the last Sync gave its widget, action or menu (the widgets a user edits,
+  // the check box, text box and sliders, every time), and the status bar's
+  // panels that changed. A widget untouched keeps its picture on the screen
+  // (no repaint).
   void Sync();
   // The window's measures into the model, the aligned bars placed.
   void TakeMeasures(MainWindowModel& m);
@@ -95,7 +101,31 @@ class MainWindowView : public QMainWindow {
   // Runs a handler of the window; an error of the picture control ends it.
   template <typename F>
   void Run(F&& handler);
+  // A control with its widget, action or menu and what Sync last showed of
+  // it.
+  struct Entry {
+    const MainWindowModel::Control* control = nullptr;
+    QAction* action = nullptr;
+    QMenu* menu = nullptr;
+    QWidget* widget = nullptr;
+    // The user changes the widget itself: it is shown every time.
+    bool edited = false;
+    bool shown = false;
+    MainWindowModel::Control last;
+    int32_t lastWidth = 0;
+  };
+  void BuildEntries();
+  void SyncEntry(Entry& entry, int32_t width);
+  void SyncWidget(const MainWindowModel::Control& c, QWidget* w, int32_t width);
   frmMain& m_form;
+  std::vector<Entry> m_entries;
+  struct ShownPanel {
+    bool shown = false;
+    std::string text, toolTip;
+    bool visible = false;
+    int32_t width = 0;
+  };
+  ShownPanel m_shownPanels[4] = {};
   QWidget* m_client = nullptr;
   std::map<std::string, QWidget*> m_widgets;
   std::map<std::string, QAction*> m_actions;

@@ -275,6 +275,12 @@ void frmMain::SetFrameSliderEnabled(bool enabled) {
 }
 int32_t frmMain::FrameSliderMin() const { return m_model("hsbFrame").min; }
 int32_t frmMain::FrameSliderMax() const { return m_model("hsbFrame").max; }
+void frmMain::SetLabelCaption(const std::string& name, const std::string& caption) {
+  // Set at every frame: the window is left alone while the text stays.
+  if (static_cast<const MainWindowModel&>(m_model)(name).caption == caption) return;
+  m_model(name).caption = caption;
+  Sync();
+}
 void frmMain::SetFirstFrameLabel(const std::string& caption) {
   m_model("lblFirstFrame").caption = caption;
   Sync();
@@ -334,22 +340,49 @@ void frmMain::SetCountDownCaption(const std::string& caption) {
   m_info.Sync();
 }
 std::string frmMain::FrameNumberCaption() const { return m_model("lblFrameNumber").caption; }
-void frmMain::SetFrameNumberCaption(const std::string& caption) {
-  m_model("lblFrameNumber").caption = caption;
+void frmMain::SetFrameNumberCaption(const std::string& caption) { SetLabelCaption("lblFrameNumber", caption); }
+void frmMain::SetTimeStampLabel(const std::string& caption) { SetLabelCaption("lblTimeStamp", caption); }
+// The read-error line, the image-marker error line, the information field's
+// words, the frame source's picture and the raw save: the read-out writes
+// them through the main window's controls.
+std::string frmMain::InfoLabelCaption() const { return m_model("LBLiNFO").caption; }
+void frmMain::SetInfoLabelCaption(const std::string& caption) {
+  m_model("LBLiNFO").caption = caption;
   Sync();
 }
-void frmMain::SetTimeStampLabel(const std::string& caption) {
-  m_model("lblTimeStamp").caption = caption;
+std::string frmMain::InfoLabelTag() const { return m_model("LBLiNFO").tag; }
+void frmMain::SetInfoLabelTag(const std::string& tag) { m_model("LBLiNFO").tag = tag; }
+void frmMain::SetInfoLabelVisible(bool visible) {
+  m_model("LBLiNFO").visible = visible;
   Sync();
 }
-void frmMain::SetDigStatusLabel(const std::string& caption) {
-  m_model("lblDigStatus").caption = caption;
+void frmMain::SetTestOutputLabel(const std::string& caption) {
+  m_model("lblTestAusgaben").caption = caption;
   Sync();
 }
-void frmMain::SetAnalogStatusLabel(const std::string& caption) {
-  m_model("lblAnalogStatus").caption = caption;
+void frmMain::SetTestOutputVisible(bool visible) {
+  m_model("lblTestAusgaben").visible = visible;
   Sync();
 }
+void frmMain::SetIifLabel(int16_t index, const std::string& caption) {
+  if (index < 0 || index > 3) return;
+  m_model("lblIFFV", index).caption = caption;
+  Sync();
+}
+void frmMain::SetPixelSourcePicture(const std::string& imageControl) {
+  m_model("imgPixelSource").picture = imageControl;
+  Sync();
+}
+void frmMain::SetPixelSourceToolTip(const std::string& text) {
+  m_model("imgPixelSource").toolTip = text;
+  Sync();
+}
+void frmMain::SetSaveRawMenuEnabled(bool enabled) {
+  m_model("mnuSaveRaw").enabled = enabled;
+  Sync();
+}
+void frmMain::SetDigStatusLabel(const std::string& caption) { SetLabelCaption("lblDigStatus", caption); }
+void frmMain::SetAnalogStatusLabel(const std::string& caption) { SetLabelCaption("lblAnalogStatus", caption); }
 bool frmMain::DisplayPpinChecked() const { return m_model("mnuDisplayPpin").checked; }
 void frmMain::SetSyncInIndicatorVisible(bool visible) {
   m_model("lblSync").visible = visible;

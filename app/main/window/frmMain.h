@@ -171,6 +171,17 @@ class frmMain : public WidgetForm, public MainWindow {
   std::string FrameNumberCaption() const override;
   void SetFrameNumberCaption(const std::string& caption) override;
   void SetTimeStampLabel(const std::string& caption) override;
+  std::string InfoLabelCaption() const override;
+  void SetInfoLabelCaption(const std::string& caption) override;
+  std::string InfoLabelTag() const override;
+  void SetInfoLabelTag(const std::string& tag) override;
+  void SetInfoLabelVisible(bool visible) override;
+  void SetTestOutputLabel(const std::string& caption) override;
+  void SetTestOutputVisible(bool visible) override;
+  void SetIifLabel(int16_t index, const std::string& caption) override;
+  void SetPixelSourcePicture(const std::string& imageControl) override;
+  void SetPixelSourceToolTip(const std::string& text) override;
+  void SetSaveRawMenuEnabled(bool enabled) override;
   void SetDigStatusLabel(const std::string& caption) override;
   void SetAnalogStatusLabel(const std::string& caption) override;
   bool DisplayPpinChecked() const override;
@@ -254,6 +265,8 @@ class frmMain : public WidgetForm, public MainWindow {
 
  private:
   Panel& PanelAt(int16_t panel);
+  // A label's caption, shown when it differs from the one shown.
+  void SetLabelCaption(const std::string& name, const std::string& caption);
   MainWindowModel m_model;
   frmInfo m_info;
   std::array<Panel, PANEL_COUNT + 1> m_panels{};

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "Environment.h"
@@ -15,6 +16,11 @@ namespace {
 struct Binder {
   std::map<std::string, void*> libraries;                          // name -> dlopen handle
   std::map<std::pair<std::string, std::string>, void*> overrides;  // test equipment
+  // The entries the wrappers below found, by the addresses of their names
+  // (the loop of a grab polls the grabber at every pass): forgotten when an
+  // override changes. The libraries stay loaded.
+  std::mutex resolvedLock;
+  std::map<std::pair<const char*, const char*>, void*> resolved;
 };
 
 Binder& State() {
@@ -37,7 +43,16 @@ void* OpenLibrary(const std::string& library) {
 
 template <typename Function>
 Function Resolve(const char* library, const char* exportName) {
-  return reinterpret_cast<Function>(Bind(library, exportName));
+  Binder& state = State();
+  {
+    std::lock_guard<std::mutex> lock(state.resolvedLock);
+    auto found = state.resolved.find({library, exportName});
+    if (found != state.resolved.end()) return reinterpret_cast<Function>(found->second);
+  }
+  void* function = Bind(library, exportName);
+  std::lock_guard<std::mutex> lock(state.resolvedLock);
+  state.resolved[{library, exportName}] = function;
+  return reinterpret_cast<Function>(function);
 }
 
 }  // namespace
@@ -59,6 +74,10 @@ void* Bind(const std::string& library, const std::string& exportName) {
 }
 
 void OverrideForTest(const std::string& library, const std::string& exportName, void* function) {
+  {
+    std::lock_guard<std::mutex> lock(State().resolvedLock);
+    State().resolved.clear();
+  }
   if (function == nullptr) {
     State().overrides.erase({library, exportName});
   } else {

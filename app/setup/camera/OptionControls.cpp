@@ -152,6 +152,12 @@ void OptionControls::optFrameRate_Click(int index) {
   const int32_t width = record.lngDisplayLineLen;
   KGRAB::UpdateRoiTiming(record, f.intCamEntry);
   record.lngDisplayLineLen = width;
+  // The range of the other mode may have pushed the slider to its end (the
+  // load selects both modes in turn): it stands at the record's rate again.
+  if (!f.editor.bolHandleDrag && !f.bolRateFromUser) {
+    f.editor.SetFrameRateSlider(record.lngFrameRate);
+    App().glngLastFrameRateSlider = f.c.Value("sldFramerate");
+  }
   f.editor.setFixedValueColours();
 }
 

@@ -15,6 +15,7 @@
 #include "SelectionFixture.h"
 #include "UiTest.h"
 #include "ini/IniFile.h"
+#include "testing/TestLoopbackAddress.h"
 #include "texts/ErrorTexts.h"
 #include "texts/LanguageFile.h"
 
@@ -81,9 +82,12 @@ class SelectionOnTheWire : public SelectionFixture {
     devices.clear();
     SelectionFixture::TearDown();
   }
+  // The loopback address a test names: that one unless a run beside this one
+  // holds it, else one of 127.0.0.200-249 (the adapter's subnet).
+  static std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.0.", 200, 249); }
   void StartInterface(const char* address, uint8_t last) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = Own(address);
     options.identity.mac[5] = last;
     devices.push_back(std::make_unique<nvi::EmuDevice>(options));
     std::string error;
@@ -108,7 +112,7 @@ class SelectionOnTheWire : public SelectionFixture {
 TEST_F(SelectionOnTheWire, AFreshStartChoosesTheAdapterThenListsAndSelectsACamera) {
   StartInterface("127.0.0.61", 0x61);
   StartInterface("127.0.0.62", 0x62);
-  QvComTestEquipment::RedirectBroadcasts({"127.0.0.61", "127.0.0.62"});
+  QvComTestEquipment::RedirectBroadcasts({Own("127.0.0.61"), Own("127.0.0.62")});
   IniFile::WriteCameraName("00-50-C2-10-00-61", "bench A");
   App().gbolStartingUp = 1;
   App().gstrCameraSelectReason = LangText(293);
@@ -129,7 +133,8 @@ TEST_F(SelectionOnTheWire, AFreshStartChoosesTheAdapterThenListsAndSelectsACamer
   std::set<std::string> rows;
   for (int r = 0; r < 2; ++r)
     rows.insert((CellText(grid, r, 1) + "|" + CellText(grid, r, 2) + "|" + CellText(grid, r, 3)).toStdString());
-  EXPECT_EQ(rows, std::set<std::string>({"127.0.0.61|00-50-C2-10-00-61|bench A", "127.0.0.62|00-50-C2-10-00-62|"}));
+  EXPECT_EQ(rows, std::set<std::string>(
+                      {Own("127.0.0.61") + "|00-50-C2-10-00-61|bench A", Own("127.0.0.62") + "|00-50-C2-10-00-62|"}));
   EXPECT_EQ(HeaderText(grid, 2), "MAC address");
   EXPECT_TRUE(FindAs<QPushButton>(w, "cmdSelect")->isEnabled());
   EXPECT_EQ(Text(w, "cmdSelect"), "Configure and proceed");
@@ -152,7 +157,7 @@ TEST_F(SelectionOnTheWire, AFreshStartChoosesTheAdapterThenListsAndSelectsACamer
 
 TEST_F(SelectionOnTheWire, NoCameraAnsweringLeavesOneEmptyRowAndSelectEnabled) {
   WriteFile(dataFolder / "hpxgb.ini", std::string("[CAMERA_REL]\r\nAdapterMAC=") + kAdapter + "\r\n");
-  QvComTestEquipment::RedirectBroadcasts({"127.0.0.63"});
+  QvComTestEquipment::RedirectBroadcasts({Own("127.0.0.63")});
   QWidget* w = OpenCameraSelect();
   auto* grid = FindAs<QTableWidget>(w, "grdMacIp");
   ASSERT_EQ(grid->rowCount(), 1);

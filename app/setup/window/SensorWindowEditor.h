@@ -57,6 +57,8 @@ class SensorWindowEditor {
   void DragRect_MouseUp(int index, int16_t button, int16_t shift, double x, double y);
 
   CamParRecord& Record() const;
+  // The frame-rate slider put at a rate without fitting it anew.
+  void SetFrameRateSlider(int32_t value);
   // The fit's record for the window of `record` at the frame rate.
   static SensorTimingRecord Timing(const CamParRecord& record, double frameRate);
 
@@ -76,7 +78,6 @@ class SensorWindowEditor {
   void ApplyWidthEntry(int32_t v);
   void ApplyHeightEntry(int32_t v);
   void ShowRecordingTime();
-  void SetFrameRateSlider(int32_t value);
   void RewriteFields();
   WindowDrag::DragStart DragLimits() const;
 

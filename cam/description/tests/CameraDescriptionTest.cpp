@@ -91,7 +91,7 @@ struct Description : EmulatedInterface {
   // grabber connected to it under the device name `name`.
   QvGrabber& Connect(const char* address, const char* name = "Line A", bool slave = false) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = Own(address);
     options.interruptRepeatMs = 50;
     options.identity.channelCount = 2;
     options.connectInfo = kConnectInfo;
@@ -101,7 +101,9 @@ struct Description : EmulatedInterface {
     EXPECT_TRUE(emulators.back()->Start(&error)) << error;
     // A slave's group master has prepared the device.
     if (slave) emulators.back()->SetResetFlag(false);
-    QvConfig config = slave ? SlaveConfig(address) : Config(address);
+    // A group of its own: with the group 0 channel 1's link would bind port 1
+    // of every local address, which a run beside this one binds as well.
+    QvConfig config = slave ? SlaveConfig(address, 74) : Config(address);
     config.SetName(name);
     config.SetDeviceType("Dual channel interface");
     grabbers.push_back(std::make_unique<QvGrabber>());

@@ -107,7 +107,7 @@ TEST_F(GpioPages, OtherModulesOfferTwelvePinsAndTheLineFunctions) {
 TEST_F(GpioPages, ControlBitsAreWrittenAtOnceAndInputsShownWhileActive) {
   Open("127.0.118.3");
   in_addr target{};
-  ::inet_pton(AF_INET, "127.0.118.3", &target);
+  ::inet_pton(AF_INET, Own("127.0.118.3").c_str(), &target);
   QvComSetBroadcastTarget(target.s_addr);
   OnModal(QStringLiteral("QvPropertySheet"), [&](QDialog& dialog) {
     QWidget* page = ShowPage(dialog, QStringLiteral("GPIO Control Bits"));
@@ -140,12 +140,12 @@ TEST_F(GpioPages, ControlBitsAreWrittenAtOnceAndInputsShownWhileActive) {
 TEST_F(GpioPages, BroadcastWritesGoToTheBroadcastTargetAndPlainOnesToTheDevice) {
   Open("127.0.118.6");
   nvi::EmuOptions other;
-  other.address = "127.0.118.7";
+  other.address = Own("127.0.118.7");
   nvi::EmuDevice bystander(other);
   std::string error;
   ASSERT_TRUE(bystander.Start(&error)) << error;
   in_addr target{};
-  ::inet_pton(AF_INET, "127.0.118.7", &target);
+  ::inet_pton(AF_INET, other.address.c_str(), &target);
   QvComSetBroadcastTarget(target.s_addr);
   const auto wrote = [](const nvi::EmuDevice& device, uint32_t value) {
     for (const auto& w : device.RegisterWrites())
@@ -370,14 +370,17 @@ TEST_F(Terminal, ARefusedPortSettingIsRetriedAndAnInvalidDelayStopsTheSend) {
 
 TEST_F(Terminal, AMulticastSlaveCannotUseTheTerminal) {
   nvi::EmuOptions options;
-  options.address = "127.0.120.4";
+  options.address = Own("127.0.120.4");
   options.interruptRepeatMs = 50;
   emulator = std::make_unique<nvi::EmuDevice>(options);
   std::string error;
   ASSERT_TRUE(emulator->Start(&error)) << error;
   emulator->SetResetFlag(false);
   QvConfig config = Config("127.0.120.4");
-  config.SetMulticastAddress("[239.255.120.72]");
+  // The group gives the port every local address binds: the one named unless
+  // a run beside this one holds it.
+  config.SetMulticastAddress(
+      ("[" + TestLoopbackAddress::Own("239.255.120.72", "239.255.120.", 200, 254) + "]").c_str());
   config.SetMulticast(true, false);
   ASSERT_EQ(grabber->Connect(config, QvDevice::FLAG_MULTICAST_NO_DATA), 0u);
   Make(DialogLimits(false, false, false));

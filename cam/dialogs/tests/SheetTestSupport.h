@@ -28,6 +28,7 @@
 #include "QvGrabber.h"
 #include "UiTest.h"
 #include "UpDown.h"
+#include "testing/TestLoopbackAddress.h"
 
 struct SheetTest : qv::ui::testing::UiTest {
   void SetUp() override {
@@ -44,10 +45,14 @@ struct SheetTest : qv::ui::testing::UiTest {
     QvDevice::SetFallbackPause(4000);
     UiTest::TearDown();
   }
+  // The loopback address a test names: that one unless a run beside this one
+  // holds it, else one of 127.0.124.x (used by no test); the same for the same
+  // name throughout the program.
+  static std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.124.", 1, 254); }
   static QvConfig Config(const char* address) {
     QvConfig c;
     c.AddDevice();
-    c.SetAddress((std::string("[") + address + "]").c_str());
+    c.SetAddress(("[" + Own(address) + "]").c_str());
     c.SetAnswerTimeOut(250);
     c.SetMACAddress("00-50-C2-10-00-01");
     return c;
@@ -55,7 +60,7 @@ struct SheetTest : qv::ui::testing::UiTest {
   // An emulated interface with its I/O blocks (a trigger FIFO of `fifo`
   // places) and a grabber connected to it.
   void Connect(const char* address, nvi::EmuOptions options = {}, size_t fifo = 16) {
-    options.address = address;
+    options.address = Own(address);
     options.interruptRepeatMs = 50;
     camera.reset();
     grabber = std::make_unique<QvGrabber>();

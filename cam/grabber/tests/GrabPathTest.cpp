@@ -44,7 +44,7 @@ struct GrabPath : EmulatedInterface {
   // The emulated interface with its data channel, and a grabber connected to
   // it with its settings written (so that the interface streams kImageSize).
   void Connect(const char* address, uint32_t connectFlags = QvGrabber::FLAG_REUSE_SETTINGS,
-               uint32_t firstPacketTimeout = 1000) {
+               uint32_t firstPacketTimeout = 1000, uint32_t requestTimeout = 10000) {
     Start(address);
     channel = std::make_unique<nvi::EmuDataChannel>(*emulator);
     std::string error;
@@ -57,7 +57,7 @@ struct GrabPath : EmulatedInterface {
     config.SetFirstPacketTimeOut(firstPacketTimeout);
     // Generous, so that a loaded machine's pauses time nothing out.
     config.SetPacketTimeOut(1000);
-    config.SetRequestTimeOut(10000);
+    config.SetRequestTimeOut(requestTimeout);
     ASSERT_EQ(grabber.Connect(config, connectFlags), 0u) << Message(grabber);
   }
   // An image buffer that outlives the grabber's threads.
@@ -74,7 +74,8 @@ struct GrabPath : EmulatedInterface {
   std::vector<uint32_t> Words() const { return channel->ControlWords(); }
   // The stop request is the last word to arrive (it may still be on its way).
   bool WaitForStopWord() const {
-    for (int i = 0; i < 200; ++i) {
+    const auto guard = Clock::now() + 60s;  // against a hang only
+    while (Clock::now() < guard) {
       const std::vector<uint32_t> words = Words();
       if (!words.empty() && words.back() == 0) return true;
       std::this_thread::sleep_for(5ms);
@@ -471,20 +472,21 @@ TEST_F(GrabPath, AnInterfaceResetMakesTheNextGrabSendItsWordAgain) {
   EXPECT_EQ(Words(), (std::vector<uint32_t>{0x40008002, 0x00008001}));
 }
 
+// The grab waits for its image for an hour: a stop that did not end the
+// wait would not return before the test's time-out.
 TEST_F(GrabPath, StoppingEndsAThreadThatWaitsInsideAGrab) {
-  Connect("127.0.105.12", QvGrabber::FLAG_REUSE_SETTINGS, 10000);
+  constexpr uint32_t kAnHour = 3600 * 1000;
+  Connect("127.0.105.12", QvGrabber::FLAG_REUSE_SETTINGS, kAnHour, kAnHour);
   channel->WithholdImages(0, 1000000);
   QvImageBuffer& buffer = MakeBuffer();
   ASSERT_EQ(grabber.StartGrabbing(zero, buffer), 0u);
-  std::this_thread::sleep_for(100ms);
-  auto begin = Clock::now();
+  // Inside its grab once the interface has the request.
+  ASSERT_TRUE(channel->WaitForControlWords(1, 60000));
   ASSERT_EQ(grabber.StopGrabbing(zero), 0u);
-  EXPECT_LT(Clock::now() - begin, 5s);
+  const size_t words = channel->ControlWordLog().size();
   ASSERT_EQ(grabber.StartGrabbing(zero, buffer), 0u);
-  std::this_thread::sleep_for(100ms);
-  begin = Clock::now();
+  ASSERT_TRUE(channel->WaitForControlWords(words + 1, 60000));
   ASSERT_EQ(grabber.Disconnect(), 0u);
-  EXPECT_LT(Clock::now() - begin, 5s);
   EXPECT_TRUE(grabber.IsStopped(zero));
   // The destructor stops a running thread as well.
   ASSERT_EQ(grabber.Connect(Config("127.0.105.12")), 0u);
@@ -508,7 +510,8 @@ TEST_F(GrabPath, AThreadThatEndedOnItsOwnIsDeletedByTheNextStart) {
   QvImageBuffer& buffer = MakeBuffer();
   for (int start = 0; start < 2; ++start) {
     ASSERT_EQ(ending.StartGrabbing(zero, buffer), 0u) << Message(ending);
-    for (int i = 0; i < 200 && ending.IsStarted(zero); ++i) std::this_thread::sleep_for(5ms);
+    const auto guard = Clock::now() + 60s;  // against a hang only
+    while (ending.IsStarted(zero) && Clock::now() < guard) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(ending.IsStopped(zero));
     EXPECT_EQ(ending.StopGrabbing(zero), QV_RESULT_STATE_ERROR);
   }

@@ -22,26 +22,27 @@
 #include <thread>
 #include <vector>
 
+#include "BacklogWatch.h"
+#include "ByteOrder.h"
 #include "CmdLinkDrv.h"
 #include "CmdLinkUDP.h"
 #include "DataLinkDrv.h"
 #include "DataLinkFilter.h"
 #include "DataLinkList.h"
-#include "BacklogWatch.h"
-#include "ImageEndWatch.h"
-#include "ByteOrder.h"
 #include "DataLinkUDP.h"
 #include "DataReceiverSetting.h"
 #include "DriverSharedMemory.h"
 #include "EmuData.h"
 #include "EmuDevice.h"
 #include "FakeDriver.h"
+#include "ImageEndWatch.h"
 #include "LinkDrv.h"
 #include "LinkUDP.h"
 #include "QvConfig.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
 #include "QvResultEvent.h"
+#include "testing/TestLoopbackAddress.h"
 
 // The paths by name in the tests' names.
 void PrintTo(DataLinkUDP::ReceptionPath path, std::ostream* out) {
@@ -120,9 +121,18 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
   }
   // The ring variant of a test runs beside its socket variant: it takes the
   // same address in 127.1.x.y.
+  // Each address is the one named unless a run beside this one holds it
+  // (127.x.12.100-199: used by no test).
+  static std::string Own(const std::string& named) {
+    return TestLoopbackAddress::Own(named, named.rfind("127.1.", 0) == 0 ? "127.1.12." : "127.0.12.", 100, 199);
+  }
+  static std::string OnPath(const char* given) {
+    std::string named = given;
+    if (GetParam() == DataLinkUDP::ReceptionPath::RING) named.replace(0, 6, "127.1.");
+    return Own(named);
+  }
   void Start(const char* given, uint32_t imageSize = 10000) {
-    std::string own = given;
-    if (GetParam() == DataLinkUDP::ReceptionPath::RING) own.replace(0, 6, "127.1.");
+    const std::string own = OnPath(given);
     const char* address = own.c_str();
     nvi::EmuOptions options;
     options.address = address;
@@ -175,7 +185,8 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
   // named the refusal and received an image whole.
   int ReceiveOnTheSocketPath() {
     nvi::EmuOptions options;
-    options.address = "127.1.20.34";
+    options.address = Own("127.1.20.34");
+    const std::string text = "[" + options.address + "]";
     nvi::EmuDevice own(options);
     if (!own.Start(nullptr)) return 3;
     own.SetResetFlag(false);
@@ -183,9 +194,9 @@ struct DataLinkUDPTest : ::testing::TestWithParam<DataLinkUDP::ReceptionPath> {
     data.SetDefaultImageSize(10000);
     if (!data.Start(nullptr)) return 4;
     CmdLinkUDP commands;
-    commands.Connect(QvAdapterID(), "[127.1.20.34]");
+    commands.Connect(QvAdapterID(), text.c_str());
     DataLinkUDP udp(0, &commands);
-    udp.Connect(QvAdapterID(), "[127.1.20.34]");
+    udp.Connect(QvAdapterID(), text.c_str());
     if (udp.GetReceptionPath() != DataLinkUDP::ReceptionPath::SOCKET) return 5;
     if (udp.GetRingRefusal().find("Packet socket") != 0) return 6;
     udp.ClearResetFlag();
@@ -417,6 +428,42 @@ TEST_P(DataLinkUDPTest, AnImageThatLostMoreThanTheDefaultResendListHoldsIsAskedF
   EXPECT_TRUE(MatchesPattern(image, 1));
 }
 
+TEST_P(DataLinkUDPTest, AnImageWhoseRestNeverCameBeforeTheNextIsAskedForAPartAtATime) {
+  // The first sending of the first image stops after packet 99 and the next
+  // image follows: 4100 packets are missing, more than the 4095 one resend
+  // list holds. They are asked for a list at a time, and both images
+  // arrive whole.
+  constexpr uint32_t kPayload = 1024, kPackets = 4200, kSize = kPayload * kPackets;
+  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
+  Start(TestLoopbackAddress::Own(ring ? "127.1.16.63" : "127.0.16.63").c_str(), kSize);
+  device->PokeRegister(nvi::kRegPacketSize, kPayload);
+  link->ClearResetFlag();
+  // Most of a burst of 4095 requests overruns the emulated interface's
+  // socket and is asked for again after each silence: a busy machine may hold
+  // the interface up meanwhile for longer than a short packet time-out.
+  link->SetPacketTimeout(5000);
+  link->SetRequestTimeout(20000);
+  channel->AddFault({0, 100, nvi::EmuPacketFault::DROP_FROM});
+  std::vector<std::vector<uint8_t>> images(2, std::vector<uint8_t>(kSize));
+  QvResultEvent done[2] = {{false, false}, {false, false}};
+  DriverSharedMemory records[2] = {};
+  // A failed step leaves no reception behind to fill what goes out of scope.
+  struct Abort {
+    DataLinkUDP& link;
+    ~Abort() { link.AbortReceive(); }
+  } abort{*link};
+  for (int i = 0; i < 2; ++i)
+    link->ReceiveImage(images[i].data(), kSize, &done[i], &records[i], false, false, nullptr);
+  link->SendData(ControlPacket(2).data(), 14);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(done[i].WaitUntilSignaled(20000), QV_RESULT_OK) << i;
+    EXPECT_EQ(records[i].imageId, static_cast<uint32_t>(i + 1)) << i;
+    EXPECT_TRUE(MatchesPattern(images[i], records[i].imageId)) << i;
+  }
+  EXPECT_EQ(records[0].lostPacketCount, kPackets - 100);
+  EXPECT_GE(channel->Stats().packetsResent, kPackets - 100);
+}
+
 TEST_P(DataLinkUDPTest, WithoutResendsGapsAreAccepted) {
   Start("127.0.20.22");
   link->ClearResetFlag();
@@ -604,9 +651,13 @@ TEST(DataLinkMulticast, LocalPortArithmeticWithoutTraffic) {
   {
     CmdLinkUDP command;
     DataLinkUDP link(2, &command);
-    link.SetMulticast("[239.255.120.51]", true);
+    // The group's last field sets the port every local address binds: the one
+    // named unless a run beside this one holds it.
+    const std::string group = TestLoopbackAddress::Own("239.255.120.51", "239.255.120.", 52, 99);
+    const int last = std::stoi(group.substr(group.rfind('.') + 1));
+    link.SetMulticast(("[" + group + "]").c_str(), true);
     link.Connect(QvAdapterID(), "[127.0.20.26]");
-    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + 51 * 256);
+    EXPECT_EQ(link.GetLocalPort(), 2 + 120 + last * 256);
   }
   LinkUDP::SetSocketOptionObserver(nullptr);
   EXPECT_FALSE(options.empty());
@@ -647,9 +698,8 @@ TEST_P(DataLinkUDPTest, ListMakesUdpLinksOnTheChannelPorts) {
 TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
   Start("127.0.20.30");
   link->ClearResetFlag();
-  const bool ring = GetParam() == DataLinkUDP::ReceptionPath::RING;
   nvi::EmuOptions options;
-  options.address = ring ? "127.1.20.32" : "127.0.20.32";
+  options.address = OnPath("127.0.20.32");
   nvi::EmuDevice second(options);
   std::string error;
   ASSERT_TRUE(second.Start(&error)) << error;
@@ -657,17 +707,17 @@ TEST_P(DataLinkUDPTest, ASecondInterfaceStreamingToTheLinkIsIgnored) {
   nvi::EmuDataChannel secondChannel(second);
   secondChannel.SetDefaultImageSize(10000);
   ASSERT_TRUE(secondChannel.Start(&error)) << error;
-  auto bound = [](const char* address, uint16_t port) {
+  auto bound = [](const std::string& address, uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = ::inet_addr(address);
+    a.sin_addr.s_addr = ::inet_addr(address.c_str());
     EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address;
     return s;
   };
-  const int relayIn = bound(ring ? "127.1.20.33" : "127.0.20.33", 0);
-  const int relayOut = bound(ring ? "127.1.20.31" : "127.0.20.31", 20202);
+  const int relayIn = bound(OnPath("127.0.20.33"), 0);
+  const int relayOut = bound(OnPath("127.0.20.31"), 20202);
   sockaddr_in device{};
   device.sin_family = AF_INET;
   device.sin_port = htons(20202);

@@ -250,6 +250,87 @@ TEST_F(DataReceiverTest, OneMissingPacketFitsARetryListOfTwo) {
   EXPECT_EQ(recorder.done[0].result, QV_RESULT_OK);
 }
 
+// The packet numbers of the resend requests sent from `from` on.
+std::vector<uint16_t> AskedFor(const Recorder& recorder, size_t from) {
+  std::vector<uint16_t> numbers;
+  for (size_t i = from; i < recorder.sent.size(); ++i)
+    numbers.push_back(static_cast<uint16_t>(recorder.sent[i][8] | recorder.sent[i][9] << 8));
+  return numbers;
+}
+
+TEST_F(DataReceiverTest, AMissingRestLargerThanTheRetryListIsAskedForAPartAtATime) {
+  // Packets 2 .. 11 never came before the next image began: ten packets, and
+  // the list holds three. The next part is asked for once the answers to the
+  // one before have come, or once they have stopped coming (a lost answer).
+  using V = std::vector<uint16_t>;
+  auto image = Pattern(230, 3);
+  std::vector<uint8_t> buffer(240, 0), next(240, 0);
+  DataReceiverSetting s = DataReceiverSetting::Default(false);
+  s.retryListSize = 4;
+  receiver.AddRequest(&record1, buffer.data(), 240, &event1, &s);
+  receiver.AddRequest(&record2, next.data(), 240, &event2, &s);
+  auto packets = ImagePackets(image, 20, 1);  // packets 0 .. 11
+  ASSERT_EQ(packets.size(), 12u);
+  Feed(packets[0]);
+  Feed(packets[1]);
+  Feed(ImagePackets(Pattern(230, 4), 20, 2)[0]);
+  EXPECT_EQ(AskedFor(recorder, 0), (V{2, 3, 4}));
+  EXPECT_EQ(record1.lostPacketCount, 10u);
+  EXPECT_EQ(receiver.GetState(0), DataReceiver::STATE_WAIT_RESEND);
+  // The answer for 3 is lost: 4 asks for it again, and the list has room
+  // for two more, asked for once the device has been silent a resend wait.
+  Feed(packets[2]);
+  Feed(packets[4]);
+  EXPECT_EQ(AskedFor(recorder, 3), (V{3}));
+  Tick();
+  EXPECT_EQ(recorder.sent.size(), 4u) << "answers may still come";
+  AdvanceMs(DataReceiver::RESEND_WAIT);
+  Tick();
+  EXPECT_EQ(AskedFor(recorder, 4), (V{5, 6}));
+  for (size_t i : {3, 5, 6}) Feed(packets[i]);
+  EXPECT_EQ(AskedFor(recorder, 6), (V{7, 8, 9}));
+  for (size_t i : {7, 8, 9}) Feed(packets[i]);
+  EXPECT_EQ(AskedFor(recorder, 9), (V{10, 11}));
+  EXPECT_EQ(record1.size, 200u) << "what came without a gap";
+  Feed(packets[10]);
+  ASSERT_TRUE(recorder.done.empty());
+  Feed(packets[11]);
+  ASSERT_EQ(recorder.done.size(), 1u);
+  EXPECT_EQ(recorder.done[0].result, QV_RESULT_OK);
+  EXPECT_EQ(recorder.done[0].size, 230u) << "the flagged end";
+  EXPECT_EQ(record1.expectedResendCount, 10u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+}
+
+TEST_F(DataReceiverTest, AStreamThatGoesOnAfterAPacketTimeoutFillsTheRestNotAskedFor) {
+  // A device that was silent for a packet time-out and then sends the rest
+  // of its image after all: the packets beyond the part asked for are kept
+  // as they come, a lost one among them asked for.
+  using V = std::vector<uint16_t>;
+  receiver.SetPacketTimeout(100);
+  auto image = Pattern(230, 6);
+  std::vector<uint8_t> buffer(240, 0);
+  DataReceiverSetting s = DataReceiverSetting::Default(false);
+  s.retryListSize = 4;
+  receiver.AddRequest(&record1, buffer.data(), 240, &event1, &s);
+  auto packets = ImagePackets(image, 20, 5);
+  Feed(packets[0]);
+  Feed(packets[1]);
+  AdvanceMs(100);
+  Tick();
+  EXPECT_EQ(AskedFor(recorder, 0), (V{2, 3, 4}));
+  // The stream goes on without packet 3, and without 8.
+  for (size_t i : {2, 4, 5, 6, 7, 9, 10, 11}) Feed(packets[i]);
+  EXPECT_EQ(AskedFor(recorder, 3), (V{3, 8}));
+  ASSERT_TRUE(recorder.done.empty());
+  Feed(packets[8]);
+  Feed(packets[3]);
+  ASSERT_EQ(recorder.done.size(), 1u);
+  EXPECT_EQ(recorder.done[0].result, QV_RESULT_OK);
+  EXPECT_EQ(record1.unexpectedResendCount, 0u);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer.begin()));
+}
+
 TEST_F(DataReceiverTest, ResendsOfPacketsNotAskedForAreCountedAndDropped) {
   std::vector<uint8_t> buffer(100, 0);
   receiver.AddRequest(&record1, buffer.data(), 100, &event1, false);

@@ -242,7 +242,10 @@ TEST_F(DeviceData, MulticastSlaveSendsNoControlPacket) {
   // Group memberships are seen here and not set: no multicast traffic.
   LinkUDP::SetSocketOptionObserver([](int, int, const void*, socklen_t) { return true; });
   QvConfig config = Config("127.0.21.7");
-  config.SetMulticastAddress("[239.255.121.52]");  // ports 13432-13433
+  // Ports 13432-13433 (every local address): a group a run beside this one
+  // holds is traded for another.
+  config.SetMulticastAddress(
+      ("[" + TestLoopbackAddress::Own("239.255.121.52", "239.255.121.", 53, 99) + "]").c_str());
   config.SetMulticast(true, false);
   ASSERT_EQ(device->Connect(config, 0), 0u) << Message();
   EXPECT_TRUE(device->IsMulticastSlave());

@@ -16,12 +16,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "PacketRing.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
+
+// A device's loopback address: the one named unless a run beside this one
+// holds it (127.0.125.x: used by no test); its ports are fixed.
+const char* Own(const char* named) {
+  static std::map<std::string, std::string> taken;
+  auto it = taken.find(named);
+  if (it == taken.end()) it = taken.emplace(named, TestLoopbackAddress::Own(named, "127.0.125.", 1, 99)).first;
+  return it->second.c_str();
+}
 
 int Bound(const char* address, uint16_t port) {
   const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -59,12 +70,13 @@ bool MayOpenRings() {
 TEST(PacketRing, OnlyTheChannelsDatagramsReachTheRing) {
   if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
   const int link = Bound("127.0.0.1", 0);
-  const int channel = Bound("127.0.122.1", 20202);
-  const int otherChannel = Bound("127.0.122.1", 20203);
-  const int otherDevice = Bound("127.0.122.2", 20202);
+  const int channel = Bound(Own("127.0.122.1"), 20202);
+  const int otherChannel = Bound(Own("127.0.122.1"), 20203);
+  const int otherDevice = Bound(Own("127.0.122.2"), 20202);
   PacketRing ring;
   std::string error;
-  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.122.1"), 20202, PortOf(link), &error)) << error;
+  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr(Own("127.0.122.1")), 20202, PortOf(link), &error))
+      << error;
   EXPECT_EQ(ring.InterfaceName(), "lo");
   // 1440-byte payloads numbered in their first two bytes; the others 100.
   for (int i = 0; i < 40; ++i) {
@@ -136,10 +148,11 @@ std::vector<uint8_t> Numbered(int number) {
 TEST(PacketRing, ASlowStreamsBlockIsHandedOverBeforeTheNextImageStarts) {
   if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
   const int link = Bound("127.0.0.1", 0);
-  const int device = Bound("127.0.123.1", 20202);
+  const int device = Bound(Own("127.0.123.1"), 20202);
   PacketRing ring;
   std::string error;
-  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.123.1"), 20202, PortOf(link), &error)) << error;
+  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr(Own("127.0.123.1")), 20202, PortOf(link), &error))
+      << error;
   constexpr int kImages = 12, kPerImage = 3;
   int whole = 0;
   for (int image = 0; image < kImages; ++image) {
@@ -170,10 +183,11 @@ TEST(PacketRing, ASlowStreamsBlockIsHandedOverBeforeTheNextImageStarts) {
 TEST(PacketRing, AStreamGoesRoundTheRingWholeAndInOrder) {
   if (!MayOpenRings()) GTEST_SKIP() << "no CAP_NET_RAW here";
   const int link = Bound("127.0.0.1", 0);
-  const int device = Bound("127.0.123.1", 20203);
+  const int device = Bound(Own("127.0.123.1"), 20203);
   PacketRing ring;
   std::string error;
-  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.123.1"), 20203, PortOf(link), &error)) << error;
+  ASSERT_TRUE(ring.Open(::inet_addr("127.0.0.1"), ::inet_addr(Own("127.0.123.1")), 20203, PortOf(link), &error))
+      << error;
   // About 1.25 ring sizes, in bursts of about half a block.
   const int total = static_cast<int>(PacketRing::BLOCK_SIZE / 1536 * PacketRing::BLOCK_COUNT * 5 / 4);
   const int burst = static_cast<int>(PacketRing::BLOCK_SIZE / 1536 / 2);
@@ -206,7 +220,7 @@ int OpenWithoutCapNetRaw() {
   if (::syscall(SYS_capset, &header, data) != 0) return 2;
   PacketRing ring;
   std::string error;
-  const bool opened = ring.Open(::inet_addr("127.0.0.1"), ::inet_addr("127.0.122.1"), 20202, 9, &error);
+  const bool opened = ring.Open(::inet_addr("127.0.0.1"), ::inet_addr(Own("127.0.122.1")), 20202, 9, &error);
   return !opened && error.find("Packet socket") == 0 && !ring.IsOpen() ? 0 : 1;
 }
 

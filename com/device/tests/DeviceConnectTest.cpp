@@ -364,10 +364,14 @@ TEST_F(DeviceConnect, MulticastMasterWritesTheBasePortAndTheInterruptLinkListens
   StartEmulator("127.0.10.88");
   QvConfig config = Config("127.0.10.88");
   config.SetMulticast(true, true);
-  config.SetMulticastAddress("[239.1.16.4]");  // base port 16 + 256 * 4 = 1040
+  // Base port 16 + 256 x 4 = 1040 (every local address binds it): a group a
+  // run beside this one holds is traded for another of its last field.
+  const std::string group = TestLoopbackAddress::Own("239.1.16.4", "239.1.16.", 5, 99);
+  const int base = 16 + 256 * std::stoi(group.substr(group.rfind('.') + 1));
+  config.SetMulticastAddress(("[" + group + "]").c_str());
   ASSERT_EQ(device->Connect(config, 0), 0u) << Message();
-  EXPECT_EQ(emulator->ConfigWrites().back(), (std::pair<uint16_t, uint16_t>{6, 1040}));
-  EXPECT_EQ(static_cast<IntLinkUDP*>(device->InterruptLink())->Socket().GetLocalPort(), 1039);
+  EXPECT_EQ(emulator->ConfigWrites().back(), (std::pair<uint16_t, uint16_t>{6, static_cast<uint16_t>(base)}));
+  EXPECT_EQ(static_cast<IntLinkUDP*>(device->InterruptLink())->Socket().GetLocalPort(), base - 1);
   // The interrupt link joins (and the data link of channel 0 with it).
   const auto joins = std::count(options.begin(), options.end(), IP_ADD_MEMBERSHIP);
   EXPECT_GE(joins, 1);

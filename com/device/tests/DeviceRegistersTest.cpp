@@ -166,7 +166,9 @@ TEST_F(DeviceRegisters, MulticastSlaveRefusesWritesAndReads) {
   StartEmulator("127.0.10.93");
   QvConfig config = Config("127.0.10.93");
   config.SetMulticast(true, false);
-  config.SetMulticastAddress("[239.1.44.8]");  // ports 2091-2092
+  // Ports 2091-2092 (every local address): a group a run beside this one
+  // holds is traded for another.
+  config.SetMulticastAddress(("[" + TestLoopbackAddress::Own("239.1.44.8", "239.1.44.", 9, 99) + "]").c_str());
   emulator->SetResetFlag(false);               // the group's master prepared the device
   ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message();
   EXPECT_TRUE(device->IsMulticastSlave());

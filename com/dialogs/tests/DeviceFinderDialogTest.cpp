@@ -28,6 +28,7 @@
 #include "DeviceFinderTexts.h"
 #include "DialogUnits.h"
 #include "DiscoveryTestSupport.h"
+#include "ElidedLabel.h"
 #include "EmuDevice.h"
 #include "EmuDiscovery.h"
 #include "FakeDriver.h"
@@ -35,12 +36,12 @@
 #include "LinkDrv.h"
 #include "MessageBoxStyle.h"
 #include "QvComDialogsEntry.h"
-#include "ElidedLabel.h"
 #include "QvDeviceFinderDlg.h"
 #include "QvResultCode.h"
 #include "UiTest.h"
 #include "UserSettings.h"
 #include "WindowGeometry.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ std::string ReadFile(const std::string& path) {
 
 constexpr uint16_t kBootpPort = 20151;
 
+// The first three fields of every address of the benches: 127.0.51 unless a
+// run beside this one holds it, else one of 127.0.62-69 (used by no test).
+const std::string& Net() {
+  static const std::string net = TestLoopbackAddress::Own("127.0.51", "127.0.", 62, 69);
+  return net;
+}
+
 // A host adapter on 127.0.51.<base> and two emulated devices behind it:
 // .<base+1> of version 1.3 (MAC 00-50-C2-10-<id>-21) and .<base+2> of
 // version 1.4 (...-22), both device 1, module 4.2, vendor 23, group 1.2.
@@ -89,7 +97,7 @@ struct Bench {
     EXPECT_TRUE(olderBootp->Start(&error)) << error;
     EXPECT_TRUE(newerBootp->Start(&error)) << error;
   }
-  std::string Address(int offset) const { return "127.0.51." + std::to_string(base + offset); }
+  std::string Address(int offset) const { return Net() + "." + std::to_string(base + offset); }
   std::string Mac(uint8_t id, uint8_t last) const {
     char text[32];
     std::snprintf(text, sizeof text, "00-50-C2-10-%02X-%02X", id, last);
@@ -250,8 +258,8 @@ TEST_F(DeviceFinderDialogTest, ShowsEachDeviceWithItsWayAndHandsOutTheChosenWay)
   Entry entry;
   const uint32_t result = Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget* tree) {
     ASSERT_EQ(tree->topLevelItemCount(), 2);
-    QTreeWidgetItem* older = DeviceItem(tree, "Device (00-50-C2-10-00-21) with IP address [127.0.51.2]");
-    QTreeWidgetItem* newer = DeviceItem(tree, "Device (00-50-C2-10-00-22) with IP address [127.0.51.3]");
+    QTreeWidgetItem* older = DeviceItem(tree, ("Device (00-50-C2-10-00-21) with IP address [" + Net() + ".2]"));
+    QTreeWidgetItem* newer = DeviceItem(tree, ("Device (00-50-C2-10-00-22) with IP address [" + Net() + ".3]"));
     ASSERT_NE(older, nullptr);
     ASSERT_NE(newer, nullptr);
     for (QTreeWidgetItem* device : {older, newer}) {
@@ -293,7 +301,7 @@ TEST_F(DeviceFinderDialogTest, ShowsEachDeviceWithItsWayAndHandsOutTheChosenWay)
   });
   EXPECT_EQ(result, QV_RESULT_OK);
   EXPECT_EQ(entry.macAddress, "00-50-C2-10-00-22");
-  EXPECT_EQ(entry.ipAddress, "[127.0.51.3]");
+  EXPECT_EQ(entry.ipAddress, ("[" + Net() + ".3]"));
   EXPECT_EQ(entry.accessMode, QvConfig::MODE_UDP);
   EXPECT_EQ(entry.adapterID, bench.adapter);
 }
@@ -352,7 +360,7 @@ TEST_F(DeviceFinderDialogTest, ADeviceFoundThroughTheDriverAndAnAdapterHasOneIte
   SetDriverBackend(RelayDriver(driverAdapter, bench.Address(0), {bench.Address(2)}));
   Entry entry;
   Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget* tree) {
-    QTreeWidgetItem* newer = DeviceItem(tree, "Device (00-50-C2-10-03-22) with IP address [127.0.51.12]");
+    QTreeWidgetItem* newer = DeviceItem(tree, ("Device (00-50-C2-10-03-22) with IP address [" + Net() + ".12]"));
     ASSERT_NE(newer, nullptr);
     ASSERT_EQ(newer->childCount(), 2);
     EXPECT_EQ(newer->child(0)->text(0), "High-Performance Driver [02:00:00:00:51:D0]");
@@ -366,10 +374,10 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
   Bench bench(13, 0x04, true);
   Use(bench);
   const std::string before = "Device (00-50-C2-10-04-21)";
-  const std::string after = "Device (00-50-C2-10-04-21) with IP address [127.0.51.254]";
+  const std::string after = ("Device (00-50-C2-10-04-21) with IP address [" + Net() + ".254]");
   OnModal("QvSetIPDialog", [&](QDialog& s) {
     auto* ip = FindAs<qv::ui::IPAddressEdit>(&s, "1227");
-    EXPECT_EQ(ip->Text(), "127.0.51.254");  // the adapter's address with 254
+    EXPECT_EQ(ip->Text().toStdString(), Net() + ".254");  // the adapter's address with 254
     EXPECT_EQ(s.focusWidget(), ip->FieldEdit(3));
     EXPECT_EQ(Text(&s, "1228").toStdString(), bench.olderMac);
     EXPECT_FALSE(Screenshot(&s, "QvSetIPDialog").isEmpty());
@@ -397,7 +405,8 @@ TEST_F(DeviceFinderDialogTest, ADeviceWithoutAnAddressGetsOneAndIsSelectedAgain)
     ASSERT_TRUE(bench.olderBootp->WaitForBootp(1, 2000));
     const std::vector<uint8_t> bootp = bench.olderBootp->BootpDatagrams()[0];
     ASSERT_EQ(bootp.size(), 300u);
-    EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20), std::vector<uint8_t>({127, 0, 51, 254}));
+    EXPECT_EQ(std::vector<uint8_t>(bootp.begin() + 16, bootp.begin() + 20),
+              TestLoopbackAddress::Octets(Net() + ".254"));
     ASSERT_TRUE(WaitUntil([&] { return !d.IsSearching(); }));
     // The device takes the address on its own time (no answer is awaited):
     // a search that asked before it did still lists it without one, so
@@ -462,8 +471,8 @@ TEST_F(DeviceFinderDialogTest, ATimeoutOutOfRangeStartsNoSearch) {
 TEST_F(DeviceFinderDialogTest, ANameIsStoredAndTheSameWaySelectedAgain) {
   Bench bench(22, 0x07);
   Use(bench);
-  const std::string named = "Device Camera A with IP address [127.0.51.23]";
-  const std::string plain = "Device (00-50-C2-10-07-21) with IP address [127.0.51.23]";
+  const std::string named = ("Device Camera A with IP address [" + Net() + ".23]");
+  const std::string plain = ("Device (00-50-C2-10-07-21) with IP address [" + Net() + ".23]");
   OnModal("QvSetNameDialog", [&](QDialog& n) {
     EXPECT_EQ(Text(&n, "1228").toStdString(), bench.olderMac);
     EXPECT_EQ(Text(&n, "1000"), "");
@@ -506,7 +515,7 @@ TEST_F(DeviceFinderDialogTest, ANameThatCannotBeStoredIsShownAndTheOldOneKept) {
   ExpectBox(DeviceFinderTexts::CANNOT_SET_NAME, MessageBoxStyle::IDOK);
   Entry entry;
   const uint32_t result = Select(entry, [&](QvDeviceFinderDlg& d, QTreeWidget* tree) {
-    const std::string named = "Device Left with IP address [127.0.51.26]";
+    const std::string named = ("Device Left with IP address [" + Net() + ".26]");
     ASSERT_NE(DeviceItem(tree, named), nullptr);
     tree->setCurrentItem(DeviceItem(tree, named)->child(0));
     ASSERT_TRUE(Trigger(&d, "40001"));

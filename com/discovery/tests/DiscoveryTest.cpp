@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "QvDeviceList.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
+#include "testing/TestLoopbackAddress.h"
 
 using Entry = QvDeviceFinder::DeviceEntry;
 using testsupport::LoopbackAdapter;
@@ -65,6 +68,19 @@ std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// The loopback address a test names: that one unless a run beside this one
+// holds it (127.0.54.x: used by no other test). The same for the same name
+// throughout the program.
+const char* A(const char* named) {
+  static std::map<std::string, std::string> taken;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = taken.find(named);
+  if (it == taken.end()) it = taken.emplace(named, TestLoopbackAddress::Own(named, "127.0.54.", 1, 99)).first;
+  return it->second.c_str();
+}
+std::string Bracketed(const char* address) { return std::string("[") + address + "]"; }
 
 const QvAdapterID kAdapterA(0x02, 0x00, 0x00, 0x00, 0x50, 0x01);
 const QvAdapterID kAdapterB(0x02, 0x00, 0x00, 0x00, 0x50, 0x02);
@@ -245,10 +261,10 @@ TEST(DiscoveryRecords, EntryTexts) {
 // ---- UDP discovery ----
 
 TEST_F(DiscoveryTest, TwoEmulatorsFoundThroughOneTargetList) {
-  auto old = StartEmulator(Emulated("127.0.50.2", 1, 3, 0x21));
-  auto fresh = StartEmulator(Emulated("127.0.50.3", 1, 4, 0x22));
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.1")});
-  RedirectBroadcasts({"127.0.50.2", "127.0.50.3"});
+  auto old = StartEmulator(Emulated(A("127.0.50.2"), 1, 3, 0x21));
+  auto fresh = StartEmulator(Emulated(A("127.0.50.3"), 1, 4, 0x22));
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.1"))});
+  RedirectBroadcasts({A("127.0.50.2"), A("127.0.50.3")});
 
   std::list<Entry> list;
   ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 200, true, nullptr, nullptr), QV_RESULT_OK);
@@ -258,8 +274,8 @@ TEST_F(DiscoveryTest, TwoEmulatorsFoundThroughOneTargetList) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->accessMode, QvConfig::MODE_UDP);
   EXPECT_EQ(a->adapterID, kAdapterA);
-  EXPECT_EQ(a->ipAddress, "[127.0.50.2]");
-  EXPECT_EQ(b->ipAddress, "[127.0.50.3]");
+  EXPECT_EQ(a->ipAddress, Bracketed(A("127.0.50.2")));
+  EXPECT_EQ(b->ipAddress, Bracketed(A("127.0.50.3")));
   EXPECT_EQ(a->deviceID, 1);
   EXPECT_EQ(a->moduleID, 4);
   EXPECT_EQ(a->subModuleID, 2);
@@ -280,12 +296,12 @@ TEST_F(DiscoveryTest, TwoEmulatorsFoundThroughOneTargetList) {
 TEST_F(DiscoveryTest, DuplicateListedOnceAndBadAnswersDropped) {
   std::vector<uint8_t> cut = Answer(20);
   cut.resize(28);
-  ScriptedPeer peer("127.0.50.5", 20200, [&](const std::vector<uint8_t>&) {
+  ScriptedPeer peer(A("127.0.50.5"), 20200, [&](const std::vector<uint8_t>&) {
     return std::vector<std::vector<uint8_t>>{Answer(18), Answer(20, 2), Answer(20, 1, 4), cut, Answer(20), Answer(20)};
   });
   ASSERT_TRUE(peer.Bound());
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.4")});
-  RedirectBroadcasts({"127.0.50.5"});
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.4"))});
+  RedirectBroadcasts({A("127.0.50.5")});
   std::list<Entry> list;
   Collected seen;
   ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 150, true, Collect, &seen), QV_RESULT_OK);
@@ -300,13 +316,13 @@ TEST_F(DiscoveryTest, DuplicateListedOnceAndBadAnswersDropped) {
 TEST_F(DiscoveryTest, AnEmptyDatagramIsADroppedAnswerAndTheSearchGoesOn) {
   // The first host asked answers with an empty datagram (twice, then a real
   // answer); the device asked after it must still be found.
-  ScriptedPeer empty("127.0.16.11", 20200, [&](const std::vector<uint8_t>&) {
+  ScriptedPeer empty(A("127.0.16.11"), 20200, [&](const std::vector<uint8_t>&) {
     return std::vector<std::vector<uint8_t>>{{}, {}, Answer(20)};
   });
   ASSERT_TRUE(empty.Bound());
-  auto device = StartEmulator(Emulated("127.0.16.12", 1, 4, 0x31));
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.16.10")});
-  RedirectBroadcasts({"127.0.16.11", "127.0.16.12"});
+  auto device = StartEmulator(Emulated(A("127.0.16.12"), 1, 4, 0x31));
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.16.10"))});
+  RedirectBroadcasts({A("127.0.16.11"), A("127.0.16.12")});
   std::list<Entry> list;
   ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 200, true, nullptr, nullptr), QV_RESULT_OK);
   EXPECT_EQ(list.size(), 2u);
@@ -315,11 +331,11 @@ TEST_F(DiscoveryTest, AnEmptyDatagramIsADroppedAnswerAndTheSearchGoesOn) {
 }
 
 TEST_F(DiscoveryTest, ClearFlagAndResultWithoutAnswers) {
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.6")});
-  RedirectBroadcasts({"127.0.50.7"});
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.6"))});
+  RedirectBroadcasts({A("127.0.50.7")});
   std::list<Entry> list;
   {
-    auto e = StartEmulator(Emulated("127.0.50.7", 1, 4, 0x31));
+    auto e = StartEmulator(Emulated(A("127.0.50.7"), 1, 4, 0x31));
     ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 150, true, nullptr, nullptr), QV_RESULT_OK);
     ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 150, false, nullptr, nullptr), QV_RESULT_OK);
     EXPECT_EQ(list.size(), 1u);  // the unchanged device is not added again
@@ -339,10 +355,10 @@ TEST_F(DiscoveryTest, ClearFlagAndResultWithoutAnswers) {
 // and the time given is one a busy machine does not reach.
 TEST_F(DiscoveryTest, EveryAdapterIsAskedAndTheFilterEndsOnlyItsAdapter) {
   constexpr unsigned kLongerThanAnyAnswer = 20000;
-  auto one = StartEmulator(Emulated("127.0.50.10", 1, 4, 0x41));
-  auto two = StartEmulator(Emulated("127.0.50.11", 1, 4, 0x42));
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.8"), LoopbackAdapter(kAdapterB, "127.0.50.9")});
-  RedirectBroadcasts({"127.0.50.10", "127.0.50.11"});
+  auto one = StartEmulator(Emulated(A("127.0.50.10"), 1, 4, 0x41));
+  auto two = StartEmulator(Emulated(A("127.0.50.11"), 1, 4, 0x42));
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.8")), LoopbackAdapter(kAdapterB, A("127.0.50.9"))});
+  RedirectBroadcasts({A("127.0.50.10"), A("127.0.50.11")});
 
   // Each adapter's search ends with its second device.
   struct PerAdapter {
@@ -378,7 +394,7 @@ TEST_F(DiscoveryTest, UnknownAdapterEndsTheSearchQuietly) {
   // An adapter that cannot be opened (its address is not local) ends the UDP
   // discovery with the rule of the result list.
   UseAdapters({LoopbackAdapter(kAdapterA, "192.0.2.1")});
-  RedirectBroadcasts({"127.0.50.12"});
+  RedirectBroadcasts({A("127.0.50.12")});
   std::list<Entry> list;
   EXPECT_EQ(finder.Find(QvConfig::MODE_UDP, list, 100, true, nullptr, nullptr), QV_RESULT_NO_AVAILABLE_DATA);
 }
@@ -386,10 +402,10 @@ TEST_F(DiscoveryTest, UnknownAdapterEndsTheSearchQuietly) {
 // ---- IP assignment ----
 
 TEST_F(DiscoveryTest, SetIPSendsTheBootpReplyToTheRedirectedPort) {
-  ScriptedPeer device("127.0.50.14", 0, nullptr);
+  ScriptedPeer device(A("127.0.50.14"), 0, nullptr);
   ASSERT_TRUE(device.Bound());
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.13")});
-  RedirectBroadcasts({"127.0.50.14"});
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.13"))});
+  RedirectBroadcasts({A("127.0.50.14")});
   LinkUDP::SetBroadcastPort(68, device.Port());
 
   EXPECT_EQ(finder.SetIP(QvConfig::MODE_UDP, kAdapterA, "12-34-56-78-9A-BC", "[192.168.1.20]"), QV_RESULT_OK);
@@ -400,6 +416,9 @@ TEST_F(DiscoveryTest, SetIPSendsTheBootpReplyToTheRedirectedPort) {
       {16, 192}, {17, 168},  {18, 1},    {19, 20},   {20, 127},  {21, 0},    {22, 50},
       {23, 13},  {28, 0x12}, {29, 0x34}, {30, 0x56}, {31, 0x78}, {32, 0x9A}, {33, 0xBC}};
   for (auto [offset, value] : set) expected[offset] = value;
+  // The server field: the adapter's address taken.
+  const std::vector<uint8_t> server = TestLoopbackAddress::Octets(A("127.0.50.13"));
+  std::copy(server.begin(), server.end(), expected.begin() + 20);
   EXPECT_EQ(device.Received()[0], expected);
 
   // The ":" form is read too. An adapter that is not in the table cannot
@@ -428,12 +447,12 @@ TEST_F(DiscoveryTest, SetIPSendsTheBootpReplyToTheRedirectedPort) {
 }
 
 TEST_F(DiscoveryTest, EmulatorTakesTheAssignedAddressAndReportsIt) {
-  auto e = StartEmulator(Emulated("127.0.50.16", 1, 4, 0x51));
+  auto e = StartEmulator(Emulated(A("127.0.50.16"), 1, 4, 0x51));
   nvi::EmuDiscovery bootp(*e, 20168);
   std::string error;
   ASSERT_TRUE(bootp.Start(&error)) << error;
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.15")});
-  RedirectBroadcasts({"127.0.50.16"});
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.15"))});
+  RedirectBroadcasts({A("127.0.50.16")});
   LinkUDP::SetBroadcastPort(68, 20168);
 
   // A reply for another MAC address leaves the device alone.
@@ -597,9 +616,9 @@ TEST_F(DiscoveryTest, NamesAreSetReadAndRemoved) {
 
 TEST_F(DiscoveryTest, EntriesCarryTheirStoredName) {
   ASSERT_EQ(finder.SetName("00-50-C2-10-00-71", "Bench camera"), QV_RESULT_OK);
-  auto e = StartEmulator(Emulated("127.0.50.18", 3, 0, 0x71));
-  UseAdapters({LoopbackAdapter(kAdapterA, "127.0.50.17")});
-  RedirectBroadcasts({"127.0.50.18"});
+  auto e = StartEmulator(Emulated(A("127.0.50.18"), 3, 0, 0x71));
+  UseAdapters({LoopbackAdapter(kAdapterA, A("127.0.50.17"))});
+  RedirectBroadcasts({A("127.0.50.18")});
   std::list<Entry> list;
   ASSERT_EQ(finder.Find(QvConfig::MODE_UDP, list, 150, true, nullptr, nullptr), QV_RESULT_OK);
   ASSERT_EQ(list.size(), 1u);
@@ -695,18 +714,18 @@ TEST_F(DiscoveryTest, SelectDeviceWithoutADialogLeavesTheEntry) {
 
 TEST_F(DiscoveryTest, ConnectWithSetIPSendsTheBootpReplyFirst) {
   QvDevice::SetFallbackPause(50);
-  nvi::EmuOptions o = Emulated("127.0.50.20", 3, 0, 0x01);
+  nvi::EmuOptions o = Emulated(A("127.0.50.20"), 3, 0, 0x01);
   o.interruptPort = true;
   auto e = StartEmulator(o);
   nvi::EmuDiscovery bootp(*e, 20169);
   std::string error;
   ASSERT_TRUE(bootp.Start(&error)) << error;
-  RedirectBroadcasts({"127.0.50.20"});
+  RedirectBroadcasts({A("127.0.50.20")});
   LinkUDP::SetBroadcastPort(68, 20169);
 
   QvConfig config;
   config.AddDevice();
-  config.SetAddress("[127.0.50.20]");
+  config.SetAddress(Bracketed(A("127.0.50.20")).c_str());
   config.SetAnswerTimeOut(100);
   config.SetMACAddress("00-50-C2-10-00-01");
   {
@@ -715,7 +734,8 @@ TEST_F(DiscoveryTest, ConnectWithSetIPSendsTheBootpReplyFirst) {
     ASSERT_TRUE(bootp.WaitForBootp(1, 2000));
     const std::vector<uint8_t> reply = bootp.BootpDatagrams()[0];
     ASSERT_EQ(reply.size(), 300u);
-    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 16, reply.begin() + 20), std::vector<uint8_t>({127, 0, 50, 20}));
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 16, reply.begin() + 20),
+              TestLoopbackAddress::Octets(A("127.0.50.20")));
     EXPECT_TRUE(bootp.Assigned());
     // The reply came before any command.
     const auto received = e->Received();

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,7 +73,11 @@ class DeviceIo : public ::testing::Test {
       emulator->SetResetFlag(false);
       LinkUDP::SetSocketOptionObserver([](int, int, const void*, socklen_t) { return true; });
       config.SetMulticast(true, false);
-      config.SetMulticastAddress(slaveGroup);
+      // The group sets the interrupt port every local address binds: a group
+      // a run beside this one holds is traded for another of its last field.
+      const std::string group(slaveGroup + 1, std::strlen(slaveGroup) - 2);
+      const std::string prefix = group.substr(0, group.rfind('.') + 1);
+      config.SetMulticastAddress(("[" + TestLoopbackAddress::Own(group, prefix, 200, 254) + "]").c_str());
     }
     device.reset(new QvDevice());
     ASSERT_EQ(device->Connect(config, QvDevice::FLAG_COMMAND_ONLY), 0u) << Message(*device);

@@ -18,6 +18,7 @@
 #include "LinkUDP.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -39,13 +40,16 @@ Thrown Catch(F f) {
 }
 
 struct CmdLinkUDPTest : ::testing::Test {
-  void Start(const char* address) {
+  // The emulator on the address named unless a run beside this one holds it
+  // (127.0.12.x: used by no test).
+  static std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.12.", 100, 199); }
+  void Start(const char* named) {
     nvi::EmuOptions options;
-    options.address = address;
+    options.address = Own(named);
     device = std::make_unique<nvi::EmuDevice>(options);
     std::string error;
     ASSERT_TRUE(device->Start(&error)) << error;
-    link.Connect(QvAdapterID(), (std::string("[") + address + "]").c_str());
+    link.Connect(QvAdapterID(), ("[" + options.address + "]").c_str());
     link.SetAnswerTimeout(60);
   }
   void TearDown() override { LinkUDP::ResetBroadcastRedirect(); }
@@ -302,11 +306,11 @@ TEST_F(CmdLinkUDPTest, BroadcastRequestsGoToTheBroadcastTarget) {
   Start("127.0.10.36");
   device->SetResetFlag(false);
   nvi::EmuOptions other;
-  other.address = "127.0.10.37";
+  other.address = Own("127.0.10.37");
   nvi::EmuDevice second(other);
   ASSERT_TRUE(second.Start());
   // Without an answer: the packet goes to the redirected target only.
-  LinkUDP::SetBroadcastTarget(inet_addr("127.0.10.37"));
+  LinkUDP::SetBroadcastTarget(inet_addr(other.address.c_str()));
   link.WriteRegister(0x64, 0x00030001, REQ_FLAG_BROADCAST | REQ_FLAG_NO_ANSWER);
   ASSERT_TRUE(second.WaitForReceived(nvi::kCommandPort, 1, 1000));
   EXPECT_EQ(second.Received(nvi::kCommandPort)[0].bytes,
@@ -314,7 +318,7 @@ TEST_F(CmdLinkUDPTest, BroadcastRequestsGoToTheBroadcastTarget) {
   EXPECT_EQ(SentCount(), 0u);
   // With an answer the link still waits for the connected device's answer
   // (the broadcast reaches it there).
-  LinkUDP::SetBroadcastTarget(inet_addr("127.0.10.36"));
+  LinkUDP::SetBroadcastTarget(inet_addr(device->Options().address.c_str()));
   link.WriteRegister(0x64, 0x00030001, REQ_FLAG_BROADCAST);
   EXPECT_EQ(SentCount(), 1u);
 }

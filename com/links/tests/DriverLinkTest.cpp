@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "LinkDrv.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ TEST_F(DriverTest, PendingRequestIsAcceptedAndCompletesLater) {
       },
       true));
   std::unique_lock<std::mutex> lock(m);
-  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(2), [&] { return done; }));
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; }));
   EXPECT_EQ(count, 1u);
 }
 
@@ -185,15 +187,19 @@ TEST(PacketSizeLimits, UdpAndDriver) {
 
 TEST_F(DriverTest, CommandLinkThroughTheDriver) {
   nvi::EmuOptions options;
-  options.address = "127.0.10.42";
+  // The address named unless a run beside this one holds it (127.0.12.x:
+  // used by no test); the connect record carries the one taken.
+  options.address = TestLoopbackAddress::Own("127.0.10.42", "127.0.12.", 100, 199);
   nvi::EmuDevice device(options);
   ASSERT_TRUE(device.Start());
   CmdLinkDrv link;
   link.SetMulticast("[239.1.2.3]", true);
-  link.Connect(nic, "[127.0.10.42]");
+  link.Connect(nic, ("[" + options.address + "]").c_str());
   ASSERT_EQ(fake->Requests(IOCTL_CONNECT).size(), 1u);
-  EXPECT_EQ(fake->Requests(IOCTL_CONNECT)[0].input,
-            (Bytes{0, 0, 0, 0, 0, 0, 2, 127, 0, 10, 42, 0, 0x02, 0x03, 0, 0, 1, 0, 0, 0}));
+  Bytes connect{0, 0, 0, 0, 0, 0, 2, 127, 0, 10, 42, 0, 0x02, 0x03, 0, 0, 1, 0, 0, 0};
+  const in_addr_t taken = inet_addr(options.address.c_str());
+  std::memcpy(connect.data() + 7, &taken, 4);
+  EXPECT_EQ(fake->Requests(IOCTL_CONNECT)[0].input, connect);
   EXPECT_EQ(link.SetAnswerTimeout(60), 0u);
   EXPECT_EQ(fake->Requests(IOCTL_SET_TIMEOUTS).back().input,
             (Bytes{60, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));

@@ -264,9 +264,13 @@ TEST_F(IntLinkTest, MulticastListensOnTheBasePortMinusOne) {
   device = std::make_unique<nvi::EmuDevice>(options);
   ASSERT_TRUE(device->Start());
   auto udp = std::make_unique<IntLinkUDP>(true);
-  udp->SetMulticast("[239.1.5.1]", false);
+  // The group's last field sets the port every local address binds: the one
+  // named unless a run beside this one holds it.
+  const std::string group = TestLoopbackAddress::Own("239.1.5.1", "239.1.5.", 2, 99);
+  const int last = std::stoi(group.substr(group.rfind('.') + 1));
+  udp->SetMulticast(("[" + group + "]").c_str(), false);
   udp->Start(QvAdapterID(), ("[" + options.address + "]").c_str());
-  EXPECT_EQ(udp->Socket().GetLocalPort(), 5 + 256 * 1 - 1);
+  EXPECT_EQ(udp->Socket().GetLocalPort(), 5 + 256 * last - 1);
   link = std::move(udp);
 }
 

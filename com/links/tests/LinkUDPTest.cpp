@@ -18,6 +18,7 @@
 #include "LinkUDP.h"
 #include "QvErrorInfo.h"
 #include "QvResultCode.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -300,9 +301,12 @@ TEST_F(LinkUDPTest, MulticastBindsTheAnyAddressAndJoinsOnTheAdapter) {
   {
     LinkUDP link(false, true);
     link.SetMulticast("[239.1.2.1]", true);
-    link.Connect(nic, "[127.0.10.20]", 20201, 8192, 257);
+    // The local port every local address binds: 257 unless a run beside this
+    // one holds it.
+    const int port = TestLoopbackAddress::OwnPort(257, 258, 299);
+    link.Connect(nic, "[127.0.10.20]", 20201, 8192, static_cast<uint16_t>(port));
     EXPECT_EQ(link.LocalAddress().sin_addr.s_addr, htonl(INADDR_ANY));
-    EXPECT_EQ(link.GetLocalPort(), 257);
+    EXPECT_EQ(link.GetLocalPort(), port);
     ASSERT_EQ(options.size(), 1u);
     EXPECT_EQ(options[0].name, IP_ADD_MEMBERSHIP);
     EXPECT_EQ(options[0].request.imr_multiaddr.s_addr, inet_addr("239.1.2.1"));

@@ -23,6 +23,7 @@
 #include "QvConfig.h"
 #include "QvDevice.h"
 #include "QvErrorInfo.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -41,8 +42,11 @@ class Bridge : public ::testing::Test {
     IntLink::SetWaits(200, 500);
   }
 
-  void Start(const char* address, unsigned short com = 3, bool interrupts = true, uint32_t answerTimeout = 50,
+  // The emulator on the address named unless a run beside this one holds it
+  // (127.0.12.x: used by no test).
+  void Start(const char* named, unsigned short com = 3, bool interrupts = true, uint32_t answerTimeout = 50,
              QvConfig::AccessMode mode = QvConfig::MODE_UDP) {
+    const std::string address = TestLoopbackAddress::Own(named, "127.0.12.", 100, 199);
     char name[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     slavePath = name;
@@ -59,7 +63,7 @@ class Bridge : public ::testing::Test {
     peer = std::make_shared<nvi::EmuScriptedPeer>();
     serial->AttachPeer(0, peer);
     config.AddDevice();
-    config.SetAddress((std::string("[") + address + "]").c_str());
+    config.SetAddress(("[" + address + "]").c_str());
     config.SetAccessMode(mode);
     if (mode == QvConfig::MODE_DRV) {
       // The command link goes through the stand-in for the driver, which

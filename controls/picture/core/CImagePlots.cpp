@@ -31,12 +31,13 @@ PictorRect ClampArea(const PictorRect& area, int32_t width, int32_t height) {
                     std::min(area.bottom, height)};
 }
 
-// Counts `count` bytes that lie `stride` apart into four partial tables,
-// so that runs of equal values do not wait on each other.
-void CountBytes(const uint8_t* p, int32_t count, int32_t stride, std::array<std::array<uint32_t, 256>, 4>& bins) {
+// Counts `count` bytes that lie `stride` apart into partial tables, so that
+// runs of equal values do not wait on each other: eight, one for each byte
+// of an 8-byte load, where the bytes lie side by side; four otherwise.
+using PartialCounts = std::array<std::array<uint32_t, 256>, 8>;
+void CountBytes(const uint8_t* p, int32_t count, int32_t stride, PartialCounts& bins) {
   int32_t i = 0;
   if (stride == 1) {
-    // Eight bytes a load.
     for (; i + 8 <= count; i += 8, p += 8) {
       uint64_t w;
       std::memcpy(&w, p, sizeof w);
@@ -44,10 +45,10 @@ void CountBytes(const uint8_t* p, int32_t count, int32_t stride, std::array<std:
       ++bins[1][(w >> 8) & 0xFF];
       ++bins[2][(w >> 16) & 0xFF];
       ++bins[3][(w >> 24) & 0xFF];
-      ++bins[0][(w >> 32) & 0xFF];
-      ++bins[1][(w >> 40) & 0xFF];
-      ++bins[2][(w >> 48) & 0xFF];
-      ++bins[3][w >> 56];
+      ++bins[4][(w >> 32) & 0xFF];
+      ++bins[5][(w >> 40) & 0xFF];
+      ++bins[6][(w >> 48) & 0xFF];
+      ++bins[7][w >> 56];
     }
   }
   for (; i + 4 <= count; i += 4, p += 4 * stride) {
@@ -119,7 +120,7 @@ bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, c
   const int32_t plotWidth = std::min(width, kSquare);
   const int32_t margin = width > kSquare ? (width - kSquare) / 2 : 0;
 
-  std::array<std::array<uint32_t, 256>, 4> parts{};
+  PartialCounts parts{};
   const PictorRect r = ClampArea(area, m_displayWidth, m_displayHeight);
   const int32_t columns = r.right - r.left;
   const int32_t bytes = m_displayDepth / 8;
@@ -143,7 +144,7 @@ bool CImage::DrawChannelHistogram(QPainter& painter, const PictorRect& bounds, c
   std::array<uint32_t, 256> bins{};
   uint32_t fullest = 0;
   for (int i = 0; i < 256; ++i) {
-    bins[i] = parts[0][i] + parts[1][i] + parts[2][i] + parts[3][i];
+    for (const auto& part : parts) bins[i] += part[i];
     fullest = std::max(fullest, bins[i]);
   }
 

@@ -22,6 +22,24 @@ bool IsGreyRamp(const QList<QRgb>& table) {
   return true;
 }
 
+// out[i] = the 3-byte pixel (blue, green, red) at column columns[i] of
+// `row`, opaque, for i < n: straight from the row, without converting the
+// columns no destination pixel shows. A pixel before the row's last (column
+// `last`) is read as 4 bytes, the fourth masked off; the last one byte by
+// byte, so that nothing past the row is read.
+void PickBgr(const uint8_t* row, const int32_t* columns, int32_t last, uint32_t* out, int32_t n) {
+  int32_t i = 0;
+  for (; i < n && columns[i] < last; ++i) {
+    uint32_t v;
+    std::memcpy(&v, row + 3 * size_t(columns[i]), sizeof v);
+    out[i] = 0xFF000000u | (v & 0x00FFFFFFu);
+  }
+  for (; i < n; ++i) {
+    const uint8_t* p = row + 3 * size_t(columns[i]);
+    out[i] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+}
+
 }  // namespace
 
 PictorBlit::PictorBlit(PictorSimd simd) : m_kernels(PictorKernels(simd)) {}
@@ -90,6 +108,11 @@ void PictorBlit::DrawRow(const PictorBitmap& bitmap, const uint8_t* row, int32_t
       return;
     }
     case Columns::Table: {
+      if (bitmap.depth == 24) {
+        // The shown columns alone, from the row's start (column -left).
+        PickBgr(row + 3 * size_t(left), m_table.data() + first, bitmap.width - 1 - left, out, count);
+        return;
+      }
       const int32_t c0 = m_table[size_t(first)], c1 = m_table[size_t(last)];
       Convert(bitmap, row, left + c0, c1 - c0 + 1, m_row.data());
       m_kernels.pick(m_row.data(), m_table.data() + first, c0, out, count);

@@ -113,8 +113,12 @@ PICTOR_AVX2 void RepeatAvx2(const uint32_t* in, uint32_t* out, int32_t n, int32_
     for (; i + 8 <= n; i += 8) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
       const __m256i low = _mm256_unpacklo_epi32(v, v), high = _mm256_unpackhi_epi32(v, v);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), _mm256_permute2x128_si256(low, high, 0x20));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+      // The halves joined by inserts: a two-source lane permute takes many
+      // steps on processors that split 256-bit operations in two.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i),
+                          _mm256_inserti128_si256(low, _mm256_castsi256_si128(high), 1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 8),
+                          _mm256_inserti128_si256(high, _mm256_extracti128_si256(low, 1), 0));
     }
     RepeatPlain(in + i, out + 2 * i, n - i, 2);
     return;

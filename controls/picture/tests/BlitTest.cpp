@@ -118,9 +118,11 @@ TEST(BlitTest, EverySetPaintsThePixelUnderTheCentreOfEachDestinationPixel) {
                 expected = bitmap.Pixel(s.left + Centre(x - box.left(), s.Width(), box.width()),
                                         s.top + Centre(y - box.top(), s.Height(), box.height()));
               }
-              if (target.pixel(x, y) != expected && wrong++ < 3) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << target.pixel(x, y)
-                              << ", expected " << expected;
+              // The word as stored: an RGB32 image's fourth byte is 0xFF too.
+              const QRgb word = reinterpret_cast<const QRgb*>(target.constScanLine(y))[x];
+              if (word != expected && wrong++ < 3) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << word << ", expected "
+                              << expected;
               }
             }
           }

@@ -116,6 +116,25 @@ TEST_F(PlotsTest, NarrowPlotsPutTwoBinsOnAColumnAndColourTheirBarsByChannel) {
   }
 }
 
+TEST_F(PlotsTest, EveryPixelOfAnUnpaddedPictureIsCountedOnce) {
+  // 4 x 5 pixels, rows unpadded in both depths: one run of 20 pixels, each of
+  // its own level 10 ... 29 (the 8-bit bytes counted eight and then four at a
+  // time, the red bytes of 24 bits four at a time). Every one of those bins
+  // holds one count, the fullest: 20 bars of the whole height, one a column
+  // of a plot 256 wide, the columns beside them white.
+  const auto level = [](int x, int y) { return uint32_t(10 + (4 - y) * 4 + x); };
+  struct Case {
+    int depth, mode;
+    uint32_t bar;
+  };
+  for (const Case& c : {Case{8, 0, kDarkGrey}, Case{24, 1, 0xD80000}}) {
+    Show(4, 5, c.depth, [&](int x, int y) { return c.depth == 8 ? level(x, y) : level(x, y) << 16 | 0x0203; });
+    const Plot plot(source, plotting, 256, 40, Whole(), c.mode);
+    for (int bin = 10; bin < 30; ++bin) EXPECT_EQ(plot.RowsOf(bin, c.bar), Range(0, 39)) << c.depth << ", " << bin;
+    for (int x : {9, 30}) EXPECT_EQ(plot.RowsOf(x, kWhite), Range(0, 39)) << c.depth << ", " << x;
+  }
+}
+
 TEST_F(PlotsTest, TwoChannelModesFallBackByDisplayDepth) {
   Show(4, 4, 8, [](int, int) { return 99u; });
   const Plot grey(source, plotting, 400, 200, Whole(), 4);

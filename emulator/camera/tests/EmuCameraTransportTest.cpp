@@ -26,6 +26,7 @@
 #include "EmuDevice.h"
 #include "EmuSerial.h"
 #include "TestPeer.h"
+#include "testing/TestLoopbackAddress.h"
 
 namespace {
 
@@ -33,11 +34,15 @@ using Buffer = std::vector<uint8_t>;
 
 const std::string kVersion2 = "V123453000-B1.21-V1.89-F2.70--1.78";
 
+// The emulated interface's loopback address: the one named unless a run
+// beside this one holds it (127.0.73.100-199 are used by no other test).
+std::string Own(const char* address) { return TestLoopbackAddress::Own(address, "127.0.73.", 100, 199); }
+
 // The host's side of the interface's UART 0: register writes of 0x4C send a
 // byte, reads return receive words (bit 16: a byte).
 class UartHost {
  public:
-  explicit UartHost(const char* address) : peer_(address, 20200) {}
+  explicit UartHost(const std::string& address) : peer_(address.c_str(), 20200) {}
   bool Write(const std::string& text) {
     for (char c : text) {
       peer_.Send({0x05, 0x01, Id(), 0x00, 0x04, 0x00, 0x4C, 0x00, 0x00, 0x00, static_cast<uint8_t>(c), 0, 0, 0});
@@ -110,14 +115,14 @@ void WriteFd(int fd, const std::string& text) { ASSERT_EQ(::write(fd, text.data(
 
 // An emulated interface on `address` with its UART 0 and data channel 0.
 struct Interface {
-  explicit Interface(const char* address) : device(Options(address)), serial(device), channel(device, 0) {
+  explicit Interface(const std::string& address) : device(Options(address)), serial(device), channel(device, 0) {
     started = device.Start(&error) && channel.Start(&error);
   }
   ~Interface() {
     channel.Stop();
     device.Stop();
   }
-  static nvi::EmuOptions Options(const char* address) {
+  static nvi::EmuOptions Options(const std::string& address) {
     nvi::EmuOptions options;
     options.address = address;
     return options;
@@ -130,12 +135,12 @@ struct Interface {
 };
 
 TEST(EmuCameraTransport, VersionThroughUart0) {
-  Interface iface("127.0.73.1");
+  Interface iface(Own("127.0.73.1"));
   ASSERT_TRUE(iface.started) << iface.error;
   auto camera = std::make_shared<nvi::EmuCamera>(
       *nvi::EmuCameraModel::Find("2"), std::make_shared<nvi::EmuCameraClock>(nvi::EmuCameraClock::Kind::STEADY));
   nvi::EmuCameraUart::Attach(iface.serial, camera);
-  UartHost host("127.0.73.1");
+  UartHost host(iface.device.Options().address);
   ASSERT_TRUE(host.Write(":v"));
   EXPECT_EQ(host.Read(34), kVersion2);
   EXPECT_EQ(iface.serial.Transmitted(0), (std::vector<uint8_t>{':', 'v'}));
@@ -144,14 +149,14 @@ TEST(EmuCameraTransport, VersionThroughUart0) {
 // Frame 5 of a recording (type 4, as in the memory tests: S + 4F = 0x78000)
 // goes out on data channel 0 after ":R24" + its address.
 TEST(EmuCameraTransport, Frame5OnTheDataChannelAfterItsReadAddress) {
-  Interface iface("127.0.73.2");
+  Interface iface(Own("127.0.73.2"));
   ASSERT_TRUE(iface.started) << iface.error;
   CameraHarness cam("4");
   nvi::EmuCameraFaults f;
   f.triggerAtFrame = 6;
   cam.camera->SetFaults(f);
   nvi::EmuCameraUart::Attach(iface.serial, cam.camera, &iface.channel);
-  UartHost host("127.0.73.2");
+  UartHost host(iface.device.Options().address);
   ASSERT_TRUE(host.Write(":R103FF4F0C:R300000008:R200028000:R2800C8000:R2C0014000:R103FF4F0F"));
   cam.At(10 * kMs);
   ASSERT_TRUE(host.Write(":z4:R240078000"));
@@ -159,7 +164,7 @@ TEST(EmuCameraTransport, Frame5OnTheDataChannelAfterItsReadAddress) {
 
   constexpr uint32_t kSize = 8192;
   iface.device.PokeRegister(nvi::kRegImageSize, kSize);
-  TestPeer data("127.0.73.2", 20202);
+  TestPeer data(iface.device.Options().address.c_str(), 20202);
   data.Send({0x09, 0x01, 0x05, 0x00, 0x04, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
   Buffer image;
   for (int i = 0; i < 16 && image.size() < kSize; ++i) {
@@ -378,9 +383,10 @@ TEST(EmuCameraTransport, CameraEmulatorProgramAnswersOnItsPty) {
 }
 
 TEST(EmuCameraTransport, NviEmulatorProgramWithACamera) {
-  Program program(NVI_EMULATOR_PATH, {"--address", "127.0.73.9", "--camera", "7501"});
+  const std::string address = Own("127.0.73.9");
+  Program program(NVI_EMULATOR_PATH, {"--address", address, "--camera", "7501"});
   ASSERT_GT(program.pid, 0);
-  UartHost host("127.0.73.9");
+  UartHost host(address);
   ASSERT_TRUE(host.WaitReady(10000));
   ASSERT_TRUE(host.Write(":v"));
   EXPECT_EQ(host.Read(24), "V60002-B1.00-V4.70-F3.10");
@@ -395,12 +401,13 @@ TEST(EmuCameraTransport, NviEmulatorProgramKeepsTheStoreInItsFile) {
   char folder[] = "/tmp/emu-store-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   const std::string store = std::string(folder) + "/store.txt";
-  const std::vector<std::string> args{"--address", "127.0.73.10", "--camera", "7500"};
+  const std::string address = Own("127.0.73.10");
+  const std::vector<std::string> args{"--address", address, "--camera", "7500"};
   auto withStore = args;
   withStore.insert(withStore.end(), {"--store", store});
   {
     Program program(NVI_EMULATOR_PATH, withStore);
-    UartHost host("127.0.73.10");
+    UartHost host(address);
     ASSERT_TRUE(host.WaitReady(10000));
     ASSERT_TRUE(host.Write(":q0001F4:q?"));
     ASSERT_EQ(host.Read(16).substr(0, 6), "0001F4");
@@ -416,14 +423,14 @@ TEST(EmuCameraTransport, NviEmulatorProgramKeepsTheStoreInItsFile) {
   }
   {
     Program program(NVI_EMULATOR_PATH, withStore);
-    UartHost host("127.0.73.10");
+    UartHost host(address);
     ASSERT_TRUE(host.WaitReady(10000));
     ASSERT_TRUE(host.Write(":q?"));
     EXPECT_EQ(host.Read(16).substr(0, 6), "0001F4");
   }
   {
     Program program(NVI_EMULATOR_PATH, args);
-    UartHost host("127.0.73.10");
+    UartHost host(address);
     ASSERT_TRUE(host.WaitReady(10000));
     ASSERT_TRUE(host.Write(":q?"));
     EXPECT_EQ(host.Read(16).substr(0, 6), "0003E8");

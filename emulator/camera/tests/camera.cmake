@@ -8,7 +8,7 @@ qv_add_test(emulator_camera_tests LABEL emulator
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraTapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraDownloadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmuCameraStoreTest.cpp
-  LIBS NviCamera dl)
+  LIBS NviCamera dl QvPlatformTesting)
 if(TARGET emulator_camera_tests)
   target_include_directories(emulator_camera_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
 endif()

@@ -145,19 +145,31 @@ QV_AVX2_INLINE __m256i MaskAt(const unsigned char* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
+// The low halves of a and b (a's first), and the high ones: by an insert
+// and a blend of 32-bit lanes, where processors that split a 256-bit
+// operation in two take many steps for a two-source lane permute.
+QV_AVX2_INLINE __m256i LowHalves(__m256i a, __m256i b) {
+  return _mm256_inserti128_si256(a, _mm256_castsi256_si128(b), 1);
+}
+QV_AVX2_INLINE __m256i HighHalves(__m256i a, __m256i b) {
+  return _mm256_inserti128_si256(b, _mm256_extracti128_si256(a, 1), 0);
+}
+// a's low half, then b's high one.
+QV_AVX2_INLINE __m256i LowHigh(__m256i a, __m256i b) { return _mm256_blend_epi32(a, b, 0xF0); }
+
 // 96 bytes: the three channels interleaved, lane 0's pixels first, from
 // the channels already shuffled by masks.rotate (each sample in its place
 // within its part). Each part takes its samples from the three by two byte
-// blends; three lane permutes put the parts in order.
+// blends; three joins of halves put the parts in order.
 QV_AVX2_INLINE void StoreRotatedThreeWay(unsigned char* out, __m256i a, __m256i b, __m256i c,
                                          const ThreeWayMasks& masks) {
   __m256i part[3];
   for (int k = 0; k < 3; ++k) {
     part[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, MaskAt(masks.select[k][1])), c, MaskAt(masks.select[k][2]));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(part[0], part[1], 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(part[2], part[0], 0x30));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(part[1], part[2], 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), LowHalves(part[0], part[1]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), LowHigh(part[2], part[0]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), HighHalves(part[1], part[2]));
 }
 
 // 96 bytes: the three channels interleaved, lane 0's pixels first. Three
@@ -236,10 +248,10 @@ QV_AVX2_INLINE void StoreBgr0(unsigned char* out, const SplitColours& c) {
   // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
   const __m256i v0 = _mm256_unpacklo_epi32(e0, o0), v1 = _mm256_unpackhi_epi32(e0, o0);
   const __m256i v2 = _mm256_unpacklo_epi32(e1, o1), v3 = _mm256_unpackhi_epi32(e1, o1);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v0, v1, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v2, v3, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v0, v1, 0x31));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), _mm256_permute2x128_si256(v2, v3, 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), LowHalves(v0, v1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), LowHalves(v2, v3));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), HighHalves(v0, v1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), HighHalves(v2, v3));
 }
 
 enum class Layout { RGB24, BGR24, BGR0, RGB48 };

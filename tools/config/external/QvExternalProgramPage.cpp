@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "DesktopKeys.h"
 #include "ExternalLaunch.h"
 #include "FileDialogRequest.h"
 #include "MessageBoxStyle.h"
@@ -40,7 +41,7 @@ QvExternalProgramPage::QvExternalProgramPage(QvApp& app) : TavrelPage(app, QStri
   form.Label(0, QStringLiteral("Arguments for external camera configuration"), 14, 78, 300);
   m_arguments = form.Edit(1182, 14, 90, 380);
   m_launch = form.Button(1180, QStringLiteral("Launch..."), 14, 112, 70);
-  m_launch->setDefault(true);
+  qv::ui::MarkDefaultButton(*m_launch);
   form.Group(QStringLiteral("Notes"), 7, 136, 390, 140);
   form.Label(1051, QString(), 14, 150, 376, 120);
   connect(m_launch, &QPushButton::clicked, this, &QvExternalProgramPage::OnLaunch);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +136,61 @@ TEST_F(AcquisitionDialogs, ComputeSetsTheDelayOnOkAndNothingOnCancel) {
     Press(&d, QStringLiteral("2"));
   });
   Press(Form(), QStringLiteral("1131"));
+}
+
+// Typed as a user types: the editing keys and a paste pass the digits-only
+// boxes, Delete and a paste reach the device and the figures, Return
+// presses OK, Esc cancels.
+TEST_F(AcquisitionDialogs, TheRateTakesPasteDeleteAndTheEditingKeysReturnIsOkEscIsCancel) {
+  Connect("127.0.155.9", 100);
+  // The page's delay box sends what a paste and Delete leave in it. On the
+  // page Ctrl+V is Save As (its accelerator): the paste is Shift+Insert.
+  auto* delay = FindAs<QLineEdit>(Form(), QStringLiteral("1130"));
+  delay->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+  QApplication::clipboard()->setText(QStringLiteral("300"));
+  QTest::keyClick(delay, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 300u);
+  QTest::keyClick(delay, Qt::Key_Home);
+  QTest::keyClick(delay, Qt::Key_Delete);
+  EXPECT_EQ(delay->text(), QStringLiteral("00"));
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 0u);
+  QTest::keyClicks(delay, QStringLiteral("1"));
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 100u);
+  ASSERT_EQ(app->m_config.SetPacketSize(1440), 0u);
+  OnModal(QStringLiteral("QvInterPacketDelayDialog"), [](QDialog& d) {
+    auto* rate = FindAs<QLineEdit>(&d, QStringLiteral("1132"));
+    rate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QStringLiteral("50000000"));
+    QTest::keyClick(rate, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(&d, "1130"), QStringLiteral("0, Data rate > link speed!")) << "the paste was seen";
+    rate->end(false);
+    QTest::keyClick(rate, Qt::Key_Left);
+    QTest::keyClick(rate, Qt::Key_Delete);
+    QTest::keyClicks(rate, QStringLiteral("x"));  // a letter is refused
+    EXPECT_EQ(rate->text(), QStringLiteral("5000000"));
+    EXPECT_EQ(Text(&d, "1130"), QStringLiteral("4800")) << "the Delete was seen";
+    QApplication::clipboard()->setText(QStringLiteral("4x"));
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(rate, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rate->text(), QStringLiteral("5000000")) << "what the box would not take is not pasted";
+    QTest::keyClick(rate, Qt::Key_Return);
+  });
+  Press(Form(), QStringLiteral("1131"));
+  EXPECT_EQ(emulator->PeekConfig(kDelayWord), 4800u) << "Return was OK";
+
+  const size_t writes = DelayWrites();
+  OnModal(QStringLiteral("QvInterPacketDelayDialog"), [](QDialog& d) {
+    auto* rate = FindAs<QLineEdit>(&d, QStringLiteral("1132"));
+    rate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rate, QStringLiteral("10000000"));
+    QTest::keyClick(rate, Qt::Key_Escape);
+  });
+  Press(Form(), QStringLiteral("1131"));
+  EXPECT_EQ(Text(Form(), "1130"), QStringLiteral("4800"));
+  EXPECT_EQ(DelayWrites(), writes) << "Esc was Cancel";
 }
 
 TEST_F(AcquisitionDialogs, APacketSizeOutsideTheRangeRefusesOk) {

@@ -16,6 +16,7 @@
 #include "EmuDiscovery.h"
 #include "MessageBoxStyle.h"
 #include "QvCameraInterface.h"
+#include "QvComTestEquipment.h"
 #include "QvDeviceDlg.h"
 #include "QvGrabber.h"
 #include "QvImageBuffer.h"
@@ -139,9 +140,17 @@ TEST_F(Connection, TheConnectFlags) {
 
 TEST_F(Connection, ForcingTheAddressSendsItToTheDevicesMacBeforeConnecting) {
   StartEmulator("127.0.152.4", Module17());
-  nvi::EmuDiscovery bootp(*emulator, 68);
+  // The BOOTP reply goes to the client port 68, which a test cannot bind
+  // everywhere: the broadcasts to it are redirected to a port the emulated
+  // device takes on its own address.
+  constexpr uint16_t kBootpPort = 20152;
+  nvi::EmuDiscovery bootp(*emulator, kBootpPort);
   std::string error;
-  if (!bootp.Start(&error)) GTEST_SKIP() << "the BOOTP client port cannot be bound here: " << error;
+  ASSERT_TRUE(bootp.Start(&error)) << error;
+  struct Redirected {
+    Redirected() { QvComTestEquipment::RedirectBroadcastPort(68, kBootpPort); }
+    ~Redirected() { QvComTestEquipment::RedirectBroadcastPort(68, 68); }
+  } redirected;
   QvComSetBroadcastTarget(inet_addr(Address("127.0.152.4").c_str()));
   SetProfile("ForceIPOnConnect", "1");
   app.reset();

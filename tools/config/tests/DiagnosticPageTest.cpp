@@ -115,10 +115,11 @@ TEST_F(Diagnostic, ARunCountsGoodAndBadImagesTheirErrorsAndTheMissedIds) {
   ASSERT_NE(Page().Run(), nullptr);
   EXPECT_EQ(Text(Form(), "1136"), QStringLiteral("Stop"));
   EXPECT_EQ(Page().Run()->BufferCount(), DiagnosticBufferCount(1, 256 * 64) + 4);
-  ASSERT_TRUE(channel->WaitForImages(45, 5000));
+  // (the waits' limits guard against a hang only)
+  ASSERT_TRUE(channel->WaitForImages(45, 60000));
   channel->WithholdImages(100, 1000000);
-  ASSERT_TRUE(WaitUntil([&] { return Processed() >= 97; }, 10000)) << Processed();
-  ASSERT_TRUE(WaitUntil([&] { return Text(Form(), "1140") == QStringLiteral("95"); }, 2000))
+  ASSERT_TRUE(WaitUntil([&] { return Processed() >= 97; }, 60000)) << Processed();
+  ASSERT_TRUE(WaitUntil([&] { return Text(Form(), "1140") == QStringLiteral("95"); }, 60000))
       << Text(Form(), "1140").toStdString() << " good of " << Processed() << ", errors:" << [&] {
            std::string all;
            for (const auto& [code, count] : Page().Run()->Statistics().Errors())

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -166,6 +168,24 @@ TEST_F(ExternalProgram, AMissingProgramShowsTheSystemTextAndKeepsTheProfile) {
   EXPECT_EQ(ProfileValue("ExternalProgramPath"), "/old/path");
   EXPECT_EQ(ProfileValue("ExternalProgramArguments"), "old");
   EXPECT_EQ(ProfileValue("ExternalProgramDirectory"), "<none>");
+}
+
+// Launch is the page's default button: Return in a box presses it with
+// what was typed just before, and the sheet stays open.
+TEST_F(ExternalProgram, ReturnInABoxPressesLaunchWithTheTextTypedJustBefore) {
+  SetProfile("ExternalProgramPath", "/old/path");
+  ShowPage("127.0.156.4");
+  auto* path = Form()->findChild<QLineEdit*>(QStringLiteral("1181"));
+  ASSERT_NE(path, nullptr);
+  path->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitUntil([&] { return path->hasFocus(); }, 2000));
+  QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(path, QString::fromStdString(File("missing").string()));
+  ExpectBox(QStringLiteral("No such file or directory"), qv::ui::MessageBoxStyle::IDOK);
+  QTest::keyClick(path, Qt::Key_Return);
+  ASSERT_EQ(ui.Boxes().size(), 1u);
+  EXPECT_EQ(app->GetPages().external->LastCommandLine(), ExternalCommandLine(File("missing").string(), ""));
+  EXPECT_TRUE(app->m_sheet.isVisible()) << "the sheet's own OK was not pressed";
 }
 
 TEST_F(ExternalProgram, TheBrowseDialogsStartFromTheTextsAndReplaceThemWhenConfirmed) {

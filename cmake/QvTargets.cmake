@@ -320,6 +320,9 @@ function(qv_precompiled_headers)
   target_link_libraries(QvTestHeadersQt PRIVATE GTest::gtest Qt6::Widgets)
   target_compile_options(QvTestHeadersQt PRIVATE -O0 -fno-sanitize=undefined)
   target_precompile_headers(QvTestHeadersQt PRIVATE ${standard} <gtest/gtest.h> ${widgets})
+  # They are no programs of the build: kept out of its bin folder, whose
+  # programs the tests walk.
+  set_target_properties(QvTestHeaders QvTestHeadersQt PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   add_library(QvHeadersQt OBJECT ${unit})
   target_link_libraries(QvHeadersQt PRIVATE Qt6::Widgets)
   target_precompile_headers(QvHeadersQt PRIVATE ${standard} ${widgets})

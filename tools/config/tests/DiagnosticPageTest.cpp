@@ -6,10 +6,12 @@
 
 #include <QPushButton>
 #include <QTableWidget>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
 #include "DiagnosticThread.h"
+#include "EmuData.h"
 #include "MessageBoxStyle.h"
 #include "QvCameraInterface.h"
 #include "QvDiagnosticPage.h"
@@ -49,6 +51,9 @@ struct Diagnostic : TavrelTest {
   }
   QvDiagnosticPage& Page() const { return *app->GetPages().diagnostic; }
   QWidget* Form() const { return app->GetPages().diagnostic; }
+  // Whether the emulated interface may send (its image source holds the
+  // images back under their ids until then).
+  std::atomic<bool> armed{false};
   uint32_t Processed() const {
     DiagnosticThread* run = Page().Run();
     run->StatisticsGate().Enter();
@@ -111,8 +116,22 @@ TEST_F(Diagnostic, ARunCountsGoodAndBadImagesTheirErrorsAndTheMissedIds) {
     channel->AddFault({60, packet, nvi::EmuPacketFault::TRAILER_STATUS, 0x11});
     channel->AddFault({70, packet, nvi::EmuPacketFault::BAD_TRAILER});
   }
+  // A run sends the continuous word as it starts, then its first grab
+  // discards the channel's pending data and arms the channel with its own
+  // word: packets the interface sent between the two are flushed, and the
+  // first image is lost whenever the run's thread waits between them (a busy
+  // machine). The interface begins image 0 only once the grab's word came,
+  // so that every image counted below is one the host was ready for.
+  const size_t wordsBefore = channel->ControlWords().size();
+  channel->SetImageSource([this](uint32_t id, uint8_t* data, uint32_t size) {
+    if (!armed.load()) return false;
+    nvi::EmuDataChannel::FillPattern(id, data, size);
+    return true;
+  });
   Press(Form(), QStringLiteral("1136"));
   ASSERT_NE(Page().Run(), nullptr);
+  ASSERT_TRUE(channel->WaitForControlWords(wordsBefore + 2, 60000));
+  armed = true;
   EXPECT_EQ(Text(Form(), "1136"), QStringLiteral("Stop"));
   EXPECT_EQ(Page().Run()->BufferCount(), DiagnosticBufferCount(1, 256 * 64) + 4);
   // (the waits' limits guard against a hang only)

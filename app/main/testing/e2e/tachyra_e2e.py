@@ -87,6 +87,24 @@ def unused(address):
             s.close()
 
 
+HELD = []
+
+
+def hold(address):
+    """Holds the address for this run, as the test programs hold theirs (an
+    abstract socket name kept for the run's life): false when another run
+    holds it. Two roads started at once otherwise both found one address
+    unused and put their emulators on it."""
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    try:
+        s.bind("\0qv-test-loopback-" + address)
+    except OSError:
+        s.close()
+        return False
+    HELD.append(s)
+    return True
+
+
 def choose_address(folder, wanted):
     """The address wanted, or a free one ("free"); --again (None) takes the
     one kept in the folder."""
@@ -94,10 +112,9 @@ def choose_address(folder, wanted):
     if wanted is None:
         wanted = read(kept).strip() if os.path.exists(kept) else EMULATOR_ADDRESS
     if wanted == "free":
-        free = [a for a in FREE_ADDRESSES if unused(a)]
-        if not free:
+        wanted = next((a for a in FREE_ADDRESSES if unused(a) and hold(a)), None)
+        if wanted is None:
             raise SystemExit("the emulator did not start on a free address")
-        wanted = free[0]
     with open(kept, "w") as f:
         f.write(wanted + "\n")
     return wanted

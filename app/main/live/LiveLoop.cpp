@@ -169,6 +169,13 @@ int32_t RunLoop(frmMain& w, int32_t lngLiveTime, int32_t& s) {
       continue;
     }
     if (Service().ImageSizeTestRunning()) Service().StopImageSizeTest();
+    // Stop, clicked while the frame was awaited, ends the loop before a
+    // restart (whose waits, begun after it, would not see it), as a Stop
+    // after a good frame does.
+    if (app.gActionState != ACTION_LIVE) {
+      r = 0;
+      break;
+    }
     if (m.gbolLiveRestartOnce) {
       m.gbolLiveRestartOnce = false;
       frames.ReadAndShowFrame(0, FC_LIVE_START);
